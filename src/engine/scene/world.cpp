@@ -1,0 +1,349 @@
+#include "engine/scene/world.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace mw {
+
+namespace {
+thread_local World* gCurrent = nullptr;
+}
+
+World& World::Current() {
+  if (!gCurrent) throw std::logic_error("no world is current on this thread");
+  return *gCurrent;
+}
+World* World::CurrentOrNull() { return gCurrent; }
+World::Scope::Scope(World& w) : prev_(gCurrent) { gCurrent = &w; }
+World::Scope::~Scope() { gCurrent = prev_; }
+
+void detail::GuardListener(const std::function<void()>& call, const char* what) {
+  if (auto* w = World::CurrentOrNull())
+    w->Guard(what, call);
+  else
+    call();
+}
+
+World::World(WorldOptions o) : options_(std::move(o)), log_(options_.device), rng_(options_.seed) {}
+
+World::~World() {
+  Scope s(*this);
+  tearingDown_ = true;
+  for (auto& sys : systemOrder_) sys->Shutdown();
+  // Destroy suspended routines first: their frames may hold references into objects.
+  for (auto& w : waits_) w.h.destroy();
+  waits_.clear();
+  for (auto h : nextFrame_) h.destroy();
+  nextFrame_.clear();
+  timers_.clear();
+  while (!roots_.empty()) DestroyNow(roots_.back());
+  FlushDestroyed();
+  locals_.clear();
+  log_.Flush();
+  // Services go last, in reverse order of creation.
+  while (!systemOrder_.empty()) systemOrder_.pop_back();
+}
+
+void World::Guard(const char* where, const std::function<void()>& fn) {
+  try {
+    fn();
+  } catch (const std::exception& e) {
+    log_.ScriptFailure(where, e.what());
+  }
+}
+
+Node* World::CreateNode(std::string name, Node* parent) {
+  auto n = std::unique_ptr<Node>(new Node(this, std::move(name)));
+  Node* p = n.get();
+  p->slot_ = nodes_.size();
+  nodes_.push_back(std::move(n));
+  if (parent) {
+    p->parent_ = parent;
+    parent->children_.push_back(p);
+    p->activeInHierarchy_ = parent->activeInHierarchy_;
+  } else {
+    roots_.push_back(p);
+    p->activeInHierarchy_ = true;
+  }
+  return p;
+}
+
+void World::Unroot(Node* n) { std::erase(roots_, n); }
+
+void World::KeepAcrossLoads(Node* n) {
+  n = n->root();
+  n->keep_ = true;
+}
+
+void World::Awaken(Node* root) {
+  // Creation hooks for the whole subtree first, then enables, in hierarchy order.
+  std::vector<Node*> order;
+  std::function<void(Node*)> walk = [&](Node* n) {
+    if (!n->activeInHierarchy_) return;
+    order.push_back(n);
+    for (auto* c : n->children_) walk(c);
+  };
+  walk(root);
+  for (auto* n : order)
+    for (size_t i = 0; i < n->components_.size(); ++i) {
+      Component* c = n->components_[i].get();
+      if (c->created_ || c->destroying_ || !n->activeInHierarchy_) continue;
+      c->created_ = true;
+      Guard("creation hook", [c] { c->OnCreate(); });
+    }
+  for (auto* n : order)
+    for (size_t i = 0; i < n->components_.size(); ++i) {
+      Component* c = n->components_[i].get();
+      if (!c->created_ || c->live_ || !c->enabled_ || c->destroying_ || !n->activeInHierarchy_) continue;
+      ComponentLive(c, true);
+      Guard("enable hook", [c] { c->OnEnable(); });
+      if (!c->started_) QueueStart(c);
+    }
+}
+
+void World::Destroy(Node* n) {
+  if (!n || n->destroyPending_) return;
+  destroyQueue_.push_back(n);
+  n->destroyPending_ = true;
+}
+
+void World::Destroy(Component* c) {
+  if (!c || c->destroying_) return;
+  destroyComponents_.push_back(c);
+}
+
+void World::DestroyImmediate(Node* n) { DestroyNow(n); }
+
+void World::DestroyNow(Node* n) {
+  // Children first, so a component's destruction hook still sees its parent.
+  n->destroyPending_ = true;
+  while (!n->children_.empty()) DestroyNow(n->children_.back());
+  for (auto& c : n->components_) {
+    if (c->live_) {
+      ComponentLive(c.get(), false);
+      Guard("disable hook", [&] { c->OnDisable(); });
+    }
+  }
+  for (auto& c : n->components_) {
+    c->destroying_ = true;
+    if (c->created_) Guard("destruction hook", [&] { c->OnDestroy(); });
+  }
+  if (n->parent_)
+    std::erase(n->parent_->children_, n);
+  else
+    Unroot(n);
+  n->parent_ = nullptr;
+  std::erase(moved_, n);
+  // Free the node: swap it out of the table.
+  size_t slot = n->slot_;
+  std::unique_ptr<Node> dead = std::move(nodes_[slot]);
+  if (slot + 1 != nodes_.size()) {
+    nodes_[slot] = std::move(nodes_.back());
+    nodes_[slot]->slot_ = slot;
+  }
+  nodes_.pop_back();
+  // Components die before the node, newest first.
+  while (!dead->components_.empty()) dead->components_.pop_back();
+}
+
+void World::FlushDestroyed() {
+  while (!destroyComponents_.empty()) {
+    auto list = std::move(destroyComponents_);
+    destroyComponents_.clear();
+    for (Component* c : list) {
+      Node* n = c->node_;
+      auto it = std::find_if(n->components_.begin(), n->components_.end(), [c](auto& p) { return p.get() == c; });
+      if (it == n->components_.end() || c->destroying_) continue;
+      if (c->live_) {
+        ComponentLive(c, false);
+        Guard("disable hook", [c] { c->OnDisable(); });
+      }
+      c->destroying_ = true;
+      if (c->created_) Guard("destruction hook", [c] { c->OnDestroy(); });
+      auto owned = std::move(*it);
+      n->components_.erase(std::find_if(n->components_.begin(), n->components_.end(), [](auto& p) { return !p; }));
+    }
+  }
+  while (!destroyQueue_.empty()) {
+    auto list = std::move(destroyQueue_);
+    destroyQueue_.clear();
+    for (Node* n : list) {
+      // A node already freed with its parent is not in the table any more.
+      if (n->slot_ < nodes_.size() && nodes_[n->slot_].get() == n) DestroyNow(n);
+    }
+  }
+}
+
+void World::UnloadScene() {
+  SceneUnloading.Raise();
+  std::vector<Node*> doomed;
+  for (auto* r : roots_)
+    if (!r->keep_) doomed.push_back(r);
+  for (auto* r : doomed) DestroyNow(r);
+}
+
+Node* World::Find(std::string_view name, bool includeInactive) const {
+  for (auto* r : roots_) {
+    if (!includeInactive && !r->activeInHierarchy_) continue;
+    if (r->name_ == name) return r;
+    if (auto* f = r->FindDeep(name, includeInactive)) return f;
+  }
+  return nullptr;
+}
+
+namespace {
+void CollectTag(Node* n, std::string_view tag, std::vector<Node*>& out, bool first) {
+  if (!n->activeInHierarchy()) return;
+  if (n->tag() == tag) {
+    out.push_back(n);
+    if (first) return;
+  }
+  for (auto* c : n->children()) {
+    CollectTag(c, tag, out, first);
+    if (first && !out.empty()) return;
+  }
+}
+}  // namespace
+
+Node* World::FindWithTag(std::string_view tag) const {
+  std::vector<Node*> out;
+  for (auto* r : roots_) {
+    CollectTag(r, tag, out, true);
+    if (!out.empty()) return out.front();
+  }
+  return nullptr;
+}
+
+std::vector<Node*> World::FindAllWithTag(std::string_view tag) const {
+  std::vector<Node*> out;
+  for (auto* r : roots_) CollectTag(r, tag, out, false);
+  return out;
+}
+
+void World::ComponentLive(Component* c, bool live) {
+  if (c->live_ == live) return;
+  c->live_ = live;
+  if (live) {
+    c->liveIndex_ = live_.size();
+    live_.push_back(c);
+  } else {
+    live_[c->liveIndex_] = nullptr;
+    if (c->started_ && !startQueue_.empty()) {
+      auto it = std::find(startQueue_.begin(), startQueue_.end(), c);
+      if (it != startQueue_.end()) {
+        startQueue_.erase(it);
+        c->started_ = false;
+      }
+    }
+  }
+}
+
+void World::QueueStart(Component* c) {
+  if (c->started_) return;
+  c->started_ = true;
+  startQueue_.push_back(c);
+}
+
+void World::NodeMoved(Node* n) { moved_.push_back(n); }
+
+std::vector<Node*> World::TakeMovedNodes() {
+  auto out = std::move(moved_);
+  moved_.clear();
+  for (auto* n : out) n->queuedMove_ = false;
+  return out;
+}
+
+// ---- frame ----
+
+void World::Tick(double dt) {
+  Scope scope(*this);
+  dt_ = dt;
+  ++frame_;
+  timeUs_ += static_cast<int64_t>(std::llround(dt * 1e6));
+  log_.SetClock(time(), frame_);
+
+  for (auto& s : systemOrder_) Guard("network", [&] { s->Network(); });
+  for (auto& s : systemOrder_) Guard("input", [&] { s->Input(); });
+  RunStarts();
+
+  physicsAcc_ += dt;
+  const double step = options_.physicsStep;
+  int steps = 0;
+  while (physicsAcc_ >= step - 1e-9 && steps < 8) {
+    physicsAcc_ -= step;
+    ++steps;
+    for (size_t i = 0; i < live_.size(); ++i) {
+      Component* c = live_[i];
+      if (c && (c->wants_ & Component::kWantsPhysics)) Guard("physics hook", [c] { c->OnPhysicsStep(); });
+    }
+    for (auto& s : systemOrder_) Guard("physics", [&] { s->PhysicsStep(step); });
+  }
+  if (steps == 8) physicsAcc_ = 0;  // a long stall does not replay the lost time
+
+  for (size_t i = 0; i < live_.size(); ++i) {
+    Component* c = live_[i];
+    if (c && (c->wants_ & Component::kWantsUpdate)) Guard("frame hook", [c] { c->OnUpdate(); });
+  }
+  RunRoutines();
+  RunTimers();
+  for (auto& s : systemOrder_) Guard("animation", [&] { s->Animate(dt); });
+  for (size_t i = 0; i < live_.size(); ++i) {
+    Component* c = live_[i];
+    if (c && (c->wants_ & Component::kWantsLate)) Guard("late hook", [c] { c->OnLateUpdate(); });
+  }
+  FlushDestroyed();
+  for (auto& s : systemOrder_) Guard("end of frame", [&] { s->EndFrame(); });
+  // Compact the hook list: components that asked for no per-frame work leave it too.
+  size_t j = 0;
+  for (size_t i = 0; i < live_.size(); ++i)
+    if (live_[i]) {
+      live_[i]->liveIndex_ = j;
+      live_[j++] = live_[i];
+    }
+  live_.resize(j);
+}
+
+void World::RunStarts() {
+  if (startQueue_.empty()) return;
+  auto list = std::move(startQueue_);
+  startQueue_.clear();
+  std::sort(list.begin(), list.end(), [](Component* a, Component* b) {
+    return a->startOrder_ != b->startOrder_ ? a->startOrder_ < b->startOrder_ : a->seq_ < b->seq_;
+  });
+  // Taken out of the queue, each is reached through its token: an earlier first-frame hook
+  // may disable or destroy a later one.
+  std::vector<std::pair<Component*, Token>> run;
+  run.reserve(list.size());
+  for (Component* c : list) run.emplace_back(c, c->token());
+  for (auto& [c, tok] : run) {
+    if (!tok->alive) continue;
+    if (!c->live_) {
+      c->started_ = false;  // starts when it is enabled again
+      continue;
+    }
+    Guard("first-frame hook", [c] { c->OnStart(); });
+  }
+}
+
+void World::ScheduleResume(std::coroutine_handle<> h, int64_t dueUs) {
+  waits_.push_back({dueUs, seq_++, h});
+  std::push_heap(waits_.begin(), waits_.end(), std::greater<>());
+}
+
+void World::ScheduleNextFrame(std::coroutine_handle<> h) { nextFrame_.push_back(h); }
+
+void World::RunRoutines() {
+  if (!nextFrame_.empty()) {
+    auto list = std::move(nextFrame_);
+    nextFrame_.clear();
+    for (auto h : list) Resume(h);
+  }
+  while (!waits_.empty() && waits_.front().due <= timeUs_) {
+    std::pop_heap(waits_.begin(), waits_.end(), std::greater<>());
+    auto h = waits_.back().h;
+    waits_.pop_back();
+    Resume(h);
+  }
+}
+
+}  // namespace mw
