@@ -18,6 +18,7 @@ struct TypeInfo;
 // a hook that throws is logged as a script failure and the frame goes on.
 class Component : public Lifetime {
  public:
+  static constexpr const char* kTypeName = "Component";
   Component() = default;
   ~Component() override;
 
@@ -41,6 +42,7 @@ class Component : public Lifetime {
 
   // The registered type; null for types that content cannot name.
   const TypeInfo* typeInfo() const { return type_; }
+  void SetTypeInfo(const TypeInfo* t) { type_ = t; }
   int startOrder() const { return startOrder_; }
   void SetStartOrder(int o) { startOrder_ = o; }
 

@@ -11,6 +11,7 @@ namespace mw {
 // A scene object: name, tag, active flag, transform, children and components.
 class Node : public Lifetime {
  public:
+  static constexpr const char* kTypeName = "Node";
   ~Node() override;
 
   World& world() const { return *world_; }

@@ -1,0 +1,16 @@
+#pragma once
+#include <string>
+
+#include "engine/content/types.h"
+
+namespace mw {
+
+// An object of the content library that is not in a scene: a sound bank, a clip list, a
+// question set. Named uniquely within its library.
+class Asset : public Lifetime {
+  MW_TYPE(Asset, void)
+  std::string assetName;
+  ~Asset() override = default;
+};
+
+}  // namespace mw

@@ -1,0 +1,331 @@
+#pragma once
+// The type registry: every class that content can name registers itself, its base, a
+// factory, its editable fields and its bindable actions, from inside the class:
+//
+//   class AudioManager : public Component {
+//     MW_TYPE(AudioManager, Component)
+//    public:
+//     bool reminderPlaying = false;
+//     MW_FIELD(reminderPlaying)
+//     void StopAudio();
+//     MW_ACTION(StopAudio)
+//   };
+//
+// Fields are read from content by FieldCodec<T>, which reports every problem as
+// `file:line: what is wrong` through the ReadContext.
+#include <yaml-cpp/yaml.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "engine/scene/lifetime.h"
+#include "engine/scene/math.h"
+
+namespace mw {
+
+class Node;
+class Component;
+class Asset;
+struct TypeInfo;
+
+// What a field reader needs from whoever loads the content.
+class ReadContext {
+ public:
+  virtual ~ReadContext() = default;
+  // Records an error at the node's line; reading goes on so that one run reports all.
+  virtual void Error(const YAML::Node& at, const std::string& what) = 0;
+  // A scene object named by path ("Rig/Hands/Left") or by a unique name; null after an error.
+  virtual Node* ResolveNode(const YAML::Node& ref) = 0;
+  // A component of the wanted type on the named object (or "object#Type"); null after an error.
+  virtual Component* ResolveComponent(const YAML::Node& ref, const TypeInfo& wanted) = 0;
+  // A library asset of the wanted type by name; null after an error.
+  virtual Asset* ResolveAsset(const YAML::Node& ref, const TypeInfo& wanted) = 0;
+};
+
+struct FieldInfo {
+  std::string name;
+  std::string typeName;  // for messages and documentation
+  std::function<void(Lifetime& obj, const YAML::Node& value, ReadContext& ctx)> read;
+};
+
+// A bindable operation: no argument or one, given in content as `arg:`.
+struct ActionInfo {
+  std::string name;
+  std::function<void(Lifetime& obj, const YAML::Node& arg, ReadContext* ctx)> call;
+  // Checks a bound argument while content is loaded; empty: the action takes none.
+  std::function<void(const YAML::Node& arg, ReadContext& ctx)> check;
+  bool takesArg = false;
+};
+
+struct TypeInfo {
+  std::string name;
+  const TypeInfo* base = nullptr;
+  std::function<std::unique_ptr<Lifetime>()> make;  // null for abstract types
+  std::vector<FieldInfo> fields;
+  std::vector<ActionInfo> actions;
+
+  bool IsA(const TypeInfo& other) const;
+  // Own and inherited, most derived first.
+  const FieldInfo* FindField(std::string_view n) const;
+  const ActionInfo* FindAction(std::string_view n) const;
+};
+
+class TypeRegistry {
+ public:
+  static const TypeInfo* Find(std::string_view name);
+  static std::vector<const TypeInfo*> All();
+  // Registration (from the macros, during static initialisation).
+  static TypeInfo& Entry(const std::string& name);
+};
+
+// Every registered class answers its TypeInfo through TypeOf<T>().
+template <class T>
+TypeInfo& TypeOf() {
+  static TypeInfo* info = nullptr;
+  if (!info) info = &TypeRegistry::Entry(T::kTypeName);
+  return *info;
+}
+
+namespace detail {
+template <class T>
+std::unique_ptr<Lifetime> Make() {
+  if constexpr (std::is_abstract_v<T> || !std::is_default_constructible_v<T>)
+    return nullptr;
+  else
+    return std::make_unique<T>();
+}
+template <class S, class B>
+struct TypeReg {
+  TypeReg() {
+    TypeInfo& t = TypeOf<S>();
+    if constexpr (!std::is_void_v<B>) t.base = &TypeOf<B>();
+    if constexpr (!std::is_abstract_v<S> && std::is_default_constructible_v<S>)
+      t.make = [] { return std::unique_ptr<Lifetime>(Make<S>()); };
+  }
+};
+}  // namespace detail
+
+// Reads one value of T from content. Specialised below for values, lists, references.
+template <class T, class = void>
+struct FieldCodec;
+
+template <class S, class M>
+struct FieldReg {
+  FieldReg(const char* name, M S::* member) {
+    TypeOf<S>().fields.push_back(
+        {name, FieldCodec<M>::Name(), [member](Lifetime& o, const YAML::Node& v, ReadContext& c) {
+           FieldCodec<M>::Read(v, c, dynamic_cast<S&>(o).*member);
+         }});
+  }
+};
+
+template <class S>
+struct ActionReg {
+  ActionReg(const char* name, void (S::*m)()) {
+    TypeOf<S>().actions.push_back(
+        {name, [m](Lifetime& o, const YAML::Node&, ReadContext*) { (dynamic_cast<S&>(o).*m)(); }, {}, false});
+  }
+  template <class A>
+  ActionReg(const char* name, void (S::*m)(A)) {
+    using V = std::remove_cvref_t<A>;
+    TypeOf<S>().actions.push_back({name,
+                                   [m](Lifetime& o, const YAML::Node& arg, ReadContext* c) {
+                                     V v{};
+                                     if (c) FieldCodec<V>::Read(arg, *c, v);
+                                     (dynamic_cast<S&>(o).*m)(v);
+                                   },
+                                   [](const YAML::Node& arg, ReadContext& c) {
+                                     V v{};
+                                     FieldCodec<V>::Read(arg, c, v);
+                                   },
+                                   true});
+  }
+};
+
+// ---- codecs ----
+
+// The line of a node as people count (1-based).
+inline int LineOf(const YAML::Node& n) { return n.Mark().line + 1; }
+
+template <class T>
+struct FieldCodec<T, std::enable_if_t<std::is_arithmetic_v<T>>> {
+  static std::string Name() {
+    if constexpr (std::is_same_v<T, bool>)
+      return "flag";
+    else if constexpr (std::is_integral_v<T>)
+      return "whole number";
+    else
+      return "number";
+  }
+  static std::string Article() { return std::is_same_v<T, bool> ? "a " : "a "; }
+  static void Read(const YAML::Node& v, ReadContext& c, T& out) {
+    if (!v.IsScalar()) return c.Error(v, "expected " + Article() + Name());
+    if constexpr (std::is_same_v<T, bool>) {
+      const std::string& s = v.Scalar();
+      if (s == "true" || s == "yes" || s == "on")
+        out = true;
+      else if (s == "false" || s == "no" || s == "off")
+        out = false;
+      else
+        c.Error(v, "expected true or false, not '" + s + "'");
+    } else {
+      try {
+        out = v.as<T>();
+      } catch (const YAML::Exception&) {
+        c.Error(v, "expected " + Article() + Name() + ", not '" + v.Scalar() + "'");
+      }
+    }
+  }
+};
+
+template <>
+struct FieldCodec<std::string> {
+  static std::string Name() { return "text"; }
+  static void Read(const YAML::Node& v, ReadContext& c, std::string& out) {
+    if (v.IsNull()) return void(out.clear());
+    if (!v.IsScalar()) return c.Error(v, "expected text");
+    out = v.Scalar();
+  }
+};
+
+// Vectors as [x, y, z]; colours as [r, g, b] or [r, g, b, a] or "#rrggbb(aa)"; rotations as
+// Euler degrees [x, y, z].
+template <>
+struct FieldCodec<Vec2> {
+  static std::string Name() { return "vector [x, y]"; }
+  static void Read(const YAML::Node& v, ReadContext& c, Vec2& out);
+};
+template <>
+struct FieldCodec<Vec3> {
+  static std::string Name() { return "vector [x, y, z]"; }
+  static void Read(const YAML::Node& v, ReadContext& c, Vec3& out);
+};
+template <>
+struct FieldCodec<Quat> {
+  static std::string Name() { return "rotation [x, y, z] in degrees"; }
+  static void Read(const YAML::Node& v, ReadContext& c, Quat& out);
+};
+template <>
+struct FieldCodec<Color> {
+  static std::string Name() { return "colour"; }
+  static void Read(const YAML::Node& v, ReadContext& c, Color& out);
+};
+
+// Enumerations register their member names with MW_ENUM; content gives a name or a number.
+template <class E>
+struct EnumNames {
+  static inline std::vector<std::pair<std::string, int>> names;
+};
+template <class E>
+struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
+  static std::string Name() { return "one of a fixed set of names"; }
+  static void Read(const YAML::Node& v, ReadContext& c, E& out) {
+    if (!v.IsScalar()) return c.Error(v, "expected a name");
+    for (auto& [n, val] : EnumNames<E>::names)
+      if (n == v.Scalar()) return void(out = static_cast<E>(val));
+    try {
+      int i = v.as<int>();
+      for (auto& [n, val] : EnumNames<E>::names)
+        if (val == i) return void(out = static_cast<E>(i));
+    } catch (const YAML::Exception&) {
+    }
+    std::string all;
+    for (auto& [n, val] : EnumNames<E>::names) all += (all.empty() ? "" : ", ") + n;
+    c.Error(v, "'" + v.Scalar() + "' is not one of: " + all);
+  }
+};
+
+template <class T>
+struct FieldCodec<std::vector<T>> {
+  static std::string Name() { return "list of " + FieldCodec<T>::Name(); }
+  static void Read(const YAML::Node& v, ReadContext& c, std::vector<T>& out) {
+    if (v.IsNull()) return void(out.clear());
+    if (!v.IsSequence()) return c.Error(v, "expected a list");
+    out.clear();
+    out.resize(v.size());
+    for (size_t i = 0; i < v.size(); ++i) FieldCodec<T>::Read(v[i], c, out[i]);
+  }
+};
+
+template <class T, size_t N>
+struct FieldCodec<std::array<T, N>> {
+  static std::string Name() { return "list of " + std::to_string(N) + " " + FieldCodec<T>::Name(); }
+  static void Read(const YAML::Node& v, ReadContext& c, std::array<T, N>& out) {
+    if (!v.IsSequence() || v.size() != N) return c.Error(v, "expected a list of " + std::to_string(N));
+    for (size_t i = 0; i < N; ++i) FieldCodec<T>::Read(v[i], c, out[i]);
+  }
+};
+
+// References: to a scene object, to a component of a type, to a library asset. An empty
+// value (~) leaves the reference empty.
+template <class T>
+struct RefTarget {
+  static constexpr bool isNode = std::is_base_of_v<Node, T>;
+  static constexpr bool isComponent = std::is_base_of_v<Component, T>;
+  static constexpr bool isAsset = std::is_base_of_v<Asset, T>;
+};
+Lifetime* ResolveRef(const YAML::Node& v, ReadContext& c, const TypeInfo* type, int kind);
+
+template <class T>
+struct FieldCodec<Ref<T>> {
+  static std::string Name() {
+    return std::string("reference to ") + (RefTarget<T>::isNode ? "an object" : T::kTypeName);
+  }
+  static void Read(const YAML::Node& v, ReadContext& c, Ref<T>& out) {
+    out.reset();
+    if (v.IsNull()) return;
+    Lifetime* l;
+    if constexpr (RefTarget<T>::isNode)
+      l = ResolveRef(v, c, nullptr, 0);
+    else if constexpr (RefTarget<T>::isComponent)
+      l = ResolveRef(v, c, &TypeOf<T>(), 1);
+    else
+      l = ResolveRef(v, c, &TypeOf<T>(), 2);
+    if (l) out = Ref<T>(dynamic_cast<T*>(l));
+  }
+};
+
+// Plain records (registered with MW_TYPE(Record, void)) read as maps of their fields.
+void ReadRecord(const YAML::Node& v, ReadContext& c, Lifetime& obj, const TypeInfo& type);
+template <class T>
+struct IsRecord : std::false_type {};
+template <class T>
+struct FieldCodec<
+    T, std::enable_if_t<std::is_class_v<T> && std::is_base_of_v<Lifetime, T> && !std::is_base_of_v<Component, T> &&
+                        !std::is_base_of_v<Node, T> && !std::is_base_of_v<Asset, T>>> {
+  static std::string Name() { return T::kTypeName; }
+  static void Read(const YAML::Node& v, ReadContext& c, T& out) { ReadRecord(v, c, out, TypeOf<T>()); }
+};
+
+}  // namespace mw
+
+// Registers the enclosing class under its name with its base (void for none).
+#define MW_TYPE(Class, Base)                                        \
+ public:                                                            \
+  static constexpr const char* kTypeName = #Class;                  \
+  using Self = Class;                                               \
+                                                                    \
+ private:                                                           \
+  static inline const ::mw::detail::TypeReg<Class, Base> mwType_{}; \
+                                                                    \
+ public:
+
+// Registers the member declared just before as an editable field.
+#define MW_FIELD(member) \
+  static inline const ::mw::FieldReg<Self, decltype(member)> mwField_##member{#member, &Self::member};
+
+// Registers a public operation as bindable by content.
+#define MW_ACTION(method) static inline const ::mw::ActionReg<Self> mwAction_##method{#method, &Self::method};
+
+// Registers the names of an enumeration's members: MW_ENUM(Mode, {"Solo", 0}, {"Trainer", 1}).
+#define MW_ENUM_NAMES(Enum, ...)                   \
+  namespace {                                      \
+  [[maybe_unused]] const bool mwEnum_##Enum = [] { \
+    ::mw::EnumNames<Enum>::names = {__VA_ARGS__};  \
+    return true;                                   \
+  }();                                             \
+  }
