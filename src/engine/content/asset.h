@@ -11,6 +11,9 @@ class Asset : public Lifetime {
   MW_TYPE(Asset, void)
   std::string assetName;
   ~Asset() override = default;
+  // Called by the library when the scene unloads: assets that a run may change (materials)
+  // return to what content gave them.
+  virtual void OnSceneUnload() {}
 };
 
 }  // namespace mw

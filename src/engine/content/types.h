@@ -74,6 +74,15 @@ struct TypeInfo {
   const ActionInfo* FindAction(std::string_view n) const;
 };
 
+// A component that hands content-bound calls of the form "Class.Action" to an object it
+// owns (the step manager routes them to its step of that class).
+class ActionRouter {
+ public:
+  virtual ~ActionRouter() = default;
+  // The object that should receive actions of `type` now; null: none (the call is dropped).
+  virtual Lifetime* RouteAction(const TypeInfo& type) = 0;
+};
+
 class TypeRegistry {
  public:
   static const TypeInfo* Find(std::string_view name);
