@@ -59,6 +59,7 @@ struct ActionInfo {
   // Checks a bound argument while content is loaded; empty: the action takes none.
   std::function<void(const YAML::Node& arg, ReadContext& ctx)> check;
   bool takesArg = false;
+  bool remote = false;  // may be called by another device
 };
 
 struct TypeInfo {
@@ -134,12 +135,12 @@ struct FieldReg {
 
 template <class S>
 struct ActionReg {
-  ActionReg(const char* name, void (S::*m)()) {
+  ActionReg(const char* name, void (S::*m)(), bool remote = false) {
     TypeOf<S>().actions.push_back(
-        {name, [m](Lifetime& o, const YAML::Node&, ReadContext*) { (dynamic_cast<S&>(o).*m)(); }, {}, false});
+        {name, [m](Lifetime& o, const YAML::Node&, ReadContext*) { (dynamic_cast<S&>(o).*m)(); }, {}, false, remote});
   }
   template <class A>
-  ActionReg(const char* name, void (S::*m)(A)) {
+  ActionReg(const char* name, void (S::*m)(A), bool remote = false) {
     using V = std::remove_cvref_t<A>;
     TypeOf<S>().actions.push_back({name,
                                    [m](Lifetime& o, const YAML::Node& arg, ReadContext* c) {
@@ -151,7 +152,7 @@ struct ActionReg {
                                      V v{};
                                      FieldCodec<V>::Read(arg, c, v);
                                    },
-                                   true});
+                                   true, remote});
   }
 };
 
@@ -321,7 +322,8 @@ struct FieldCodec<
  private:                                                           \
   static inline const ::mw::detail::TypeReg<Class, Base> mwType_{}; \
                                                                     \
- public:
+ public:                                                            \
+  const ::mw::TypeInfo* typeInfo() const override { return &::mw::TypeOf<Class>(); }
 
 // Registers the member declared just before as an editable field.
 #define MW_FIELD(member) \
@@ -329,6 +331,9 @@ struct FieldCodec<
 
 // Registers a public operation as bindable by content.
 #define MW_ACTION(method) static inline const ::mw::ActionReg<Self> mwAction_##method{#method, &Self::method};
+
+// Registers an operation that other devices may call by name (see SharedObjectView).
+#define MW_REMOTE(method) static inline const ::mw::ActionReg<Self> mwRemote_##method{#method, &Self::method, true};
 
 // Registers the names of an enumeration's members: MW_ENUM(Mode, {"Solo", 0}, {"Trainer", 1}).
 #define MW_ENUM_NAMES(Enum, ...)                   \

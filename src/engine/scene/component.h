@@ -40,9 +40,6 @@ class Component : public Lifetime {
   void CancelInvoke();
   bool IsInvoking(const std::string& name) const;
 
-  // The registered type; null for types that content cannot name.
-  const TypeInfo* typeInfo() const { return type_; }
-  void SetTypeInfo(const TypeInfo* t) { type_ = t; }
   int startOrder() const { return startOrder_; }
   void SetStartOrder(int o) { startOrder_ = o; }
 
@@ -67,7 +64,6 @@ class Component : public Lifetime {
   friend struct TypeInfo;
   static constexpr unsigned kWantsUpdate = 1, kWantsPhysics = 2, kWantsLate = 4;
   Node* node_ = nullptr;
-  const TypeInfo* type_ = nullptr;
   bool enabled_ = true;
   bool created_ = false;  // creation hook has run
   bool started_ = false;  // first-frame hook has run or is queued

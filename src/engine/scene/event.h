@@ -1,6 +1,7 @@
 #pragma once
 // Events with listeners named by owner and method, so a handler can remove itself.
-// A listener goes when its owner does. Raising works on a snapshot: listeners added or
+// A listener goes when its owner does, or when the owner's scope ends (a step's listeners
+// end with its sim). Raising works on a snapshot: listeners added or
 // removed while the event is being raised take effect from the next raise.
 #include <array>
 #include <cstring>
@@ -32,8 +33,8 @@ class Event {
   // Owner-and-method listener.
   template <class O, class R, class... P>
   void Add(O* owner, R (O::*method)(P...)) {
-    list_.push_back(
-        {owner, owner->token(), detail::KeyOf(method), [owner, method](A... a) { (owner->*method)(a...); }});
+    list_.push_back({owner, owner->token(), ScopeOf(owner), detail::KeyOf(method),
+                     [owner, method](A... a) { (owner->*method)(a...); }});
   }
   template <class O, class R, class... P>
   void Remove(O* owner, R (O::*method)(P...)) {
@@ -43,7 +44,7 @@ class Event {
   void Add(const Lifetime* owner, Fn fn, const void* key = nullptr) {
     detail::MethodKey k{};
     std::memcpy(k.data(), &key, sizeof(key));
-    list_.push_back({owner, owner ? owner->token() : Token{}, k, std::move(fn)});
+    list_.push_back({owner, owner ? owner->token() : Token{}, ScopeOf(owner), k, std::move(fn)});
   }
   void Remove(const Lifetime* owner, const void* key) {
     detail::MethodKey k{};
@@ -58,31 +59,37 @@ class Event {
 
   bool HasListeners() const {
     for (auto& l : list_)
-      if (!l.tok || l.tok->alive) return true;
+      if (l.Alive()) return true;
     return false;
   }
   int ListenerCount() const {
     int n = 0;
     for (auto& l : list_)
-      if (!l.tok || l.tok->alive) ++n;
+      if (l.Alive()) ++n;
     return n;
   }
 
   void Raise(A... args) {
     if (list_.empty()) return;
-    std::erase_if(list_, [](const L& l) { return l.tok && !l.tok->alive; });
+    std::erase_if(list_, [](const L& l) { return !l.Alive(); });
     auto snapshot = list_;
     for (auto& l : snapshot) {
-      if (l.tok && !l.tok->alive) continue;
+      if (!l.Alive()) continue;
       detail::GuardListener([&] { l.fn(args...); }, "listener");
     }
   }
   void operator()(A... args) { Raise(args...); }
 
  private:
+  static Token ScopeOf(const Lifetime* owner) {
+    if (!owner) return {};
+    const Token* s = owner->scopeToken();
+    return s ? *s : Token{};
+  }
   struct L {
     const void* owner;
-    Token tok;
+    Token tok, scope;
+    bool Alive() const { return (!tok || tok->alive) && (!scope || scope->alive); }
     detail::MethodKey key;
     Fn fn;
   };

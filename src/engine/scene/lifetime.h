@@ -8,6 +8,8 @@
 
 namespace mw {
 
+struct TypeInfo;
+
 class ScriptFailure : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -27,6 +29,8 @@ class Lifetime {
   virtual ~Lifetime() { token_->alive = false; }
 
   const Token& token() const { return token_; }
+  // The registered type of the most derived class that declares one (see MW_TYPE).
+  virtual const TypeInfo* typeInfo() const { return nullptr; }
   bool alive() const { return token_->alive; }
   // The lifetime that routines started by this object are bound to besides its own
   // (a step's routines end with its sim). Null: only its own.

@@ -70,8 +70,16 @@ void World::Resume(std::coroutine_handle<> raw) {
     h.resume();
     return;
   }
+  DestroyChain(raw);
+}
+
+// Frees a suspended chain from its outermost routine, which frees the routines it awaits.
+// A chain still held by a Routine value is left suspended; its holder frees it.
+void World::DestroyChain(std::coroutine_handle<> raw) {
+  auto h = Routine::Handle::from_address(raw.address());
+  Routine::promise_type* top = &h.promise();
+  while (top->parent) top = top->parent;
   if (top->detached) Routine::Handle::from_promise(*top).destroy();
-  // A routine still held by a Routine value is left suspended; its holder frees it.
 }
 
 }  // namespace mw

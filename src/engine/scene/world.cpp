@@ -30,14 +30,15 @@ World::~World() {
   Scope s(*this);
   tearingDown_ = true;
   for (auto& sys : systemOrder_) sys->Shutdown();
-  // Destroy suspended routines first: their frames may hold references into objects.
-  for (auto& w : waits_) w.h.destroy();
-  waits_.clear();
-  for (auto h : nextFrame_) h.destroy();
-  nextFrame_.clear();
   timers_.clear();
   while (!roots_.empty()) DestroyNow(roots_.back());
   FlushDestroyed();
+  timers_.clear();
+  // Objects first, so that routines they held are detached; then every suspended chain.
+  auto waits = std::move(waits_);
+  auto next = std::move(nextFrame_);
+  for (auto& w : waits) DestroyChain(w.h);
+  for (auto h : next) DestroyChain(h);
   locals_.clear();
   log_.Flush();
   // Services go last, in reverse order of creation.

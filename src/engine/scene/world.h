@@ -65,6 +65,7 @@ class World {
   int64_t frame() const { return frame_; }
   double physicsStep() const { return options_.physicsStep; }
   Log& log() { return log_; }
+  const Log& log() const { return log_; }
   std::mt19937_64& random() { return rng_; }
   const WorldOptions& options() const { return options_; }
 
@@ -180,6 +181,7 @@ class World {
   void RunRoutines();
   void RunTimers();
   void Resume(std::coroutine_handle<> h);
+  void DestroyChain(std::coroutine_handle<> h);
   void FlushDestroyed();
   void DestroyNow(Node* n);
   void Unroot(Node* n);

@@ -1,0 +1,1 @@
+#include "engine/toolkit/ray_pointer.h"
