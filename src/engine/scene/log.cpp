@@ -1,8 +1,10 @@
 #include "engine/scene/log.h"
 
+#include <cxxabi.h>
 #include <spdlog/spdlog.h>
 
 #include <atomic>
+#include <cstdlib>
 
 #include "engine/scene/lifetime.h"
 
@@ -24,7 +26,12 @@ spdlog::level::level_enum ToSpd(LogLevel l) {
 }  // namespace
 
 void ThrowDeadRef(const char* type, bool empty) {
-  throw ScriptFailure(fmt::format("{} reference to {}", empty ? "empty" : "destroyed", type));
+  int status = 0;
+  char* readable = abi::__cxa_demangle(type, nullptr, nullptr, &status);
+  std::string name = status == 0 && readable ? readable : type;
+  std::free(readable);
+  if (name.rfind("mw::", 0) == 0) name = name.substr(4);
+  throw ScriptFailure(fmt::format("{} reference to {}", empty ? "empty" : "destroyed", name));
 }
 
 void Log::SetDefaultEcho(bool echo) { gDefaultEcho = echo; }

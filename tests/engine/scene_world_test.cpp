@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include "engine/scene/world.h"
+
+namespace mw {
+namespace {
+
+// Records its hooks in a shared trace.
+struct Probe : Component {
+  std::vector<std::string>* trace = nullptr;
+  std::string id;
+  void Say(const char* hook) {
+    if (trace) trace->push_back(id + " " + hook);
+  }
+  void OnCreate() override { Say("create"); }
+  void OnEnable() override { Say("enable"); }
+  void OnStart() override { Say("start"); }
+  void OnUpdate() override { Say("update"); }
+  void OnDisable() override { Say("disable"); }
+  void OnDestroy() override { Say("destroy"); }
+};
+
+Probe* AddProbe(Node* n, std::vector<std::string>& trace, std::string id) {
+  n->SetActive(false);
+  auto* p = n->AddComponent<Probe>();
+  p->trace = &trace;
+  p->id = std::move(id);
+  return p;
+}
+
+TEST(World, LifecycleHooksFollowActivity) {
+  Log::SetDefaultEcho(false);
+  std::vector<std::string> trace;  // outlives the world, whose teardown still reports
+  World w;
+  World::Scope s(w);
+  Node* a = w.CreateNode("a");
+  AddProbe(a, trace, "a");
+  a->SetActive(true);
+  w.Tick(0.01);
+  a->SetActive(false);
+  a->SetActive(true);
+  w.Tick(0.01);
+  w.Destroy(a);
+  EXPECT_EQ(trace.back(), "a update");  // destruction waits for the end of the frame
+  w.Tick(0.01);
+  std::vector<std::string> want = {"a create", "a enable", "a start",  "a update",  "a disable",
+                                   "a enable", "a update", "a update", "a disable", "a destroy"};
+  EXPECT_EQ(trace, want);
+}
+
+TEST(World, InactiveParentHoldsBackItsChildrenUntilActivated) {
+  Log::SetDefaultEcho(false);
+  std::vector<std::string> trace;  // outlives the world, whose teardown still reports
+  World w;
+  World::Scope s(w);
+  Node* parent = w.CreateNode("parent");
+  parent->SetActive(false);
+  Node* child = w.CreateNode("child", parent);
+  child->AddComponent<Probe>()->trace = &trace;
+  w.Tick(0.01);
+  EXPECT_TRUE(trace.empty());
+  parent->SetActive(true);
+  EXPECT_EQ(trace, (std::vector<std::string>{" create", " enable"}));
+}
+
+TEST(World, LookupsByNameTagAndTypeDepthFirst) {
+  World w;
+  World::Scope s(w);
+  Node* plant = w.CreateNode("Plant");
+  Node* belt = w.CreateNode("Belt", plant);
+  Node* roller = w.CreateNode("Roller", belt);
+  Node* hidden = w.CreateNode("Roller", plant);
+  hidden->SetActive(false);
+  roller->SetTag("Moving");
+  hidden->SetTag("Moving");
+  roller->AddComponent<Probe>();
+  hidden->AddComponent<Probe>();
+  EXPECT_EQ(w.Find("Roller"), roller);
+  EXPECT_EQ(plant->Find("Belt/Roller"), roller);
+  EXPECT_EQ(plant->Find("Belt/Nothing"), nullptr);
+  EXPECT_EQ(w.FindWithTag("Moving"), roller);
+  EXPECT_EQ(w.FindAllWithTag("Moving").size(), 1u);
+  EXPECT_EQ(w.FindObjectsOfType<Probe>().size(), 1u);
+  EXPECT_EQ(w.FindObjectsOfType<Probe>(true).size(), 2u);
+  EXPECT_EQ(plant->FindDeep("Roller", false), roller);
+}
+
+TEST(World, TimedCallsByName) {
+  World w;
+  World::Scope s(w);
+  auto* p = w.CreateNode("p")->AddComponent<Probe>();
+  int once = 0, repeats = 0;
+  p->Invoke("once", [&] { ++once; }, 0.5);
+  p->InvokeRepeating("tick", [&] { ++repeats; }, 0.0, 0.25);
+  p->InvokeRepeating("tick", [&] { ++repeats; }, 0.0, 0.25);  // a second schedule
+  for (int i = 0; i < 100; ++i) w.Tick(0.01);
+  EXPECT_EQ(once, 1);
+  EXPECT_EQ(repeats, 2 * 5);  // at 0, 0.25, 0.5, 0.75 and 1, each schedule
+  EXPECT_TRUE(p->IsInvoking("tick"));
+  p->CancelInvoke("tick");
+  EXPECT_FALSE(p->IsInvoking("tick"));
+  for (int i = 0; i < 100; ++i) w.Tick(0.01);
+  EXPECT_EQ(repeats, 10);
+  p->InvokeRepeating("tick", [&] { ++repeats; }, 0.1, 0.1);
+  w.Destroy(&p->node());
+  for (int i = 0; i < 100; ++i) w.Tick(0.01);
+  EXPECT_EQ(repeats, 10);  // calls end with their component
+}
+
+TEST(World, ListenersEndWithTheirOwnerAndTheirScope) {
+  struct Sim : Lifetime {
+    void End() { expire(); }
+  };
+  struct Step : Lifetime {
+    Token sim;
+    const Token* scopeToken() const override { return &sim; }
+    int heard = 0;
+    void Hear() { ++heard; }
+  };
+  Event<> e;
+  Sim sim;
+  Step step;
+  step.sim = sim.token();
+  e.Add(&step, &Step::Hear);
+  e.Raise();
+  sim.End();
+  e.Raise();
+  EXPECT_EQ(step.heard, 1);
+  EXPECT_FALSE(e.HasListeners());
+}
+
+TEST(World, TwoWorldsShareNothing) {
+  static const WorldLocal<int> counter;
+  World a, b;
+  counter.In(a) = 5;
+  EXPECT_EQ(counter.In(b), 0);
+  {
+    World::Scope s(b);
+    b.CreateNode("only in b");
+    counter() = 7;
+  }
+  EXPECT_EQ(a.Find("only in b"), nullptr);
+  EXPECT_EQ(counter.In(a), 5);
+  a.log().Info("a line");
+  EXPECT_FALSE(b.log().Contains("a line"));
+}
+
+TEST(Log, IdenticalLinesOfConsecutiveFramesAreFoldedInOutputButKeptForReaders) {
+  Log log;
+  log.SetEcho(false);
+  for (int f = 1; f <= 5; ++f) {
+    log.SetClock(f * 0.01, f);
+    log.Warning("belt slipping");
+  }
+  EXPECT_EQ(log.Count("belt slipping"), 5);
+  EXPECT_EQ(log.lines()[4].level, LogLevel::Warning);
+}
+
+}  // namespace
+}  // namespace mw
