@@ -15,9 +15,9 @@ void Info(const char* text) {
 void InternalStepsHandler::Initialize(std::vector<int> values) {
   std::sort(values.begin(), values.end(),
             [](int a, int b) { return static_cast<uint32_t>(a) < static_cast<uint32_t>(b); });
-  enumValues_ = std::move(values);
-  if (enumValues_.size() == 1 && enumValues_[0] == -1) return;
-  if (enumValues_.empty()) return;
+  _enumValues = std::move(values);
+  if (_enumValues.size() == 1 && _enumValues[0] == -1) return;
+  if (_enumValues.empty()) return;
   currentStep_ = -1;
   previousStep_ = -1;
   Advance();
@@ -31,7 +31,7 @@ void InternalStepsHandler::CompleteInternalStep() {
 void InternalStepsHandler::Advance() {
   previousStep_ = currentStep_;
   currentStep_ = currentStep_ + 1;
-  if (currentStep_ < static_cast<int>(enumValues_.size()) - 1) {
+  if (currentStep_ < static_cast<int>(_enumValues.size()) - 1) {
     EnterStepEvent.Raise(*this, EnterStepArgs{currentStep_, previousStep_});
   } else {
     Info("AllInternalstepcomplete");

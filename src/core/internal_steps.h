@@ -29,11 +29,11 @@ class InternalStepsHandler {
 
   int currentStep() const { return currentStep_; }
   int previousStep() const { return previousStep_; }
-  const std::vector<int>& values() const { return enumValues_; }
+  const std::vector<int>& values() const { return _enumValues; }
 
  private:
   void Advance();
-  std::vector<int> enumValues_;
+  std::vector<int> _enumValues;
   int currentStep_ = 0;
   int previousStep_ = 0;
 };
