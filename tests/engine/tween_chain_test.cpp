@@ -28,8 +28,8 @@ struct ChainTest : ::testing::Test {
 };
 
 TEST_F(ChainTest, ThenWithAtWaitsAndCallsPlaceTheirItems) {
-  auto lin = [](Tween t) { return t.Easing(Ease::Linear); };
-  Tween c = tw.Chain();
+  auto lin = [](TweenHandle t) { return t.Easing(Curve::Linear); };
+  TweenHandle c = tw.Chain();
   c.Then(lin(tw.MoveAxis(*n, Axis::X, 1, 1)))            // 0 to 1
       .With(lin(tw.MoveAxis(*n, Axis::Y, 1, 0.5)))       // with the item added last: 0 to 0.5
       .ThenCall(Note("call"))                            // at 1
@@ -62,7 +62,7 @@ TEST_F(ChainTest, ThenWithAtWaitsAndCallsPlaceTheirItems) {
 TEST_F(ChainTest, EndlessBackAndForthPulseRisesInOneSecondAndFallsInOne) {
   Material a, b;
   const Color ownA{0, 0, 0, 1}, ownB{0.2f, 0, 0, 1};
-  Tween pulse = tw.Chain().Repeat(-1, LoopMode::BackAndForth).OnLoop(Note("loop"));
+  TweenHandle pulse = tw.Chain().Repeat(-1, LoopMode::BackAndForth).OnLoop(Note("loop"));
   for (auto [m, own] : {std::pair{&a, ownA}, std::pair{&b, ownB}}) {
     m->SetColor("_EmissionColor", own);
     pulse.With(tw.MaterialColor(*m, "_EmissionColor", kCyan, 1));
@@ -90,9 +90,9 @@ TEST_F(ChainTest, ReplayRewindsEachLoopAndCumulativeGoesOn) {
     SCOPED_TRACE(static_cast<int>(mode));
     trace.clear();
     n->SetPosition({0, 0, 0});
-    Tween c = tw.Chain().Repeat(2, mode);
-    c.Then(tw.MoveAxis(*n, Axis::X, 1, 1).Easing(Ease::Linear))
-        .Then(tw.MoveAxis(*n, Axis::X, 2, 1).Easing(Ease::Linear))
+    TweenHandle c = tw.Chain().Repeat(2, mode);
+    c.Then(tw.MoveAxis(*n, Axis::X, 1, 1).Easing(Curve::Linear))
+        .Then(tw.MoveAxis(*n, Axis::X, 2, 1).Easing(Curve::Linear))
         .ThenCall(Note("end of pass"));
     Advance(w, 1.5);
     EXPECT_NEAR(n->position().x, 1.5f, kTol);
@@ -109,16 +109,16 @@ TEST_F(ChainTest, ReplayRewindsEachLoopAndCumulativeGoesOn) {
 
 TEST_F(ChainTest, FinishPlaysToTheEndAndStopEndsQuietly) {
   Node* m = w.CreateNode("m");
-  Tween inner;
+  TweenHandle inner;
   auto build = [&](Node& target) {
-    Tween c = tw.Chain().OnDone(Note("chain done " + target.name()));
+    TweenHandle c = tw.Chain().OnDone(Note("chain done " + target.name()));
     inner = tw.MoveAxis(target, Axis::Y, 2, 1).OnDone(Note("inner done " + target.name()));
     c.Then(tw.MoveAxis(target, Axis::X, 1, 1)).ThenCall(Note("call " + target.name())).Then(inner);
     return c;
   };
-  Tween finished = build(*n);
-  Tween finishedInner = inner;
-  Tween stopped = build(*m);
+  TweenHandle finished = build(*n);
+  TweenHandle finishedInner = inner;
+  TweenHandle stopped = build(*m);
   Advance(w, 0.5);
   finished.Finish();
   stopped.Stop();
@@ -134,8 +134,8 @@ TEST_F(ChainTest, FinishPlaysToTheEndAndStopEndsQuietly) {
   EXPECT_EQ(trace.size(), 3u);
 
   // Stopping one tween inside a running chain leaves the rest playing.
-  Tween c = tw.Chain();
-  Tween x = tw.MoveAxis(*m, Axis::X, 5, 1), y = tw.MoveAxis(*m, Axis::Y, 5, 1);
+  TweenHandle c = tw.Chain();
+  TweenHandle x = tw.MoveAxis(*m, Axis::X, 5, 1), y = tw.MoveAxis(*m, Axis::Y, 5, 1);
   c.Then(x).With(y);
   Advance(w, 0.5);
   x.Stop();
@@ -146,8 +146,8 @@ TEST_F(ChainTest, FinishPlaysToTheEndAndStopEndsQuietly) {
 }
 
 TEST_F(ChainTest, MisuseIsAScriptFailureAndEndedTweensAddNothing) {
-  Tween c = tw.Chain(), other = tw.Chain();
-  Tween t = tw.MoveAxis(*n, Axis::X, 1, 1);
+  TweenHandle c = tw.Chain(), other = tw.Chain();
+  TweenHandle t = tw.MoveAxis(*n, Axis::X, 1, 1);
   EXPECT_THROW(t.Then(tw.MoveAxis(*n, Axis::Y, 1, 1)), ScriptFailure);
   EXPECT_THROW(t.ThenWait(1), ScriptFailure);
   c.Then(t);
@@ -155,14 +155,14 @@ TEST_F(ChainTest, MisuseIsAScriptFailureAndEndedTweensAddNothing) {
   EXPECT_THROW(c.With(c), ScriptFailure);
   other.Then(c);
   EXPECT_THROW(c.Then(other), ScriptFailure);  // would hold itself
-  Tween ended = tw.MoveAxis(*n, Axis::Z, 1, 1);
+  TweenHandle ended = tw.MoveAxis(*n, Axis::Z, 1, 1);
   ended.Stop();
-  Tween lone = tw.Chain();
+  TweenHandle lone = tw.Chain();
   lone.Then(ended);
   EXPECT_DOUBLE_EQ(lone.duration(), 0);
   EXPECT_DOUBLE_EQ(other.duration(), 1);
   World elsewhere;
-  Tween foreign = elsewhere.Get<Tweens>().Chain();
+  TweenHandle foreign = elsewhere.Get<Tweens>().Chain();
   EXPECT_THROW(c.Then(foreign), ScriptFailure);
 }
 

@@ -36,17 +36,18 @@ struct TweenTest : ::testing::Test {
   Node* n = w.CreateNode("part");
 };
 
-TEST(Ease, CurvesAtChosenPoints) {
+TEST(Easing, CurvesAtChosenPoints) {
   struct Case {
-    Ease e;
+    Curve e;
     double at25, at50;
   };
   const double sin22 = std::sin(std::numbers::pi / 8);
   for (const Case& c :
-       {Case{Ease::Linear, 0.25, 0.5}, Case{Ease::QuadIn, 0.0625, 0.25}, Case{Ease::QuadOut, 0.4375, 0.75},
-        Case{Ease::QuadInOut, 0.125, 0.5}, Case{Ease::CubicIn, 0.015625, 0.125}, Case{Ease::CubicOut, 0.578125, 0.875},
-        Case{Ease::CubicInOut, 0.0625, 0.5}, Case{Ease::SineIn, 1 - std::cos(std::numbers::pi / 8), 1 - std::sqrt(0.5)},
-        Case{Ease::SineOut, sin22, std::sqrt(0.5)}, Case{Ease::SineInOut, (1 - std::sqrt(0.5)) / 2, 0.5}}) {
+       {Case{Curve::Linear, 0.25, 0.5}, Case{Curve::QuadIn, 0.0625, 0.25}, Case{Curve::QuadOut, 0.4375, 0.75},
+        Case{Curve::QuadInOut, 0.125, 0.5}, Case{Curve::CubicIn, 0.015625, 0.125},
+        Case{Curve::CubicOut, 0.578125, 0.875}, Case{Curve::CubicInOut, 0.0625, 0.5},
+        Case{Curve::SineIn, 1 - std::cos(std::numbers::pi / 8), 1 - std::sqrt(0.5)},
+        Case{Curve::SineOut, sin22, std::sqrt(0.5)}, Case{Curve::SineInOut, (1 - std::sqrt(0.5)) / 2, 0.5}}) {
     SCOPED_TRACE(static_cast<int>(c.e));
     EXPECT_NEAR(Eased(c.e, 0.25), c.at25, 1e-9);
     EXPECT_NEAR(Eased(c.e, 0.5), c.at50, 1e-9);
@@ -67,12 +68,12 @@ TEST_F(TweenTest, EveryKindPassesHalfwayAndEndsOnItsTarget) {
   Vec3 v{0};
   Color col;
   // Linear, so halfway is half the change; the default ease is checked on its own below.
-  tw.Move(*n, {12, 2, 0}, 1).Easing(Ease::Linear);  // world: local (0,0,0) -> (1,1,0)
-  tw.MaterialFloat(mat, "_Transtion1", 0, 1).Easing(Ease::Linear);
-  tw.MaterialColor(mat, "_EmissionColor", {0, 1, 1, 1}, 1).Easing(Ease::Linear);
-  tw.Value(2.f, 4.f, 1, [&](float x) { f = x; }).Easing(Ease::Linear);
-  tw.Value(Vec3(0), Vec3(2, 4, 6), 1, [&](const Vec3& x) { v = x; }).Easing(Ease::Linear);
-  tw.Value(Color{1, 0, 0, 0}, Color{0, 0, 1, 1}, 1, [&](const Color& x) { col = x; }).Easing(Ease::Linear);
+  tw.Move(*n, {12, 2, 0}, 1).Easing(Curve::Linear);  // world: local (0,0,0) -> (1,1,0)
+  tw.MaterialFloat(mat, "_Transtion1", 0, 1).Easing(Curve::Linear);
+  tw.MaterialColor(mat, "_EmissionColor", {0, 1, 1, 1}, 1).Easing(Curve::Linear);
+  tw.Value(2.f, 4.f, 1, [&](float x) { f = x; }).Easing(Curve::Linear);
+  tw.Value(Vec3(0), Vec3(2, 4, 6), 1, [&](const Vec3& x) { v = x; }).Easing(Curve::Linear);
+  tw.Value(Color{1, 0, 0, 0}, Color{0, 0, 1, 1}, 1, [&](const Color& x) { col = x; }).Easing(Curve::Linear);
   Advance(w, 0.5);
   ExpectVec(n->localPosition(), {0.5f, 0.5f, 0});
   EXPECT_NEAR(mat.GetFloat("_Transtion1"), 0.5f, kTol);
@@ -129,7 +130,7 @@ TEST_F(TweenTest, SingleAxisTweensOnOneObjectCompose) {
 
 TEST_F(TweenTest, TurnsTheShortWayOrThroughTheEulerAnglesGiven) {
   n->SetEulerAngles({0, 350, 0});
-  tw.Turn(*n, {0, 10, 0}, 1).Easing(Ease::Linear);
+  tw.Turn(*n, {0, 10, 0}, 1).Easing(Curve::Linear);
   Advance(w, 0.25);
   EXPECT_NEAR(Yaw(n->rotation()), -5, 0.01f);
   Advance(w, 0.25);
@@ -140,8 +141,8 @@ TEST_F(TweenTest, TurnsTheShortWayOrThroughTheEulerAnglesGiven) {
   // A target of 360 is the orientation 0: the short way does not move; the Euler way turns.
   Node* bar = w.CreateNode("bar");
   Node* wheel = w.CreateNode("wheel");
-  tw.Turn(*bar, {0, 360, 0}, 1, Coords::Local).Easing(Ease::Linear);
-  tw.Turn(*wheel, {0, 360, 0}, 1, Coords::Local, TurnMode::Euler).Easing(Ease::Linear);
+  tw.Turn(*bar, {0, 360, 0}, 1, Coords::Local).Easing(Curve::Linear);
+  tw.Turn(*wheel, {0, 360, 0}, 1, Coords::Local, TurnMode::Euler).Easing(Curve::Linear);
   Advance(w, 0.5);
   EXPECT_LT(Angle(bar->localRotation(), Quat(1, 0, 0, 0)), 0.01f);
   EXPECT_NEAR(std::abs(Yaw(wheel->localRotation())), 180, 0.01f);
@@ -168,8 +169,8 @@ TEST_F(TweenTest, LoopModesAtChosenTimes) {
     SCOPED_TRACE(static_cast<int>(c.mode));
     Node* m = w.CreateNode("m");
     int loopsSeen = 0, done = 0;
-    Tween t =
-        tw.MoveAxis(*m, Axis::X, 1, 1).Easing(Ease::Linear).Repeat(3, c.mode).OnLoop([&] { ++loopsSeen; }).OnDone([&] {
+    TweenHandle t =
+        tw.MoveAxis(*m, Axis::X, 1, 1).Easing(Curve::Linear).Repeat(3, c.mode).OnLoop([&] { ++loopsSeen; }).OnDone([&] {
           ++done;
         });
     Advance(w, 0.25);
@@ -188,7 +189,7 @@ TEST_F(TweenTest, LoopModesAtChosenTimes) {
 }
 
 TEST_F(TweenTest, EndlessBackAndForthRisesForOneSecondAndFallsForOne) {
-  Tween t = tw.MoveAxis(*n, Axis::Y, 1, 1).Repeat(-1, LoopMode::BackAndForth);
+  TweenHandle t = tw.MoveAxis(*n, Axis::Y, 1, 1).Repeat(-1, LoopMode::BackAndForth);
   for (int i = 0; i < 5; ++i) {
     Advance(w, 0.5);
     EXPECT_NEAR(n->position().y, 0.75f, kTol);  // rising or falling, QuadOut mirrored
@@ -204,7 +205,7 @@ TEST_F(TweenTest, EndlessBackAndForthRisesForOneSecondAndFallsForOne) {
 }
 
 TEST_F(TweenTest, DelayHoldsTheStartAndStartValuesAreTakenWhenItEnds) {
-  Tween t = tw.MoveAxis(*n, Axis::X, 2, 1).After(0.5).Easing(Ease::Linear);
+  TweenHandle t = tw.MoveAxis(*n, Axis::X, 2, 1).After(0.5).Easing(Curve::Linear);
   Advance(w, 0.3);
   EXPECT_FLOAT_EQ(n->position().x, 0);
   EXPECT_TRUE(t.playing());
@@ -219,7 +220,7 @@ TEST_F(TweenTest, MadeDuringAFrameItFirstAdvancesInTheNext) {
   struct Starter : Component {
     Routine Go(Tweens& tw, Node& n) {
       co_await Wait(100);
-      tw.MoveAxis(n, Axis::X, 1, 0.1).Easing(Ease::Linear);
+      tw.MoveAxis(n, Axis::X, 1, 0.1).Easing(Curve::Linear);
       // Zero duration: nothing at once, the end at the next advance.
       tw.MoveAxis(n, Axis::Z, 3, 0).OnDone([this] { ++done; });
     }
@@ -234,7 +235,7 @@ TEST_F(TweenTest, MadeDuringAFrameItFirstAdvancesInTheNext) {
   ExpectVec(n->position(), {0.5f, 0, 3});
   EXPECT_EQ(s->done, 1);
   // An endless zero-length tween also plays its one loop and ends.
-  Tween z = tw.ScaleAxis(*n, Axis::Y, 4, 0).Repeat(-1);
+  TweenHandle z = tw.ScaleAxis(*n, Axis::Y, 4, 0).Repeat(-1);
   w.Tick(0.01);
   EXPECT_FLOAT_EQ(n->localScale().y, 4);
   EXPECT_FALSE(z.active());
@@ -243,8 +244,8 @@ TEST_F(TweenTest, MadeDuringAFrameItFirstAdvancesInTheNext) {
 TEST_F(TweenTest, StopLeavesValuesQuietlyAndFinishJumpsToTheEnd) {
   int stoppedDone = 0, finishedDone = 0, loops = 0;
   Node* m = w.CreateNode("m");
-  Tween stopped = tw.MoveAxis(*n, Axis::X, 1, 1).OnDone([&] { ++stoppedDone; });
-  Tween finished =
+  TweenHandle stopped = tw.MoveAxis(*n, Axis::X, 1, 1).OnDone([&] { ++stoppedDone; });
+  TweenHandle finished =
       tw.MoveAxis(*m, Axis::X, 1, 1).Repeat(3, LoopMode::BackAndForth).OnLoop([&] { ++loops; }).OnDone([&] {
         ++finishedDone;
       });
@@ -293,14 +294,14 @@ TEST_F(TweenTest, StopAllAndFinishAllActOnOneTargetAtOnce) {
 
 TEST_F(TweenTest, CallbacksMayStopFinishOrDestroyAndAThrowEndsOnlyItsTween) {
   int frames = 0;
-  Tween counting = tw.MoveAxis(*n, Axis::X, 1, 1).OnFrame([&] { ++frames; });
-  Tween self;
+  TweenHandle counting = tw.MoveAxis(*n, Axis::X, 1, 1).OnFrame([&] { ++frames; });
+  TweenHandle self;
   self = tw.MoveAxis(*n, Axis::Y, 1, 1).OnFrame([&] { self.Stop(); });
   Node* doomed = w.CreateNode("doomed");
-  tw.MoveAxis(*doomed, Axis::Z, 1, 1).OnLoop([&] { w.DestroyImmediate(doomed); });
-  Tween failing = tw.MoveAxis(*n, Axis::Z, 1, 1).OnFrame([] { throw ScriptFailure("boom"); });
+  tw.MoveAxis(*doomed, Axis::Z, 1, 1).Repeat(-1).OnLoop([&] { w.DestroyImmediate(doomed); });
+  TweenHandle failing = tw.MoveAxis(*n, Axis::Z, 1, 1).OnFrame([] { throw ScriptFailure("boom"); });
   int setterCalls = 0;
-  Tween failingSetter = tw.Value(0.f, 1.f, 1, [&](float) {
+  TweenHandle failingSetter = tw.Value(0.f, 1.f, 1, [&](float) {
     ++setterCalls;
     throw ScriptFailure("bad setter");
   });
@@ -317,7 +318,7 @@ TEST_F(TweenTest, CallbacksMayStopFinishOrDestroyAndAThrowEndsOnlyItsTween) {
   EXPECT_EQ(tw.activeCount(), 0);
 
   // A done callback that starts the next tween: the follow-up starts in the next frame.
-  Tween next;
+  TweenHandle next;
   tw.MoveAxis(*n, Axis::X, 2, 0.5).OnDone([&] { next = tw.MoveAxis(*n, Axis::X, 3, 0.5); });
   Advance(w, 0.5);
   EXPECT_TRUE(next.active());
@@ -347,11 +348,11 @@ TEST_F(TweenTest, EndsSilentlyWithItsTargetOrOwner) {
     auto instance = Material::InstanceOf(shared);
     int calls = 0;
     auto count = [&] { ++calls; };
-    Tween t = gone == Gone::MaterialInstance ? tw.MaterialFloat(*instance, "_Opacity", 1, 1)
-                                             : tw.Move(*target, Vec3(1), 1).Repeat(-1);
+    TweenHandle t = gone == Gone::MaterialInstance ? tw.MaterialFloat(*instance, "_Opacity", 1, 1)
+                                                   : tw.Move(*target, Vec3(1), 1).Repeat(-1);
     t.BindTo(*step).OnDone(count).OnFrame(count).OnLoop(count);
     // A chain bound to the step whose content moves the target.
-    Tween held = tw.Chain().Repeat(-1).BindTo(*step);
+    TweenHandle held = tw.Chain().Repeat(-1).BindTo(*step);
     held.Then(tw.MoveAxis(*target, Axis::Y, 1, 1));
     Advance(w, 0.5);
     int seen = calls;
@@ -386,7 +387,7 @@ TEST_F(TweenTest, EndsSilentlyWithItsTargetOrOwner) {
 }
 
 TEST(TweenHandle, IsSafeAfterItsTweenEndedItsSlotWasReusedOrItsWorldWent) {
-  Tween old, reused, empty;
+  TweenHandle old, reused, empty;
   {
     World w;
     World::Scope s(w);
@@ -398,7 +399,7 @@ TEST(TweenHandle, IsSafeAfterItsTweenEndedItsSlotWasReusedOrItsWorldWent) {
     reused = tw.MoveAxis(*n, Axis::X, 2, 1);  // takes the freed slot
     old.Stop();
     old.Finish();
-    old.Easing(Ease::Linear).Repeat(-1).OnDone([] { FAIL(); });
+    old.Easing(Curve::Linear).Repeat(-1).OnDone([] { FAIL(); });
     EXPECT_TRUE(reused.active());
     EXPECT_FALSE(old == reused);
     EXPECT_FALSE(empty.active());

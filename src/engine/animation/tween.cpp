@@ -21,29 +21,29 @@ enum Kind : int { kChain, kMove, kMoveAxis, kScale, kScaleAxis, kTurn, kFloat, k
 enum Place : int { kThen, kWith, kAt, kWait, kCallThen, kCallAt };
 }  // namespace
 
-double Eased(Ease e, double t) {
+double Eased(Curve e, double t) {
   t = std::clamp(t, 0.0, 1.0);
   constexpr double pi = std::numbers::pi;
   switch (e) {
-    case Ease::Linear:
+    case Curve::Linear:
       return t;
-    case Ease::QuadIn:
+    case Curve::QuadIn:
       return t * t;
-    case Ease::QuadOut:
+    case Curve::QuadOut:
       return t * (2 - t);
-    case Ease::QuadInOut:
+    case Curve::QuadInOut:
       return t < 0.5 ? 2 * t * t : 1 - (2 - 2 * t) * (2 - 2 * t) / 2;
-    case Ease::CubicIn:
+    case Curve::CubicIn:
       return t * t * t;
-    case Ease::CubicOut:
+    case Curve::CubicOut:
       return 1 - (1 - t) * (1 - t) * (1 - t);
-    case Ease::CubicInOut:
+    case Curve::CubicInOut:
       return t < 0.5 ? 4 * t * t * t : 1 - std::pow(2 - 2 * t, 3) / 2;
-    case Ease::SineIn:
+    case Curve::SineIn:
       return 1 - std::cos(t * pi / 2);
-    case Ease::SineOut:
+    case Curve::SineOut:
       return std::sin(t * pi / 2);
-    case Ease::SineInOut:
+    case Curve::SineInOut:
       return (1 - std::cos(pi * t)) / 2;
   }
   return t;
@@ -66,7 +66,7 @@ struct TweenRec {
   double delay = 0, duration = 0;
   int loops = 1;  // -1: endless
   LoopMode mode = LoopMode::Replay;
-  Ease ease = Ease::QuadOut;
+  Curve ease = Curve::QuadOut;
   // Lifetime.
   const Lifetime* target = nullptr;
   Token targetTok;
@@ -102,36 +102,36 @@ struct TweenRec {
 
 // ---- handles ----
 
-TweenRec* Tween::rec() const {
+TweenRec* TweenHandle::rec() const {
   if (!sys_ || !sysAlive_ || !sysAlive_->alive) return nullptr;
   return sys_->Find(slot_, gen_);
 }
 
-bool Tween::active() const {
+bool TweenHandle::active() const {
   TweenRec* r = rec();
   return r && !r->ended && sys_->Alive(*r);
 }
 
-bool Tween::playing() const { return active() && !rec()->paused; }
+bool TweenHandle::playing() const { return active() && !rec()->paused; }
 
-double Tween::duration() const {
+double TweenHandle::duration() const {
   TweenRec* r = rec();
   if (!r) return 0;
   if (r->kind == kChain && !r->laidOut) sys_->LayOut(*r);
   return r->duration;
 }
 
-double Tween::elapsed() const {
+double TweenHandle::elapsed() const {
   TweenRec* r = rec();
   return r ? r->pos : 0;
 }
 
-Tween& Tween::Easing(Ease e) {
+TweenHandle& TweenHandle::Easing(Curve e) {
   if (TweenRec* r = rec(); r && !r->ended) r->ease = e;
   return *this;
 }
 
-Tween& Tween::After(double seconds) {
+TweenHandle& TweenHandle::After(double seconds) {
   if (TweenRec* r = rec(); r && !r->ended) {
     r->delay = std::max(0.0, seconds);
     sys_->Invalidate(*r);
@@ -139,7 +139,7 @@ Tween& Tween::After(double seconds) {
   return *this;
 }
 
-Tween& Tween::Repeat(int loops, LoopMode mode) {
+TweenHandle& TweenHandle::Repeat(int loops, LoopMode mode) {
   if (TweenRec* r = rec(); r && !r->ended) {
     r->loops = loops < 0 ? -1 : std::max(1, loops);
     r->mode = mode;
@@ -148,7 +148,7 @@ Tween& Tween::Repeat(int loops, LoopMode mode) {
   return *this;
 }
 
-Tween& Tween::BindTo(const Lifetime& owner) {
+TweenHandle& TweenHandle::BindTo(const Lifetime& owner) {
   if (TweenRec* r = rec(); r && !r->ended) {
     r->owners.push_back(owner.token());
     if (const Token* scope = owner.scopeToken()) r->owners.push_back(*scope);
@@ -156,37 +156,37 @@ Tween& Tween::BindTo(const Lifetime& owner) {
   return *this;
 }
 
-Tween& Tween::OnDone(std::function<void()> fn) {
+TweenHandle& TweenHandle::OnDone(std::function<void()> fn) {
   if (TweenRec* r = rec(); r && !r->ended) r->onDone = std::move(fn);
   return *this;
 }
 
-Tween& Tween::OnLoop(std::function<void()> fn) {
+TweenHandle& TweenHandle::OnLoop(std::function<void()> fn) {
   if (TweenRec* r = rec(); r && !r->ended) r->onLoop = std::move(fn);
   return *this;
 }
 
-Tween& Tween::OnFrame(std::function<void()> fn) {
+TweenHandle& TweenHandle::OnFrame(std::function<void()> fn) {
   if (TweenRec* r = rec(); r && !r->ended) r->onFrame = std::move(fn);
   return *this;
 }
 
-Tween& Tween::Then(const Tween& t) {
+TweenHandle& TweenHandle::Then(const TweenHandle& t) {
   if (TweenRec* r = rec(); r && !r->ended) sys_->Add(*r, t, kThen, 0);
   return *this;
 }
 
-Tween& Tween::With(const Tween& t) {
+TweenHandle& TweenHandle::With(const TweenHandle& t) {
   if (TweenRec* r = rec(); r && !r->ended) sys_->Add(*r, t, kWith, 0);
   return *this;
 }
 
-Tween& Tween::At(double seconds, const Tween& t) {
+TweenHandle& TweenHandle::At(double seconds, const TweenHandle& t) {
   if (TweenRec* r = rec(); r && !r->ended) sys_->Add(*r, t, kAt, std::max(0.0, seconds));
   return *this;
 }
 
-Tween& Tween::ThenWait(double seconds) {
+TweenHandle& TweenHandle::ThenWait(double seconds) {
   if (TweenRec* r = rec(); r && !r->ended) {
     if (r->kind != kChain) throw ScriptFailure("ThenWait on a tween that is not a chain");
     r->items.push_back({kWait, kNone, std::max(0.0, seconds), {}, 0});
@@ -195,7 +195,7 @@ Tween& Tween::ThenWait(double seconds) {
   return *this;
 }
 
-Tween& Tween::ThenCall(std::function<void()> fn) {
+TweenHandle& TweenHandle::ThenCall(std::function<void()> fn) {
   if (TweenRec* r = rec(); r && !r->ended) {
     if (r->kind != kChain) throw ScriptFailure("ThenCall on a tween that is not a chain");
     r->items.push_back({kCallThen, kNone, 0, std::move(fn), 0});
@@ -204,7 +204,7 @@ Tween& Tween::ThenCall(std::function<void()> fn) {
   return *this;
 }
 
-Tween& Tween::CallAt(double seconds, std::function<void()> fn) {
+TweenHandle& TweenHandle::CallAt(double seconds, std::function<void()> fn) {
   if (TweenRec* r = rec(); r && !r->ended) {
     if (r->kind != kChain) throw ScriptFailure("CallAt on a tween that is not a chain");
     r->items.push_back({kCallAt, kNone, std::max(0.0, seconds), std::move(fn), 0});
@@ -213,19 +213,19 @@ Tween& Tween::CallAt(double seconds, std::function<void()> fn) {
   return *this;
 }
 
-void Tween::Stop() {
+void TweenHandle::Stop() {
   if (TweenRec* r = rec(); r && !r->ended) sys_->End(*r);
 }
 
-void Tween::Finish() {
+void TweenHandle::Finish() {
   if (TweenRec* r = rec()) sys_->FinishRec(*r);
 }
 
-void Tween::Pause() {
+void TweenHandle::Pause() {
   if (TweenRec* r = rec()) r->paused = true;
 }
 
-void Tween::Resume() {
+void TweenHandle::Resume() {
   if (TweenRec* r = rec()) r->paused = false;
 }
 
@@ -267,8 +267,8 @@ TweenRec& Tweens::Make(int kind, const Lifetime* target, double seconds) {
   return r;
 }
 
-Tween Tweens::HandleOf(const TweenRec& r) {
-  Tween t;
+TweenHandle Tweens::HandleOf(const TweenRec& r) {
+  TweenHandle t;
   t.sys_ = this;
   t.sysAlive_ = alive_;
   t.slot_ = r.slot;
@@ -321,7 +321,7 @@ void Tweens::End(TweenRec& r) {
 
 // ---- making tweens ----
 
-Tween Tweens::Move(Node& n, const Vec3& to, double seconds, Coords c) {
+TweenHandle Tweens::Move(Node& n, const Vec3& to, double seconds, Coords c) {
   TweenRec& r = Make(kMove, &n, seconds);
   r.node = &n;
   r.coords = c;
@@ -329,7 +329,7 @@ Tween Tweens::Move(Node& n, const Vec3& to, double seconds, Coords c) {
   return HandleOf(r);
 }
 
-Tween Tweens::MoveAxis(Node& n, Axis a, float to, double seconds, Coords c) {
+TweenHandle Tweens::MoveAxis(Node& n, Axis a, float to, double seconds, Coords c) {
   TweenRec& r = Make(kMoveAxis, &n, seconds);
   r.node = &n;
   r.coords = c;
@@ -338,14 +338,14 @@ Tween Tweens::MoveAxis(Node& n, Axis a, float to, double seconds, Coords c) {
   return HandleOf(r);
 }
 
-Tween Tweens::Scale(Node& n, const Vec3& to, double seconds) {
+TweenHandle Tweens::Scale(Node& n, const Vec3& to, double seconds) {
   TweenRec& r = Make(kScale, &n, seconds);
   r.node = &n;
   r.to = Vec4(to, 0);
   return HandleOf(r);
 }
 
-Tween Tweens::ScaleAxis(Node& n, Axis a, float to, double seconds) {
+TweenHandle Tweens::ScaleAxis(Node& n, Axis a, float to, double seconds) {
   TweenRec& r = Make(kScaleAxis, &n, seconds);
   r.node = &n;
   r.axis = static_cast<int>(a);
@@ -353,7 +353,7 @@ Tween Tweens::ScaleAxis(Node& n, Axis a, float to, double seconds) {
   return HandleOf(r);
 }
 
-Tween Tweens::Turn(Node& n, const Vec3& euler, double seconds, Coords c, TurnMode m) {
+TweenHandle Tweens::Turn(Node& n, const Vec3& euler, double seconds, Coords c, TurnMode m) {
   TweenRec& r = Make(kTurn, &n, seconds);
   r.node = &n;
   r.coords = c;
@@ -362,7 +362,7 @@ Tween Tweens::Turn(Node& n, const Vec3& euler, double seconds, Coords c, TurnMod
   return HandleOf(r);
 }
 
-Tween Tweens::MaterialFloat(Material& m, std::string property, float to, double seconds) {
+TweenHandle Tweens::MaterialFloat(Material& m, std::string property, float to, double seconds) {
   TweenRec& r = Make(kFloat, &m, seconds);
   r.material = &m;
   r.property = std::move(property);
@@ -370,7 +370,7 @@ Tween Tweens::MaterialFloat(Material& m, std::string property, float to, double 
   return HandleOf(r);
 }
 
-Tween Tweens::MaterialColor(Material& m, std::string property, const Color& to, double seconds) {
+TweenHandle Tweens::MaterialColor(Material& m, std::string property, const Color& to, double seconds) {
   TweenRec& r = Make(kColor, &m, seconds);
   r.material = &m;
   r.property = std::move(property);
@@ -378,7 +378,7 @@ Tween Tweens::MaterialColor(Material& m, std::string property, const Color& to, 
   return HandleOf(r);
 }
 
-Tween Tweens::Value(float from, float to, double seconds, std::function<void(float)> set) {
+TweenHandle Tweens::Value(float from, float to, double seconds, std::function<void(float)> set) {
   TweenRec& r = Make(kValue, nullptr, seconds);
   r.from.x = from;
   r.to.x = to;
@@ -386,7 +386,7 @@ Tween Tweens::Value(float from, float to, double seconds, std::function<void(flo
   return HandleOf(r);
 }
 
-Tween Tweens::Value(const Vec3& from, const Vec3& to, double seconds, std::function<void(const Vec3&)> set) {
+TweenHandle Tweens::Value(const Vec3& from, const Vec3& to, double seconds, std::function<void(const Vec3&)> set) {
   TweenRec& r = Make(kValue, nullptr, seconds);
   r.from = Vec4(from, 0);
   r.to = Vec4(to, 0);
@@ -394,7 +394,7 @@ Tween Tweens::Value(const Vec3& from, const Vec3& to, double seconds, std::funct
   return HandleOf(r);
 }
 
-Tween Tweens::Value(const Color& from, const Color& to, double seconds, std::function<void(const Color&)> set) {
+TweenHandle Tweens::Value(const Color& from, const Color& to, double seconds, std::function<void(const Color&)> set) {
   TweenRec& r = Make(kValue, nullptr, seconds);
   r.from = Vec4(from.r, from.g, from.b, from.a);
   r.to = Vec4(to.r, to.g, to.b, to.a);
@@ -402,13 +402,13 @@ Tween Tweens::Value(const Color& from, const Color& to, double seconds, std::fun
   return HandleOf(r);
 }
 
-Tween Tweens::Chain() {
+TweenHandle Tweens::Chain() {
   TweenRec& r = Make(kChain, nullptr, 0);
-  r.ease = Ease::Linear;
+  r.ease = Curve::Linear;
   return HandleOf(r);
 }
 
-void Tweens::Add(TweenRec& chain, const Tween& t, int place, double at) {
+void Tweens::Add(TweenRec& chain, const TweenHandle& t, int place, double at) {
   if (chain.kind != kChain) throw ScriptFailure("only a chain takes tweens");
   if (t.sys_ && t.sys_ != this) throw ScriptFailure("a tween of another world");
   TweenRec* c = t.rec();
@@ -594,10 +594,10 @@ void Tweens::RenderChain(TweenRec& r, double t) {
   if (!r.laidOut) LayOut(r);
   const double old = r.chainTime;
   r.chainTime = t;
-  // Callbacks may add items: read each by index and copy what is needed before calling out.
-  const std::vector<size_t> order = r.order;
+  // Callbacks may add items or lay the chain out again; indices stay valid as items only grow.
   if (t >= old) {
-    for (size_t i : order) {
+    for (size_t k = 0; k < r.order.size(); ++k) {
+      const size_t i = r.order[k];
       const double start = r.items[i].start;
       if (start > t + kEps) break;
       const uint32_t slot = r.items[i].slot;
@@ -616,8 +616,9 @@ void Tweens::RenderChain(TweenRec& r, double t) {
     }
   } else {
     // Backwards, later items first, so that the earliest start value of a property wins.
-    for (size_t k = order.size(); k-- > 0;) {
-      const size_t i = order[k];
+    for (size_t k = r.order.size(); k-- > 0;) {
+      if (k >= r.order.size()) continue;
+      const size_t i = r.order[k];
       TweenRec* c = r.items[i].slot == kNone ? nullptr : Rec(r.items[i].slot);
       if (!c || c->ended || !c->started) continue;
       if (!Alive(*c)) {

@@ -4,7 +4,7 @@
 //
 //   Tweens& tw = world().Get<Tweens>();
 //   tw.MoveAxis(*part, Axis::Y, 10.2227f, 1.5).BindTo(*this);
-//   Tween pulse = tw.Chain().Repeat(-1, LoopMode::BackAndForth).BindTo(*this);
+//   TweenHandle pulse = tw.Chain().Repeat(-1, LoopMode::BackAndForth).BindTo(*this);
 //   pulse.With(tw.MaterialColor(*mat, "_EmissionColor", cyan, 1.0));
 //
 // The rules:
@@ -33,9 +33,9 @@ class Material;
 class Tweens;
 struct TweenRec;
 
-enum class Ease { Linear, QuadIn, QuadOut, QuadInOut, CubicIn, CubicOut, CubicInOut, SineIn, SineOut, SineInOut };
+enum class Curve { Linear, QuadIn, QuadOut, QuadInOut, CubicIn, CubicOut, CubicInOut, SineIn, SineOut, SineInOut };
 // The eased value of t in [0, 1].
-double Eased(Ease e, double t);
+double Eased(Curve e, double t);
 
 enum class LoopMode {
   Replay,        // each loop starts again from the start values
@@ -51,9 +51,9 @@ enum class TurnMode {
 
 // A checked handle to a tween or chain. Empty, ended and reused slots all read as not active,
 // and every call on such a handle does nothing.
-class Tween {
+class TweenHandle {
  public:
-  Tween() = default;
+  TweenHandle() = default;
 
   // Made and not yet ended (finished, stopped or dropped with its target or owner).
   bool active() const;
@@ -65,23 +65,23 @@ class Tween {
   double elapsed() const;
 
   // Settings, normally chained right after making the tween.
-  Tween& Easing(Ease e);
-  Tween& After(double seconds);                                // delay before it starts
-  Tween& Repeat(int loops, LoopMode mode = LoopMode::Replay);  // -1: endless
+  TweenHandle& Easing(Curve e);
+  TweenHandle& After(double seconds);                                // delay before it starts
+  TweenHandle& Repeat(int loops, LoopMode mode = LoopMode::Replay);  // -1: endless
   // Ends silently when `owner` ends, or its scope (a step's sim) does.
-  Tween& BindTo(const Lifetime& owner);
-  Tween& OnDone(std::function<void()> fn);   // at its end, also when finished early
-  Tween& OnLoop(std::function<void()> fn);   // at the end of every loop, the last included
-  Tween& OnFrame(std::function<void()> fn);  // after each advance has written its values
+  TweenHandle& BindTo(const Lifetime& owner);
+  TweenHandle& OnDone(std::function<void()> fn);   // at its end, also when finished early
+  TweenHandle& OnLoop(std::function<void()> fn);   // at the end of every loop, the last included
+  TweenHandle& OnFrame(std::function<void()> fn);  // after each advance has written its values
 
   // Chains. An added tween belongs to the chain from then on and plays on the chain's clock;
   // inside a chain an endless tween plays one loop.
-  Tween& Then(const Tween& t);                // after everything added so far
-  Tween& With(const Tween& t);                // at the start of the item added last
-  Tween& At(double seconds, const Tween& t);  // at a time of the chain
-  Tween& ThenWait(double seconds);            // a pause after everything added so far
-  Tween& ThenCall(std::function<void()> fn);  // a call after everything added so far
-  Tween& CallAt(double seconds, std::function<void()> fn);
+  TweenHandle& Then(const TweenHandle& t);                // after everything added so far
+  TweenHandle& With(const TweenHandle& t);                // at the start of the item added last
+  TweenHandle& At(double seconds, const TweenHandle& t);  // at a time of the chain
+  TweenHandle& ThenWait(double seconds);                  // a pause after everything added so far
+  TweenHandle& ThenCall(std::function<void()> fn);        // a call after everything added so far
+  TweenHandle& CallAt(double seconds, std::function<void()> fn);
   // Calls fire as the chain's time passes them forwards.
 
   // Ends now where it stands, without callbacks.
@@ -92,7 +92,7 @@ class Tween {
   void Pause();
   void Resume();
 
-  friend bool operator==(const Tween& a, const Tween& b) {
+  friend bool operator==(const TweenHandle& a, const TweenHandle& b) {
     return a.sys_ == b.sys_ && a.slot_ == b.slot_ && a.gen_ == b.gen_;
   }
 
@@ -111,21 +111,22 @@ class Tweens : public WorldSystem {
   explicit Tweens(World& w);
   ~Tweens() override;
 
-  Tween Move(Node& n, const Vec3& to, double seconds, Coords c = Coords::World);
-  Tween MoveAxis(Node& n, Axis a, float to, double seconds, Coords c = Coords::World);
+  TweenHandle Move(Node& n, const Vec3& to, double seconds, Coords c = Coords::World);
+  TweenHandle MoveAxis(Node& n, Axis a, float to, double seconds, Coords c = Coords::World);
   // Scale is local.
-  Tween Scale(Node& n, const Vec3& to, double seconds);
-  Tween ScaleAxis(Node& n, Axis a, float to, double seconds);
+  TweenHandle Scale(Node& n, const Vec3& to, double seconds);
+  TweenHandle ScaleAxis(Node& n, Axis a, float to, double seconds);
   // To Euler angles in degrees.
-  Tween Turn(Node& n, const Vec3& euler, double seconds, Coords c = Coords::World, TurnMode m = TurnMode::Shortest);
-  Tween MaterialFloat(Material& m, std::string property, float to, double seconds);
-  Tween MaterialColor(Material& m, std::string property, const Color& to, double seconds);
+  TweenHandle Turn(Node& n, const Vec3& euler, double seconds, Coords c = Coords::World,
+                   TurnMode m = TurnMode::Shortest);
+  TweenHandle MaterialFloat(Material& m, std::string property, float to, double seconds);
+  TweenHandle MaterialColor(Material& m, std::string property, const Color& to, double seconds);
   // A value from `from` to `to`, handed to `set` at each advance.
-  Tween Value(float from, float to, double seconds, std::function<void(float)> set);
-  Tween Value(const Vec3& from, const Vec3& to, double seconds, std::function<void(const Vec3&)> set);
-  Tween Value(const Color& from, const Color& to, double seconds, std::function<void(const Color&)> set);
-  // An empty chain; see Tween::Then.
-  Tween Chain();
+  TweenHandle Value(float from, float to, double seconds, std::function<void(float)> set);
+  TweenHandle Value(const Vec3& from, const Vec3& to, double seconds, std::function<void(const Vec3&)> set);
+  TweenHandle Value(const Color& from, const Color& to, double seconds, std::function<void(const Color&)> set);
+  // An empty chain; see TweenHandle::Then.
+  TweenHandle Chain();
 
   // The tweens made directly on a target (a node or a material; tweens inside chains belong
   // to their chain and are not counted).
@@ -139,9 +140,9 @@ class Tweens : public WorldSystem {
   void Shutdown() override;
 
  private:
-  friend class Tween;
+  friend class TweenHandle;
   TweenRec& Make(int kind, const Lifetime* target, double seconds);
-  Tween HandleOf(const TweenRec& r);
+  TweenHandle HandleOf(const TweenRec& r);
   TweenRec* Rec(uint32_t slot) const;
   TweenRec* Find(uint32_t slot, uint32_t gen) const;
   bool Alive(const TweenRec& r) const;
@@ -156,7 +157,7 @@ class Tweens : public WorldSystem {
   double Total(TweenRec& r);
   void End(TweenRec& r);
   void FinishRec(TweenRec& r);
-  void Add(TweenRec& chain, const Tween& t, int place, double at);
+  void Add(TweenRec& chain, const TweenHandle& t, int place, double at);
   void Invalidate(TweenRec& r);
   void Free(uint32_t slot);
 
