@@ -89,6 +89,7 @@ class TweenHandle {
   // Plays to the end at once: end values, the callbacks passed on the way, OnDone. An endless
   // tween ends at the end of its current loop.
   void Finish();
+  // Holds it where it is; a tween inside a chain pauses with its chain.
   void Pause();
   void Resume();
 
