@@ -263,8 +263,15 @@ void World::Tick(double dt) {
   timeUs_ += static_cast<int64_t>(std::llround(dt * 1e6));
   log_.SetClock(time(), frame_);
 
-  for (auto& s : systemOrder_) Guard("network", [&] { s->Network(); });
-  for (auto& s : systemOrder_) Guard("input", [&] { s->Input(); });
+  // By index: a system may ask for another one, which joins the list.
+  auto each = [this](const char* where, auto&& fn) {
+    for (size_t i = 0; i < systemOrder_.size(); ++i) {
+      WorldSystem* s = systemOrder_[i].get();
+      Guard(where, [&] { fn(*s); });
+    }
+  };
+  each("network", [](WorldSystem& s) { s.Network(); });
+  each("input", [](WorldSystem& s) { s.Input(); });
   RunStarts();
 
   physicsAcc_ += dt;
@@ -277,7 +284,7 @@ void World::Tick(double dt) {
       Component* c = live_[i];
       if (c && (c->wants_ & Component::kWantsPhysics)) Guard("physics hook", [c] { c->OnPhysicsStep(); });
     }
-    for (auto& s : systemOrder_) Guard("physics", [&] { s->PhysicsStep(step); });
+    each("physics", [&](WorldSystem& s) { s.PhysicsStep(step); });
   }
   if (steps == 8) physicsAcc_ = 0;  // a long stall does not replay the lost time
 
@@ -287,13 +294,13 @@ void World::Tick(double dt) {
   }
   RunRoutines();
   RunTimers();
-  for (auto& s : systemOrder_) Guard("animation", [&] { s->Animate(dt); });
+  each("animation", [&](WorldSystem& s) { s.Animate(dt); });
   for (size_t i = 0; i < live_.size(); ++i) {
     Component* c = live_[i];
     if (c && (c->wants_ & Component::kWantsLate)) Guard("late hook", [c] { c->OnLateUpdate(); });
   }
   FlushDestroyed();
-  for (auto& s : systemOrder_) Guard("end of frame", [&] { s->EndFrame(); });
+  each("end of frame", [](WorldSystem& s) { s.EndFrame(); });
   // Compact the hook list: components that asked for no per-frame work leave it too.
   size_t j = 0;
   for (size_t i = 0; i < live_.size(); ++i)
