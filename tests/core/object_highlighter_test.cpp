@@ -1,0 +1,106 @@
+#include "core/object_highlighter.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/render/renderer.h"
+#include "engine/scene/world.h"
+
+namespace mw {
+namespace {
+
+const Color kDark{0.1f, 0.1f, 0.1f, 1}, kCyan{0, 1, 1, 1};
+
+// Two valves sharing one steel material; the highlighter sits on the first.
+struct Valves {
+  World w;
+  World::Scope scope{w};
+  Material steel, rubber;
+  Node* first;
+  Node* second;
+  Node* wheel;  // a child of the first valve, hidden at first
+  ObjectHighlighter* hl = nullptr;
+  Valves() {
+    Log::SetDefaultEcho(false);
+    steel.SetColor("_EmissionColor", kDark);
+    rubber.SetColor("_EmissionColor", kDark);
+    first = w.CreateNode("Valve1");
+    second = w.CreateNode("Valve2");
+    auto* r1 = first->AddComponent<Renderer>();
+    r1->SetMaterials({&steel, &rubber});  // two slots: only the first glows
+    second->AddComponent<Renderer>()->SetMaterial(&steel);
+    wheel = w.CreateNode("Wheel", first);
+    wheel->SetActive(false);
+    wheel->AddComponent<Renderer>()->SetMaterial(&steel);
+    hl = first->AddComponent<ObjectHighlighter>();
+  }
+  Color Glow(Node* n) { return n->GetComponent<Renderer>()->materialAt(0)->GetColor("_EmissionColor"); }
+  void Run(double s) {
+    for (int i = 0; i < static_cast<int>(s * 100 + 0.5); ++i) w.Tick(0.01);
+  }
+};
+
+void ExpectNear(const Color& a, const Color& b, float tol = 0.02f) {
+  EXPECT_NEAR(a.r, b.r, tol);
+  EXPECT_NEAR(a.g, b.g, tol);
+  EXPECT_NEAR(a.b, b.b, tol);
+}
+
+TEST(ObjectHighlighter, PulsesItsOwnObjectOnlyUpAndDown) {
+  Valves v;
+  ASSERT_EQ(v.hl->highlightedMaterials().size(), 1u);
+  v.hl->StartPulse(-1, 1);
+  v.Run(1.0);
+  ExpectNear(v.Glow(v.first), kCyan);
+  v.Run(1.0);
+  ExpectNear(v.Glow(v.first), kDark);
+  v.Run(1.0);
+  ExpectNear(v.Glow(v.first), kCyan);
+  EXPECT_EQ(v.second->GetComponent<Renderer>()->sharedMaterial()->GetColor("_EmissionColor"), kDark);
+  EXPECT_EQ(v.steel.GetColor("_EmissionColor"), kDark);  // the shared material is untouched
+  EXPECT_EQ(v.first->GetComponent<Renderer>()->sharedMaterials()[1], &v.rubber);
+  v.hl->StopPulse();
+  EXPECT_EQ(v.Glow(v.first), kDark);
+  v.Run(0.5);
+  EXPECT_EQ(v.Glow(v.first), kDark);
+}
+
+TEST(ObjectHighlighter, ASecondStartReplacesThePulseFromTheRecordedColour) {
+  Valves v;
+  v.hl->StartPulse(-1, 1);
+  v.Run(0.5);
+  v.hl->StartPulse(-1, 1);
+  EXPECT_EQ(v.Glow(v.first), kDark);  // jumps back at once
+  v.Run(1.0);
+  ExpectNear(v.Glow(v.first), kCyan);
+  EXPECT_EQ(v.w.Get<Tweens>().activeCount(), 1);
+}
+
+TEST(ObjectHighlighter, StaticHighlightAndStopWithoutPulse) {
+  Valves v;
+  v.hl->StartStaticHighlight();
+  v.Run(0.5);
+  ExpectNear(v.Glow(v.first), kCyan);
+  v.hl->StopPulse();  // no pulse: still ends the static highlight
+  EXPECT_EQ(v.Glow(v.first), kDark);
+  v.hl->StartStaticHighlight();
+  v.Run(0.1);
+  v.hl->StopStaticHighlight();  // mid-tween: completes it, then restores
+  v.Run(0.5);
+  EXPECT_EQ(v.Glow(v.first), kDark);
+}
+
+TEST(ObjectHighlighter, ChildrenShownAfterInitGlowOnlyAfterTheNextInit) {
+  Valves v;
+  v.wheel->SetActive(true);
+  v.hl->StartPulse(-1, 1);
+  v.Run(1.0);
+  ExpectNear(v.Glow(v.wheel), kDark);
+  v.hl->Init();
+  ASSERT_EQ(v.hl->highlightedMaterials().size(), 2u);
+  v.hl->StartPulse(-1, 1);
+  v.Run(1.0);
+  ExpectNear(v.Glow(v.wheel), kCyan);
+}
+
+}  // namespace
+}  // namespace mw
