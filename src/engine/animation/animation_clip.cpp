@@ -76,15 +76,30 @@ Vec4 ClipCurve::Evaluate(float t) const {
 
 void FieldCodec<ClipCurve>::Read(const YAML::Node& v, ReadContext& c, ClipCurve& out) {
   const PropertyName* prop = nullptr;
-  YAML::Node keys, propNode;
+  YAML::Node keys, propNode, interpNode;
+  bool hasKeys = false, hasProp = false;
   std::string interp;
   records::ReadMap(v, c, "a curve",
                    {{"path", records::Into(c, out.path)},
-                    {"property", [&](const YAML::Node& n) { propNode = n; }, true},
+                    {"property",
+                     [&](const YAML::Node& n) {
+                       propNode = n;
+                       hasProp = true;
+                     },
+                     true},
                     {"shape", records::Into(c, out.shape)},
-                    {"interpolation", records::Into(c, interp)},
-                    {"keys", [&](const YAML::Node& n) { keys = n; }, true}});
-  if (propNode) {
+                    {"interpolation",
+                     [&](const YAML::Node& n) {
+                       interpNode = n;
+                       FieldCodec<std::string>::Read(n, c, interp);
+                     }},
+                    {"keys",
+                     [&](const YAML::Node& n) {
+                       keys = n;
+                       hasKeys = true;
+                     },
+                     true}});
+  if (hasProp) {
     for (const auto& p : kProperties)
       if (propNode.IsScalar() && propNode.Scalar() == p.name) prop = &p;
     if (!prop)
@@ -97,8 +112,8 @@ void FieldCodec<ClipCurve>::Read(const YAML::Node& v, ReadContext& c, ClipCurve&
   else if (interp.empty() || interp == "linear")
     out.interpolation = Interpolation::Linear;
   else
-    c.Error(v["interpolation"], "interpolation is one of: linear, step, smooth");
-  if (!prop || !keys) return;
+    c.Error(interpNode, "interpolation is one of: linear, step, smooth");
+  if (!prop || !hasKeys) return;
   out.property = prop->property;
   if (out.property == CurveProperty::BlendShape && out.shape.empty()) c.Error(v, "a blendShape curve needs 'shape'");
   if (!keys.IsSequence() || keys.size() == 0) return c.Error(keys, "expected a list of keys");

@@ -76,11 +76,13 @@ void ReadCondition(const YAML::Node& n, ReadContext& c, TransitionCondition& out
 void FieldCodec<ControllerParameter>::Read(const YAML::Node& v, ReadContext& c, ControllerParameter& out) {
   std::string type, value;
   YAML::Node valueAt;
+  bool valueGiven = false;
   records::ReadMap(v, c, "a parameter",
                    {{"name", records::Into(c, out.name), true},
                     {"type", records::Into(c, type), true},
                     {"default", [&](const YAML::Node& n) {
                        valueAt = n;
+                       valueGiven = true;
                        FieldCodec<std::string>::Read(n, c, value);
                      }}});
   static const std::pair<const char*, ParameterType> types[] = {{"float", ParameterType::Float},
@@ -91,11 +93,12 @@ void FieldCodec<ControllerParameter>::Read(const YAML::Node& v, ReadContext& c, 
   for (auto& [name, t] : types)
     if (type == name) out.type = t, known = true;
   if (!known) c.Error(v["type"], "a parameter's type is float, int, bool or trigger");
-  if (valueAt && !ReadValue(value, out.defaultValue)) c.Error(valueAt, "expected a number, true or false");
+  if (valueGiven && !ReadValue(value, out.defaultValue)) c.Error(valueAt, "expected a number, true or false");
 }
 
 void FieldCodec<ControllerState>::Read(const YAML::Node& v, ReadContext& c, ControllerState& out) {
   bool loop = false, loopGiven = false;
+  out.at = v;
   records::ReadMap(v, c, "a state",
                    {{"name", records::Into(c, out.name), true},
                     {"clip", records::Into(c, out.clip)},
@@ -159,12 +162,12 @@ std::vector<std::string> AnimatorController::Resolve() {
 
 void AnimatorController::Resolve(const std::function<void(const YAML::Node&, const std::string&)>& report) {
   resolved_ = true;
-  const YAML::Node none;
   if (!defaultState.empty() && StateIndex(defaultState) < 0)
-    report(none, fmt::format("{}: no state '{}' for defaultState", assetName, defaultState));
+    report(states.empty() ? YAML::Node() : states.front().at,
+           fmt::format("the default state '{}' is none of the states", defaultState));
   for (size_t i = 0; i < states.size(); ++i)
     if (StateIndex(states[i].name) != static_cast<int>(i))
-      report(none, fmt::format("{}: two states are named '{}'", assetName, states[i].name));
+      report(states[i].at, fmt::format("two states are named '{}'", states[i].name));
   for (auto& t : transitions) {
     t.fromIndex = t.from.empty() ? -1 : StateIndex(t.from);
     t.toIndex = StateIndex(t.to);
@@ -175,7 +178,8 @@ void AnimatorController::Resolve(const std::function<void(const YAML::Node&, con
     for (auto& cond : t.when) {
       cond.index = ParameterIndex(cond.parameter);
       if (cond.index < 0) {
-        report(cond.at, fmt::format("no parameter '{}'", cond.parameter));
+        if (!cond.parameter.empty())  // else it did not parse, and was reported then
+          report(cond.at, fmt::format("no parameter '{}'", cond.parameter));
         ok = false;
         continue;
       }
@@ -230,7 +234,7 @@ const AnimatorController* Animator::Ready() {
   if (!c) return nullptr;
   if (!c->resolved())
     for (const auto& problem : const_cast<AnimatorController*>(c)->Resolve())
-      world().log().Warning(fmt::format("Animator on '{}': {}", name(), problem));
+      world().log().Warning(fmt::format("Animator on '{}', controller '{}': {}", name(), c->assetName, problem));
   bound_ = c;
   boundTok_ = c->token();
   values_.clear();
@@ -407,12 +411,18 @@ void Animator::Advance() {
   if (!c) return;
   const int64_t now = nowUs();
   std::vector<std::string> events;
+  // A state left in this frame still shows where it got to, beneath the one entered.
+  const AnimationClip* leaving = nullptr;
+  double leftAt = 0;
   if (state_ >= 0) {
     cursor_.Move(std::llround(static_cast<double>(now - sinceUs_) * StateSpeed()));
     sinceUs_ = now;
     const auto& st = c->states[static_cast<size_t>(state_)];
     if (st.clip.valid()) cursor_.TakeEvents(*st.clip, st.loops(), events);
+    const int before = state_;
+    if (st.clip.valid()) leftAt = ClipCursor::SampleTime(cursor_.pos(), *st.clip, st.loops());
     TakeTransition(events);
+    if (state_ != before) leaving = st.clip.tryGet();
   }
   for (auto& oc : overlayCursors_) oc.Move(std::llround(static_cast<double>(elapsed) * speed));
 
@@ -433,6 +443,7 @@ void Animator::Advance() {
     sampledKey_ = key_;
     for (const auto& o : c->overlays)
       if (o.clip.valid()) binding_.Rest(*o.clip);
+    if (leaving) binding_.Sample(*leaving, leftAt);
     if (clip) binding_.Sample(*clip, t);
     for (size_t i = 0; i < c->overlays.size(); ++i) {
       const auto& o = c->overlays[i];

@@ -49,6 +49,7 @@ struct ControllerState {
   Ref<AnimationClip> clip;
   float speed = 1;
   int loop = -1;  // -1: as the clip says; else 0 or 1
+  YAML::Node at;
   bool loops() const { return loop < 0 ? clip.valid() && clip->loop : loop == 1; }
 };
 

@@ -10,11 +10,16 @@
 namespace mw {
 
 void FieldCodec<BlendShape>::Read(const YAML::Node& v, ReadContext& c, BlendShape& out) {
+  YAML::Node weightAt;
   records::ReadMap(v, c, "a blend shape",
                    {{"name", records::Into(c, out.name), true},
-                    {"weight", records::Into(c, out.weight)},
+                    {"weight",
+                     [&](const YAML::Node& n) {
+                       weightAt = n;
+                       FieldCodec<float>::Read(n, c, out.weight);
+                     }},
                     {"deltas", records::Into(c, out.deltas)}});
-  if (out.weight < 0 || out.weight > 100) c.Error(v["weight"], "a blend-shape weight lies between 0 and 100");
+  if (out.weight < 0 || out.weight > 100) c.Error(weightAt, "a blend-shape weight lies between 0 and 100");
 }
 
 const BlendShape& BlendShapeSet::At(int index) const {
