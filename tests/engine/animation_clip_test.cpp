@@ -1,3 +1,4 @@
+#include "engine/animation/animator.h"
 #include "engine/animation/blend_shapes.h"
 #include "engine/animation/clip_player.h"
 #include "engine/animation_fixture.h"
@@ -18,6 +19,16 @@ curves:
 events:
   - {time: 1.4, name: Opened}
 )";
+
+TEST_F(AnimationTest, ContentNamesEveryAnimationType) {
+  for (const char* name : {"AnimationClip", "AnimatorController", "Animator", "ClipPlayer", "BlendShapeSet"}) {
+    const TypeInfo* t = TypeRegistry::Find(name);
+    ASSERT_NE(t, nullptr) << name;
+    EXPECT_TRUE(t->make) << name;
+  }
+  EXPECT_NE(TypeOf<Animator>().FindField("controller"), nullptr);
+  EXPECT_NE(TypeOf<ClipPlayer>().FindAction("PlayDefault"), nullptr);
+}
 
 TEST_F(AnimationTest, ContentCurvesAndTheirErrors) {
   auto& ok = Clip("open", kDoorOpen);

@@ -272,24 +272,22 @@ int Animator::Param(std::string_view n, unsigned types, const char* what) const 
   return i;
 }
 
-#define MW_SET_PARAM(types, what, v)            \
-  const int i = Param(n, types, what);          \
-  if (i < 0) return;                            \
-  if (values_[static_cast<size_t>(i)] != (v)) { \
-    values_[static_cast<size_t>(i)] = (v);      \
-    ++paramVersion_;                            \
-  }
+void Animator::SetValue(std::string_view n, unsigned types, const char* what, float v) {
+  const int i = Param(n, types, what);
+  if (i < 0 || values_[static_cast<size_t>(i)] == v) return;
+  values_[static_cast<size_t>(i)] = v;
+  ++paramVersion_;
+}
 
-void Animator::SetFloat(std::string_view n, float v) { MW_SET_PARAM(Bit(ParameterType::Float), "SetFloat", v) }
+void Animator::SetFloat(std::string_view n, float v) { SetValue(n, Bit(ParameterType::Float), "SetFloat", v); }
 void Animator::SetInteger(std::string_view n, int v) {
-  MW_SET_PARAM(Bit(ParameterType::Int), "SetInteger", static_cast<float>(v))
+  SetValue(n, Bit(ParameterType::Int), "SetInteger", static_cast<float>(v));
 }
 void Animator::SetBool(std::string_view n, bool v) {
-  MW_SET_PARAM(Bit(ParameterType::Bool), "SetBool", v ? 1.0f : 0.0f)
+  SetValue(n, Bit(ParameterType::Bool), "SetBool", v ? 1.0f : 0.0f);
 }
-void Animator::SetTrigger(const std::string& n) { MW_SET_PARAM(Bit(ParameterType::Trigger), "SetTrigger", 1.0f) }
-void Animator::ResetTrigger(const std::string& n) { MW_SET_PARAM(Bit(ParameterType::Trigger), "ResetTrigger", 0.0f) }
-#undef MW_SET_PARAM
+void Animator::SetTrigger(const std::string& n) { SetValue(n, Bit(ParameterType::Trigger), "SetTrigger", 1.0f); }
+void Animator::ResetTrigger(const std::string& n) { SetValue(n, Bit(ParameterType::Trigger), "ResetTrigger", 0.0f); }
 
 float Animator::GetFloat(std::string_view n) const {
   const int i = Param(n, Bit(ParameterType::Float), "GetFloat");
@@ -432,11 +430,11 @@ void Animator::Advance() {
   const AnimationClip* clip = st ? st->clip.tryGet() : nullptr;
   const double t = clip ? ClipCursor::SampleTime(cursor_.pos(), *clip, st->loops()) : 0;
   key_.assign({state_, ClipUs(t), static_cast<int64_t>(paramVersion_)});
-  std::vector<double> overlayTimes;
+  overlayTimes_.clear();
   for (size_t i = 0; i < c->overlays.size(); ++i) {
     const AnimationClip* oc = c->overlays[i].clip.tryGet();
-    overlayTimes.push_back(oc ? ClipCursor::SampleTime(overlayCursors_[i].pos(), *oc, oc->loop) : 0);
-    key_.push_back(ClipUs(overlayTimes.back()));
+    overlayTimes_.push_back(oc ? ClipCursor::SampleTime(overlayCursors_[i].pos(), *oc, oc->loop) : 0);
+    key_.push_back(ClipUs(overlayTimes_.back()));
   }
   const Token tok = token();
   if (key_ != sampledKey_) {
@@ -448,7 +446,7 @@ void Animator::Advance() {
     for (size_t i = 0; i < c->overlays.size(); ++i) {
       const auto& o = c->overlays[i];
       if (!o.clip.valid() || o.weightIndex < 0) continue;
-      binding_.Sample(*o.clip, overlayTimes[i], std::clamp(values_[static_cast<size_t>(o.weightIndex)], 0.0f, 1.0f));
+      binding_.Sample(*o.clip, overlayTimes_[i], std::clamp(values_[static_cast<size_t>(o.weightIndex)], 0.0f, 1.0f));
     }
     binding_.Apply(tok);
   }

@@ -18,6 +18,9 @@
 //     overlays:
 //       - {clip: HandFist, weight: Flex}           # laid over the states at weight Flex (0..1)
 //
+// Overlays blend each value from its rest pose (what the object showed when the animator first
+// moved it) toward the overlay clip, so weight 0 gives the rest pose back; they fire no events.
+//
 // Conditions: `Name` (a bool that is true, or a trigger that is set), `not Name`, or
 // `Name op value` with op one of > < == != (floats take > and <; bools == and != with true or
 // false). Each frame the animator first advances its state, then takes the first transition
@@ -178,6 +181,7 @@ class Animator : public ClipDriver {
   const AnimatorController* Ready() const { return const_cast<Animator*>(this)->Ready(); }
   // Index of a parameter of one of the `types` (bit per ParameterType); -1, logged, if none.
   int Param(std::string_view name, unsigned types, const char* what) const;
+  void SetValue(std::string_view name, unsigned types, const char* what, float value);
   // Without a time, at the start in the direction the state plays.
   void Enter(int state, std::optional<double> normalizedTime = std::nullopt);
   int64_t StateLengthUs() const;
@@ -195,6 +199,7 @@ class Animator : public ClipDriver {
   std::vector<ClipCursor> overlayCursors_;
   uint64_t paramVersion_ = 0;
   std::vector<int64_t> sampledKey_, key_;
+  std::vector<double> overlayTimes_;
   ClipBinding binding_;
 };
 

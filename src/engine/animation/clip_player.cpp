@@ -61,6 +61,7 @@ void ClipPlayer::Stop() {
   if (!playing_) return;
   cursor_.Move(Projected() - cursor_.pos());
   playing_ = false;
+  dirty_ = true;  // the next frame shows the pose it stopped at
 }
 
 int64_t ClipPlayer::Projected() const {
@@ -103,6 +104,7 @@ void ClipPlayer::Advance() {
   const int64_t now = nowUs();
   if (playing_) cursor_.Move(std::llround(static_cast<double>(now - sinceUs_) * speed));
   sinceUs_ = now;
+  if (!playing_ && !dirty_) return;  // a finished or stopped clip costs nothing
   const AnimationClip* clip = Current();
   if (!clip) {
     playing_ = false;
