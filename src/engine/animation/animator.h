@@ -40,6 +40,7 @@
 namespace mw {
 
 enum class ParameterType : uint8_t { Float, Int, Bool, Trigger };
+const char* ParameterTypeName(ParameterType t);  // as content writes it
 
 struct ControllerParameter {
   std::string name;
