@@ -14,6 +14,9 @@ class Asset : public Lifetime {
   // Called by the library when the scene unloads: assets that a run may change (materials)
   // return to what content gave them.
   virtual void OnSceneUnload() {}
+  // Called by the library once every field of the asset is read and its references are bound:
+  // the place to check names that one field gives another, reporting through ctx.
+  virtual void OnLoaded(ReadContext& ctx) {}
 };
 
 }  // namespace mw

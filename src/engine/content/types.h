@@ -329,6 +329,11 @@ struct FieldCodec<
 #define MW_FIELD(member) \
   static inline const ::mw::FieldReg<Self, decltype(member)> mwField_##member{#member, &Self::member};
 
+// Registers a member under a content name of its own, for a value read through an accessor
+// (a clip's declared `length` behind length(), which also knows the estimated one).
+#define MW_FIELD_AS(member, contentName) \
+  static inline const ::mw::FieldReg<Self, decltype(member)> mwField_##member{contentName, &Self::member};
+
 // Registers a public operation as bindable by content.
 #define MW_ACTION(method) static inline const ::mw::ActionReg<Self> mwAction_##method{#method, &Self::method};
 
