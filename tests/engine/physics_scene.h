@@ -3,6 +3,7 @@
 // writes down every trigger and collision hook it receives.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,9 @@ inline Body* Kinematic(Node* n) {
 inline void Steps(World& w, int n) {
   for (int i = 0; i < n; ++i) w.Tick(w.physicsStep());
 }
+
+// Degrees away from upright.
+inline float Tilt(const Node& n) { return Angle(n.rotation(), Quat(1, 0, 0, 0)); }
 
 inline bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 

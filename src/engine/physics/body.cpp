@@ -64,7 +64,7 @@ void Body::SetVelocity(const Vec3& v) {
     startVelocity_ = v;
     return;
   }
-  rec_->rb->setLinearVelocity(ToBt(v));
+  rec_->rb->setLinearVelocity(ToBt(v) * rec_->rb->getLinearFactor());
   WakeUp();
 }
 
@@ -73,7 +73,7 @@ void Body::SetAngularVelocity(const Vec3& w) {
     startAngular_ = w;
     return;
   }
-  rec_->rb->setAngularVelocity(ToBt(w));
+  rec_->rb->setAngularVelocity(ToBt(w) * rec_->rb->getAngularFactor());
   WakeUp();
 }
 

@@ -1,5 +1,6 @@
 // Joints as Bullet constraints. Bullet's first body is the connected body (or the world), its
 // second the joint's own body, so that angles read as the own body relative to the other.
+// Hinges and six-axis joints share one constraint type, whose limits stop without bouncing.
 #include "engine/physics/joint.h"
 
 #include <algorithm>
@@ -58,8 +59,9 @@ void RevoluteJoint::SetLimits(bool on, float low, float high) {
 
 float RevoluteJoint::angle() const {
   if (!rec_ || !rec_->constraint) return 0;
-  auto* h = static_cast<btHingeConstraint*>(rec_->constraint.get());
-  return -h->getHingeAngle() * SIMD_DEGS_PER_RAD;
+  auto* g = static_cast<btGeneric6DofSpring2Constraint*>(rec_->constraint.get());
+  g->calculateTransforms();
+  return -g->getAngle(2) * SIMD_DEGS_PER_RAD;
 }
 
 void SixAxisJoint::SetAngularLimits(float lowX, float highX, float y, float z) {
@@ -144,9 +146,8 @@ void PhysicsImpl::BuildJoint(JointRec& j) {
   btTransform inOther = other ? other->NodeToBody().inverse() * j.otherFrame : j.otherFrame;
   btRigidBody& a = other ? *other->rb : anchor;
   btRigidBody& b = *own->rb;
-  if (dynamic_cast<const RevoluteJoint*>(&comp))
-    j.constraint = std::make_unique<btHingeConstraint>(a, b, inOther, inOwn);
-  else if (dynamic_cast<const SixAxisJoint*>(&comp))
+  // A hinge is a six-axis joint free about its z: its limits stop dead, as the others' do.
+  if (dynamic_cast<const RevoluteJoint*>(&comp) || dynamic_cast<const SixAxisJoint*>(&comp))
     j.constraint = std::make_unique<btGeneric6DofSpring2Constraint>(a, b, inOther, inOwn, RO_XYZ);
   else
     j.constraint = std::make_unique<btFixedConstraint>(a, b, inOther, inOwn);
@@ -164,19 +165,19 @@ void PhysicsImpl::BuildJoint(JointRec& j) {
 
 void PhysicsImpl::ApplyLimits(JointRec& j) {
   if (auto* r = dynamic_cast<const RevoluteJoint*>(j.comp)) {
-    auto* h = static_cast<btHingeConstraint*>(j.constraint.get());
-    // Bullet's hinge angle runs the other way round from the own body's turn.
+    auto* g = static_cast<btGeneric6DofSpring2Constraint*>(j.constraint.get());
+    for (int i = 0; i < 5; ++i) g->setLimit(i, 0, 0);
     if (r->useLimits)
-      h->setLimit(-Rad(r->highLimit), -Rad(r->lowLimit));
+      g->setLimitReversed(5, Rad(r->lowLimit), Rad(r->highLimit));
     else
-      h->setLimit(1, -1);
+      g->setLimit(5, 1, -1);
   } else if (auto* s = dynamic_cast<const SixAxisJoint*>(j.comp)) {
     auto* g = static_cast<btGeneric6DofSpring2Constraint*>(j.constraint.get());
     auto set = [&](int axis, JointMotion m, btScalar lo, btScalar hi) {
       if (m == JointMotion::Locked)
         g->setLimit(axis, 0, 0);
       else if (m == JointMotion::Limited)
-        g->setLimit(axis, lo, hi);
+        g->setLimitReversed(axis, lo, hi);  // Bullet measures angles the other way round
       else
         g->setLimit(axis, 1, -1);  // low above high: free
     };

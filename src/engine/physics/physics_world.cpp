@@ -233,6 +233,9 @@ void PhysicsImpl::ApplySettings(BodyRec& b) {
   auto factor = [](const std::array<bool, 3>& f) { return btVector3(f[0] ? 0 : 1, f[1] ? 0 : 1, f[2] ? 0 : 1); };
   rb.setLinearFactor(factor(c.freezePosition));
   rb.setAngularFactor(factor(c.freezeRotation));
+  // Bullet applies the factors to forces only; a frozen axis keeps no speed either.
+  rb.setLinearVelocity(rb.getLinearVelocity() * rb.getLinearFactor());
+  rb.setAngularVelocity(rb.getAngularVelocity() * rb.getAngularFactor());
   if (c.useGravity) {
     rb.setFlags(rb.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
     rb.setGravity(dyn.getGravity());
