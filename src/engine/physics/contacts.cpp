@@ -104,6 +104,7 @@ void PhysicsImpl::ScanContacts() {
       ColliderRec* a = c0->id < c1->id ? c0 : c1;
       ColliderRec* b = a == c0 ? c1 : c0;
       pairs.emplace(key, Pair{a, b, trigger, nextSerial++, stepNo});
+      triggerPairsChanged = true;
       btVector3 point = (p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f;
       btVector3 normal = a == c0 ? p.m_normalWorldOnB : -p.m_normalWorldOnB;  // toward a
       fresh.push_back({key, point, normal, VelocityAt(*a, point) - VelocityAt(*b, point)});
@@ -114,6 +115,7 @@ void PhysicsImpl::ScanContacts() {
     if (it->second.seen != stepNo) {
       queue.push_back(MakeEvent(PhysicsEvent::kLeave, it->second));
       it = pairs.erase(it);
+      triggerPairsChanged = true;
       continue;
     }
     if (it->second.trigger) stays.push_back(MakeEvent(PhysicsEvent::kStay, it->second));
@@ -132,8 +134,14 @@ void PhysicsImpl::ScanContacts() {
 }
 
 void PhysicsImpl::QueueStays() {
-  for (auto& [key, p] : pairs)
-    if (p.trigger) queue.push_back(MakeEvent(PhysicsEvent::kStay, p));
+  // Resting overlaps are the common case: keep their list between steps.
+  if (triggerPairsChanged) {
+    triggerPairs.clear();
+    for (auto& [key, p] : pairs)
+      if (p.trigger) triggerPairs.push_back(&p);
+    triggerPairsChanged = false;
+  }
+  for (const Pair* p : triggerPairs) queue.push_back(MakeEvent(PhysicsEvent::kStay, *p));
 }
 
 void PhysicsImpl::Drop(ColliderRec& c) {
@@ -142,6 +150,7 @@ void PhysicsImpl::Drop(ColliderRec& c) {
     if (it->second.a == &c || it->second.b == &c) {
       queue.push_back(MakeEvent(PhysicsEvent::kLeave, it->second));
       it = pairs.erase(it);
+      triggerPairsChanged = true;
     } else {
       ++it;
     }
@@ -158,10 +167,13 @@ void PhysicsImpl::WakeTouching(ColliderRec& c) {
 }
 
 void PhysicsImpl::DeliverQueued() {
+  // Hooks may queue more (a collider switched off inside one); those go in the next round.
+  std::vector<PhysicsEvent> list;
   while (!queue.empty()) {
-    auto list = std::move(queue);
-    queue.clear();
+    list.swap(queue);
     for (const PhysicsEvent& e : list) Deliver(e);
+    list.clear();
+    if (queue.empty()) queue.swap(list);  // keep the capacity for the next step
   }
 }
 
@@ -179,7 +191,8 @@ void PhysicsImpl::Deliver(const PhysicsEvent& e) {
     const size_t count = n->components().size();
     for (size_t i = 0; i < count && i < n->components().size(); ++i) {
       Component* c = n->components()[i].get();
-      world.Guard(where, [&] {
+      // As World::Guard, without building a function object for every hook.
+      try {
         if (e.trigger) {
           if (e.kind == PhysicsEvent::kEnter)
             c->OnTriggerEnter(other);
@@ -192,7 +205,9 @@ void PhysicsImpl::Deliver(const PhysicsEvent& e) {
         } else if (e.kind == PhysicsEvent::kLeave) {
           c->OnCollisionLeave(col);
         }
-      });
+      } catch (const std::exception& ex) {
+        world.log().ScriptFailure(where, ex.what());
+      }
       if (!nodeTok->alive || !alive()) return false;
     }
     return true;

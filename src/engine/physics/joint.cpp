@@ -130,9 +130,11 @@ void PhysicsImpl::BuildJoint(JointRec& j) {
   Node& node = comp.node();
   auto ownIt = tracks.find(&node);
   BodyRec* own = ownIt != tracks.end() ? ownIt->second.body : nullptr;
+  // A joint whose connected body is gone or switched off holds nothing until it is back.
   Body* otherComp = comp.connectedBody.tryGet();
   BodyRec* other = otherComp ? otherComp->rec_ : nullptr;
-  if (!own || !own->inWorld || (otherComp && (!other || !other->inWorld)) || other == own) {
+  bool partnerMissing = !comp.connectedBody.empty() && (!other || !other->inWorld);
+  if (!own || !own->inWorld || partnerMissing || other == own) {
     pendingJoints.push_back(&j);  // waits for its bodies
     return;
   }

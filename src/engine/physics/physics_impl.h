@@ -207,6 +207,8 @@ struct PhysicsImpl {
   std::vector<JointRec*> pendingJoints;
   std::vector<btCollisionObject*> touchedStatics;  // awake for one step
   std::map<uint64_t, Pair> pairs;
+  std::vector<const Pair*> triggerPairs;  // the trigger pairs in key order, when unchanged
+  bool triggerPairsChanged = true;
   std::vector<PhysicsEvent> queue;
   std::vector<std::pair<Joint*, Token>> broken;
   uint32_t nextId = 1;
