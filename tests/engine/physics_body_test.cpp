@@ -76,6 +76,35 @@ TEST(PhysicsBody, KinematicFollowsItsNodePushesAndSwitchesAtRunTime) {
   EXPECT_EQ(body->velocity(), Vec3(0));
 }
 
+TEST(PhysicsBody, HeldInAKinematicHandThenThrown) {
+  World w;
+  World::Scope s(w);
+  Floor(w);
+  Node* hand = At(w, "hand", {0, 1, 0});
+  Kinematic(hand);
+  Node* cup = At(w, "cup", {1, 0.1f, 0});
+  Box(cup, {0.2f, 0.2f, 0.2f});
+  Body* body = Dynamic(cup);
+  Steps(w, 100);
+  body->SetKinematic(true);  // grabbed
+  cup->SetParent(hand);
+  cup->SetLocalPosition({0, -0.2f, 0});
+  for (int i = 0; i < 10; ++i) {
+    hand->SetPosition(hand->position() + Vec3(0, 0.05f, 0));
+    w.Tick(0.02);
+  }
+  EXPECT_NEAR(glm::distance(cup->position(), Vec3(0, 1.3f, 0)), 0, 1e-5);
+  cup->SetParent(nullptr);  // released with a throw
+  body->SetKinematic(false);
+  body->SetVelocity({2, 3, 0});
+  w.Tick(0.02);
+  EXPECT_NEAR(body->velocity().x, 2, 0.01f);
+  EXPECT_NEAR(body->velocity().y, 3 - 9.81f * 0.02f, 0.01f);
+  Steps(w, 100);
+  EXPECT_NEAR(cup->position().y, 0.1f, 0.02f);
+  EXPECT_GT(cup->position().x, 1.5f);
+}
+
 struct SettingCase {
   const char* name;
   std::function<void(Body&)> setup;
@@ -223,6 +252,11 @@ TEST(PhysicsBody, TwoWorldsShareNothing) {
   EXPECT_LT(balls[0]->position().y, 4);
   EXPECT_EQ(balls[1]->position().y, 5);
   EXPECT_NE(&a.Get<PhysicsWorld>(), &b.Get<PhysicsWorld>());
+  {
+    World::Scope s(b);
+    Steps(b, 25);
+  }
+  EXPECT_EQ(balls[0]->position(), balls[1]->position());  // the same run, to the bit
 }
 
 TEST(PhysicsBody, ContentCreatesEveryComponentAndSetsItsFields) {

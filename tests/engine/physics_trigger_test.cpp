@@ -23,6 +23,23 @@ TEST(PhysicsTrigger, BodyFallingThroughAZoneEntersStaysAndLeavesOnBothSides) {
   EXPECT_LT(ball->position().y, -2);  // a trigger holds nothing up
 }
 
+TEST(PhysicsTrigger, ASensorUnderAFallingBodyMovesWithIt) {
+  World w;
+  World::Scope s(w);
+  Node* probe = At(w, "probe", {0, 3, 0});
+  Ball(probe, 0.1f);
+  Dynamic(probe);
+  auto* probeLog = probe->AddComponent<Recorder>();
+  Ball(At(w, "sensor", {0, 3, 0}, probe), 0.5f, true);
+  Node* post = At(w, "post", {0.4f, 0, 0});
+  Box(post, {0.2f, 0.2f, 0.2f});
+  auto* postLog = post->AddComponent<Recorder>();
+  Steps(w, 60);
+  EXPECT_EQ(postLog->Take(), (Events{"enter sensor", "leave sensor"}));
+  EXPECT_EQ(probeLog->Take(), (Events{"enter post", "leave post"}));
+  EXPECT_LT(probe->position().y, -1);
+}
+
 // A kinematic hand carries an item into a zone and out again; the item hangs under the hand.
 struct CarryCase {
   const char* name;
@@ -120,6 +137,28 @@ TEST(PhysicsTrigger, AHookMayDestroyTheOtherSide) {
   // leave of the destroyed crate and no longer its enter.
   EXPECT_EQ(zoneLog->Take(), (Events{"leave crate", "leave crate"}));
   EXPECT_EQ(w.log().scriptFailures(), 0);
+}
+
+TEST(PhysicsTrigger, AnItemHidingItselfInItsHookIsHeardToEnterThenLeave) {
+  struct Hider : Component {
+    void OnTriggerEnter(Collider&) override { node().SetActive(false); }
+  };
+  World w;
+  World::Scope s(w);
+  Node* zone = At(w, "zone", {0, 0, 0});
+  Box(zone, {2, 2, 2}, true);
+  auto* zoneLog = zone->AddComponent<Recorder>();
+  Node* item = At(w, "item", {3, 0, 0});
+  Box(item, {0.5f, 0.5f, 0.5f});
+  item->AddComponent<Hider>();
+  auto* itemLog = item->AddComponent<Recorder>();
+  Steps(w, 1);
+  item->SetPosition({0, 0, 0});
+  Steps(w, 3);
+  EXPECT_FALSE(item->activeSelf());
+  EXPECT_EQ(zoneLog->Take(), (Events{"enter item", "leave item"}));
+  EXPECT_EQ(itemLog->Take(), (Events{"enter zone", "leave zone"}));
+  EXPECT_EQ(zoneLog->stays, 0);
 }
 
 TEST(PhysicsTrigger, ZeroScaleTouchesNothingAndChildrenComeBackInPlace) {

@@ -25,6 +25,11 @@ void Body::Changed() {
 }
 
 void Body::SetKinematic(bool on) {
+  // Let go, a body starts still; a velocity set after this (a throw) is kept.
+  if (isKinematic && !on && rec_ && rec_->rb) {
+    rec_->rb->setLinearVelocity(btVector3(0, 0, 0));
+    rec_->rb->setAngularVelocity(btVector3(0, 0, 0));
+  }
   isKinematic = on;
   Changed();
 }

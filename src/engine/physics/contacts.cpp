@@ -177,7 +177,18 @@ void PhysicsImpl::DeliverQueued() {
   }
 }
 
+void PhysicsImpl::DeliverLeaves(const Node& n) {
+  // Switched off inside a hook, the leaves wait until that hook's event has reached everyone,
+  // so each receiver hears enter before leave. A collider about to be freed cannot wait.
+  if (delivering == 0 || n.destroyed()) DeliverQueued();
+}
+
 void PhysicsImpl::Deliver(const PhysicsEvent& e) {
+  struct Depth {
+    int& d;
+    explicit Depth(int& counter) : d(counter) { ++d; }
+    ~Depth() { --d; }
+  } depth(delivering);
   auto alive = [&] { return e.ta->alive && e.tb->alive; };
   if (!alive()) return;
   if (e.kind != PhysicsEvent::kLeave) {

@@ -182,6 +182,7 @@ struct PhysicsImpl {
   void QueueStays();
   PhysicsEvent MakeEvent(PhysicsEvent::Kind k, const Pair& p) const;
   void DeliverQueued();
+  void DeliverLeaves(const Node& n);  // after a collider or body on n went
   void Deliver(const PhysicsEvent& e);
   static uint64_t Key(const ColliderRec& a, const ColliderRec& b) {
     uint64_t x = a.id, y = b.id;
@@ -216,6 +217,7 @@ struct PhysicsImpl {
   bool needStep = true;  // something changed since the last simulated step
   bool awake = false;    // a body moved in the last simulated step
   bool shutting = false;
+  int delivering = 0;  // hooks running
 };
 
 }  // namespace mw

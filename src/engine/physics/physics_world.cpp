@@ -122,10 +122,11 @@ void PhysicsImpl::Unregister(Collider& c) {
   if (r->object) std::erase(touchedStatics, r->object.get());
   auto& t = tracks[r->node];
   EraseValue(t.colliders, r);
-  Untrack(r->node);
+  Node& node = *r->node;
+  Untrack(&node);
   colliders.erase(&c);
   needStep = true;
-  DeliverQueued();
+  DeliverLeaves(node);
 }
 
 void PhysicsImpl::ColliderChanged(Collider& c) {
@@ -159,10 +160,11 @@ void PhysicsImpl::Unregister(Body& b) {
   EraseValue(newBodies, r);
   EraseValue(dirtyBodies, r);
   if (r->rb) RemoveBody(*r);
-  Untrack(r->node);
+  Node& node = *r->node;
+  Untrack(&node);
   bodies.erase(&b);
   needStep = true;
-  DeliverQueued();
+  DeliverLeaves(node);
 }
 
 void PhysicsImpl::BodyChanged(Body& b) {
@@ -210,7 +212,6 @@ void PhysicsImpl::RemoveBody(BodyRec& b) {
 void PhysicsImpl::ApplySettings(BodyRec& b) {
   const Body& c = *b.comp;
   btRigidBody& rb = *b.rb;
-  bool switched = b.kinematic != c.isKinematic;
   b.kinematic = c.isKinematic;
   int flags = rb.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
   if (b.kinematic) {
@@ -223,7 +224,7 @@ void PhysicsImpl::ApplySettings(BodyRec& b) {
     if (b.compound->getNumChildShapes() > 0) b.compound->calculateLocalInertia(m, inertia);
     rb.setMassProps(m, inertia);
   }
-  if (switched || b.kinematic) {
+  if (b.kinematic) {  // a kinematic body's speed comes from its node's moves
     rb.setLinearVelocity(btVector3(0, 0, 0));
     rb.setAngularVelocity(btVector3(0, 0, 0));
   }
