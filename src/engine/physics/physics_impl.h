@@ -24,6 +24,10 @@ inline Quat ToQuat(const btQuaternion& q) { return {q.w(), q.x(), q.y(), q.z()};
 // A node's world pose without its scale.
 btTransform PoseOf(const Node& n);
 bool Same(const btTransform& a, const btTransform& b);
+// Equal up to the last bits that recomputing a pose from the scene changes.
+bool Near(const btTransform& a, const btTransform& b);
+// A node with a zero (or broken) scale on some axis, which physics leaves out.
+bool ZeroScaled(const Node& n);
 struct ColliderRec;
 // A collider's shape pose in its node's unscaled frame.
 btTransform LocalPose(const ColliderRec& c);
