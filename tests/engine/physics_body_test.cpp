@@ -54,6 +54,7 @@ TEST(PhysicsBody, KinematicFollowsItsNodePushesAndSwitchesAtRunTime) {
   Node* crate = At(w, "crate", {0, 0.25f, 0});
   Box(crate, {0.5f, 0.5f, 0.5f});
   Dynamic(crate);
+  auto* crateLog = crate->AddComponent<Recorder>();
   Node* paddle = At(w, "paddle", {-2, 0.5f, 0});
   Box(paddle, {0.2f, 1, 1});
   auto* body = Kinematic(paddle);
@@ -64,6 +65,9 @@ TEST(PhysicsBody, KinematicFollowsItsNodePushesAndSwitchesAtRunTime) {
   }
   EXPECT_NEAR(paddle->position().y, 0.5f, 1e-6);  // gravity does not move it
   EXPECT_GT(crate->position().x, 0.3f);
+  EXPECT_EQ(crateLog->Take(), (Events{"hit floor", "hit paddle"}));  // body against body
+  EXPECT_GT(crateLog->lastHit.normal.x, 0.9f);
+  EXPECT_NEAR(crateLog->lastHit.relativeVelocity.x, -2, 0.2f);
 
   paddle->SetPosition({5, 3, 0});
   body->SetKinematic(false);

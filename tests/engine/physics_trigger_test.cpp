@@ -139,6 +139,22 @@ TEST(PhysicsTrigger, AHookMayDestroyTheOtherSide) {
   EXPECT_EQ(w.log().scriptFailures(), 0);
 }
 
+TEST(PhysicsTrigger, AFailingHookIsLoggedAndTheOthersStillHear) {
+  struct Faulty : Component {
+    void OnTriggerEnter(Collider&) override { Ref<Node>()->SetActive(false); }
+  };
+  World w;
+  World::Scope s(w);
+  Node* zone = At(w, "zone", {0, 0, 0});
+  Box(zone, {2, 2, 2}, true);
+  zone->AddComponent<Faulty>();
+  auto* zoneLog = zone->AddComponent<Recorder>();
+  Box(At(w, "crate", {0, 0, 0}), {0.5f, 0.5f, 0.5f});
+  Steps(w, 2);
+  EXPECT_EQ(zoneLog->Take(), Events{"enter crate"});
+  EXPECT_EQ(w.log().scriptFailures(), 1);
+}
+
 TEST(PhysicsTrigger, AnItemHidingItselfInItsHookIsHeardToEnterThenLeave) {
   struct Hider : Component {
     void OnTriggerEnter(Collider&) override { node().SetActive(false); }
