@@ -136,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 [](Node& n, Body&) { EXPECT_EQ(n.position().y, 5); }},
                     SettingCase{"FrozenHeight",
                                 [](Body& b) {
-                                  b.SetFreeze({false, true, false}, {});
+                                  b.SetLocks({false, true, false}, {});
                                   b.SetVelocity({1, 0, 0});
                                 },
                                 [](Node& n, Body&) {
@@ -155,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 }},
                     SettingCase{"FrozenRotation",
                                 [](Body& b) {
-                                  b.SetFreeze({}, {true, true, true});
+                                  b.SetLocks({}, {true, true, true});
                                   b.SetAngularVelocity({0, 5, 0});
                                 },
                                 [](Node& n, Body&) { EXPECT_LT(Tilt(n), 0.01f); }},
@@ -276,10 +276,10 @@ CollisionBox: {isTrigger: true, center: [0, 1, 0], size: [1, 2, 3]}
 CollisionSphere: {radius: 0.25}
 CollisionCapsule: {radius: 0.1, height: 1, direction: X}
 CollisionMesh: {vertices: [[0, 0, 0], [1, 0, 0], [0, 0, 1]], indices: [0, 1, 2], convex: true}
-Body: {mass: 3, isKinematic: true, useGravity: false, drag: 1, angularDrag: 2, freezePosition: [false, true, false], freezeRotation: [true, true, true]}
+Body: {mass: 3, isKinematic: true, gravity: false, drag: 1, angularDrag: 2, lockPosition: [false, true, false], lockRotation: [true, true, true]}
 WeldJoint: {anchor: [0, 1, 0], breakForce: 100}
-RevoluteJoint: {axis: [0, 1, 0], useLimits: true, lowLimit: -10, highLimit: 80}
-SixAxisJoint: {linearX: Free, angularX: Limited, lowAngularXLimit: -30, highAngularXLimit: 30, angularYLimit: 20, angularZLimit: 10, linearLimit: 0.5}
+RevoluteJoint: {axis: [0, 1, 0], limited: true, lowLimit: -10, highLimit: 80}
+SixAxisJoint: {linearX: Free, angularX: Limited, lowXLimit: -30, highXLimit: 30, yLimit: 20, zLimit: 10, linearRange: 0.5}
 )");
   for (auto it = doc.begin(); it != doc.end(); ++it) {
     const TypeInfo* t = TypeRegistry::Find(it->first.Scalar());

@@ -32,7 +32,7 @@ TEST(PhysicsJoint, RevoluteJointTurnsAboutItsAxisWithinItsLimits) {
     body->SetAngularVelocity({0, spin, 0});
     Steps(w, 60);
     float limit = spin > 0 ? 45.0f : -10.0f;
-    EXPECT_NEAR(hinge->angle(), limit, 3) << spin;
+    EXPECT_NEAR(hinge->currentAngle(), limit, 3) << spin;
     // Turning about +y in this left-handed frame takes +x toward -z.
     Vec3 edge = door->TransformPoint({1, 0, 0}) - door->position();
     EXPECT_NEAR(glm::degrees(std::atan2(-edge.z, edge.x)), limit, 3) << spin;

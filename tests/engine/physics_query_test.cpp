@@ -73,7 +73,7 @@ TEST(PhysicsQuery, SphereCastAndOverlap) {
   EXPECT_NEAR(hit->point.y, 5.5f, 0.01f);
   auto names = [&](Vec3 p, float r, QueryFilter f = {}) {
     std::vector<std::string> out;
-    for (Collider* col : c.physics.OverlapSphere(p, r, f)) out.push_back(col->name());
+    for (Collider* col : c.physics.CollidersInSphere(p, r, f)) out.push_back(col->name());
     return out;
   };
   using Names = std::vector<std::string>;

@@ -43,7 +43,7 @@ void Body::SetMass(float kg) {
 }
 
 void Body::SetGravity(bool on) {
-  useGravity = on;
+  gravity = on;
   Changed();
 }
 
@@ -57,9 +57,9 @@ void Body::SetAngularDrag(float d) {
   Changed();
 }
 
-void Body::SetFreeze(std::array<bool, 3> position, std::array<bool, 3> rotation) {
-  freezePosition = position;
-  freezeRotation = rotation;
+void Body::SetLocks(std::array<bool, 3> position, std::array<bool, 3> rotation) {
+  lockPosition = position;
+  lockRotation = rotation;
   Changed();
 }
 
@@ -73,7 +73,7 @@ void Body::SetVelocity(const Vec3& v) {
     return;
   }
   rec_->rb->setLinearVelocity(ToBt(v) * rec_->rb->getLinearFactor());
-  WakeUp();
+  Wake();
 }
 
 void Body::SetAngularVelocity(const Vec3& w) {
@@ -82,19 +82,19 @@ void Body::SetAngularVelocity(const Vec3& w) {
     return;
   }
   rec_->rb->setAngularVelocity(ToBt(w) * rec_->rb->getAngularFactor());
-  WakeUp();
+  Wake();
 }
 
 bool Body::sleeping() const { return rec_ && rec_->rb && rec_->rb->getActivationState() == ISLAND_SLEEPING; }
 
-void Body::Sleep() {
+void Body::PutToSleep() {
   if (!rec_ || !rec_->rb) return;
   rec_->rb->setLinearVelocity(btVector3(0, 0, 0));
   rec_->rb->setAngularVelocity(btVector3(0, 0, 0));
   rec_->rb->setActivationState(ISLAND_SLEEPING);
 }
 
-void Body::WakeUp() {
+void Body::Wake() {
   if (!rec_ || !rec_->rb) return;
   rec_->rb->activate(true);
   physics_->impl().needStep = true;
@@ -206,12 +206,12 @@ void PhysicsImpl::ApplySettings(BodyRec& b) {
   auto damping = [](float d) { return btScalar(1 - std::exp(-std::max(0.0f, d))); };
   rb.setDamping(damping(c.drag), damping(c.angularDrag));
   auto factor = [](const std::array<bool, 3>& f) { return btVector3(f[0] ? 0 : 1, f[1] ? 0 : 1, f[2] ? 0 : 1); };
-  rb.setLinearFactor(factor(c.freezePosition));
-  rb.setAngularFactor(factor(c.freezeRotation));
+  rb.setLinearFactor(factor(c.lockPosition));
+  rb.setAngularFactor(factor(c.lockRotation));
   // Bullet applies the factors to forces only; a frozen axis keeps no speed either.
   rb.setLinearVelocity(rb.getLinearVelocity() * rb.getLinearFactor());
   rb.setAngularVelocity(rb.getAngularVelocity() * rb.getAngularFactor());
-  if (c.useGravity) {
+  if (c.gravity) {
     rb.setFlags(rb.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
     rb.setGravity(dyn.getGravity());
   } else {

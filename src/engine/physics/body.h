@@ -22,16 +22,16 @@ class Body : public Component {
   MW_FIELD(mass)
   bool isKinematic = false;
   MW_FIELD(isKinematic)
-  bool useGravity = true;
-  MW_FIELD(useGravity)
+  bool gravity = true;
+  MW_FIELD(gravity)
   float drag = 0;  // per second: velocity falls by e^-drag each second
   MW_FIELD(drag)
   float angularDrag = 0.05f;
   MW_FIELD(angularDrag)
-  std::array<bool, 3> freezePosition{};  // world x, y, z
-  MW_FIELD(freezePosition)
-  std::array<bool, 3> freezeRotation{};  // about world x, y, z
-  MW_FIELD(freezeRotation)
+  std::array<bool, 3> lockPosition{};  // world x, y, z
+  MW_FIELD(lockPosition)
+  std::array<bool, 3> lockRotation{};  // about world x, y, z
+  MW_FIELD(lockRotation)
 
   ~Body() override;
   void SetKinematic(bool on);
@@ -39,7 +39,7 @@ class Body : public Component {
   void SetGravity(bool on);
   void SetDrag(float d);
   void SetAngularDrag(float d);
-  void SetFreeze(std::array<bool, 3> position, std::array<bool, 3> rotation);
+  void SetLocks(std::array<bool, 3> position, std::array<bool, 3> rotation);
 
   // World space; angular velocity in radians per second about world axes.
   Vec3 velocity() const;
@@ -49,8 +49,8 @@ class Body : public Component {
 
   // A body at rest sleeps and costs nothing until something touches or moves it.
   bool sleeping() const;
-  void Sleep();
-  void WakeUp();
+  void PutToSleep();
+  void Wake();
 
   void OnEnable() override;
   void OnDisable() override;

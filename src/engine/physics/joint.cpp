@@ -51,13 +51,13 @@ void Joint::Refresh() {
 }
 
 void RevoluteJoint::SetLimits(bool on, float low, float high) {
-  useLimits = on;
+  limited = on;
   lowLimit = low;
   highLimit = high;
   if (physics_) physics_->impl().JointChanged(*this, false);
 }
 
-float RevoluteJoint::angle() const {
+float RevoluteJoint::currentAngle() const {
   if (!rec_ || !rec_->constraint) return 0;
   auto* g = static_cast<btGeneric6DofSpring2Constraint*>(rec_->constraint.get());
   g->calculateTransforms();
@@ -65,10 +65,10 @@ float RevoluteJoint::angle() const {
 }
 
 void SixAxisJoint::SetAngularLimits(float lowX, float highX, float y, float z) {
-  lowAngularXLimit = lowX;
-  highAngularXLimit = highX;
-  angularYLimit = y;
-  angularZLimit = z;
+  lowXLimit = lowX;
+  highXLimit = highX;
+  yLimit = y;
+  zLimit = z;
   if (physics_) physics_->impl().JointChanged(*this, false);
 }
 
@@ -169,7 +169,7 @@ void PhysicsImpl::ApplyLimits(JointRec& j) {
   if (auto* r = dynamic_cast<const RevoluteJoint*>(j.comp)) {
     auto* g = static_cast<btGeneric6DofSpring2Constraint*>(j.constraint.get());
     for (int i = 0; i < 5; ++i) g->setLimit(i, 0, 0);
-    if (r->useLimits)
+    if (r->limited)
       g->setLimitReversed(5, Rad(r->lowLimit), Rad(r->highLimit));
     else
       g->setLimit(5, 1, -1);
@@ -183,14 +183,14 @@ void PhysicsImpl::ApplyLimits(JointRec& j) {
       else
         g->setLimit(axis, 1, -1);  // low above high: free
     };
-    btScalar l = std::abs(s->linearLimit);
+    btScalar l = std::abs(s->linearRange);
     set(0, s->linearX, -l, l);
     set(1, s->linearY, -l, l);
     set(2, s->linearZ, -l, l);
-    set(3, s->angularX, Rad(s->lowAngularXLimit), Rad(s->highAngularXLimit));
-    btScalar y = Rad(std::min(std::abs(s->angularYLimit), 89.0f));
+    set(3, s->angularX, Rad(s->lowXLimit), Rad(s->highXLimit));
+    btScalar y = Rad(std::min(std::abs(s->yLimit), 89.0f));
     set(4, s->angularY, -y, y);
-    btScalar z = Rad(std::abs(s->angularZLimit));
+    btScalar z = Rad(std::abs(s->zLimit));
     set(5, s->angularZ, -z, z);
     for (int i = 0; i < 6; ++i) g->setBounce(i, 0);
   }

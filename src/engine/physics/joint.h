@@ -26,7 +26,8 @@ class Joint : public Component {
   Event<> Broken;
 
   ~Joint() override;
-  // Applies changed fields (limits apply at once; the rest rebuilds the joint).
+  // Rebuilds the joint from its fields; it then rests where the bodies stand now. Limits
+  // changed through the setters apply without this.
   void Refresh();
   void OnEnable() override;
   void OnDisable() override;
@@ -42,27 +43,28 @@ class WeldJoint : public Joint {
   MW_TYPE(WeldJoint, Joint)
 };
 
-// Turns about one axis, optionally between limits.
+// Turns about one axis, optionally between limits: angles are the body's turn about the axis
+// (right-handed, like every rotation here) relative to the connected body.
 class RevoluteJoint : public Joint {
   MW_TYPE(RevoluteJoint, Joint)
   Vec3 axis{1, 0, 0};  // node local
   MW_FIELD(axis)
-  bool useLimits = false;
-  MW_FIELD(useLimits)
+  bool limited = false;
+  MW_FIELD(limited)
   float lowLimit = 0;  // degrees
   MW_FIELD(lowLimit)
   float highLimit = 0;
   MW_FIELD(highLimit)
   void SetLimits(bool on, float low, float high);
   // The turn from the resting pose about the axis, in degrees (-180..180).
-  float angle() const;
+  float currentAngle() const;
 };
 
 enum class JointMotion { Locked = 0, Limited = 1, Free = 2 };
 
-// Each of the six axes locked, limited or free, in the joint frame. Angles are Euler angles
-// of the body relative to the connected body (x, then y, then z); the y limit stays within
-// ±89 degrees.
+// Each of the six axes locked, limited or free, in the joint frame. Angular limits apply to
+// the body's turn relative to the connected body, taken about x, then y, then z; the y limit
+// stays within ±89 degrees.
 class SixAxisJoint : public Joint {
   MW_TYPE(SixAxisJoint, Joint)
   JointMotion linearX = JointMotion::Locked;
@@ -71,22 +73,22 @@ class SixAxisJoint : public Joint {
   MW_FIELD(linearY)
   JointMotion linearZ = JointMotion::Locked;
   MW_FIELD(linearZ)
-  float linearLimit = 0;  // metres either way, for limited linear axes
-  MW_FIELD(linearLimit)
+  float linearRange = 0;  // metres either way, for limited linear axes
+  MW_FIELD(linearRange)
   JointMotion angularX = JointMotion::Free;
   MW_FIELD(angularX)
   JointMotion angularY = JointMotion::Free;
   MW_FIELD(angularY)
   JointMotion angularZ = JointMotion::Free;
   MW_FIELD(angularZ)
-  float lowAngularXLimit = 0;  // degrees
-  MW_FIELD(lowAngularXLimit)
-  float highAngularXLimit = 0;
-  MW_FIELD(highAngularXLimit)
-  float angularYLimit = 0;  // either way
-  MW_FIELD(angularYLimit)
-  float angularZLimit = 0;
-  MW_FIELD(angularZLimit)
+  float lowXLimit = 0;  // degrees
+  MW_FIELD(lowXLimit)
+  float highXLimit = 0;
+  MW_FIELD(highXLimit)
+  float yLimit = 0;  // either way
+  MW_FIELD(yLimit)
+  float zLimit = 0;
+  MW_FIELD(zLimit)
   void SetAngularLimits(float lowX, float highX, float y, float z);
 };
 

@@ -217,7 +217,7 @@ Vec3 PhysicsWorld::gravity() const { return ToVec(impl_->dyn.getGravity()); }
 void PhysicsWorld::SetGravity(const Vec3& g) {
   impl_->dyn.setGravity(ToBt(g));
   for (BodyRec* b : impl_->bodyList) {
-    if (b->comp && b->comp->useGravity) b->rb->setGravity(ToBt(g));
+    if (b->comp && b->comp->gravity) b->rb->setGravity(ToBt(g));
     if (b->inWorld) b->rb->activate(true);
   }
   impl_->needStep = true;

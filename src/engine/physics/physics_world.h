@@ -52,7 +52,7 @@ class PhysicsWorld : public WorldSystem {
   std::optional<RayHit> CastSphere(const Vec3& origin, float radius, const Vec3& direction,
                                    float maxDistance = kFarAway, QueryFilter filter = {});
   // Every collider that touches the sphere, in the order they were made.
-  std::vector<Collider*> OverlapSphere(const Vec3& center, float radius, QueryFilter filter = {});
+  std::vector<Collider*> CollidersInSphere(const Vec3& center, float radius, QueryFilter filter = {});
 
   void PhysicsStep(double dt) override;
   void Shutdown() override;

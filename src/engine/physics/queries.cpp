@@ -154,7 +154,7 @@ std::optional<RayHit> PhysicsWorld::CastSphere(const Vec3& origin, float radius,
   return ToHit(cb.best, from, to, length, true);
 }
 
-std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vec3& center, float radius, QueryFilter filter) {
+std::vector<Collider*> PhysicsWorld::CollidersInSphere(const Vec3& center, float radius, QueryFilter filter) {
   std::vector<Collider*> out;
   if (!(radius > 0) || !std::isfinite(center.x) || !std::isfinite(center.y) || !std::isfinite(center.z)) return out;
   impl_->Sync();
