@@ -206,4 +206,11 @@ TEST(PhysicsTrigger, ZeroScaleTouchesNothingAndChildrenComeBackInPlace) {
   EXPECT_EQ(zoneLog->Take(), (Events{"enter part", "enter loose"}));
   EXPECT_NEAR(glm::distance(part->position(), Vec3(1, 0.5f, 0)), 0, 1e-5);
   EXPECT_NEAR(glm::distance(loose->position(), Vec3(-1, 1, 0)), 0, 1e-4);
+
+  tray->SetPosition({std::nanf(""), 0, 0});  // a broken transform is left out the same way
+  Steps(w, 2);
+  EXPECT_EQ(zoneLog->Take(), (Events{"leave part", "leave loose"}));
+  tray->SetPosition({0, 0, 0});
+  Steps(w, 2);
+  EXPECT_EQ(zoneLog->Take(), (Events{"enter part", "enter loose"}));
 }

@@ -157,7 +157,7 @@ void PhysicsImpl::CreateBody(BodyRec& b) {
   b.rb->setLinearVelocity(ToBt(b.comp->startVelocity_));
   b.rb->setAngularVelocity(ToBt(b.comp->startAngular_));
   b.kinematic = b.comp->isKinematic;
-  b.suspended = ZeroScaled(*b.node);
+  b.suspended = Unplaceable(*b.node);
   Track(b.node).body = &b;
   bodyList.push_back(&b);
   // Colliders below that were static, or part of a body higher up, are now part of this one.

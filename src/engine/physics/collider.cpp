@@ -136,7 +136,7 @@ void PhysicsImpl::Place(ColliderRec& c) {
     c.trigger = comp.isTrigger;
   }
   c.scale = c.node->lossyScale();
-  bool ok = BuildShape(comp, c.scale, owner != nullptr, c.shape, world.log());
+  bool ok = !Unplaceable(*c.node) && BuildShape(comp, c.scale, owner != nullptr, c.shape, world.log());
   c.body = owner;
   c.placed = true;
   c.syncedVersion = c.node->transformVersion();
@@ -190,6 +190,8 @@ void PhysicsImpl::FollowNode(ColliderRec& c) {
   c.syncedVersion = c.node->transformVersion();
   if (!c.placed) return;
   if (OwnerOf(c) != c.body || c.node->lossyScale() != c.scale) return Homeless(c);
+  // Going out of physics, or coming back (a shape of no size goes out again when placed).
+  if (Unplaceable(*c.node) != c.collapsed) return Homeless(c);
   if (c.collapsed) return;
   if (c.child()) {
     btTransform off = PoseOf(*c.body->node).inverse() * PoseOf(*c.node) * LocalPose(c);

@@ -26,8 +26,9 @@ btTransform PoseOf(const Node& n);
 bool Same(const btTransform& a, const btTransform& b);
 // Equal up to the last bits that recomputing a pose from the scene changes.
 bool Near(const btTransform& a, const btTransform& b);
-// A node with a zero (or broken) scale on some axis, which physics leaves out.
-bool ZeroScaled(const Node& n);
+// A node with a zero scale on some axis, or a transform that is not a number: physics leaves
+// what is on it out until that changes.
+bool Unplaceable(const Node& n);
 struct ColliderRec;
 // A collider's shape pose in its node's unscaled frame.
 btTransform LocalPose(const ColliderRec& c);

@@ -21,12 +21,13 @@ bool Near(const btTransform& a, const btTransform& b) {
   return true;
 }
 
-bool ZeroScaled(const Node& n) {
+bool Unplaceable(const Node& n) {
   constexpr float kMinScale = 1e-5f;  // below this Bullet would divide by the scale
-  Vec3 s = n.lossyScale();
+  Vec3 s = n.lossyScale(), p = n.position();
+  Quat q = n.rotation();
   for (int i = 0; i < 3; ++i)
-    if (!std::isfinite(s[i]) || std::abs(s[i]) < kMinScale) return true;
-  return false;
+    if (!std::isfinite(s[i]) || std::abs(s[i]) < kMinScale || !std::isfinite(p[i])) return true;
+  return !std::isfinite(q.w) || !std::isfinite(q.x) || !std::isfinite(q.y) || !std::isfinite(q.z);
 }
 
 btTransform LocalPose(const ColliderRec& c) {
@@ -88,7 +89,7 @@ void PhysicsImpl::NodeMoved(Node* n, NodeTrack& t) {
   uint64_t v = n->transformVersion();
   if (BodyRec* b = t.body; b && b->rb && v != b->syncedVersion) {
     b->syncedVersion = v;
-    bool zero = ZeroScaled(*n);
+    bool zero = Unplaceable(*n);
     if (zero != b->suspended) SetSuspended(*b, zero);
     if (!b->suspended) {
       btTransform pose = PoseOf(*n) * b->NodeToBody();
