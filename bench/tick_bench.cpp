@@ -2,6 +2,8 @@
 // nothing moving and no per-frame script. Every tick runs one physics step.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+
 #include "engine/physics/physics.h"
 
 namespace {
@@ -65,6 +67,34 @@ void RestingBodiesTick(benchmark::State& state) {
   for (auto _ : state) w.Tick(0.02);
 }
 BENCHMARK(RestingBodiesTick)->Unit(benchmark::kMicrosecond);
+
+// The same with two kinematic hands that move every frame, as a trainee's do.
+void MovingHandsTick(benchmark::State& state) {
+  World w;
+  World::Scope scope(w);
+  BuildRestingScene(w, 5000, 500);
+  Node* hands[2];
+  for (int i = 0; i < 2; ++i) {
+    hands[i] = w.CreateNode("hand");
+    hands[i]->AddComponent<Body>()->SetKinematic(true);
+    for (int f = 0; f < 5; ++f) {
+      Node* finger = w.CreateNode("finger", hands[i]);
+      finger->SetLocalPosition({0.02f * float(f), 0, 0.05f});
+      auto* c = finger->AddComponent<CollisionCapsule>();
+      c->radius = 0.01f;
+      c->height = 0.06f;
+      c->SetTrigger(true);
+    }
+  }
+  for (int i = 0; i < 10; ++i) w.Tick(0.02);
+  float t = 0;
+  for (auto _ : state) {
+    t += 0.02f;
+    for (int i = 0; i < 2; ++i) hands[i]->SetPosition({10 + std::sin(t) + float(i), 1, 10 + std::cos(t)});
+    w.Tick(0.02);
+  }
+}
+BENCHMARK(MovingHandsTick)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
