@@ -103,7 +103,7 @@ void PhysicsImpl::ScanContacts() {
       }
       ColliderRec* a = c0->id < c1->id ? c0 : c1;
       ColliderRec* b = a == c0 ? c1 : c0;
-      pairs.emplace(key, Pair{a, b, trigger, nextSerial++, stepNo});
+      pairs.emplace(key, Pair{a, b, trigger, nextSerial++, stepNo, stepNo});
       triggerPairsChanged = true;
       btVector3 point = (p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f;
       btVector3 normal = a == c0 ? p.m_normalWorldOnB : -p.m_normalWorldOnB;  // toward a
@@ -118,7 +118,7 @@ void PhysicsImpl::ScanContacts() {
       triggerPairsChanged = true;
       continue;
     }
-    if (it->second.trigger) stays.push_back(MakeEvent(PhysicsEvent::kStay, it->second));
+    if (it->second.trigger && it->second.born != stepNo) stays.push_back(MakeEvent(PhysicsEvent::kStay, it->second));
     ++it;
   }
   std::sort(fresh.begin(), fresh.end(), [](const Fresh& x, const Fresh& y) { return x.key < y.key; });
@@ -128,7 +128,6 @@ void PhysicsImpl::ScanContacts() {
     e.normal = ToVec(f.normal);
     e.velocity = ToVec(f.velocity);
     queue.push_back(e);
-    std::erase_if(stays, [&](const PhysicsEvent& s) { return s.key == f.key; });
   }
   queue.insert(queue.end(), stays.begin(), stays.end());
 }

@@ -129,6 +129,7 @@ struct Pair {
   bool trigger;
   uint64_t serial;
   uint64_t seen;  // step that last found it
+  uint64_t born;  // step that first found it
 };
 
 // Broadphase pairs worth a look: anything with a trigger, and solids where one is dynamic.
