@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/scene/lifetime.h"
@@ -50,6 +51,7 @@ struct FieldInfo {
   std::string name;
   std::string typeName;  // for messages and documentation
   std::function<void(Lifetime& obj, const YAML::Node& value, ReadContext& ctx)> read;
+  bool required = false;  // content must give it a value (MW_REQUIRED_FIELD)
 };
 
 // A bindable operation: no argument or one, given in content as `arg:`.
@@ -59,12 +61,20 @@ struct ActionInfo {
   // Checks a bound argument while content is loaded; empty: the action takes none.
   std::function<void(const YAML::Node& arg, ReadContext& ctx)> check;
   bool takesArg = false;
+  // Reads a bound argument once, while content is loaded (references resolve then); the
+  // result calls the action with it. A null `arg` for actions that take none.
+  std::function<std::function<void(Lifetime& obj)>(const YAML::Node& arg, ReadContext& ctx)> bind;
+  // The argument's type (null: none), and a call with a value of that type, for events that
+  // pass their own value on.
+  const std::type_info* argType = nullptr;
+  std::function<void(Lifetime& obj, const void* arg)> callWith;
 };
 
 struct TypeInfo {
   std::string name;
   const TypeInfo* base = nullptr;
   std::function<std::unique_ptr<Lifetime>()> make;  // null for abstract types
+  const std::type_info* cppType = nullptr;
   std::vector<FieldInfo> fields;
   std::vector<ActionInfo> actions;
 
@@ -87,8 +97,11 @@ class TypeRegistry {
  public:
   static const TypeInfo* Find(std::string_view name);
   static std::vector<const TypeInfo*> All();
+  // The registered type of an object by its C++ class; null when the class is not registered.
+  static const TypeInfo* FindFor(const Lifetime& obj);
   // Registration (from the macros, during static initialisation).
   static TypeInfo& Entry(const std::string& name);
+  static void RegisterClass(const std::type_info& cls, TypeInfo& type);
 };
 
 // Every registered class answers its TypeInfo through TypeOf<T>().
@@ -112,6 +125,8 @@ struct TypeReg {
   TypeReg() {
     TypeInfo& t = TypeOf<S>();
     if constexpr (!std::is_void_v<B>) t.base = &TypeOf<B>();
+    t.cppType = &typeid(S);
+    TypeRegistry::RegisterClass(typeid(S), t);
     if constexpr (!std::is_abstract_v<S> && std::is_default_constructible_v<S>)
       t.make = [] { return std::unique_ptr<Lifetime>(Make<S>()); };
   }
@@ -124,34 +139,54 @@ struct FieldCodec;
 
 template <class S, class M>
 struct FieldReg {
-  FieldReg(const char* name, M S::* member) {
-    TypeOf<S>().fields.push_back(
-        {name, FieldCodec<M>::Name(), [member](Lifetime& o, const YAML::Node& v, ReadContext& c) {
-           FieldCodec<M>::Read(v, c, dynamic_cast<S&>(o).*member);
-         }});
+  FieldReg(const char* name, M S::* member, bool required = false) {
+    FieldInfo f;
+    f.name = name;
+    f.typeName = FieldCodec<M>::Name();
+    f.read = [member](Lifetime& o, const YAML::Node& v, ReadContext& c) {
+      FieldCodec<M>::Read(v, c, dynamic_cast<S&>(o).*member);
+    };
+    f.required = required;
+    TypeOf<S>().fields.push_back(std::move(f));
   }
 };
 
 template <class S>
 struct ActionReg {
   ActionReg(const char* name, void (S::*m)()) {
-    TypeOf<S>().actions.push_back(
-        {name, [m](Lifetime& o, const YAML::Node&, ReadContext*) { (dynamic_cast<S&>(o).*m)(); }, {}, false});
+    ActionInfo a;
+    a.name = name;
+    a.call = [m](Lifetime& o, const YAML::Node&, ReadContext*) { (dynamic_cast<S&>(o).*m)(); };
+    a.bind = [m](const YAML::Node&, ReadContext&) {
+      return std::function<void(Lifetime&)>([m](Lifetime& o) { (dynamic_cast<S&>(o).*m)(); });
+    };
+    TypeOf<S>().actions.push_back(std::move(a));
   }
   template <class A>
   ActionReg(const char* name, void (S::*m)(A)) {
     using V = std::remove_cvref_t<A>;
-    TypeOf<S>().actions.push_back({name,
-                                   [m](Lifetime& o, const YAML::Node& arg, ReadContext* c) {
-                                     V v{};
-                                     if (c) FieldCodec<V>::Read(arg, *c, v);
-                                     (dynamic_cast<S&>(o).*m)(v);
-                                   },
-                                   [](const YAML::Node& arg, ReadContext& c) {
-                                     V v{};
-                                     FieldCodec<V>::Read(arg, c, v);
-                                   },
-                                   true});
+    ActionInfo a;
+    a.name = name;
+    a.call = [m](Lifetime& o, const YAML::Node& arg, ReadContext* c) {
+      V v{};
+      if (c) FieldCodec<V>::Read(arg, *c, v);
+      (dynamic_cast<S&>(o).*m)(v);
+    };
+    a.check = [](const YAML::Node& arg, ReadContext& c) {
+      V v{};
+      FieldCodec<V>::Read(arg, c, v);
+    };
+    a.takesArg = true;
+    a.bind = [m](const YAML::Node& arg, ReadContext& c) {
+      auto v = std::make_shared<V>();
+      FieldCodec<V>::Read(arg, c, *v);
+      return std::function<void(Lifetime&)>([m, v](Lifetime& o) { (dynamic_cast<S&>(o).*m)(*v); });
+    };
+    a.argType = &typeid(V);
+    a.callWith = [m](Lifetime& o, const void* p) {
+      (dynamic_cast<S&>(o).*m)(*const_cast<V*>(static_cast<const V*>(p)));
+    };
+    TypeOf<S>().actions.push_back(std::move(a));
   }
 };
 
@@ -326,6 +361,10 @@ struct FieldCodec<
 // Registers the member declared just before as an editable field.
 #define MW_FIELD(member) \
   static inline const ::mw::FieldReg<Self, decltype(member)> mwField_##member{#member, &Self::member};
+
+// The same, for a field that content must set (an unset or empty value is an error).
+#define MW_REQUIRED_FIELD(member) \
+  static inline const ::mw::FieldReg<Self, decltype(member)> mwField_##member{#member, &Self::member, true};
 
 // Registers a public operation as bindable by content.
 #define MW_ACTION(method) static inline const ::mw::ActionReg<Self> mwAction_##method{#method, &Self::method};

@@ -1,0 +1,173 @@
+#include "engine/content/content_file.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+namespace mw {
+
+void ErrorList::Add(std::string file, int line, std::string message) {
+  list_.push_back({std::move(file), line, std::move(message)});
+}
+
+void ErrorList::At(const Source& src, const YAML::Node& at, const std::string& what) {
+  Add(src.file, LineOf(at), what + src.Suffix());
+}
+
+void ErrorList::Append(const ErrorList& other) { list_.insert(list_.end(), other.list_.begin(), other.list_.end()); }
+
+std::vector<std::string> ErrorList::Formatted() const {
+  std::map<std::string, size_t> fileOrder;
+  for (auto& e : list_) fileOrder.emplace(e.file, fileOrder.size());
+  std::vector<const ContentError*> sorted;
+  for (auto& e : list_) sorted.push_back(&e);
+  // Stable: errors of one line keep the order they were found in.
+  std::sort(sorted.begin(), sorted.end(), [&](const ContentError* a, const ContentError* b) {
+    size_t fa = fileOrder[a->file], fb = fileOrder[b->file];
+    if (fa != fb) return fa < fb;
+    return a->line != b->line ? a->line < b->line : a < b;
+  });
+  std::vector<std::string> out;
+  std::set<std::string> seen;
+  for (auto* e : sorted) {
+    std::string s = fmt::format("{}:{}: {}", e->file, e->line, e->message);
+    if (seen.insert(s).second) out.push_back(std::move(s));
+  }
+  return out;
+}
+
+namespace {
+void CheckDuplicates(const YAML::Node& n, const std::string& file, ErrorList& errors) {
+  if (n.IsMap()) {
+    std::map<std::string, int> first;
+    for (auto it = n.begin(); it != n.end(); ++it) {
+      if (it->first.IsScalar()) {
+        auto [pos, fresh] = first.emplace(it->first.Scalar(), LineOf(it->first));
+        if (!fresh)
+          errors.Add(file, LineOf(it->first),
+                     fmt::format("duplicate key '{}' (first given at line {})", it->first.Scalar(), pos->second));
+      }
+      CheckDuplicates(it->second, file, errors);
+    }
+  } else if (n.IsSequence()) {
+    for (auto it = n.begin(); it != n.end(); ++it) CheckDuplicates(*it, file, errors);
+  }
+}
+}  // namespace
+
+ParsedFile ParseContentFile(const std::filesystem::path& root, const std::string& rel, ErrorList& errors) {
+  ParsedFile out;
+  std::ifstream in(root / rel, std::ios::binary);
+  if (!in || std::filesystem::is_directory(root / rel)) return out;
+  std::stringstream text;
+  text << in.rdbuf();
+  try {
+    out.doc = YAML::Load(text.str());
+    out.status = ParsedFile::Ok;
+    CheckDuplicates(out.doc, rel, errors);
+  } catch (const YAML::ParserException& e) {
+    errors.Add(rel, e.mark.line + 1, e.msg);
+    out.status = ParsedFile::Bad;
+  }
+  return out;
+}
+
+YAML::Node Get(const YAML::Node& m, const char* key) {
+  if (m.IsMap()) {
+    YAML::Node v = m[key];
+    if (v.IsDefined()) return v;
+  }
+  return YAML::Node(YAML::NodeType::Undefined);
+}
+
+std::vector<std::string> ListContentFiles(const std::filesystem::path& root, const std::string& sub) {
+  std::vector<std::string> out;
+  std::error_code ec;
+  std::filesystem::path dir = sub.empty() ? root : root / sub;
+  if (!std::filesystem::is_directory(dir, ec)) return out;
+  for (auto it = std::filesystem::recursive_directory_iterator(dir, ec); !ec && it != decltype(it)(); it.increment(ec))
+    if (it->is_regular_file(ec) && it->path().extension() == ".yaml")
+      out.push_back(std::filesystem::relative(it->path(), root, ec).generic_string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+void CheckKeys(const YAML::Node& m, std::initializer_list<std::string_view> allowed, const Source& src,
+               const std::string& what, ErrorList& errors) {
+  for (auto it = m.begin(); it != m.end(); ++it) {
+    const std::string& k = it->first.Scalar();
+    if (std::find(allowed.begin(), allowed.end(), k) == allowed.end())
+      errors.At(src, it->first, fmt::format("'{}' is not {}", k, what));
+  }
+}
+
+namespace {
+YAML::Node LoadAt(int line, const std::string& text) { return YAML::Load(std::string(std::max(line, 0), '\n') + text); }
+}  // namespace
+
+YAML::Node ScalarAt(int line, const std::string& text) {
+  std::string q = "\"";
+  for (char ch : text) {
+    switch (ch) {
+      case '"':
+        q += "\\\"";
+        break;
+      case '\\':
+        q += "\\\\";
+        break;
+      case '\n':
+        q += "\\n";
+        break;
+      case '\t':
+        q += "\\t";
+        break;
+      case '\r':
+        q += "\\r";
+        break;
+      default:
+        if (static_cast<unsigned char>(ch) < 0x20)
+          q += fmt::format("\\x{:02x}", static_cast<unsigned char>(ch));
+        else
+          q += ch;
+    }
+  }
+  q += '"';
+  return LoadAt(line, q);
+}
+YAML::Node NullAt(int line) { return LoadAt(line, "~"); }
+YAML::Node SequenceAt(int line) { return LoadAt(line, "[]"); }
+YAML::Node MapAt(int line) { return LoadAt(line, "{}"); }
+
+YAML::Node CopyAt(int line, const YAML::Node& v) {
+  if (v.IsSequence()) {
+    YAML::Node s = SequenceAt(line);
+    for (auto it = v.begin(); it != v.end(); ++it) s.push_back(CopyAt(line, *it));
+    return s;
+  }
+  if (v.IsMap()) {
+    YAML::Node m = MapAt(line);
+    for (auto it = v.begin(); it != v.end(); ++it) m.force_insert(CopyAt(line, it->first), CopyAt(line, it->second));
+    return m;
+  }
+  if (v.IsScalar()) return ScalarAt(line, v.Scalar());
+  return NullAt(line);
+}
+
+Node* PlainReadContext::ResolveNode(const YAML::Node& ref) {
+  Error(ref, "a reference is not allowed here");
+  return nullptr;
+}
+Component* PlainReadContext::ResolveComponent(const YAML::Node& ref, const TypeInfo&) {
+  Error(ref, "a reference is not allowed here");
+  return nullptr;
+}
+Asset* PlainReadContext::ResolveAsset(const YAML::Node& ref, const TypeInfo&) {
+  Error(ref, "a reference is not allowed here");
+  return nullptr;
+}
+
+}  // namespace mw
