@@ -77,11 +77,31 @@ ParsedFile ParseContentFile(const std::filesystem::path& root, const std::string
 }
 
 YAML::Node Get(const YAML::Node& m, const char* key) {
-  if (m.IsMap()) {
-    YAML::Node v = m[key];
-    if (v.IsDefined()) return v;
-  }
-  return YAML::Node(YAML::NodeType::Undefined);
+  // Not m[key]: for a missing key that formats the key through a string stream.
+  if (m.IsMap())
+    for (auto it = m.begin(); it != m.end(); ++it)
+      if (it->first.IsScalar() && it->first.Scalar() == key) return it->second;
+  static const YAML::Node undefined(YAML::NodeType::Undefined);
+  return undefined;
+}
+
+namespace {
+const YAML::Node& Undefined() {
+  static const YAML::Node undefined(YAML::NodeType::Undefined);
+  return undefined;
+}
+}  // namespace
+
+MapView::MapView(const YAML::Node& m) : node_(m) {
+  if (!m.IsMap()) return;
+  for (auto it = m.begin(); it != m.end(); ++it)
+    if (it->first.IsScalar()) items_.emplace_back(it->first.Scalar(), it->second);
+}
+
+const YAML::Node& MapView::operator[](std::string_view key) const {
+  for (auto& [k, v] : items_)
+    if (k == key) return v;
+  return Undefined();
 }
 
 std::vector<std::string> ListContentFiles(const std::filesystem::path& root, const std::string& sub) {
@@ -106,41 +126,16 @@ void CheckKeys(const YAML::Node& m, std::initializer_list<std::string_view> allo
 }
 
 namespace {
-YAML::Node LoadAt(int line, const std::string& text) { return YAML::Load(std::string(std::max(line, 0), '\n') + text); }
+YAML::Node Tagged(YAML::Node n, int line) {
+  n.SetTag(std::string(kLineTag) + std::to_string(line));
+  return n;
+}
 }  // namespace
 
-YAML::Node ScalarAt(int line, const std::string& text) {
-  std::string q = "\"";
-  for (char ch : text) {
-    switch (ch) {
-      case '"':
-        q += "\\\"";
-        break;
-      case '\\':
-        q += "\\\\";
-        break;
-      case '\n':
-        q += "\\n";
-        break;
-      case '\t':
-        q += "\\t";
-        break;
-      case '\r':
-        q += "\\r";
-        break;
-      default:
-        if (static_cast<unsigned char>(ch) < 0x20)
-          q += fmt::format("\\x{:02x}", static_cast<unsigned char>(ch));
-        else
-          q += ch;
-    }
-  }
-  q += '"';
-  return LoadAt(line, q);
-}
-YAML::Node NullAt(int line) { return LoadAt(line, "~"); }
-YAML::Node SequenceAt(int line) { return LoadAt(line, "[]"); }
-YAML::Node MapAt(int line) { return LoadAt(line, "{}"); }
+YAML::Node ScalarAt(int line, const std::string& text) { return Tagged(YAML::Node(text), line); }
+YAML::Node NullAt(int line) { return Tagged(YAML::Node(YAML::NodeType::Null), line); }
+YAML::Node SequenceAt(int line) { return Tagged(YAML::Node(YAML::NodeType::Sequence), line); }
+YAML::Node MapAt(int line) { return Tagged(YAML::Node(YAML::NodeType::Map), line); }
 
 YAML::Node CopyAt(int line, const YAML::Node& v) {
   if (v.IsSequence()) {
@@ -151,6 +146,22 @@ YAML::Node CopyAt(int line, const YAML::Node& v) {
   if (v.IsMap()) {
     YAML::Node m = MapAt(line);
     for (auto it = v.begin(); it != v.end(); ++it) m.force_insert(CopyAt(line, it->first), CopyAt(line, it->second));
+    return m;
+  }
+  if (v.IsScalar()) return ScalarAt(line, v.Scalar());
+  return NullAt(line);
+}
+
+YAML::Node Copy(const YAML::Node& v) {
+  const int line = LineOf(v);
+  if (v.IsSequence()) {
+    YAML::Node s = SequenceAt(line);
+    for (auto it = v.begin(); it != v.end(); ++it) s.push_back(Copy(*it));
+    return s;
+  }
+  if (v.IsMap()) {
+    YAML::Node m = MapAt(line);
+    for (auto it = v.begin(); it != v.end(); ++it) m.force_insert(Copy(it->first), Copy(it->second));
     return m;
   }
   if (v.IsScalar()) return ScalarAt(line, v.Scalar());

@@ -52,6 +52,19 @@ ParsedFile ParseContentFile(const std::filesystem::path& root, const std::string
 // The value of `key` in the map `m`; undefined (never invalid) when absent or `m` is no map.
 YAML::Node Get(const YAML::Node& m, const char* key);
 
+// The entries of a map read once, for many lookups.
+class MapView {
+ public:
+  explicit MapView(const YAML::Node& m);
+  // Undefined (never invalid) when absent.
+  const YAML::Node& operator[](std::string_view key) const;
+  const YAML::Node& node() const { return node_; }
+
+ private:
+  YAML::Node node_;
+  std::vector<std::pair<std::string, YAML::Node>> items_;
+};
+
 // Every *.yaml file below `root`/`sub`, as paths relative to `root` with '/', sorted.
 std::vector<std::string> ListContentFiles(const std::filesystem::path& root, const std::string& sub = {});
 
@@ -59,13 +72,17 @@ std::vector<std::string> ListContentFiles(const std::filesystem::path& root, con
 void CheckKeys(const YAML::Node& m, std::initializer_list<std::string_view> allowed, const Source& src,
                const std::string& what, ErrorList& errors);
 
-// Nodes that report the given 0-based line, for values made while expanding templates.
+// Nodes that report the given line (1-based) through LineOf, for values made while expanding
+// templates. Made values never share nodes with a parsed file: joining the two would copy the
+// file's whole node table into the value.
 YAML::Node ScalarAt(int line, const std::string& text);
 YAML::Node NullAt(int line);
 YAML::Node SequenceAt(int line);
 YAML::Node MapAt(int line);
 // A copy of `v` whose every node reports `line`.
 YAML::Node CopyAt(int line, const YAML::Node& v);
+// A copy of `v` whose nodes report their own lines.
+YAML::Node Copy(const YAML::Node& v);
 
 // A ReadContext for values that cannot refer to anything (transforms, names, parameters).
 class PlainReadContext : public ReadContext {

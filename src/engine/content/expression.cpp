@@ -148,7 +148,7 @@ YAML::Node Evaluate(std::string_view body, const Vars& vars, std::string_view sh
 
 YAML::Node SubstituteScalar(const YAML::Node& v, const Vars& vars) {
   const std::string& s = v.Scalar();
-  const int line = v.Mark().line;
+  const int line = LineOf(v);
   std::string_view whole = Trim(s);
   // A lone `${...}` keeps the kind of what it stands for (a list, a reference, nothing).
   if (whole.starts_with("${") && whole.ends_with("}") && whole.find("${", 2) == std::string_view::npos &&
@@ -207,11 +207,15 @@ std::optional<YAML::Node> Substitute(const YAML::Node& v, const Vars& vars, cons
       return std::nullopt;
     }
   }
+  // A made container holds only made nodes (see ScalarAt).
+  auto made = [&](const YAML::Node& item) {
+    return HasSubstitution(item) ? Substitute(item, vars, error) : std::optional<YAML::Node>(Copy(item));
+  };
   bool ok = true;
   if (v.IsSequence()) {
-    YAML::Node out = SequenceAt(v.Mark().line);
+    YAML::Node out = SequenceAt(LineOf(v));
     for (auto it = v.begin(); it != v.end(); ++it) {
-      auto item = Substitute(*it, vars, error);
+      auto item = made(*it);
       if (item)
         out.push_back(*item);
       else
@@ -219,11 +223,11 @@ std::optional<YAML::Node> Substitute(const YAML::Node& v, const Vars& vars, cons
     }
     return ok ? std::optional(out) : std::nullopt;
   }
-  YAML::Node out = MapAt(v.Mark().line);
+  YAML::Node out = MapAt(LineOf(v));
   for (auto it = v.begin(); it != v.end(); ++it) {
-    auto item = Substitute(it->second, vars, error);
+    auto item = made(it->second);
     if (item)
-      out.force_insert(it->first, *item);
+      out.force_insert(Copy(it->first), *item);
     else
       ok = false;
   }

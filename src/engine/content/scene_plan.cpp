@@ -162,6 +162,7 @@ int PlanBuilder::AddNode(const YAML::Node& def, int parent, Cx cx, Kind kind) {
     tooBig_ = true;
     return -1;
   }
+  const MapView keys(def);
   const int idx = static_cast<int>(plan_.nodes.size());
   plan_.nodes.emplace_back().parent = parent;
   if (parent >= 0)
@@ -172,17 +173,17 @@ int PlanBuilder::AddNode(const YAML::Node& def, int parent, Cx cx, Kind kind) {
     plan_.nodes[idx].instance = true;
     plan_.nodes[idx].outerScope = cx.scope;
     cx.scope = idx;
-  } else if (!Get(def, "name").IsDefined()) {
+  } else if (!keys["name"].IsDefined()) {
     Error(cx, def, "an object needs a 'name'");
   }
-  NodeKeys(def, idx, cx, true);
-  const YAML::Node comps = Get(def, "components");
+  NodeKeys(keys, idx, cx, true);
+  const YAML::Node& comps = keys["components"];
   if (comps.IsSequence()) {
     for (auto it = comps.begin(); it != comps.end(); ++it) AddComponent(*it, idx, cx);
   } else if (comps.IsDefined() && !comps.IsNull()) {
     Error(cx, comps, "expected a list of components");
   }
-  const YAML::Node children = Get(def, "children");
+  const YAML::Node& children = keys["children"];
   if (children.IsSequence()) {
     for (auto it = children.begin(); it != children.end(); ++it) Expand(*it, idx, cx);
   } else if (children.IsDefined() && !children.IsNull()) {
@@ -191,15 +192,15 @@ int PlanBuilder::AddNode(const YAML::Node& def, int parent, Cx cx, Kind kind) {
   return idx;
 }
 
-void PlanBuilder::NodeKeys(const YAML::Node& def, int idx, const Cx& cx, bool withName) {
+void PlanBuilder::NodeKeys(const MapView& def, int idx, const Cx& cx, bool withName) {
   PlainReadContext rc(*cx.src, plan_.errors);
   PlanNode& n = plan_.nodes[idx];
   auto read = [&](const char* key, auto& out) {
-    const YAML::Node v = def[key];
+    const YAML::Node& v = def[key];
     if (!v.IsDefined()) return;
     if (auto s = Sub(v, cx)) FieldCodec<std::decay_t<decltype(out)>>::Read(*s, rc, out);
   };
-  if (const YAML::Node v = Get(def, "name"); withName && v.IsDefined()) {
+  if (const YAML::Node v = def["name"]; withName && v.IsDefined()) {
     if (auto s = Text(v, cx)) {
       if (s->empty())
         Error(cx, v, "an object needs a name");
@@ -207,17 +208,17 @@ void PlanBuilder::NodeKeys(const YAML::Node& def, int idx, const Cx& cx, bool wi
         n.name = *s;
     }
   }
-  if (const YAML::Node v = Get(def, "tag"); v.IsDefined())
+  if (const YAML::Node v = def["tag"]; v.IsDefined())
     if (auto s = Text(v, cx)) n.tag = *s;
   read("layer", n.layer);
   read("active", n.active);
-  if (const YAML::Node v = Get(def, "keep"); v.IsDefined()) {
+  if (const YAML::Node v = def["keep"]; v.IsDefined()) {
     read("keep", n.keep);
     if (n.keep && n.parent >= 0) Error(cx, v, "only a root object can be kept across loads");
   }
   read("position", n.position);
   read("rotation", n.rotation);
-  if (const YAML::Node v = Get(def, "scale"); v.IsDefined()) {
+  if (const YAML::Node v = def["scale"]; v.IsDefined()) {
     auto s = Sub(v, cx);
     float uniform = 1;
     if (s && s->IsScalar()) {

@@ -119,7 +119,7 @@ class PlanBuilder {
   int FindPath(int root, const std::string& path) const;
   int Instance(const Template& t, const YAML::Node* entry, int parent, const Cx& cx);
   int AddNode(const YAML::Node& def, int parent, Cx cx, Kind kind);
-  void NodeKeys(const YAML::Node& def, int idx, const Cx& cx, bool withName);
+  void NodeKeys(const MapView& def, int idx, const Cx& cx, bool withName);
   void AddComponent(const YAML::Node& entry, int idx, const Cx& cx);
   void Overrides(const YAML::Node& list, int root, const Cx& cx, const Template& t);
   bool ReadRepeat(const YAML::Node& v, bool ring, const Cx& cx, Repeat& out);

@@ -62,10 +62,11 @@ void PlanBuilder::Expand(const YAML::Node& entry, int parent, const Cx& cx) {
 }
 
 int PlanBuilder::Instance(const Template& t, const YAML::Node* entry, int parent, const Cx& cx) {
+  const MapView keys(entry ? *entry : YAML::Node());
   Vars body = t.defaults;
   const Source* bodySrc = t.src;
   if (entry) {
-    const YAML::Node params = Get((*entry), "params");
+    const YAML::Node& params = keys["params"];
     if (params.IsMap()) {
       for (auto it = params.begin(); it != params.end(); ++it) {
         const std::string key = it->first.Scalar();
@@ -86,14 +87,14 @@ int PlanBuilder::Instance(const Template& t, const YAML::Node* entry, int parent
   stack_.pop_back();
   if (idx < 0 || !entry) return idx;
   // What the instance says of its own object replaces what the template says.
-  NodeKeys(*entry, idx, cx, true);
-  const YAML::Node comps = Get((*entry), "components");
+  NodeKeys(keys, idx, cx, true);
+  const YAML::Node& comps = keys["components"];
   if (comps.IsSequence())
     for (auto it = comps.begin(); it != comps.end(); ++it) AddComponent(*it, idx, cx);
-  const YAML::Node children = Get((*entry), "children");
+  const YAML::Node& children = keys["children"];
   if (children.IsSequence())
     for (auto it = children.begin(); it != children.end(); ++it) Expand(*it, idx, cx);
-  Overrides(Get((*entry), "overrides"), idx, cx, t);
+  Overrides(keys["overrides"], idx, cx, t);
   return idx;
 }
 
@@ -142,7 +143,7 @@ void PlanBuilder::Overrides(const YAML::Node& list, int root, const Cx& cx, cons
     if (!tn.IsDefined()) {
       CheckKeys(o, {"path", "active", "tag", "layer", "position", "rotation", "scale"}, *cx.src,
                 "a key of an override without 'type'", plan_.errors);
-      NodeKeys(o, target, cx, false);
+      NodeKeys(MapView(o), target, cx, false);
       continue;
     }
     auto tname = Text(tn, cx);

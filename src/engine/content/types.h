@@ -15,10 +15,12 @@
 // `file:line: what is wrong` through the ReadContext.
 #include <yaml-cpp/yaml.h>
 
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <typeinfo>
 #include <vector>
@@ -192,8 +194,16 @@ struct ActionReg {
 
 // ---- codecs ----
 
+// Values made while content is expanded (template parameters, repetition) carry the line they
+// were written at in a tag of this form, as they have no place in a parsed text.
+inline constexpr std::string_view kLineTag = "!line:";
+
 // The line of a node as people count (1-based).
-inline int LineOf(const YAML::Node& n) { return n.Mark().line + 1; }
+inline int LineOf(const YAML::Node& n) {
+  const std::string& tag = n.Tag();
+  if (tag.starts_with(kLineTag)) return std::atoi(tag.c_str() + kLineTag.size());
+  return n.Mark().line + 1;
+}
 
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_arithmetic_v<T>>> {
