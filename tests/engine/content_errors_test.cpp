@@ -82,13 +82,12 @@ const Case kCases[] = {
       {"scenes/s.yaml",
        "uses: [templates/t.yaml]\nroots:\n  - template: Part\n    params: {colour: red}\n"
        "  - template: Gear\n  - template: Part\n    overrides:\n      - {path: Axle, type: Sensor}\n"
-       "      - {type: Switch}\n"}},
+       "      - {type: Switch}\n  - {template: Part}\n"}},
      {"scenes/s.yaml:4: template 'Part' has no parameter 'colour'", "scenes/s.yaml:5: unknown template 'Gear'",
       "scenes/s.yaml:8: template 'Part' has no object 'Axle'", "scenes/s.yaml:9: 'Part' has no Switch component",
-      "templates/t.yaml:6: unknown parameter 'oops' in '${size * 2 + oops}' (instanced at scenes/s.yaml:3)",
-      "templates/t.yaml:6: unknown parameter 'oops' in '${size * 2 + oops}' (instanced at scenes/s.yaml:6)",
-      "templates/t.yaml:8: no object named 'Nowhere' (instanced at scenes/s.yaml:3)",
-      "templates/t.yaml:8: no object named 'Nowhere' (instanced at scenes/s.yaml:6)"}},
+      "templates/t.yaml:6: unknown parameter 'oops' in '${size * 2 + oops}' (instanced at scenes/s.yaml:3, and 2 "
+      "more places)",
+      "templates/t.yaml:8: no object named 'Nowhere' (instanced at scenes/s.yaml:3, and 2 more places)"}},
     {"nested instances and cycles",
      {{"templates/t.yaml",
        "templates:\n  - name: Outer\n    children:\n      - template: Inner\n"

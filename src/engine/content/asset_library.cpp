@@ -83,12 +83,11 @@ void AssetLibrary::Install(const std::vector<AssetPlan>& plans, const ErrorList&
       errors_.At(*p.src, p.at, fmt::format("cannot create {}: {}", p.type->name, e.what()));
       continue;
     }
-    auto* a = dynamic_cast<Asset*>(obj.get());
-    if (!a) continue;
-    obj.release();
+    if (!dynamic_cast<Asset*>(obj.get())) continue;
+    std::unique_ptr<Asset> a(static_cast<Asset*>(obj.release()));
     a->assetName = p.name;
     byName_[p.name] = assets_.size();
-    assets_.emplace_back(a);
+    assets_.push_back(std::move(a));
     types_.push_back(p.type);
     made.push_back(&p);
   }

@@ -10,12 +10,12 @@
 
 namespace mw {
 
-void ErrorList::Add(std::string file, int line, std::string message) {
-  list_.push_back({std::move(file), line, std::move(message)});
+void ErrorList::Add(std::string file, int line, std::string message, std::string chain) {
+  list_.push_back({std::move(file), line, std::move(message), std::move(chain)});
 }
 
 void ErrorList::At(const Source& src, const YAML::Node& at, const std::string& what) {
-  Add(src.file, LineOf(at), what + src.Suffix());
+  Add(src.file, LineOf(at), what, src.chain);
 }
 
 void ErrorList::Append(const ErrorList& other) { list_.insert(list_.end(), other.list_.begin(), other.list_.end()); }
@@ -31,11 +31,22 @@ std::vector<std::string> ErrorList::Formatted() const {
     if (fa != fb) return fa < fb;
     return a->line != b->line ? a->line < b->line : a < b;
   });
+  // One line per problem: a template's problem found in several instances names the first.
   std::vector<std::string> out;
-  std::set<std::string> seen;
+  std::map<std::string, std::pair<size_t, std::set<std::string>>> at;  // problem -> line in out, places
   for (auto* e : sorted) {
-    std::string s = fmt::format("{}:{}: {}", e->file, e->line, e->message);
-    if (seen.insert(s).second) out.push_back(std::move(s));
+    std::string problem = fmt::format("{}:{}: {}", e->file, e->line, e->message);
+    auto [it, fresh] = at.try_emplace(problem, out.size(), std::set<std::string>{});
+    auto& [index, places] = it->second;
+    if (!places.insert(e->chain).second) continue;
+    if (fresh) {
+      out.push_back(e->chain.empty() ? problem : problem + " (instanced at " + e->chain + ")");
+    } else if (places.size() == 2) {
+      out[index].insert(out[index].size() - 1, ", and 1 more place");
+    } else {
+      size_t from = out[index].rfind(", and ");
+      out[index] = out[index].substr(0, from) + fmt::format(", and {} more places)", places.size() - 1);
+    }
   }
   return out;
 }

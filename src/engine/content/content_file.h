@@ -18,23 +18,23 @@ namespace mw {
 struct Source {
   std::string file;
   std::string chain;  // "templates/a.yaml:4, from scenes/b.yaml:9"; empty outside templates
-  std::string Suffix() const { return chain.empty() ? std::string() : " (instanced at " + chain + ")"; }
 };
 
 struct ContentError {
   std::string file;
   int line;
   std::string message;
+  std::string chain;  // see Source
 };
 
 class ErrorList {
  public:
-  void Add(std::string file, int line, std::string message);
+  void Add(std::string file, int line, std::string message, std::string chain = {});
   void At(const Source& src, const YAML::Node& at, const std::string& what);
   void Append(const ErrorList& other);
   bool empty() const { return list_.empty(); }
   size_t size() const { return list_.size(); }
-  // Ordered by file and line (each file in order of discovery), each line once.
+  // Ordered by file and line (each file in order of discovery), each problem once.
   std::vector<std::string> Formatted() const;
 
  private:

@@ -104,9 +104,8 @@ void SceneBuild::BuildNode(int idx) {
     } catch (const std::exception& e) {
       errors_.At(*pc.src, pc.at, fmt::format("cannot create {}: {}", pc.type->name, e.what()));
     }
-    if (auto* c = dynamic_cast<Component*>(obj.get())) {
-      obj.release();
-      n->Attach(std::unique_ptr<Component>(c), false);
+    if (dynamic_cast<Component*>(obj.get())) {
+      auto* c = n->Attach(std::unique_ptr<Component>(static_cast<Component*>(obj.release())), false);
       c->SetTypeInfo(pc.type);
       c->SetStartOrder(pc.startOrder);
       if (!pc.enabled) c->SetEnabled(false);

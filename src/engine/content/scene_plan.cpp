@@ -200,7 +200,7 @@ void PlanBuilder::NodeKeys(const MapView& def, int idx, const Cx& cx, bool withN
     if (!v.IsDefined()) return;
     if (auto s = Sub(v, cx)) FieldCodec<std::decay_t<decltype(out)>>::Read(*s, rc, out);
   };
-  if (const YAML::Node v = def["name"]; withName && v.IsDefined()) {
+  if (const YAML::Node& v = def["name"]; withName && v.IsDefined()) {
     if (auto s = Text(v, cx)) {
       if (s->empty())
         Error(cx, v, "an object needs a name");
@@ -208,17 +208,17 @@ void PlanBuilder::NodeKeys(const MapView& def, int idx, const Cx& cx, bool withN
         n.name = *s;
     }
   }
-  if (const YAML::Node v = def["tag"]; v.IsDefined())
+  if (const YAML::Node& v = def["tag"]; v.IsDefined())
     if (auto s = Text(v, cx)) n.tag = *s;
   read("layer", n.layer);
   read("active", n.active);
-  if (const YAML::Node v = def["keep"]; v.IsDefined()) {
+  if (const YAML::Node& v = def["keep"]; v.IsDefined()) {
     read("keep", n.keep);
     if (n.keep && n.parent >= 0) Error(cx, v, "only a root object can be kept across loads");
   }
   read("position", n.position);
   read("rotation", n.rotation);
-  if (const YAML::Node v = def["scale"]; v.IsDefined()) {
+  if (const YAML::Node& v = def["scale"]; v.IsDefined()) {
     auto s = Sub(v, cx);
     float uniform = 1;
     if (s && s->IsScalar()) {
