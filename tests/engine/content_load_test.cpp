@@ -7,6 +7,15 @@
 namespace mw::test {
 namespace {
 
+// Starts loading the next scene as soon as it is created.
+class Chain : public Component {
+  MW_TYPE(Chain, Component)
+  std::string next;
+  MW_FIELD(next)
+  static inline std::shared_ptr<LoadOperation> started;
+  void OnCreate() override { started = SceneLoader(Fixtures()).LoadAsync(world(), next); }
+};
+
 // Ticks until the load is done, however long its files take to read.
 void TickUntilDone(World& w, const LoadOperation& op) {
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -69,6 +78,22 @@ TEST(SceneLoading, ALaterLoadReplacesOneInProgress) {
   EXPECT_TRUE(second->ok());
   EXPECT_EQ(world.Find("Bench"), nullptr);
   EXPECT_EQ(world.roots().size(), 2u);
+}
+
+TEST(SceneLoading, AHookMayStartTheNextLoad) {
+  Log::SetDefaultEcho(false);
+  World world;
+  LoadOptions options;
+  options.stepsPerFrame = 1;
+  auto boot = SceneLoader(Fixtures()).LoadAsync(world, "boot", options);
+  TickUntilDone(world, *boot);
+  EXPECT_TRUE(boot->ok());  // it was complete when its hook asked for the next scene
+  ASSERT_TRUE(Chain::started);
+  TickUntilDone(world, *Chain::started);
+  EXPECT_TRUE(Chain::started->ok());
+  EXPECT_EQ(world.Find("Boot"), nullptr);
+  EXPECT_NE(world.Find("Plant"), nullptr);
+  Chain::started.reset();
 }
 
 TEST(SceneLoading, TwoWorldsShareNothing) {

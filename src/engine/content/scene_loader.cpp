@@ -8,13 +8,13 @@
 
 namespace mw {
 
-// The loads of one world: at most one at a time, advanced at the end of each frame.
+// The loads of one world: at most one at a time, advanced at the end of each frame. A hook run
+// by a load (while the old scene unloads or the new one wakes) may start the next load; the
+// load it interrupts is concluded once its own step has returned.
 class SceneLoading : public WorldSystem {
  public:
   explicit SceneLoading(World& world) : world_(world) {}
-  ~SceneLoading() override {
-    if (job_ && job_->parse.valid()) job_->parse.wait();
-  }
+  ~SceneLoading() override { Shutdown(); }
 
   std::shared_ptr<LoadOperation> Begin(std::string scene) {
     Cancel();
@@ -30,28 +30,32 @@ class SceneLoading : public WorldSystem {
   }
   // Builds the plan at once (a synchronous load).
   void RunNow(std::unique_ptr<ScenePlan> plan, const LoadOptions& options) {
-    job_->options = options;
-    Start(std::move(plan));
-    while (!job_->build->finished()) job_->build->Step();
-    End();
+    Job* self = job_.get();
+    self->options = options;
+    if (!Start(self, std::move(plan))) return;
+    while (!self->build->finished())
+      if (!Step(self)) return;
+    Conclude(std::move(job_));
   }
   void EndFrame() override {
     if (!job_) return;
+    Job* self = job_.get();
     const auto start = std::chrono::steady_clock::now();
-    const int steps = job_->options.stepsPerFrame;
-    if (!job_->build) {
-      if (steps <= 0 && job_->parse.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
-      Start(job_->parse.get());
+    const int steps = self->options.stepsPerFrame;
+    if (!self->build) {
+      if (steps <= 0 && self->parse.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+      if (!Start(self, self->parse.get())) return;
     }
     if (steps > 0) {
-      for (int i = 0; i < steps && !job_->build->finished(); ++i) job_->build->Step();
+      for (int i = 0; i < steps && !self->build->finished(); ++i)
+        if (!Step(self)) return;
     } else {
       do {
-        job_->build->Step();
-      } while (!job_->build->finished() && std::chrono::steady_clock::now() - start < job_->options.frameBudget);
+        if (!Step(self)) return;
+      } while (!self->build->finished() && std::chrono::steady_clock::now() - start < self->options.frameBudget);
     }
-    Progress();
-    if (job_->build->finished()) End();
+    Progress(*self);
+    if (self->build->finished()) Conclude(std::move(job_));
   }
   void Shutdown() override {
     if (job_ && job_->parse.valid()) job_->parse.wait();
@@ -64,24 +68,49 @@ class SceneLoading : public WorldSystem {
     std::unique_ptr<SceneBuild> build;
     LoadOptions options;
   };
-  void Start(std::unique_ptr<ScenePlan> plan) {
+  // Each returns false when a hook replaced `self` with another load meanwhile.
+  bool Start(Job* self, std::unique_ptr<ScenePlan> plan) {
+    ++busy_;
     world_.UnloadScene();
-    job_->build = std::make_unique<SceneBuild>(world_, std::move(plan), job_->options.awaken);
-    Progress();
+    --busy_;
+    if (!Current(self)) return false;
+    self->build = std::make_unique<SceneBuild>(world_, std::move(plan), self->options.awaken);
+    Progress(*self);
+    return true;
   }
-  void Progress() {
+  bool Step(Job* self) {
+    ++busy_;
+    self->build->Step();
+    --busy_;
+    return Current(self);
+  }
+  bool Current(Job* self) {
+    if (job_.get() == self) return true;
+    if (busy_ == 0) {
+      auto list = std::move(retired_);
+      retired_.clear();
+      for (auto& job : list) Conclude(std::move(job));
+    }
+    return false;
+  }
+  void Progress(Job& job) {
     // Reading and expanding the files counts for the first tenth.
-    const auto& b = *job_->build;
+    const auto& b = *job.build;
     float p = 0.1f + 0.9f * static_cast<float>(b.done()) / static_cast<float>(b.total());
     if (!b.finished()) p = std::min(p, 0.99f);
-    job_->op->progress_ = std::max(job_->op->progress_, p);
+    job.op->progress_ = std::max(job.op->progress_, p);
   }
-  void End() {
-    auto job = std::move(job_);
+  // A built load reports its result; an unfinished one is undone and reported replaced.
+  void Conclude(std::unique_ptr<Job> job) {
     LoadOperation& op = *job->op;
-    op.errors_ = job->build->errors();
-    if (op.errors_.empty()) op.roots_ = job->build->roots();
-    op.progress_ = 1;
+    if (job->build && job->build->finished()) {
+      op.errors_ = job->build->errors();
+      if (op.errors_.empty()) op.roots_ = job->build->roots();
+      op.progress_ = 1;
+    } else {
+      if (job->build) job->build->Abort();
+      op.cancelled_ = true;
+    }
     op.done_ = true;
     op.Completed.Raise(op);
   }
@@ -89,14 +118,16 @@ class SceneLoading : public WorldSystem {
     if (!job_) return;
     auto job = std::move(job_);
     if (job->parse.valid()) job->parse.wait();
-    if (job->build) job->build->Abort();
-    job->op->cancelled_ = true;
-    job->op->done_ = true;
-    job->op->Completed.Raise(*job->op);
+    if (busy_ > 0)
+      retired_.push_back(std::move(job));  // its step is still on the stack
+    else
+      Conclude(std::move(job));
   }
 
   World& world_;
   std::unique_ptr<Job> job_;
+  int busy_ = 0;  // inside a step or unload of the current load
+  std::vector<std::unique_ptr<Job>> retired_;
 };
 
 namespace {
