@@ -104,6 +104,17 @@ void AssetLibrary::Install(const std::vector<AssetPlan>& plans, const ErrorList&
     }
     CheckRequired(*p.type, p.fields, p.at, *p.src, false, errors_);
   }
+  // Once every asset's fields are read, each checks what its fields say of one another.
+  for (size_t i = 0; i < made.size(); ++i) {
+    const AssetPlan& p = *made[i];
+    Asset& a = *assets_[assets_.size() - made.size() + i];
+    AssetContext ctx(*this, *p.src, errors_);
+    try {
+      a.OnLoaded(ctx);
+    } catch (const std::exception& e) {
+      errors_.At(*p.src, p.at, fmt::format("asset '{}' is not usable: {}", p.name, e.what()));
+    }
+  }
 }
 
 }  // namespace mw
