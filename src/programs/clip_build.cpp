@@ -1,0 +1,40 @@
+// clip-build CONTENT [CACHE] [--jobs N]: makes the spoken lines and effects that the content
+// declares and the cache lacks, and checks its sound files. Exit status 1 on any error.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "engine/audio/clip_builder.h"
+#include "engine/audio/clip_files.h"
+
+int main(int argc, char** argv) {
+  std::string content, cache;
+  int jobs = 0;
+  bool usage = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--jobs" && i + 1 < argc)
+      jobs = std::atoi(argv[++i]);
+    else if (content.empty())
+      content = a;
+    else if (cache.empty())
+      cache = a;
+    else
+      usage = true;
+  }
+  if (usage || content.empty()) {
+    std::fprintf(stderr, "usage: clip-build CONTENT [CACHE] [--jobs N]\n");
+    return 2;
+  }
+  mw::ClipBuildOptions options{content, cache.empty() ? mw::DefaultClipFolder() : std::filesystem::path(cache), jobs};
+
+  std::vector<std::string> errors;
+  const auto clips = mw::FindDeclaredClips(content, errors);
+  const mw::ClipBuildReport report = mw::BuildClips(clips, options);
+  errors.insert(errors.end(), report.errors.begin(), report.errors.end());
+  for (const auto& w : report.warnings) std::fprintf(stderr, "warning: %s\n", w.c_str());
+  for (const auto& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
+  std::printf("clips: %d lines and %d effects made, %d already made, %d sound files checked (%.2f s) in %s\n",
+              report.spoken, report.effects, report.cached, report.files, report.seconds, options.cache.c_str());
+  return errors.empty() ? 0 : 1;
+}
