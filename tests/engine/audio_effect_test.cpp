@@ -12,13 +12,24 @@
 namespace mw {
 namespace {
 
+float Peak(const std::vector<float>& s) {
+  float p = 0;
+  for (float v : s) p = std::max(p, std::abs(v));
+  return p;
+}
+double Rms(const std::vector<float>& s) {
+  double sum = 0;
+  for (float v : s) sum += static_cast<double>(v) * v;
+  return std::sqrt(sum / static_cast<double>(s.size()));
+}
+
 int Crossings(const std::vector<float>& s) {
   int n = 0;
   for (size_t i = 1; i < s.size(); ++i) n += (s[i - 1] < 0) != (s[i] < 0);
   return n;
 }
 
-std::vector<float> Synth(EffectKind kind, float length = 0, float pitch = 1, float volume = 0.5f) {
+std::vector<float> Synth(EffectKind kind, float length = 0, float pitch = 1, float volume = 0.6f) {
   SoundEffect e;
   e.kind = kind;
   e.length = length;
@@ -36,9 +47,11 @@ TEST(EffectSynth, EveryKindIsShortSoftCentredAndSilentAtBothEnds) {
     EXPECT_GT(seconds, 0.0);
     EXPECT_LE(seconds, 1.0);
     ASSERT_EQ(s.size(), static_cast<size_t>(std::llround(seconds * kEffectSampleRate)));
-    float peak = 0;
-    for (float v : s) peak = std::max(peak, std::abs(v));
-    EXPECT_NEAR(peak, 0.5f, 1e-4f);
+    // Somewhat below a spoken line, or at the peak limit for a sharp one.
+    if (Peak(s) < kClipPeak - 1e-4)
+      EXPECT_NEAR(Rms(s), 0.6 * kLineLoudness, 1e-4);
+    else
+      EXPECT_NEAR(Peak(s), kClipPeak, 1e-4);
     EXPECT_LT(std::abs(std::accumulate(s.begin(), s.end(), 0.0) / static_cast<double>(s.size())), 1e-5);
     EXPECT_EQ(s.front(), 0.0f);
     EXPECT_EQ(s.back(), 0.0f);
@@ -57,12 +70,9 @@ TEST(EffectSynth, FollowsLengthPitchAndVolume) {
   const int high = Crossings(Synth(EffectKind::Blink, 0.3f, 2));
   EXPECT_NEAR(static_cast<double>(high) / low, 2.0, 0.1);
 
-  for (auto [volume, peak] : {std::pair{0.9f, 0.9f}, std::pair{3.0f, 0.95f}, std::pair{0.0f, 0.0f}}) {
-    const auto s = Synth(EffectKind::Pop, 0, 1, volume);
-    float got = 0;
-    for (float v : s) got = std::max(got, std::abs(v));
-    EXPECT_NEAR(got, peak, 1e-4f) << volume;
-  }
+  EXPECT_NEAR(Rms(Synth(EffectKind::Buzzer, 0, 1, 1.2f)), 2 * Rms(Synth(EffectKind::Buzzer)), 1e-4);
+  EXPECT_NEAR(Peak(Synth(EffectKind::Buzzer, 0, 1, 50)), kClipPeak, 1e-4);
+  EXPECT_EQ(Peak(Synth(EffectKind::Buzzer, 0, 1, 0)), 0.0f);
   // Equal descriptions give equal samples, which the cache relies on; none gives nothing.
   EXPECT_EQ(Synth(EffectKind::Whoosh), Synth(EffectKind::Whoosh));
   EXPECT_TRUE(Synth(EffectKind::None, 1).empty());

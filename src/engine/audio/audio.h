@@ -19,7 +19,7 @@ enum class SpeechVoice { English, EnglishMale, Hindi, HindiFemale };
 enum class EffectKind { None, Pop, Placement, Chime, Blink, Buzzer, Teleport, Click, Whoosh };
 
 // A described effect: `effect: {kind: chime, pitch: 1.2, length: 0.5}`. Pitch scales every
-// frequency of the kind, length 0 takes the kind's own, volume is the peak level.
+// frequency of the kind, length 0 takes the kind's own, and volume 1 is as loud as a spoken line.
 class SoundEffect : public Lifetime {
   MW_TYPE(SoundEffect, void)
  public:
@@ -29,7 +29,7 @@ class SoundEffect : public Lifetime {
   MW_FIELD(pitch)
   float length = 0;  // seconds
   MW_FIELD(length)
-  float volume = 0.5f;  // 0 to 0.95; soft by default
+  float volume = 0.6f;  // soft by default
   MW_FIELD(volume)
 
   // Seconds the effect lasts: as given, else the kind's own.

@@ -25,9 +25,6 @@ namespace mw {
 namespace fs = std::filesystem;
 
 namespace {
-// Lines from both programs end up about equally loud, without clipping.
-constexpr double kSpeechRms = 0.14;
-constexpr double kSpeechPeakCeiling = 0.9;
 constexpr double kSpeechFadeSeconds = 0.003;  // so that a line never starts or ends with a click
 
 std::string Unique() {
@@ -35,7 +32,7 @@ std::string Unique() {
   return fmt::format("{}-{}", getpid(), ++counter);
 }
 
-// Level and fades: the programs' own levels differ, and a clip must not click.
+// Level and fades: the two programs speak at levels of their own, and a clip must not click.
 void Finish(SoundData& s) {
   double peak = 0, sum = 0;
   for (float v : s.samples) {
@@ -43,7 +40,7 @@ void Finish(SoundData& s) {
     sum += static_cast<double>(v) * v;
   }
   const double rms = std::sqrt(sum / static_cast<double>(std::max<size_t>(s.samples.size(), 1)));
-  const auto gain = static_cast<float>(peak > 0 ? std::min(kSpeechRms / rms, kSpeechPeakCeiling / peak) : 1.0);
+  const auto gain = static_cast<float>(peak > 0 ? std::min(kLineLoudness / rms, kClipPeak / peak) : 1.0);
   const auto ch = static_cast<size_t>(s.channels);
   const size_t frames = s.samples.size() / ch;
   const auto fade = std::min(frames / 2, static_cast<size_t>(kSpeechFadeSeconds * s.sampleRate));

@@ -167,14 +167,17 @@ std::vector<float> SynthesizeEffect(const SoundEffect& e, int sampleRate) {
     sum += out[i];
   }
   // Taking the mean off in the window's shape keeps the ends at zero.
-  double peak = 0;
+  double peak = 0, power = 0;
   for (size_t i = 0; i < n; ++i) {
     out[i] = static_cast<float>(out[i] - sum / windowSum * window[i]);
     peak = std::max(peak, static_cast<double>(std::abs(out[i])));
+    power += static_cast<double>(out[i]) * out[i];
   }
-  const double level = std::clamp(static_cast<double>(e.volume), 0.0, 0.95);
-  if (peak > 0)
-    for (auto& s : out) s = static_cast<float>(s * level / peak);
+  const double rms = std::sqrt(power / static_cast<double>(n));
+  if (peak > 0) {
+    const double gain = std::min(std::max(e.volume, 0.0f) * kLineLoudness / rms, kClipPeak / peak);
+    for (auto& s : out) s = static_cast<float>(s * gain);
+  }
   return out;
 }
 
