@@ -34,7 +34,10 @@ int main(int argc, char** argv) {
   errors.insert(errors.end(), report.errors.begin(), report.errors.end());
   for (const auto& w : report.warnings) std::fprintf(stderr, "warning: %s\n", w.c_str());
   for (const auto& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
-  std::printf("clips: %d lines and %d effects made, %d already made, %d sound files checked (%.2f s) in %s\n",
-              report.spoken, report.effects, report.cached, report.files, report.seconds, options.cache.c_str());
+  auto count = [](int n, const char* one, const char* many) { return std::to_string(n) + " " + (n == 1 ? one : many); };
+  std::printf("clips: made %s and %s; %s already made; %s checked (%.2f s) in %s\n",
+              count(report.spoken, "line", "lines").c_str(), count(report.effects, "effect", "effects").c_str(),
+              count(report.cached, "clip", "clips").c_str(), count(report.files, "sound file", "sound files").c_str(),
+              report.seconds, options.cache.c_str());
   return errors.empty() ? 0 : 1;
 }

@@ -73,7 +73,8 @@ std::vector<DeclaredClip> FindDeclaredClips(const fs::path& given, std::vector<s
   const fs::path folder = given.filename().empty() ? given.parent_path() : given;
   std::error_code ec;
   if (!fs::is_directory(folder, ec)) {
-    errors.push_back(fmt::format("{}: no such content folder", folder.string()));
+    errors.push_back(
+        fmt::format("{}: no such content folder; give the folder that holds the content's YAML", folder.string()));
     return out;
   }
   std::vector<fs::path> files;
