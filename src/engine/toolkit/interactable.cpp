@@ -188,7 +188,7 @@ void Interactable::OnPhysicsStep() {
     Vec3 w = glm::cross(r, d) / rr / dt;
     w = Clamped(w, kMaxTurnRate);
     b->SetAngularVelocity(w);
-    b->SetVelocity(glm::cross(w, moved.position() - pivot));
+    b->SetVelocity(glm::cross(w, b->centerOfMass() - pivot));
     return;
   }
   Vec3 v = (TargetPosition(*hand) - moved.position()) / dt;

@@ -12,11 +12,25 @@ Node& SnapZone::target() const { return snapPoint.valid() ? *snapPoint.raw() : n
 
 Node* SnapZone::snappedObject() const { return snapped_.valid() ? &snapped_.raw()->node() : nullptr; }
 
-void SnapZone::OnCreate() {
+void SnapZone::OnStart() { Listen(); }
+
+void SnapZone::SetPart(Interactable* p) {
+  if (p == part.raw()) return;
+  if (snapped_.valid()) Unsnap();
+  part = Ref<Interactable>(p);
+  inside_ = 0;
+  Listen();
+}
+
+void SnapZone::Listen() {
+  static const char kGrab = 0, kRelease = 0;
+  if (Interactable* old = listening_.tryGet()) {
+    old->Grabbed.Remove(this, &kGrab);
+    old->Ungrabbed.Remove(this, &kRelease);
+  }
+  listening_ = part;
   Interactable* p = part.tryGet();
   if (!p) return;
-  listening_ = part;
-  static const char kGrab = 0, kRelease = 0;
   p->Grabbed.Add(this, [this](Ref<Interactor> h) { OnPartGrabbed(h); }, &kGrab);
   p->Ungrabbed.Add(this, [this](Ref<Interactor> h) { OnPartReleased(h); }, &kRelease);
 }

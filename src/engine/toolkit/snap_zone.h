@@ -52,7 +52,10 @@ class SnapZone : public Component {
   // The part is inside the zone's trigger now.
   bool partInside() const { return inside_ > 0; }
 
-  void OnCreate() override;
+  // Gives the zone another part (an already snapped one is let go first).
+  void SetPart(Interactable* p);
+
+  void OnStart() override;
   void OnDestroy() override;
   void OnTriggerEnter(Collider& other) override;
   void OnTriggerLeave(Collider& other) override;
@@ -61,6 +64,7 @@ class SnapZone : public Component {
   void OnPartGrabbed(Ref<Interactor> hand);
   void OnPartReleased(Ref<Interactor> hand);
   void Place(bool glide);
+  void Listen();
   bool IsPart(Collider& c) const;
   Node& target() const;
 

@@ -15,7 +15,7 @@ class PlayerBody;
 class RigTeleporter : public Component {
   MW_TYPE(RigTeleporter, Component)
  public:
-  Ref<Node> rig;   // the origin that moves; default: the root of the teleporter's object
+  Ref<Node> rig;  // the origin that moves; default: the root of the teleporter's object
   MW_FIELD(rig)
   Ref<Node> head;  // the tracked head; default: none (the origin itself stands on the target)
   MW_FIELD(head)

@@ -1,0 +1,107 @@
+#pragma once
+// A play area with scripted hands for the toolkit tests: a rig whose head and hands follow the
+// hand input, and helpers that move the hands at a steady pace and press their buttons.
+#include <gtest/gtest.h>
+
+#include "engine/physics/physics.h"
+#include "engine/scene/node.h"
+#include "engine/toolkit/hand_input.h"
+#include "engine/toolkit/interactable.h"
+#include "engine/toolkit/interactor.h"
+
+namespace mw::test {
+
+inline constexpr double kFrame = 1.0 / 60;
+
+struct Play {
+  World w;
+  World::Scope scope{w};
+  Node* rig;
+  Node* head;
+  Node* hands[2];
+  Interactor* interactors[2];
+
+  Play() {
+    Log::SetDefaultEcho(false);
+    w.log().SetEcho(false);
+    rig = w.CreateNode("Rig");
+    head = w.CreateNode("Head", rig);
+    head->AddComponent<PoseFollower>()->source = TrackedSource::Head;
+    for (Hand h : {Hand::Left, Hand::Right}) {
+      Node* n = w.CreateNode(h == Hand::Left ? "LeftHand" : "RightHand", rig);
+      n->AddComponent<PoseFollower>()->source = h == Hand::Left ? TrackedSource::LeftHand : TrackedSource::RightHand;
+      auto* i = n->AddComponent<Interactor>();
+      i->hand = h;
+      hands[HandIndex(h)] = n;
+      interactors[HandIndex(h)] = i;
+    }
+    w.Get<PhysicsWorld>();
+    input().Feed().hand(Hand::Left).position = {-0.3f, 1.0f, 0.2f};
+    input().Feed().hand(Hand::Right).position = {0.3f, 1.0f, 0.2f};
+    Frames(1);
+  }
+
+  HandInput& input() { return w.Get<HandInput>(); }
+  HandControls& feed(Hand h) { return input().Feed().hand(h); }
+  Interactor& hand(Hand h) { return *interactors[HandIndex(h)]; }
+
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) w.Tick(kFrame);
+  }
+  void Seconds(double s) { Frames(static_cast<int>(s / kFrame + 0.5)); }
+  // Moves a hand in tracking space at `speed` metres a second, a frame at a time.
+  void MoveHand(Hand h, Vec3 to, float speed = 1.0f) {
+    Vec3 from = feed(h).position;
+    int steps = std::max(1, static_cast<int>(glm::length(to - from) / speed / kFrame));
+    for (int i = 1; i <= steps; ++i) {
+      feed(h).position = from + (to - from) * (static_cast<float>(i) / static_cast<float>(steps));
+      Frames(1);
+    }
+  }
+  void Grip(Hand h, bool on) {
+    feed(h).grip = on ? 1.0f : 0.0f;
+    Frames(2);
+  }
+  void Trigger(Hand h, bool on) {
+    feed(h).trigger = on ? 1.0f : 0.0f;
+    Frames(1);
+  }
+  // Reaches for a point, takes hold and waits a moment.
+  void GrabAt(Hand h, Vec3 at) {
+    MoveHand(h, at);
+    Grip(h, true);
+  }
+};
+
+// A loose box waiting to be taken: kinematic until a hand moves it.
+inline Node* Crate(World& w, const char* name, Vec3 at, float size = 0.1f) {
+  Node* n = w.CreateNode(name);
+  n->SetPosition(at);
+  n->AddComponent<CollisionBox>()->size = Vec3(size);
+  auto* b = n->AddComponent<Body>();
+  b->isKinematic = true;
+  n->AddComponent<Interactable>();
+  return n;
+}
+
+inline Node* Slab(World& w, const char* name, Vec3 at, Vec3 size) {
+  Node* n = w.CreateNode(name);
+  n->SetPosition(at);
+  n->AddComponent<CollisionBox>()->size = size;
+  return n;
+}
+
+inline float Near(const Vec3& a, const Vec3& b) { return glm::length(a - b); }
+
+// Counts an interactable's events.
+struct Tally {
+  int grabbed = 0, ungrabbed = 0, touched = 0, untouched = 0;
+  explicit Tally(Interactable& it) {
+    it.Grabbed.Add(nullptr, [this](Ref<Interactor>) { ++grabbed; });
+    it.Ungrabbed.Add(nullptr, [this](Ref<Interactor>) { ++ungrabbed; });
+    it.Touched.Add(nullptr, [this](Ref<Interactor>) { ++touched; });
+    it.Untouched.Add(nullptr, [this](Ref<Interactor>) { ++untouched; });
+  }
+};
+
+}  // namespace mw::test
