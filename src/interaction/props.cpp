@@ -58,7 +58,8 @@ void InstantiateGameObj::ObjOnGrabbed() {
   int& n = count();
   if (n > 1) return;
   world().log().Info(fmt::format("{}", n));
-  if (Node* copy = MakeCopy(world(), item, nullptr)) copy->SetPositionAndRotation(Vec3(3, 1, -7), Quat(1, 0, 0, 0));
+  const std::pair<Vec3, Quat> at{Vec3(3, 1, -7), Quat(1, 0, 0, 0)};
+  SceneLoader().MakeTemplate(world(), item.file, item.name, nullptr, &at);
   ++n;
 }
 

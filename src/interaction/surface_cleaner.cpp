@@ -88,6 +88,13 @@ void SurfaceCleaner::CleaningDoneRPC() {
   SetDirt(transitionMaxValue);
 }
 
+void DirtMaterials::OnStart() {
+  auto& list = SurfaceCleaner::dirtMat();
+  list.clear();
+  for (auto& m : materials)
+    if (m.valid()) list.push_back(m);
+}
+
 // ---- Cleaning ----
 
 void Cleaning::Timeleft() {

@@ -79,6 +79,18 @@ class SurfaceCleaner : public Component {
   Vec3 cleaning_cloth_current_position{0};
 };
 
+// Puts a scene's dirt materials in SurfaceCleaner::dirtMat at its first frame, as a clean-up
+// step does before its wiping task, for scenes that wipe without one.
+class DirtMaterials : public Component {
+  MW_TYPE(DirtMaterials, Component)
+ public:
+  std::vector<Ref<Material>> materials;
+  MW_FIELD(materials)
+
+ protected:
+  void OnStart() override;
+};
+
 // Counts down five seconds while a collider tagged "Cloth" is inside.
 class Cleaning : public Component {
   MW_TYPE(Cleaning, Component)

@@ -195,7 +195,8 @@ std::vector<std::string> SceneLoader::CheckTemplates(World& world, std::string_v
   return op->errors();
 }
 
-Ref<Node> SceneLoader::MakeTemplate(World& world, std::string_view file, std::string_view name, Node* parent) const {
+Ref<Node> SceneLoader::MakeTemplate(World& world, std::string_view file, std::string_view name, Node* parent,
+                                    const std::pair<Vec3, Quat>* worldPose) const {
   World::Scope scope(world);
   auto plan = std::make_unique<ScenePlan>();
   PlanBuilder b(root_, *plan);
@@ -212,6 +213,7 @@ Ref<Node> SceneLoader::MakeTemplate(World& world, std::string_view file, std::st
   Node* n = roots.empty() ? nullptr : roots.front().tryGet();
   if (!n) return {};
   if (parent) n->SetParent(parent, false);
+  if (worldPose) n->SetPositionAndRotation(worldPose->first, worldPose->second);
   world.Awaken(n);
   return Ref<Node>(n);
 }
