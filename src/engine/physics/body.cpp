@@ -138,8 +138,9 @@ void PhysicsImpl::Unregister(Body& b) {
   b.rec_ = nullptr;
   if (shutting) return;
   std::erase(newBodies, r);
-  std::erase(dirtyBodies, r);
   if (r->rb) RemoveBody(*r);
+  // After RemoveBody: taking its colliders out marks the body dirty again.
+  std::erase(dirtyBodies, r);
   Node& node = *r->node;
   Untrack(&node);
   bodies.erase(&b);
