@@ -10,7 +10,9 @@ namespace mw {
 
 namespace {
 float Wrapped(float degrees) {
-  float a = std::fmod(degrees, 360.0f);
+  // Angles come back from the pivot's rotation with float noise; a tenth of a thousandth of a
+  // degree is far below what a hand can set and keeps exact tilts exact.
+  float a = std::nearbyint(std::fmod(degrees, 360.0f) * 10000.0f) / 10000.0f;
   return a > 180 ? a - 360 : a;
 }
 float Tenths(float v) { return std::nearbyint(v * 10); }
