@@ -3,6 +3,7 @@
 // trainee does, and read the scene to see what happened.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "engine/content/scene_loader.h"
@@ -21,6 +22,7 @@ struct Workshop {
   std::shared_ptr<LoadOperation> load;
 
   Workshop() {
+    setenv("MW_CONTENT", MW_SOURCE_DIR "/content", 0);  // where props find their templates
     Log::SetDefaultEcho(false);
     w.log().SetEcho(false);
     load = SceneLoader(MW_SOURCE_DIR "/content").Load(w, "workshop");
