@@ -4,10 +4,10 @@
 namespace mw::test {
 namespace {
 
-struct Log2 {
+struct Log2 : Lifetime {
   std::vector<std::string> lines;
   void Hear(SceneEvent<float>& e, const char* name) {
-    e.Add(nullptr, [this, name](float v) { lines.push_back(fmt::format("{} {:g}", name, std::round(v * 100) / 100)); });
+    e.Add(this, [this, name](float v) { lines.push_back(fmt::format("{} {:g}", name, std::round(v * 100) / 100)); });
   }
   int Count(std::string_view prefix) const {
     return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](auto& l) { return l.starts_with(prefix); }));

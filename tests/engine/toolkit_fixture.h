@@ -94,13 +94,13 @@ inline Node* Slab(World& w, const char* name, Vec3 at, Vec3 size) {
 inline float Near(const Vec3& a, const Vec3& b) { return glm::length(a - b); }
 
 // Counts an interactable's events.
-struct Tally {
+struct Tally : Lifetime {
   int grabbed = 0, ungrabbed = 0, touched = 0, untouched = 0;
   explicit Tally(Interactable& it) {
-    it.Grabbed.Add(nullptr, [this](Ref<Interactor>) { ++grabbed; });
-    it.Ungrabbed.Add(nullptr, [this](Ref<Interactor>) { ++ungrabbed; });
-    it.Touched.Add(nullptr, [this](Ref<Interactor>) { ++touched; });
-    it.Untouched.Add(nullptr, [this](Ref<Interactor>) { ++untouched; });
+    it.Grabbed.Add(this, [this](Ref<Interactor>) { ++grabbed; });
+    it.Ungrabbed.Add(this, [this](Ref<Interactor>) { ++ungrabbed; });
+    it.Touched.Add(this, [this](Ref<Interactor>) { ++touched; });
+    it.Untouched.Add(this, [this](Ref<Interactor>) { ++untouched; });
   }
 };
 

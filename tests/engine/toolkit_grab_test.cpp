@@ -63,7 +63,8 @@ TEST(ToolkitGrab, HidingDestroyingReparentingOrSwitchingOffAHeldObjectFreesTheHa
     Node* crate = Crate(p.w, "Crate", {0.3f, 1.0f, 0.5f});
     Tally t(*crate->GetComponent<Interactable>());
     int handReleases = 0;
-    p.hand(Hand::Right).Ungrabbed.Add(nullptr, [&](Interactable*) { ++handReleases; });
+    Lifetime ears;
+    p.hand(Hand::Right).Ungrabbed.Add(&ears, [&](Interactable*) { ++handReleases; });
     p.GrabAt(Hand::Right, {0.3f, 1.0f, 0.5f});
     ASSERT_TRUE(p.hand(Hand::Right).isGrabbing());
     c.act(*crate, p);

@@ -15,16 +15,17 @@ TEST(ToolkitPointer, AStraightRayReportsWhatItEntersRestsOnLeavesAndSelects) {
   auto* ptr = ray->AddComponent<RayPointer>();
   ray->AddComponent<PointerRenderer>();
   std::vector<std::string> log;
+  int hovers = 0;
+  Lifetime ears;  // ends the listeners below before what they write to
   for (auto [ev, name] : {std::pair{&ptr->Activated, "on"},
                           {&ptr->Deactivated, "off"},
                           {&ptr->Entered, "enter"},
                           {&ptr->Exited, "exit"},
                           {&ptr->Selected, "select"}})
-    ev->Add(nullptr, [&log, name](PointerHitData h) {
+    ev->Add(&ears, [&log, name](PointerHitData h) {
       log.push_back(std::string(name) + (h.hit() ? " " + h.target->name() : ""));
     });
-  int hovers = 0;
-  ptr->HoverChanged.Add(nullptr, [&](PointerHitData) { ++hovers; });
+  ptr->HoverChanged.Add(&ears, [&](PointerHitData) { ++hovers; });
   p.feed(Hand::Right).position = {0, 1.5f, 0};
   ray->SetActive(true);
   p.Frames(3);
@@ -131,7 +132,8 @@ TEST(ToolkitTeleport, TheHeadLandsOverTheTargetFacingItsWayEvenWithTheTeleporter
   target->SetPosition({5, 0.5f, -2});
   target->SetRotation(AngleAxis(-90, {0, 1, 0}));
   bool reported = false;
-  t->Teleported.Add(nullptr, [&] {
+  Lifetime ears;  // ends the listeners below before what they write to
+  t->Teleported.Add(&ears, [&] {
     reported = true;
     tp->SetActive(false);  // a step may hide it in the same call
   });
@@ -153,8 +155,9 @@ TEST(ToolkitSwitch, ASwitchActionReportsChangesOnlyFromScriptsAndButtons) {
   auto* a = p.w.CreateNode("Action")->AddComponent<SwitchAction>();
   a->button = HandButton::Primary;
   std::vector<std::string> log;
-  a->Activated.Add(nullptr, [&] { log.push_back("on"); });
-  a->Deactivated.Add(nullptr, [&] { log.push_back("off"); });
+  Lifetime ears;  // ends the listeners below before what they write to
+  a->Activated.Add(&ears, [&] { log.push_back("on"); });
+  a->Deactivated.Add(&ears, [&] { log.push_back("off"); });
   a->Receive(true);
   a->Receive(true);
   p.feed(Hand::Right).primary = true;

@@ -11,6 +11,7 @@ struct Bench {
   Node* zoneNode;
   SnapZone* zone;
   std::vector<std::string> events;
+  Lifetime ears;  // ends the listeners before `events`
 
   Bench() {
     pipe = Crate(p.w, "Pipe", {0.3f, 1.0f, 0.5f});
@@ -26,7 +27,7 @@ struct Bench {
                             {&zone->Unsnapped, "unsnapped"},
                             {&zone->Entered, "entered"},
                             {&zone->Exited, "exited"}})
-      ev->Add(nullptr, [this, name](Ref<Node> n) { events.push_back(std::string(name) + " " + n->name()); });
+      ev->Add(&ears, [this, name](Ref<Node> n) { events.push_back(std::string(name) + " " + n->name()); });
     p.Frames(1);
   }
   void Carry(Node* what, Vec3 to) {

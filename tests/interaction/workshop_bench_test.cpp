@@ -22,7 +22,8 @@ TEST(WorkshopBench, ThePipeIsTakenCarriedAndHungOnItsRackWithThePipeGrip) {
   auto& zone = s.Get<SnapZone>("Bench/PipeRack");
   auto& anim = s.Get<Animator>(kRightModel);
   int snaps = 0;
-  zone.Snapped.Add(nullptr, [&](Ref<Node> n) { snaps += n.raw() == &pipe; });
+  Lifetime ears;  // ends the listeners below before what they write to
+  zone.Snapped.Add(&ears, [&](Ref<Node> n) { snaps += n.raw() == &pipe; });
 
   s.StandAt(-1.1f, 0.2f);
   s.GrabAt(Hand::Right, pipe.position());
@@ -94,8 +95,9 @@ TEST(WorkshopBench, ADroppedSpannerComesBackToTheBench) {
   auto& item = s.Get<BaseInteractable>("Bench/Spanner");
   const Vec3 home = spanner.position();
   double preReset = -1, reset = -1, restoredAt = -1;
-  item.PreResetEvent.Add(nullptr, [&](BaseInteractable*) { preReset = s.w.time(); });
-  item.ResetEvent.Add(nullptr, [&](BaseInteractable*) { reset = s.w.time(); });
+  Lifetime ears;  // ends the listeners below before what they write to
+  item.PreResetEvent.Add(&ears, [&](BaseInteractable*) { preReset = s.w.time(); });
+  item.ResetEvent.Add(&ears, [&](BaseInteractable*) { reset = s.w.time(); });
 
   Node& gfx = s.At("PlayerRig/RightHand/RightHandGfx");
   s.StandAt(-0.55f, 0.2f);

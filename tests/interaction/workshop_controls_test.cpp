@@ -24,9 +24,10 @@ TEST(WorkshopPumps, ThreeStrokesOfThePlungerFillTheCircle) {
   auto& circle = s.Get<ProgressCircle>("PumpStand/LeverPump/LeverProgress");
   Node& handle = s.At("PumpStand/LeverPump/PumpHandle");
   std::vector<int> counts;
-  pump.OnPumpCompleted.Add(nullptr, [&](int n) { counts.push_back(n); });
+  Lifetime ears;  // ends the listeners below before what they write to
+  pump.OnPumpCompleted.Add(&ears, [&](int n) { counts.push_back(n); });
   int required = 0;
-  pump.OnRequiredPumpsCompleted.Add(nullptr, [&] { ++required; });
+  pump.OnRequiredPumpsCompleted.Add(&ears, [&] { ++required; });
 
   s.StandAt(1.95f, 0.3f);
   const Vec3 top = handle.position();
@@ -60,7 +61,8 @@ TEST(WorkshopPumps, TheWheelCountsATurnAtEachStopFromTheAntiClockwiseOne) {
   auto& drive = s.Get<RotaryDrive>("PumpStand/WheelPump/Wheel");
   Node& wheel = s.At("PumpStand/WheelPump/Wheel");
   std::vector<int> counts;
-  pump.OnPumpCompleted.Add(nullptr, [&](int n) { counts.push_back(n); });
+  Lifetime ears;  // ends the listeners below before what they write to
+  pump.OnPumpCompleted.Add(&ears, [&](int n) { counts.push_back(n); });
   s.StandAt(2.45f, 0.25f);
   const Vec3 c = wheel.position();
   // A rim grip at twelve o'clock; the wheel starts at its clockwise stop.
@@ -78,12 +80,13 @@ TEST(WorkshopPumps, TheWheelCountsATurnAtEachStopFromTheAntiClockwiseOne) {
 struct Steer {
   Workshop s;
   std::vector<Vec2> values;
+  Lifetime ears;  // ends the listener before `values`
   JoystickBase* stick = nullptr;
   Node* knob = nullptr;
   Steer(const char* path, const char* knobPath) {
     stick = &s.Get<JoystickBase>(path);
     knob = &s.At(knobPath);
-    stick->ValueChanged.Add(nullptr, [this](Vec2 v) { values.push_back(v); });
+    stick->ValueChanged.Add(&ears, [this](Vec2 v) { values.push_back(v); });
     s.StandAt(knob->position().x, 0.3f);
   }
 };
@@ -148,7 +151,8 @@ TEST(Joystick, AxesReadTheWrappedTurnOfThePivotInTenths) {
     stick->rotator = Ref<Node>(pivot);
     stick->angularLimitX = stick->angularLimitZ = 30;
     int raised = 0;
-    stick->ValueChanged.Add(nullptr, [&](Vec2) { ++raised; });
+    Lifetime ears;
+    stick->ValueChanged.Add(&ears, [&](Vec2) { ++raised; });
     pivot->SetLocalEulerAngles(c.euler);
     stick->OnGrab();
     w.Tick(kFrame);

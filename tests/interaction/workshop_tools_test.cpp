@@ -18,11 +18,12 @@ struct Nailing {
   Node& block = s.At("Bench/Block");
   std::vector<float> hits;
   int ready = 0, finished = 0;
+  Lifetime ears;  // ends the listeners before what they count
 
   Nailing() {
-    taker.OnHit.Add(nullptr, [this](float v) { hits.push_back(v); });
-    taker.OnReady.Add(nullptr, [this] { ++ready; });
-    taker.OnFinish.Add(nullptr, [this] { ++finished; });
+    taker.OnHit.Add(&ears, [this](float v) { hits.push_back(v); });
+    taker.OnReady.Add(&ears, [this] { ++ready; });
+    taker.OnFinish.Add(&ears, [this] { ++finished; });
     s.StandAt(0.75f, 0.35f);
   }
   // Stands the nail point down on the block's face and lets go of it.
@@ -142,7 +143,8 @@ TEST(WorkshopWipe, TheGreaseSpotClearsAfterFiveSecondsOfClothOnIt) {
   Workshop s;
   auto& spot = s.Get<Cleaning>("Bench/GreaseSpot");
   int cleaned = 0;
-  spot.cleaning.Add(nullptr, [&] { ++cleaned; });
+  Lifetime ears;  // ends the listeners below before what they write to
+  spot.cleaning.Add(&ears, [&] { ++cleaned; });
   s.StandAt(0.0f, 0.25f);
   s.GrabAt(Hand::Right, s.At("Bench/Cloth").position());
   s.MoveHand(Hand::Right, s.At("Bench/GreaseSpot").position() + Vec3(0, 0.02f, 0), 0.5f);
@@ -192,7 +194,8 @@ TEST(WorkshopProps, TheTrayTakesTheGaugeOnceItLiesStillAndTheCopierMakesTwoAtMos
   auto& tray = s.Get<TableTrigger>("Bench/Tray");
   auto& label = s.Get<TableTriggerExampleScene>("Bench/Tray");
   int entered = 0;
-  tray.EnteredEvent.Add(nullptr, [&](const Arguments&) { ++entered; });
+  Lifetime ears;  // ends the listeners below before what they write to
+  tray.EnteredEvent.Add(&ears, [&](const Arguments&) { ++entered; });
   Node& gauge = s.At("Bench/Gauge");
   s.StandAt(1.15f, 0.25f);
   s.GrabAt(Hand::Right, gauge.position());
@@ -220,7 +223,8 @@ TEST(WorkshopProps, TheDrawerSpotsTheSpannerOnceAndForgetsItAfterItLeaves) {
   auto& drawer = s.Get<InteractableDetector>("Bench/ToolDrawer");
   auto& label = s.Get<InteractableDetectorExample>("Bench/ToolDrawer");
   int seen = 0;
-  drawer.ItemDetectedEvent.Add(nullptr,
+  Lifetime ears;  // ends the listeners below before what they write to
+  drawer.ItemDetectedEvent.Add(&ears,
                                [&](InteractableDetector*, const ItemDetectedArgs& a) { seen += a.GoodLocation; });
   s.StandAt(-0.55f, 0.25f);
   s.GrabAt(Hand::Right, s.At("Bench/Spanner").position());
