@@ -58,7 +58,9 @@ struct Case {
 
 std::vector<Case> Cases() {
   std::vector<Case> c;
-  auto add = [&](const char* n, ShapeParams p, size_t t, Vec3 lo, Vec3 hi, double v) { c.push_back({n, p, t, lo, hi, v}); };
+  auto add = [&](const char* n, ShapeParams p, size_t t, Vec3 lo, Vec3 hi, double v) {
+    c.push_back({n, p, t, lo, hi, v});
+  };
   ShapeParams p = Of(ShapeKind::Box);
   p.size = {1, 2, 3};
   add("box", p, 12, {-0.5f, -1, -1.5f}, {0.5f, 1, 1.5f}, 6);
@@ -96,7 +98,7 @@ std::vector<Case> Cases() {
   add("frame", p, 32, {-1, -1, -1}, {1, 1, 1}, (4 - 1) * 2);
   // An I-section 0.2 wide and 0.3 deep, flanges and web 0.02 thick, 3 long.
   p.holes.clear();
-  p.profile = {{-0.1f, -0.15f}, {0.1f, -0.15f}, {0.1f, -0.13f}, {0.01f, -0.13f}, {0.01f, 0.13f}, {0.1f, 0.13f},
+  p.profile = {{-0.1f, -0.15f}, {0.1f, -0.15f}, {0.1f, -0.13f}, {0.01f, -0.13f}, {0.01f, 0.13f},   {0.1f, 0.13f},
                {0.1f, 0.15f},   {-0.1f, 0.15f}, {-0.1f, 0.13f}, {-0.01f, 0.13f}, {-0.01f, -0.13f}, {-0.1f, -0.13f}};
   p.depth = 3;
   add("I-beam", p, 44, {-0.1f, -0.15f, -1.5f}, {0.1f, 0.15f, 1.5f}, (2 * 0.2 * 0.02 + 0.26 * 0.02) * 3);

@@ -43,9 +43,7 @@ Mat4 ViewFromPose(const Vec3& position, const Quat& rotation) {
 
 Mat4 Camera::view() const { return ViewFromPose(node().position(), node().rotation()); }
 
-Mat4 Camera::projection(float aspect) const {
-  return PerspectiveProjection(fieldOfView, aspect, nearClip, farClip);
-}
+Mat4 Camera::projection(float aspect) const { return PerspectiveProjection(fieldOfView, aspect, nearClip, farClip); }
 
 Camera* MainCamera(World& w) {
   for (Camera* c : w.FindObjectsOfType<Camera>())

@@ -49,7 +49,9 @@ class Camera : public Component {
   int depth = 0;  // cameras into textures draw in this order
   MW_FIELD(depth)
 
-  bool Sees(int layer) const { return layer >= 0 && layer < 32 && ((static_cast<unsigned>(cullingMask) >> layer) & 1u); }
+  bool Sees(int layer) const {
+    return layer >= 0 && layer < 32 && ((static_cast<unsigned>(cullingMask) >> layer) & 1u);
+  }
   // World to eye, eye looking along +Z.
   Mat4 view() const;
   Mat4 projection(float aspect) const;

@@ -218,8 +218,8 @@ Painter Make(std::string_view name, const Ctx& c) {
 }
 
 constexpr std::array<std::string_view, 14> kNames = {
-    "concrete", "brushed-steel", "galvanised",  "grating", "perforated", "tread-plate", "rubber",
-    "hazard-stripes", "cement-dust", "checker", "noise", "gradient", "soft-dot", "solid"};
+    "concrete",       "brushed-steel", "galvanised", "grating", "perforated", "tread-plate", "rubber",
+    "hazard-stripes", "cement-dust",   "checker",    "noise",   "gradient",   "soft-dot",    "solid"};
 
 uint8_t Byte(float f) { return static_cast<uint8_t>(std::lround(std::clamp(f, 0.0f, 1.0f) * 255)); }
 

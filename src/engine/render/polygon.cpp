@@ -80,7 +80,8 @@ bool Bridge(const std::vector<Vec2>& pts, std::vector<uint32_t>& poly, const std
 
 }  // namespace
 
-std::vector<uint32_t> TriangulatePolygon(const std::vector<Vec2>& outline, const std::vector<std::vector<Vec2>>& holes) {
+std::vector<uint32_t> TriangulatePolygon(const std::vector<Vec2>& outline,
+                                         const std::vector<std::vector<Vec2>>& holes) {
   std::vector<Vec2> pts = outline;
   std::vector<uint32_t> poly(outline.size());
   std::iota(poly.begin(), poly.end(), 0u);

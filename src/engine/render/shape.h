@@ -35,10 +35,10 @@ struct ShapeParams {
   float depth = 0.1f;        // extrude
   float bevel = 0;           // box, cylinder, tube: rounded edges of this radius
   int bevelSegments = 1;
-  int segments = 24;  // around
-  int rings = 12;     // sphere and capsule from pole to pole, torus around its tube
-  float arc = 360;    // degrees revolved: cylinder, tube, torus, lathe
-  std::vector<Vec2> profile;  // lathe: (radius, y) from bottom to top; extrude, sweep: the outline
+  int segments = 24;                     // around
+  int rings = 12;                        // sphere and capsule from pole to pole, torus around its tube
+  float arc = 360;                       // degrees revolved: cylinder, tube, torus, lathe
+  std::vector<Vec2> profile;             // lathe: (radius, y) from bottom to top; extrude, sweep: the outline
   std::vector<std::vector<Vec2>> holes;  // extrude
   std::vector<Vec3> path;                // sweep
   bool closed = false;                   // sweep: the path is a loop
