@@ -1,8 +1,9 @@
 // render-shot: draws the built-in industrial corner without a display and writes a PNG.
 //
-//   render-shot OUT.png [--size 1280x720] [--frames N] [--clutter ROWS] [--msaa N] [--shadow-map N] [--stats]
+//   render-shot OUT.png [--size 1280x720] [--frames N] [--clutter ROWS] [--msaa N] [--shadow-map N] [--moving] [--stats]
 //
-// --frames draws the view N more times and reports the time of one; --stats prints
+// --frames draws the view N more times and reports the time of one (--moving turns a bag each
+// frame, so the shadow map is drawn every time); --stats prints
 // `name value` lines. With no usable graphics it prints one line saying what to install and
 // exits with status 2.
 #include <sys/resource.h>
@@ -20,7 +21,7 @@ namespace {
 int Usage() {
   std::fprintf(
       stderr,
-      "usage: render-shot OUT.png [--size WxH] [--frames N] [--clutter ROWS] [--msaa N] [--shadow-map N] [--stats]\n");
+      "usage: render-shot OUT.png [--size WxH] [--frames N] [--clutter ROWS] [--msaa N] [--shadow-map N] [--moving] [--stats]\n");
   return 1;
 }
 }  // namespace
@@ -30,7 +31,7 @@ int main(int argc, char** argv) {
   if (argc < 2 || argv[1][0] == '-') return Usage();
   const std::string out = argv[1];
   int width = 1280, height = 720, frames = 0, clutter = 0, msaa = 4, shadowMap = 2048;
-  bool stats = false;
+  bool stats = false, moving = false;
   for (int i = 2; i < argc; ++i) {
     const std::string a = argv[i];
     const bool more = i + 1 < argc;
@@ -44,6 +45,8 @@ int main(int argc, char** argv) {
       msaa = std::atoi(argv[++i]);
     } else if (a == "--shadow-map" && more) {
       shadowMap = std::atoi(argv[++i]);
+    } else if (a == "--moving") {
+      moving = true;
     } else if (a == "--stats") {
       stats = true;
     } else {
@@ -77,8 +80,11 @@ int main(int argc, char** argv) {
     if (frames > 0) {
       const double c0 = cpu();
       const auto t0 = std::chrono::steady_clock::now();
+      Node* bag = world.Find("Bag");
       for (int i = 0; i < frames; ++i) {
         world.Tick(1.0 / 60);
+        // Something moving makes every frame draw its shadow map afresh.
+        if (moving && bag) bag->SetLocalEulerAngles({0, static_cast<float>(i), 0});
         renderer.DrawView(world, view, image.target());
       }
       (void)image.Read();  // waits for the last frame to finish

@@ -1,6 +1,7 @@
 #include "engine/render/gpu/scene_gather.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <map>
 #include <tuple>
@@ -81,6 +82,20 @@ bool Masked(int mask, int layer) { return layer < 0 || layer >= 32 || !((static_
 void Gather(World& w, const Vec3& eye, Scene& s) {
   std::vector<std::pair<float, PointLightInfo>> points;
   for (Node* r : w.roots()) Visit(r, s, points, eye);
+  uint64_t h = 1469598103934665603ull;
+  for (const DrawItem& it : s.items) {
+    if (!it.renderer->castShadows) continue;
+    h = Mix(h, reinterpret_cast<uintptr_t>(it.renderer));
+    h = Mix(h, it.renderer->node().transformVersion());
+    h = Mix(h, reinterpret_cast<uintptr_t>(it.mesh.get()));
+    h = Mix(h, it.shapes ? it.shapes->version() : 0);
+    for (const Material* m : it.materials) {
+      h = Mix(h, reinterpret_cast<uintptr_t>(m));
+      h = Mix(h, m ? m->version() : 0);
+    }
+  }
+  for (int i = 0; i < 3; ++i) h = Mix(h, std::bit_cast<uint32_t>(s.sunDir[i]));
+  s.casters = h;
   if (s.sky == Vec3(0) && s.ground == Vec3(0)) {
     s.sky = {0.3f, 0.32f, 0.36f};
     s.ground = {0.16f, 0.15f, 0.14f};

@@ -39,6 +39,8 @@ struct Scene {
   std::vector<PointLightInfo> points;  // the nearest few
   std::vector<Particles*> particles;
   const ViewFade* fade = nullptr;
+  // Changes whenever anything that casts a shadow moves, changes or goes, or the key light turns.
+  uint64_t casters = 0;
 };
 
 void Gather(World& w, const Vec3& eye, Scene& out);

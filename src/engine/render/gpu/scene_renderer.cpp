@@ -32,15 +32,16 @@ struct SceneRenderer::Impl {
   int shadowSize = 0;
   StaticBatches batches;
   FrameStats stats, peak;
-  // The shadow map of the last view, kept for the other eye of the same frame.
+  // The shadow map is kept while nothing that casts a shadow changes and the eye stays in the
+  // same metre: the other eye of a frame, and every frame of a still scene, reuse it.
   const World* shadowWorld = nullptr;
-  int64_t shadowFrame = -1;
-  Vec3 shadowEye{0};
+  uint64_t shadowCasters = 0;
+  glm::ivec3 shadowCell{0};
   Mat4 lightViewProj{1};
   bool shadowValid = false;
 
   void Draw(World& w, const View& view, const RenderTarget& target);
-  void DrawShadows(const Scene& scene, const Vec3& eye, const Vec3& forward);
+  void DrawShadows(const Scene& scene, const Vec3& centre);
   void DrawGroups(const std::vector<DrawGroup>& groups, std::vector<Mat4>& instances, bool shadowPass);
   void SetLook(const Material* m, bool receive);
   void DrawParticles(const Scene& scene, const View& view, const Mat4& viewProj);
@@ -214,7 +215,7 @@ void SceneRenderer::Impl::DrawGroups(const std::vector<DrawGroup>& groups, std::
   glBindVertexArray(0);
 }
 
-void SceneRenderer::Impl::DrawShadows(const Scene& scene, const Vec3& eye, const Vec3& forward) {
+void SceneRenderer::Impl::DrawShadows(const Scene& scene, const Vec3& centre) {
   const int size = std::max(256, settings.shadowMapSize);
   if (shadowSize != size) {
     if (shadowTex) glDeleteTextures(1, &shadowTex);
@@ -233,8 +234,7 @@ void SceneRenderer::Impl::DrawShadows(const Scene& scene, const Vec3& eye, const
     shadowSize = size;
   }
   // A square around the part of the view nearest the eye, in whole texels so edges hold still.
-  const float radius = settings.shadowDistance * 0.6f;
-  const Vec3 centre = eye + forward * (settings.shadowDistance * 0.4f);
+  const float radius = settings.shadowDistance * 0.6f + 1;
   const Vec3 dir = scene.sunDir;
   const Vec3 up = std::abs(dir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
   const Mat4 lightView = ViewFromPose(Vec3(0), glm::quatLookAtLH(dir, up));
@@ -248,7 +248,7 @@ void SceneRenderer::Impl::DrawShadows(const Scene& scene, const Vec3& eye, const
       lightView;
   const Frustum fr(lightViewProj);
   std::vector<DrawGroup> casters;
-  CollectGroups(scene, batches, res, fr.planes, true, -1, eye, casters);
+  CollectGroups(scene, batches, res, fr.planes, true, -1, centre, casters);
   glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
   glViewport(0, 0, size, size);
   glClear(GL_DEPTH_BUFFER_BIT);
@@ -279,15 +279,17 @@ void SceneRenderer::Impl::Draw(World& w, const View& view, const RenderTarget& t
   stats.staticBatches = static_cast<int>(batches.size());
 
   const bool sun = scene.hasSun && scene.sunShadows;
-  const bool reuse =
-      shadowValid && shadowWorld == &w && shadowFrame == w.frame() && glm::length(shadowEye - eye) < 0.5f && sun;
+  const Vec3 ahead = eye + forward * (settings.shadowDistance * 0.4f);
+  const glm::ivec3 cell(std::floor(ahead.x), std::floor(ahead.y), std::floor(ahead.z));
+  const bool reuse = sun && shadowValid && shadowWorld == &w && shadowCasters == scene.casters && shadowCell == cell &&
+                     shadowSize == std::max(256, settings.shadowMapSize);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   if (sun && !reuse) {
-    DrawShadows(scene, eye, forward);
+    DrawShadows(scene, Vec3(cell) + Vec3(0.5f));
     shadowWorld = &w;
-    shadowFrame = w.frame();
-    shadowEye = eye;
+    shadowCasters = scene.casters;
+    shadowCell = cell;
   }
   if (!sun) shadowValid = false;
 
@@ -326,6 +328,7 @@ void SceneRenderer::Impl::Draw(World& w, const View& view, const RenderTarget& t
   glUniform3f(p.sunColor, sc.r, sc.g, sc.b);
   glUniform1f(p.shadowOn, sun ? 1.0f : 0.0f);
   glUniform1f(p.shadowTexel, settings.shadowDistance * 1.2f / static_cast<float>(std::max(shadowSize, 1)));
+  glUniform1f(p.shadowUv, 1.0f / static_cast<float>(std::max(shadowSize, 1)));
   glUniform3f(p.sky, scene.sky.r, scene.sky.g, scene.sky.b);
   glUniform3f(p.ground, scene.ground.r, scene.ground.g, scene.ground.b);
   glUniform1f(p.exposure, settings.exposure);
@@ -377,6 +380,7 @@ void SceneRenderer::Impl::Draw(World& w, const View& view, const RenderTarget& t
   if (view.fade && scene.fade && scene.fade->alpha > 0) {
     const Color& f = scene.fade->color;
     glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
     glUseProgram(screen.fade);
     glUniform4f(screen.fadeColor, f.r, f.g, f.b, std::clamp(scene.fade->alpha * f.a, 0.0f, 1.0f));
     glBindVertexArray(emptyVao);

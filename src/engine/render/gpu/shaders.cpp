@@ -63,7 +63,7 @@ uniform float uDirt, uDirtOnly, uDetail;
 uniform vec3 uDirtColor;
 uniform vec4 uUvRect;
 uniform vec3 uSunDir, uSunColor;
-uniform float uShadowOn, uShadowTexel, uReceiveShadows;
+uniform float uShadowOn, uShadowUv, uReceiveShadows;
 uniform highp sampler2DShadow uShadowMap;
 uniform vec3 uSky, uGround;
 uniform int uPointCount;
@@ -78,7 +78,7 @@ float Shadow() {
   vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
   if (p.z >= 1.0 || p.x <= 0.0 || p.y <= 0.0 || p.x >= 1.0 || p.y >= 1.0) return 1.0;
   float s = 0.0;
-  float d = uShadowTexel * 0.75;
+  float d = uShadowUv * 0.75;
   s += texture(uShadowMap, vec3(p.xy + vec2(-d, -d), p.z));
   s += texture(uShadowMap, vec3(p.xy + vec2(d, -d), p.z));
   s += texture(uShadowMap, vec3(p.xy + vec2(-d, d), p.z));
@@ -320,6 +320,7 @@ void BuildPrograms(SurfaceProgram& s, ShadowProgram& sh, ScreenProgram& sc) {
   s.shadowOn = u("uShadowOn");
   s.shadowMap = u("uShadowMap");
   s.shadowTexel = u("uShadowTexel");
+  s.shadowUv = u("uShadowUv");
   s.sky = u("uSky");
   s.ground = u("uGround");
   s.pointCount = u("uPointCount");

@@ -11,7 +11,7 @@ struct SurfaceProgram {
   GLuint id = 0;
   GLint viewProj, lightViewProj, camPos, baseColor, emission, metallic, roughness, cutoff, baseMap, baseST, detailMap,
       detailST, detail, dirtMap, dirtST, dirt, dirtColor, dirtOnly, uvRect, sunDir, sunColor, shadowOn, shadowMap,
-      shadowTexel, sky, ground, pointCount, pointPos, pointColor, exposure, receiveShadows;
+      shadowTexel, shadowUv, sky, ground, pointCount, pointPos, pointColor, exposure, receiveShadows;
 };
 
 // Depth only; the cut-out variant discards where a grating has holes, which costs the plain
