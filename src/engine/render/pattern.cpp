@@ -154,7 +154,7 @@ Painter Make(std::string_view name, const Ctx& c) {
       const float raised = 1 - Smooth(0.7f, 1.0f, shape);
       const float light = raised * std::clamp(-b * 12.0f, -1.0f, 1.0f);
       const float noise = Fbm(u, v, 16, 3, 71) - 0.5f;
-      return Vec4(base * (0.92f + 0.14f * raised + 0.18f * light + 0.1f * noise), 1);
+      return Vec4(base * (0.8f + 0.3f * raised + 0.35f * light + 0.12f * noise), 1);
     };
   }
   if (name == "rubber") {

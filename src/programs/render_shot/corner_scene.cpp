@@ -84,9 +84,9 @@ CornerScene::CornerScene(World& w) : w_(w) {
   Material* galv = Paint({0.8f, 0.82f, 0.84f, 1}, 0.9f, 0.45f, "galvanised", 1.5f);
   Material* brushed = Paint({0.85f, 0.86f, 0.88f, 1}, 1, 0.3f, "brushed-steel", 2);
   Material* yellow = Paint({0.98f, 0.75f, 0.05f, 1}, 0, 0.45f);
-  Material* grating = Paint({0.7f, 0.72f, 0.74f, 1}, 0.8f, 0.5f, "grating", 3);
+  Material* grating = Paint({0.7f, 0.72f, 0.74f, 1}, 0.8f, 0.5f, "grating", 2, {{"width", 0.3f}});
   grating->SetFloat("_Cutoff", 0.5f);
-  Material* tread = Paint({0.82f, 0.83f, 0.85f, 1}, 0.85f, 0.4f, "tread-plate", 3);
+  Material* tread = Paint({0.82f, 0.83f, 0.85f, 1}, 0.85f, 0.4f, "tread-plate", 4);
   Material* rubber = Paint({1, 1, 1, 1}, 0, 0.85f, "rubber", 2);
   Material* stripes = Paint({1, 1, 1, 1}, 0, 0.6f, "hazard-stripes", 1.5f);
   Material* dust = Paint({1, 1, 1, 1}, 0, 1, nullptr);
@@ -194,6 +194,23 @@ CornerScene::CornerScene(World& w) : w_(w) {
   cam->SetLocalEulerAngles({12, -35, 0});
   camera_ = cam->AddComponent<Camera>();
   camera_->fieldOfView = 55;
+}
+
+bool CornerScene::SetView(const std::string& name) {
+  Node& n = camera_->node();
+  if (name == "corner") {
+    n.SetLocalPosition({4.2f, 1.7f, -2.4f});
+    n.SetLocalEulerAngles({12, -35, 0});
+  } else if (name == "bolts") {
+    n.SetLocalPosition({-1.55f, 0.42f, 2.35f});
+    n.SetLocalEulerAngles({38, -35, 0});
+  } else if (name == "platform") {
+    n.SetLocalPosition({0.2f, 2.6f, 1.6f});
+    n.SetLocalEulerAngles({25, 40, 0});
+  } else {
+    return false;
+  }
+  return true;
 }
 
 void CornerScene::AddClutter(int rows) {

@@ -4,6 +4,7 @@
 // plate with hexagon-head bolts, grating, tread plate, a rubber mat, hazard stripes, cement
 // dust, a stack of bags, a lamp and a little smoke.
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/render/camera.h"
@@ -16,6 +17,8 @@ class CornerScene {
  public:
   explicit CornerScene(World& w);
   Camera& camera() { return *camera_; }
+  // Puts the camera at one of the named views: corner, bolts, platform. False for another name.
+  bool SetView(const std::string& name);
   // The bag stack's extra rows, to load the scene for timing.
   void AddClutter(int rows);
 

@@ -1,6 +1,7 @@
 // render-shot: draws the built-in industrial corner without a display and writes a PNG.
 //
-//   render-shot OUT.png [--size 1280x720] [--frames N] [--clutter ROWS] [--msaa N] [--shadow-map N] [--moving] [--stats]
+//   render-shot OUT.png [--view corner|bolts|platform] [--size 1280x720] [--frames N] [--clutter ROWS] [--msaa N]
+//   [--shadow-map N] [--moving] [--stats]
 //
 // --frames draws the view N more times and reports the time of one (--moving turns a bag each
 // frame, so the shadow map is drawn every time); --stats prints
@@ -19,9 +20,9 @@
 
 namespace {
 int Usage() {
-  std::fprintf(
-      stderr,
-      "usage: render-shot OUT.png [--size WxH] [--frames N] [--clutter ROWS] [--msaa N] [--shadow-map N] [--moving] [--stats]\n");
+  std::fprintf(stderr,
+               "usage: render-shot OUT.png [--view corner|bolts|platform] [--size WxH] [--frames N] [--clutter ROWS] "
+               "[--msaa N] [--shadow-map N] [--moving] [--stats]\n");
   return 1;
 }
 }  // namespace
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
   const std::string out = argv[1];
   int width = 1280, height = 720, frames = 0, clutter = 0, msaa = 4, shadowMap = 2048;
   bool stats = false, moving = false;
+  std::string viewName = "corner";
   for (int i = 2; i < argc; ++i) {
     const std::string a = argv[i];
     const bool more = i + 1 < argc;
@@ -45,6 +47,8 @@ int main(int argc, char** argv) {
       msaa = std::atoi(argv[++i]);
     } else if (a == "--shadow-map" && more) {
       shadowMap = std::atoi(argv[++i]);
+    } else if (a == "--view" && more) {
+      viewName = argv[++i];
     } else if (a == "--moving") {
       moving = true;
     } else if (a == "--stats") {
@@ -59,6 +63,7 @@ int main(int argc, char** argv) {
     World::Scope scope(world);
     shot::CornerScene scene(world);
     if (clutter > 0) scene.AddClutter(clutter);
+    if (!scene.SetView(viewName)) return Usage();
     for (int i = 0; i < 90; ++i) world.Tick(1.0 / 60);  // let the smoke rise
     RenderSettings settings;
     settings.msaa = msaa;

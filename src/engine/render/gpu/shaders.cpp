@@ -160,7 +160,8 @@ void main() {
   // Hemisphere ambient, and its reflection so that metal is not black in the shade.
   vec3 ambient = mix(uGround, uSky, n.y * 0.5 + 0.5);
   vec3 r = reflect(-v, n);
-  vec3 reflected = mix(uGround, uSky, smoothstep(-0.3, 0.5, r.y));
+  // What a surface mirrors is brighter than the light it gathers from all round (lamps, windows).
+  vec3 reflected = mix(uGround * 1.2, uSky * 1.8, smoothstep(-0.3, 0.5, r.y));
   color += base.rgb * (1.0 - metallic) * ambient + reflected * EnvBrdf(f0, rough, nv);
   color += emission;
   oColor = vec4(EncodeSrgb(ToneMap(color * uExposure)), base.a);
