@@ -326,7 +326,9 @@ TEST(DrawWithoutDriver, SaysWhatToDoInOneLine) {
   std::string tool = RENDER_SHOT, png = ::testing::TempDir() + "none.png";
   char* argv[] = {tool.data(), png.data(), nullptr};
   pid_t pid;
-  ASSERT_EQ(posix_spawn(&pid, tool.c_str(), &fa, nullptr, argv, envp.data()), 0);
+  const int spawned = posix_spawn(&pid, tool.c_str(), &fa, nullptr, argv, envp.data());
+  posix_spawn_file_actions_destroy(&fa);
+  ASSERT_EQ(spawned, 0);
   close(out[1]);
   std::string text;
   char buf[512];

@@ -7,7 +7,6 @@
 #include <stb_image_write.h>
 
 #include <cstring>
-#include <unordered_map>
 
 #include "engine/render/gpu/gpu.h"
 
@@ -93,20 +92,7 @@ GpuDevice::~GpuDevice() {
   if (!own_) return;
   eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
   eglDestroyContext(display_, context_);
-  eglTerminate(display_);
-}
-
-RenderTarget RenderTarget::ForTexture(uint32_t glTexture, int width, int height) {
-  // Framebuffers belong to the context; swapchain textures come back every frame, so keep one each.
-  static thread_local std::unordered_map<uint32_t, GLuint> fbos;
-  GLuint& fbo = fbos[glTexture];
-  if (!fbo) {
-    glGenFramebuffers(1, &fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, glTexture, 0);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  }
-  return {fbo, 0, 0, width, height};
+  // The display is the same handle for every device of the process, so it stays initialised.
 }
 
 OffscreenImage::OffscreenImage(int width, int height) : width_(width), height_(height) {

@@ -53,13 +53,11 @@ class GpuDevice {
 };
 
 // Where a view is drawn: a framebuffer of the current context (0 is a window's own) and the
-// rectangle within it. A headset's swapchain image is wrapped with ForTexture.
+// rectangle within it. A headset's swapchain image is wrapped by SceneRenderer::TextureTarget.
 struct RenderTarget {
   uint32_t framebuffer = 0;
   int x = 0, y = 0, width = 0, height = 0;
   static RenderTarget Window(int width, int height) { return {0, 0, 0, width, height}; }
-  // Makes (once per texture) a framebuffer of a colour texture of the current context.
-  static RenderTarget ForTexture(uint32_t glTexture, int width, int height);
   float aspect() const { return height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f; }
 };
 
@@ -101,6 +99,9 @@ class SceneRenderer {
   RenderSettings& settings();
 
   void DrawView(World& world, const View& view, const RenderTarget& target);
+  // A target drawing into a colour texture of the current context (a headset's swapchain
+  // image); the framebuffer is made once per texture and kept.
+  RenderTarget TextureTarget(uint32_t glTexture, int width, int height);
   // Draws every enabled camera that has a target texture into it, in camera depth order.
   void DrawCameraTextures(World& world);
   const FrameStats& stats() const;

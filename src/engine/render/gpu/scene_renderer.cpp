@@ -31,6 +31,7 @@ struct SceneRenderer::Impl {
   GLuint shadowTex = 0, shadowFbo = 0;
   int shadowSize = 0;
   StaticBatches batches;
+  std::map<uint32_t, GLuint> textureTargets;  // framebuffers of swapchain images
   FrameStats stats, peak;
   // The shadow map is kept while nothing that casts a shadow changes and the eye stays in the
   // same metre: the other eye of a frame, and every frame of a still scene, reuse it.
@@ -84,6 +85,7 @@ SceneRenderer::SceneRenderer(GpuDevice& gpu, RenderSettings settings) : impl_(st
 SceneRenderer::~SceneRenderer() {
   Impl& i = *impl_;
   i.batches.Release();
+  for (auto& [tex, fbo] : i.textureTargets) glDeleteFramebuffers(1, &fbo);
   i.buffer.Release();
   glDeleteVertexArrays(1, &i.emptyVao);
   glDeleteVertexArrays(1, &i.particleVao);
@@ -113,6 +115,17 @@ View ViewOfCamera(const Camera& camera, float aspect) {
 
 void SceneRenderer::DrawView(World& world, const View& view, const RenderTarget& target) {
   impl_->Draw(world, view, target);
+}
+
+RenderTarget SceneRenderer::TextureTarget(uint32_t glTexture, int width, int height) {
+  GLuint& fbo = impl_->textureTargets[glTexture];
+  if (!fbo) {
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, glTexture, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  }
+  return {fbo, 0, 0, width, height};
 }
 
 void SceneRenderer::DrawCameraTextures(World& world) {
