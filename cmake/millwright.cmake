@@ -10,6 +10,12 @@ function(mw_library name dir)
     get_filename_component(sub ${o} DIRECTORY)
     list(FILTER srcs EXCLUDE REGEX "^${sub}/")
   endforeach()
+  mw_library_of(${name} "${srcs}" ${ARGN})
+endfunction()
+
+# mw_library_of(NAME "SOURCES" [DEPS ...]): the same for a list of sources, where one folder
+# holds a facility and back ends that link libraries of their own.
+function(mw_library_of name srcs)
   add_library(${name} OBJECT ${srcs})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARGN})

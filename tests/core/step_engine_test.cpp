@@ -55,6 +55,9 @@ class TraceStep : public StepScript<TraceSim> {
     }
   }
   void Say(const std::string& s) { log().Info(fmt::format("{}: {}", stepindex, s)); }
+  // A scene-bound handler.
+  void Poke() { Say("poked"); }
+  MW_ACTION(Poke)
 };
 
 // A step that needs another sim class.
