@@ -1,10 +1,13 @@
-// render-shot: draws the built-in industrial corner without a display and writes a PNG.
+// render-shot: draws the built-in industrial corner, or a scene of the content, without a
+// display and writes a PNG.
 //
-//   render-shot OUT.png [--view corner|bolts|platform] [--size 1280x720] [--frames N] [--clutter ROWS] [--msaa N]
+//   render-shot OUT.png [--view corner|bolts|platform] [--scene NAME [--eye X,Y,Z --at X,Y,Z]] [--size 1280x720]
+//   [--frames N] [--clutter ROWS] [--msaa N]
 //   [--shadow-map N] [--moving] [--stats]
 //
 // --frames draws the view N more times and reports the time of one (--moving turns a bag each
-// frame, so the shadow map is drawn every time); --stats prints
+// frame, so the shadow map is drawn every time). A scene is read from MW_CONTENT (else ./content)
+// and seen through its first camera, or from --eye towards --at. --stats prints
 // `name value` lines. With no usable graphics it prints one line saying what to install and
 // exits with status 2.
 #include <sys/resource.h>
@@ -13,15 +16,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
+#include "engine/content/scene_loader.h"
 #include "engine/render/gpu/gpu.h"
 #include "programs/render_shot/corner_scene.h"
 
 namespace {
 int Usage() {
   std::fprintf(stderr,
-               "usage: render-shot OUT.png [--view corner|bolts|platform] [--size WxH] [--frames N] [--clutter ROWS] "
+               "usage: render-shot OUT.png [--view corner|bolts|platform] [--scene NAME [--eye X,Y,Z --at X,Y,Z]] "
+               "[--size WxH] [--frames N] [--clutter ROWS] "
                "[--msaa N] [--shadow-map N] [--moving] [--stats]\n");
   return 1;
 }
@@ -33,7 +39,9 @@ int main(int argc, char** argv) {
   const std::string out = argv[1];
   int width = 1280, height = 720, frames = 0, clutter = 0, msaa = 4, shadowMap = 2048;
   bool stats = false, moving = false;
-  std::string viewName = "corner";
+  std::string viewName = "corner", sceneName;
+  Vec3 eye(0, 1.7f, -5), at(0, 1, 0);
+  bool eyeGiven = false;
   for (int i = 2; i < argc; ++i) {
     const std::string a = argv[i];
     const bool more = i + 1 < argc;
@@ -47,6 +55,12 @@ int main(int argc, char** argv) {
       msaa = std::atoi(argv[++i]);
     } else if (a == "--shadow-map" && more) {
       shadowMap = std::atoi(argv[++i]);
+    } else if (a == "--scene" && more) {
+      sceneName = argv[++i];
+    } else if ((a == "--eye" || a == "--at") && more) {
+      Vec3& v = a == "--eye" ? eye : at;
+      if (std::sscanf(argv[++i], "%f,%f,%f", &v.x, &v.y, &v.z) != 3) return Usage();
+      eyeGiven = true;
     } else if (a == "--view" && more) {
       viewName = argv[++i];
     } else if (a == "--moving") {
@@ -61,16 +75,35 @@ int main(int argc, char** argv) {
     auto gpu = GpuDevice::Offscreen();
     World world;
     World::Scope scope(world);
-    shot::CornerScene scene(world);
-    if (clutter > 0) scene.AddClutter(clutter);
-    if (!scene.SetView(viewName)) return Usage();
+    std::unique_ptr<shot::CornerScene> corner;
+    Camera* camera = nullptr;
+    if (sceneName.empty()) {
+      corner = std::make_unique<shot::CornerScene>(world);
+      if (clutter > 0) corner->AddClutter(clutter);
+      if (!corner->SetView(viewName)) return Usage();
+      camera = &corner->camera();
+    } else {
+      SceneLoader loader;
+      auto op = loader.Load(world, sceneName);
+      for (const std::string& e : op->errors()) std::fprintf(stderr, "%s\n", e.c_str());
+      if (!op->ok()) return 1;
+      camera = eyeGiven ? nullptr : MainCamera(world);
+    }
+    if (!camera) {
+      // A scene without a camera of its own is seen from --eye towards --at.
+      Node* n = world.CreateNode("ShotCamera");
+      n->SetPosition(eye);
+      n->SetRotation(glm::quatLookAtLH(glm::normalize(at - eye), Vec3(0, 1, 0)));
+      camera = n->AddComponent<Camera>();
+    }
     for (int i = 0; i < 90; ++i) world.Tick(1.0 / 60);  // let the smoke rise
     RenderSettings settings;
     settings.msaa = msaa;
     settings.shadowMapSize = shadowMap;
     SceneRenderer renderer(*gpu, settings);
     OffscreenImage image(width, height);
-    const View view = ViewOfCamera(scene.camera(), image.aspect());
+    if (!sceneName.empty()) renderer.SetContentRoot(SceneLoader::DefaultContentRoot().string());
+    const View view = ViewOfCamera(*camera, image.aspect());
     renderer.DrawView(world, view, image.target());
     if (!SavePng(out, image.Read())) {
       std::fprintf(stderr, "render-shot: cannot write %s\n", out.c_str());
