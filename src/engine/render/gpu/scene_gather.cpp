@@ -89,9 +89,10 @@ void Gather(World& w, const Vec3& eye, Scene& s) {
     h = Mix(h, it.renderer->node().transformVersion());
     h = Mix(h, reinterpret_cast<uintptr_t>(it.mesh.get()));
     h = Mix(h, it.shapes ? it.shapes->version() : 0);
+    // A pulsing highlight changes a material every frame but not its shadow; a cut-out does.
     for (const Material* m : it.materials) {
       h = Mix(h, reinterpret_cast<uintptr_t>(m));
-      h = Mix(h, m ? m->version() : 0);
+      h = Mix(h, m ? std::bit_cast<uint32_t>(m->GetFloat("_Cutoff")) : 0);
     }
   }
   for (int i = 0; i < 3; ++i) h = Mix(h, std::bit_cast<uint32_t>(s.sunDir[i]));
