@@ -186,6 +186,31 @@ TEST_F(DrawTest, ObjectsCastShadowsOnWhatIsBelowThem) {
   EXPECT_GT(under().r, open.r * 0.95f);
 }
 
+TEST_F(DrawTest, TheSecondEyeReusesTheShadowMapUntilACasterMoves) {
+  ShapeParams floor;
+  floor.kind = ShapeKind::Plane;
+  floor.size = {10, 0, 10};
+  Put("Floor", floor, {0, 0, 0}, Paint(kGrey));
+  Node* box = Box("Box", {0, 0.5f, 0}, {1, 1, 1}, Paint(kGrey));
+  OffscreenImage left(80, 60), right(80, 60);
+  auto eye = [&](OffscreenImage& img, float x) {
+    View v = ViewOfCamera(*camera, img.aspect());
+    v.view = ViewFromPose({x, 1, -4}, Quat(1, 0, 0, 0));
+    renderer().DrawView(w, v, img.target());
+    return stats().shadowDrawCalls;
+  };
+  EXPECT_EQ(eye(left, -0.032f), 2);
+  EXPECT_EQ(eye(right, 0.032f), 0) << "same frame, same casters: the map is kept";
+  w.Tick(0.02);
+  EXPECT_EQ(eye(left, -0.032f), 0) << "nothing moved";
+  box->SetPosition({0.5f, 0.5f, 0});
+  EXPECT_EQ(eye(left, -0.032f), 2) << "a caster moved";
+  box->GetComponent<Renderer>()->material()->SetColor("_EmissionColor", kCyan);
+  eye(left, -0.032f);
+  box->GetComponent<Renderer>()->material()->SetColor("_EmissionColor", {0, 0.5f, 0.5f, 1});
+  EXPECT_EQ(eye(left, -0.032f), 0) << "a pulsing highlight does not change the shadow";
+}
+
 // Each named property changes the picture of a plate the way its name promises.
 TEST_F(DrawTest, MaterialPropertiesShowTheirEffect) {
   struct Case {

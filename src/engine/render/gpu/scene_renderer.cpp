@@ -33,11 +33,11 @@ struct SceneRenderer::Impl {
   StaticBatches batches;
   std::map<uint32_t, GLuint> textureTargets;  // framebuffers of swapchain images
   FrameStats stats, peak;
-  // The shadow map is kept while nothing that casts a shadow changes and the eye stays in the
-  // same metre: the other eye of a frame, and every frame of a still scene, reuse it.
+  // The shadow map is kept while nothing that casts a shadow changes and the middle of its square
+  // stays within a metre: the other eye of a frame, and every frame of a still scene, reuse it.
   const World* shadowWorld = nullptr;
   uint64_t shadowCasters = 0;
-  glm::ivec3 shadowCell{0};
+  Vec3 shadowCentre{0};
   Mat4 lightViewProj{1};
   bool shadowValid = false;
 
@@ -293,16 +293,15 @@ void SceneRenderer::Impl::Draw(World& w, const View& view, const RenderTarget& t
 
   const bool sun = scene.hasSun && scene.sunShadows;
   const Vec3 ahead = eye + forward * (settings.shadowDistance * 0.4f);
-  const glm::ivec3 cell(std::floor(ahead.x), std::floor(ahead.y), std::floor(ahead.z));
-  const bool reuse = sun && shadowValid && shadowWorld == &w && shadowCasters == scene.casters && shadowCell == cell &&
-                     shadowSize == std::max(256, settings.shadowMapSize);
+  const bool reuse = sun && shadowValid && shadowWorld == &w && shadowCasters == scene.casters &&
+                     glm::length(ahead - shadowCentre) < 1.0f && shadowSize == std::max(256, settings.shadowMapSize);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   if (sun && !reuse) {
-    DrawShadows(scene, Vec3(cell) + Vec3(0.5f));
+    DrawShadows(scene, ahead);
     shadowWorld = &w;
     shadowCasters = scene.casters;
-    shadowCell = cell;
+    shadowCentre = ahead;
   }
   if (!sun) shadowValid = false;
 
