@@ -294,19 +294,30 @@ TEST_F(DrawTest, TheHeadsetFadeCoversTheViewAsItsValueRises) {
 
 TEST_F(DrawTest, BlendShapesMoveTheDrawnSurface) {
   Material* m = Paint({0.9f, 0.9f, 0.9f, 1});
+  camera->clear = ClearMode::Color;
+  camera->clearColor = {0, 0, 0, 1};
   ShapeParams quad;
   quad.kind = ShapeKind::Quad;
   quad.size = {1, 1, 0};
-  camera->clear = ClearMode::Color;
-  camera->clearColor = {0, 0, 0, 1};
-  Node* flap = Put("Flap", quad, {-1, 1, 0}, m);
-  auto* shapes = flap->AddComponent<BlendShapeSet>();
-  shapes->AddShape("Open", std::vector<Vec3>(4, Vec3(2, 0, 0)));  // all four corners 2 m right
-  const Vec3 leftBefore = Mean(Shot(), 0.25f, 0.4f, 0.35f, 0.6f);
-  shapes->SetWeight(0, 100);
-  const Image moved = Shot();
-  EXPECT_LT(Mean(moved, 0.25f, 0.4f, 0.35f, 0.6f).r, leftBefore.r - 0.2f);
-  EXPECT_GT(Mean(moved, 0.65f, 0.4f, 0.75f, 0.6f).r, leftBefore.r - 0.1f);
+  auto right = [&](const Image& i) { return Mean(i, 0.65f, 0.4f, 0.75f, 0.6f).r; };
+  // Deltas given with the blend shape, and deltas the shape makes from a morph of the same name.
+  for (bool fromMorph : {false, true}) {
+    SCOPED_TRACE(fromMorph ? "morph" : "deltas");
+    Node* flap = Put("Flap", quad, {-6, 1, 0}, m);  // out of sight until it opens
+    auto* shapes = flap->AddComponent<BlendShapeSet>();
+    if (fromMorph) {
+      flap->GetComponent<Shape>()->morphs = {{"Open", {7, 0, 0}, {1, 1, 1}}};
+      shapes->AddShape("Open");
+    } else {
+      shapes->AddShape("Open", std::vector<Vec3>(4, Vec3(7, 0, 0)));  // all four corners 7 m right
+    }
+    const Image rest = Shot();
+    shapes->SetWeight(0, 100);
+    const Image moved = Shot();
+    EXPECT_LT(right(rest), 0.05f);
+    EXPECT_GT(right(moved), 0.4f) << "drawn, and not culled, where it went";
+    w.DestroyImmediate(flap);
+  }
 }
 
 TEST_F(DrawTest, SmokeShowsAndShotsSaveAsPng) {

@@ -165,9 +165,18 @@ TEST(Shapes, ContentDescribesShapesAndEqualOnesShareAMesh) {
   s->Changed();
   EXPECT_NEAR(s->mesh()->bounds.size().y, 0.04f, 1e-5);
 
-  content.Read(*c->AddComponent<Shape>(), "{kind: wedge}");
-  ASSERT_EQ(content.errors.size(), 1u);
+  // A morph squashes the box to half its height at full weight.
+  Shape* gasket = w.CreateNode("Gasket")->AddComponent<Shape>();
+  content.Read(*gasket, "{kind: box, size: [1, 1, 1], morphs: [{name: Tightened, scale: [1, 0.5, 1]}]}");
+  const std::vector<Vec3>* d = gasket->MorphDeltas("Tightened");
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(gasket->MorphDeltas("Loose"), nullptr);
+  for (size_t i = 0; i < d->size(); ++i) EXPECT_FLOAT_EQ((*d)[i].y, gasket->mesh()->positions[i].y * -0.5f);
+
+  content.Read(*c->AddComponent<Shape>(), "{kind: wedge, morphs: [{name: A, turn: 3}]}");
+  ASSERT_EQ(content.errors.size(), 2u);
   EXPECT_NE(content.errors[0].find("'wedge' is not one of"), std::string::npos);
+  EXPECT_NE(content.errors[1].find("unknown morph key 'turn'"), std::string::npos);
 }
 
 TEST(Shapes, ShapesThatCannotBeBuiltSayWhy) {

@@ -93,8 +93,41 @@ void Shape::SetParams(const ShapeParams& p) {
 }
 
 std::shared_ptr<const Mesh> Shape::mesh() {
-  if (!mesh_) mesh_ = world().Get<MeshLibrary>().Get(params());
+  if (!mesh_) {
+    mesh_ = world().Get<MeshLibrary>().Get(params());
+    deltas_.clear();
+  }
   return mesh_;
+}
+
+const std::vector<Vec3>* Shape::MorphDeltas(std::string_view name) {
+  const Mesh& m = *mesh();
+  for (auto& [n, d] : deltas_)
+    if (n == name) return &d;
+  for (const ShapeMorph& morph : morphs) {
+    if (morph.name != name) continue;
+    std::vector<Vec3> d(m.positions.size());
+    for (size_t i = 0; i < d.size(); ++i) d[i] = m.positions[i] * (morph.scale - Vec3(1)) + morph.move;
+    return &deltas_.emplace_back(morph.name, std::move(d)).second;
+  }
+  return nullptr;
+}
+
+void FieldCodec<ShapeMorph>::Read(const YAML::Node& v, ReadContext& c, ShapeMorph& out) {
+  out = {};
+  if (!v.IsMap()) return c.Error(v, "expected a morph {name, move, scale}");
+  for (auto it = v.begin(); it != v.end(); ++it) {
+    const std::string& key = it->first.Scalar();
+    if (key == "name")
+      FieldCodec<std::string>::Read(it->second, c, out.name);
+    else if (key == "move")
+      FieldCodec<Vec3>::Read(it->second, c, out.move);
+    else if (key == "scale")
+      FieldCodec<Vec3>::Read(it->second, c, out.scale);
+    else
+      c.Error(it->first, "unknown morph key '" + key + "' (name, move, scale)");
+  }
+  if (out.name.empty()) c.Error(v, "a morph needs a name");
 }
 
 }  // namespace mw

@@ -68,6 +68,21 @@ class MeshLibrary : public WorldSystem {
   std::unordered_map<std::string, std::shared_ptr<const Mesh>> meshes_;
 };
 
+// A blend shape that the shape itself supplies: at full weight every vertex moves by `move` and
+// is scaled by `scale` about the node's origin, so a key slides home or a gasket squashes as its
+// BlendShapeSet weight falls from 100 to 0. Content: `morphs: [{name: Tightened, move: [0, 0, 0.05]}]`.
+struct ShapeMorph {
+  std::string name;
+  Vec3 move{0, 0, 0};
+  Vec3 scale{1, 1, 1};
+};
+
+template <>
+struct FieldCodec<ShapeMorph> {
+  static std::string Name() { return "shape morph {name, move, scale}"; }
+  static void Read(const YAML::Node& v, ReadContext& c, ShapeMorph& out);
+};
+
 class Shape : public Component, public MeshSource {
   MW_TYPE(Shape, Component)
  public:
@@ -107,6 +122,8 @@ class Shape : public Component, public MeshSource {
   MW_FIELD(cornerRadius)
   Vec3 offset{0, 0, 0};
   MW_FIELD(offset)
+  std::vector<ShapeMorph> morphs;
+  MW_FIELD(morphs)
 
   ShapeParams params() const;
   // Takes every measure of `p`; the mesh is rebuilt on next use.
@@ -114,9 +131,12 @@ class Shape : public Component, public MeshSource {
   // After changing the fields directly.
   void Changed() { mesh_.reset(); }
   std::shared_ptr<const Mesh> mesh() override;
+  // Per-vertex deltas of the morph of that name for this mesh; null when there is none.
+  const std::vector<Vec3>* MorphDeltas(std::string_view name);
 
  private:
   std::shared_ptr<const Mesh> mesh_;
+  std::vector<std::pair<std::string, std::vector<Vec3>>> deltas_;  // of mesh_
 };
 
 }  // namespace mw

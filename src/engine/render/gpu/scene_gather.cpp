@@ -9,6 +9,7 @@
 #include "engine/animation/blend_shapes.h"
 #include "engine/render/light.h"
 #include "engine/render/look.h"
+#include "engine/render/shape.h"
 #include "engine/scene/world.h"
 
 namespace mw::gpu {
@@ -49,8 +50,26 @@ void Visit(Node* n, Scene& s, std::vector<std::pair<float, PointLightInfo>>& poi
       it.renderer = r;
       it.mesh = std::move(mesh);
       it.shapes = n->GetComponent<BlendShapeSet>();
+      it.shape = dynamic_cast<Shape*>(src);
       it.model = n->localToWorld();
-      it.bounds = it.mesh->bounds.Transformed(it.model);
+      Bounds local = it.mesh->bounds;
+      if (it.shapes) {
+        // Room for the furthest any weighted shape can move a vertex.
+        float reach = 0;
+        for (int i = 0; i < it.shapes->count(); ++i) {
+          const float w = it.shapes->GetWeight(i) / 100;
+          if (w == 0) continue;
+          const std::vector<Vec3>* d = &it.shapes->deltas(i);
+          if (d->empty() && it.shape) d = it.shape->MorphDeltas(it.shapes->shapeName(i));
+          float most = 0;
+          if (d)
+            for (const Vec3& v : *d) most = std::max(most, glm::length(v));
+          reach += w * most;
+        }
+        local.min -= Vec3(reach);
+        local.max += Vec3(reach);
+      }
+      it.bounds = local.Transformed(it.model);
       it.materials = r->sharedMaterials();
       if (it.materials.empty()) it.materials.push_back(nullptr);  // drawn plain grey
       it.layer = n->layer();
@@ -195,9 +214,19 @@ void CollectGroups(const Scene& scene, StaticBatches& batches, Resources& res, c
     GpuMesh* mesh;
     if (it.shapes) {
       const BlendShapeSet* shapes = it.shapes;
+      Shape* shape = it.shape;
       const Mesh& base = *it.mesh;
-      mesh = &res.DeformedFor(it.renderer, it.renderer->token(), it.mesh, shapes->version(),
-                              [&] { return shapes->Deform(base.positions); });
+      mesh = &res.DeformedFor(it.renderer, it.renderer->token(), it.mesh, shapes->version(), [&] {
+        std::vector<Vec3> p = shapes->Deform(base.positions);
+        // Shapes content gave no deltas take them from the Shape's morph of the same name.
+        for (int i = 0; shape && i < shapes->count(); ++i) {
+          const float w = shapes->GetWeight(i) / 100;
+          if (w == 0 || !shapes->deltas(i).empty()) continue;
+          if (const std::vector<Vec3>* d = shape->MorphDeltas(shapes->shapeName(i)))
+            for (size_t k = 0; k < p.size() && k < d->size(); ++k) p[k] += w * (*d)[k];
+        }
+        return p;
+      });
     } else {
       mesh = &res.MeshFor(it.mesh);
     }

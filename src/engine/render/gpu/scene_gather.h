@@ -11,7 +11,8 @@
 
 namespace mw {
 class BlendShapeSet;
-}
+class Shape;
+}  // namespace mw
 
 namespace mw::gpu {
 
@@ -19,6 +20,7 @@ struct DrawItem {
   Renderer* renderer = nullptr;
   std::shared_ptr<const Mesh> mesh;
   const BlendShapeSet* shapes = nullptr;
+  Shape* shape = nullptr;  // when the mesh is a Shape, whose morphs fill blend shapes given no deltas
   Mat4 model{1};
   Bounds bounds;
   std::vector<Material*> materials;

@@ -170,7 +170,8 @@ void SceneRenderer::Impl::SetLook(const Material* m, bool receive) {
   auto bind = [&](int unit, const TextureBinding* b, Resources::Fallback f, GLint st) {
     glActiveTexture(GL_TEXTURE0 + unit);
     glBindTexture(GL_TEXTURE_2D, res.TextureFor(b, f));
-    const Vec2 sc = b ? b->scale : Vec2(1), off = b ? b->offset : Vec2(0);
+    // The default dust lies in patches of about a metre.
+    const Vec2 sc = b ? b->scale : Vec2(f == Resources::Fallback::Dust ? 0.5f : 1), off = b ? b->offset : Vec2(0);
     glUniform4f(st, sc.x, sc.y, off.x, off.y);
   };
   bind(0, s.baseMap, Resources::Fallback::White, p.baseST);
