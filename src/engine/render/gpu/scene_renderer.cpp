@@ -6,70 +6,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 
-#include "engine/animation/blend_shapes.h"
-#include "engine/render/gpu/gpu.h"
-#include "engine/render/gpu/resources.h"
-#include "engine/render/gpu/scene_gather.h"
-#include "engine/render/gpu/shaders.h"
+#include "engine/render/gpu/renderer_impl.h"
 #include "engine/render/look.h"
 
 namespace mw {
 
 using namespace gpu;
-
-struct SceneRenderer::Impl {
-  RenderSettings settings;
-  int maxSamples = 0;
-  SurfaceProgram surface;
-  ShadowProgram shadow;
-  ScreenProgram screen;
-  Resources res;
-  ViewBuffer buffer;
-  GLuint emptyVao = 0, instanceVbo = 0, particleVao = 0, particleVbo = 0, particleIbo = 0;
-  GLuint shadowTex = 0, shadowFbo = 0;
-  int shadowSize = 0;
-  StaticBatches batches;
-  std::map<uint32_t, GLuint> textureTargets;  // framebuffers of swapchain images
-  FrameStats stats, peak;
-  // The shadow map is kept while nothing that casts a shadow changes and the middle of its square
-  // stays within a metre: the other eye of a frame, and every frame of a still scene, reuse it.
-  const World* shadowWorld = nullptr;
-  uint64_t shadowCasters = 0;
-  Vec3 shadowCentre{0};
-  Mat4 lightViewProj{1};
-  bool shadowValid = false;
-
-  void Draw(World& w, const View& view, const RenderTarget& target);
-  void DrawShadows(const Scene& scene, const Vec3& centre);
-  void DrawGroups(const std::vector<DrawGroup>& groups, std::vector<Mat4>& instances, bool shadowPass);
-  void SetLook(const Material* m, bool receive);
-  void DrawParticles(const Scene& scene, const View& view, const Mat4& viewProj);
-};
-
-namespace {
-
-// Frustum planes of a view-projection in OpenGL's clip space.
-struct Frustum {
-  Vec4 planes[6];
-  explicit Frustum(const Mat4& m) {
-    const Vec4 r0(m[0][0], m[1][0], m[2][0], m[3][0]), r1(m[0][1], m[1][1], m[2][1], m[3][1]),
-        r2(m[0][2], m[1][2], m[2][2], m[3][2]), r3(m[0][3], m[1][3], m[2][3], m[3][3]);
-    planes[0] = r3 + r0, planes[1] = r3 - r0, planes[2] = r3 + r1;
-    planes[3] = r3 - r1, planes[4] = r3 + r2, planes[5] = r3 - r2;
-  }
-  bool Sees(const Bounds& b) const {
-    for (const Vec4& p : planes) {
-      const Vec3 n(p);
-      const Vec3 v(n.x >= 0 ? b.max.x : b.min.x, n.y >= 0 ? b.max.y : b.min.y, n.z >= 0 ? b.max.z : b.min.z);
-      if (glm::dot(n, v) + p.w < 0) return false;
-    }
-    return true;
-  }
-};
-
-}  // namespace
 
 SceneRenderer::SceneRenderer(GpuDevice& gpu, RenderSettings settings) : impl_(std::make_unique<Impl>()) {
   impl_->settings = settings;
@@ -229,57 +172,6 @@ void SceneRenderer::Impl::DrawGroups(const std::vector<DrawGroup>& groups, std::
   glBindVertexArray(0);
 }
 
-void SceneRenderer::Impl::DrawShadows(const Scene& scene, const Vec3& centre) {
-  const int size = std::max(256, settings.shadowMapSize);
-  if (shadowSize != size) {
-    if (shadowTex) glDeleteTextures(1, &shadowTex);
-    if (!shadowFbo) glGenFramebuffers(1, &shadowFbo);
-    glGenTextures(1, &shadowTex);
-    glBindTexture(GL_TEXTURE_2D, shadowTex);
-    glTexStorage2D(GL_TEXTURE_2D, 1, GL_DEPTH_COMPONENT24, size, size);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
-    shadowSize = size;
-  }
-  // A square around the part of the view nearest the eye, in whole texels so edges hold still.
-  const float radius = settings.shadowDistance * 0.6f + 1;
-  const Vec3 dir = scene.sunDir;
-  const Vec3 up = std::abs(dir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
-  const Mat4 lightView = ViewFromPose(Vec3(0), glm::quatLookAtLH(dir, up));
-  Vec3 c = Vec3(lightView * Vec4(centre, 1));
-  const float texel = 2 * radius / static_cast<float>(size);
-  c.x = std::round(c.x / texel) * texel;
-  c.y = std::round(c.y / texel) * texel;
-  const float depth = 80;
-  lightViewProj =
-      OrthographicProjection(c.x - radius, c.x + radius, c.y - radius, c.y + radius, c.z - depth, c.z + depth) *
-      lightView;
-  const Frustum fr(lightViewProj);
-  std::vector<DrawGroup> casters;
-  CollectGroups(scene, batches, res, fr.planes, true, -1, centre, casters);
-  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-  glViewport(0, 0, size, size);
-  glClear(GL_DEPTH_BUFFER_BIT);
-  glDisable(GL_CULL_FACE);
-  glEnable(GL_POLYGON_OFFSET_FILL);
-  glPolygonOffset(1.5f, 3);
-  glUseProgram(shadow.plain);
-  glUniformMatrix4fv(shadow.plainViewProj, 1, GL_FALSE, &lightViewProj[0][0]);
-  glUseProgram(shadow.id);
-  glUniformMatrix4fv(shadow.viewProj, 1, GL_FALSE, &lightViewProj[0][0]);
-  glUniform1i(shadow.baseMap, 0);
-  std::vector<Mat4> inst;
-  DrawGroups(casters, inst, true);
-  glDisable(GL_POLYGON_OFFSET_FILL);
-  shadowValid = true;
-}
-
 void SceneRenderer::Impl::Draw(World& w, const View& view, const RenderTarget& target) {
   stats = {};
   if (target.width <= 0 || target.height <= 0) return;
@@ -419,79 +311,6 @@ void SceneRenderer::Impl::Draw(World& w, const View& view, const RenderTarget& t
   peak.culled = std::max(peak.culled, stats.culled);
   peak.instanced = std::max(peak.instanced, stats.instanced);
   peak.staticBatches = std::max(peak.staticBatches, stats.staticBatches);
-}
-
-}  // namespace mw
-
-namespace mw {
-
-void SceneRenderer::Impl::DrawParticles(const Scene& scene, const View& view, const Mat4& viewProj) {
-  if (scene.particles.empty()) return;
-  struct PVertex {
-    Vec3 p;
-    Vec2 uv;
-    Vec4 c;
-  };
-  const Mat4 eyeToWorld = glm::inverse(view.view);
-  const Vec3 right(eyeToWorld[0]), up(eyeToWorld[1]), eye(eyeToWorld[3]);
-  glUseProgram(screen.particles);
-  glUniformMatrix4fv(screen.partViewProj, 1, GL_FALSE, &viewProj[0][0]);
-  glUniform1i(screen.partMap, 0);
-  glUniform1f(screen.partExposure, settings.exposure);
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, res.TextureFor(nullptr, Resources::Fallback::SoftDot));
-  glBindVertexArray(particleVao);
-  glDisable(GL_CULL_FACE);
-  std::vector<PVertex> verts;
-  std::vector<uint32_t> order;
-  for (Particles* ps : scene.particles) {
-    if (Masked(view.cullingMask, ps->node().layer())) continue;
-    const auto& parts = ps->particles();
-    if (parts.empty()) continue;
-    order.resize(parts.size());
-    for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-    if (!ps->additive)  // smoke covers what is behind it: farthest first
-      std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-        return glm::length(parts[a].position - eye) > glm::length(parts[b].position - eye);
-      });
-    verts.clear();
-    for (uint32_t i : order) {
-      const Particle& pt = parts[i];
-      const Color c = ps->ColorOf(pt);
-      const Vec4 col(Linear(c), std::clamp(c.a, 0.0f, 1.0f));
-      const float h = ps->SizeOf(pt) * 0.5f;
-      const Vec3 r = right * h, u = up * h;
-      verts.push_back({pt.position - r - u, {0, 0}, col});
-      verts.push_back({pt.position + r - u, {1, 0}, col});
-      verts.push_back({pt.position + r + u, {1, 1}, col});
-      verts.push_back({pt.position - r + u, {0, 1}, col});
-    }
-    const size_t quads = verts.size() / 4;
-    std::vector<uint32_t> idx;
-    idx.reserve(quads * 6);
-    for (uint32_t q = 0; q < quads; ++q)
-      idx.insert(idx.end(), {4 * q, 4 * q + 1, 4 * q + 2, 4 * q, 4 * q + 2, 4 * q + 3});
-    glBindBuffer(GL_ARRAY_BUFFER, particleVbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(PVertex)), verts.data(),
-                 GL_STREAM_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, particleIbo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * 4), idx.data(), GL_STREAM_DRAW);
-    glEnableVertexAttribArray(kPosition);
-    glVertexAttribPointer(kPosition, 3, GL_FLOAT, GL_FALSE, sizeof(PVertex), reinterpret_cast<void*>(0));
-    glEnableVertexAttribArray(kUv);
-    glVertexAttribPointer(kUv, 2, GL_FLOAT, GL_FALSE, sizeof(PVertex), reinterpret_cast<void*>(12));
-    glEnableVertexAttribArray(kColor);
-    glVertexAttribPointer(kColor, 4, GL_FLOAT, GL_FALSE, sizeof(PVertex), reinterpret_cast<void*>(20));
-    if (ps->additive)
-      glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    else
-      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(idx.size()), GL_UNSIGNED_INT, nullptr);
-    ++stats.drawCalls;
-    stats.triangles += static_cast<int64_t>(quads * 2);
-  }
-  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  glBindVertexArray(0);
 }
 
 }  // namespace mw
