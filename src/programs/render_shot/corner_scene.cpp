@@ -216,12 +216,12 @@ bool CornerScene::SetView(const std::string& name) {
 void CornerScene::AddClutter(int rows) {
   ShapeParams bag = BoxOf({0.5f, 0.14f, 0.34f}, 0.05f);
   bag.bevelSegments = 2;
-  const float x0 = 4.6f + 1.1f * static_cast<float>(stackRows_);
+  const float x0 = 3.6f + 1.1f * static_cast<float>(stackRows_);
   stackRows_ += rows;
   for (int layer = 0; layer < rows * 3; ++layer)
     for (int i = 0; i < 6; ++i) {
       const float x = x0 + static_cast<float>(i % 2) * 0.52f + static_cast<float>(layer / 3) * 1.1f;
-      const float z = 1.0f + static_cast<float>(i / 2) * 0.36f;
+      const float z = 0.4f + static_cast<float>(i / 2) * 0.36f;
       Put(nullptr, "Bag", bag, bag_, {x, 0.07f + 0.14f * static_cast<float>(layer % 3), z},
           {0, (layer & 1) ? 3.0f : -2.0f, 0}, false);
     }
