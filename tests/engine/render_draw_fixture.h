@@ -36,7 +36,7 @@ class DrawTest : public ::testing::Test {
     Node* cam = w.CreateNode("Camera");
     cam->SetPosition({0, 1, -4});
     camera = cam->AddComponent<Camera>();
-    camera->fieldOfView = 50;
+    camera->fov = 50;
     Node* sun = w.CreateNode("Sun");
     sun->SetEulerAngles({50, 20, 0});
     key = sun->AddComponent<Light>();

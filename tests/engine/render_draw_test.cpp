@@ -98,11 +98,11 @@ TEST_F(DrawTest, OpacityBlendsAndSeeThroughObjectsSortBackToFront) {
 
 TEST_F(DrawTest, ACameraDrawsIntoATextureThatAMaterialShows) {
   Box("RedThing", {20, 1, 2}, {3, 3, 0.2f}, Paint({0.9f, 0.1f, 0.1f, 1}));
-  RenderTexture picture(64, 64);
+  CameraTexture picture(64, 64);
   Node* eye = w.CreateNode("ZoomCamera");
   eye->SetPosition({20, 1, -1});
   auto* zoom = eye->AddComponent<Camera>();
-  zoom->targetTexture = Ref<RenderTexture>(&picture);
+  zoom->target = Ref<CameraTexture>(&picture);
   zoom->clear = ClearMode::Color;
   zoom->clearColor = {0, 0, 1, 1};
   Material* screen = Paint({1, 1, 1, 1});
@@ -136,7 +136,7 @@ TEST_F(DrawTest, CullingLeavesOutWhatTheCameraCannotSee) {
   EXPECT_EQ(stats().triangles, seen.triangles - 12);
   box->SetPosition({0, 1, 0});
   box->SetLayer(5);
-  camera->cullingMask = ~(1 << 5);  // a camera that leaves out layer 5
+  camera->layers = ~(1 << 5);  // a camera that leaves out layer 5
   Shot();
   EXPECT_EQ(stats().drawCalls, seen.drawCalls - 1);
 }
@@ -158,7 +158,7 @@ TEST_F(DrawTest, RepeatedObjectsAreInstancedAndStaticOnesMergedPerMaterial) {
     p.radius = 0.15f;
     p.height = 0.3f;
     Node* n = Put("Rail", p, {-2 + 0.45f * i, 1.5f, 1}, i < 5 ? steel : yellow);
-    n->GetComponent<Renderer>()->isStatic = true;
+    n->GetComponent<Renderer>()->staticGeometry = true;
   }
   Shot();
   EXPECT_EQ(stats().staticBatches, 2);

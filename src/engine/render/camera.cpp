@@ -43,11 +43,11 @@ Mat4 ViewFromPose(const Vec3& position, const Quat& rotation) {
 
 Mat4 Camera::view() const { return ViewFromPose(node().position(), node().rotation()); }
 
-Mat4 Camera::projection(float aspect) const { return PerspectiveProjection(fieldOfView, aspect, nearClip, farClip); }
+Mat4 Camera::projection(float aspect) const { return PerspectiveProjection(fov, aspect, nearClip, farClip); }
 
-Camera* MainCamera(World& w) {
+Camera* ScreenCamera(World& w) {
   for (Camera* c : w.FindObjectsOfType<Camera>())
-    if (c->enabled() && !c->targetTexture.valid()) return c;
+    if (c->enabled() && !c->target.valid()) return c;
   return nullptr;
 }
 

@@ -1,22 +1,22 @@
 #pragma once
 // Cameras, the textures they may draw into, and the headset fade, as state.
 //
-//   - {type: Camera, fieldOfView: 40, targetTexture: ZoomPicture, cullingMask: 1}
-//   - {type: RenderTexture, assetName: ZoomPicture, width: 256, height: 256}
+//   - {type: Camera, fov: 40, target: ZoomPicture, layers: 1}
+//   - {type: CameraTexture, name: ZoomPicture, width: 256, height: 256}
 //   - {type: ViewFade, color: [0, 0, 0, 1]}
 //
-// A camera looks along its node's +Z. Its culling mask has one bit per node layer.
+// A camera looks along its node's +Z and sees the node layers whose bits are set in `layers`.
 #include "engine/render/material.h"
 #include "engine/scene/component.h"
 
 namespace mw {
 
 // A texture that a camera draws into; a material shows it like any other texture.
-class RenderTexture : public Texture {
-  MW_TYPE(RenderTexture, Texture)
+class CameraTexture : public Texture {
+  MW_TYPE(CameraTexture, Texture)
  public:
-  RenderTexture() = default;
-  RenderTexture(int w, int h, int depth = 24) : width(w), height(h), depthBits(depth) {}
+  CameraTexture() = default;
+  CameraTexture(int w, int h, int depth = 24) : width(w), height(h), depthBits(depth) {}
   int width = 256;
   MW_FIELD(width)
   int height = 256;
@@ -32,8 +32,8 @@ enum class ClearMode { Sky, Color, Nothing };
 class Camera : public Component {
   MW_TYPE(Camera, Component)
  public:
-  float fieldOfView = 60;  // degrees, vertical
-  MW_FIELD(fieldOfView)
+  float fov = 60;  // degrees, vertical
+  MW_FIELD(fov)
   float nearClip = 0.05f;
   MW_FIELD(nearClip)
   float farClip = 400;
@@ -42,23 +42,21 @@ class Camera : public Component {
   MW_FIELD(clear)
   Color clearColor{0.2f, 0.22f, 0.25f, 1};
   MW_FIELD(clearColor)
-  Ref<RenderTexture> targetTexture;
-  MW_FIELD(targetTexture)
-  int cullingMask = -1;
-  MW_FIELD(cullingMask)
-  int depth = 0;  // cameras into textures draw in this order
-  MW_FIELD(depth)
+  Ref<CameraTexture> target;
+  MW_FIELD(target)
+  int layers = -1;
+  MW_FIELD(layers)
+  int order = 0;  // cameras into textures draw lowest first
+  MW_FIELD(order)
 
-  bool Sees(int layer) const {
-    return layer >= 0 && layer < 32 && ((static_cast<unsigned>(cullingMask) >> layer) & 1u);
-  }
+  bool Sees(int layer) const { return layer >= 0 && layer < 32 && ((static_cast<unsigned>(layers) >> layer) & 1u); }
   // World to eye, eye looking along +Z.
   Mat4 view() const;
   Mat4 projection(float aspect) const;
 };
 
 // The first enabled camera on an active node that draws to the screen (no target texture).
-Camera* MainCamera(World& w);
+Camera* ScreenCamera(World& w);
 
 // A colour over the whole view, for a teleport's fade. `alpha` 0 shows the scene, 1 covers it.
 class ViewFade : public Component {

@@ -24,8 +24,8 @@ class Renderer : public Component {
   bool receiveShadows = true;
   MW_FIELD(receiveShadows)
   // Never moves: drawn merged with the other static objects of its material.
-  bool isStatic = false;
-  MW_FIELD_AS(isStatic, "static")
+  bool staticGeometry = false;
+  MW_FIELD_AS(staticGeometry, "static")
 
   int materialCount() const { return static_cast<int>(slots_.size()); }
   // The first material as this renderer's own instance, made on first access from the material

@@ -54,14 +54,14 @@ Material* CornerScene::Paint(Color c, float metallic, float rough, const char* p
 }
 
 Node* CornerScene::Put(Node* parent, const char* name, const ShapeParams& s, Material* m, Vec3 pos, Vec3 euler,
-                       bool isStatic) {
+                       bool staticGeometry) {
   Node* n = w_.CreateNode(name, parent ? parent : root_);
   n->SetLocalPosition(pos);
   n->SetLocalEulerAngles(euler);
   n->AddComponent<Shape>()->SetParams(s);
   auto* r = n->AddComponent<Renderer>();
   r->SetMaterial(m);
-  r->isStatic = isStatic;
+  r->staticGeometry = staticGeometry;
   return n;
 }
 
@@ -193,7 +193,7 @@ CornerScene::CornerScene(World& w) : w_(w) {
   cam->SetLocalPosition({4.2f, 1.7f, -2.4f});
   cam->SetLocalEulerAngles({12, -35, 0});
   camera_ = cam->AddComponent<Camera>();
-  camera_->fieldOfView = 55;
+  camera_->fov = 55;
 }
 
 bool CornerScene::SetView(const std::string& name) {

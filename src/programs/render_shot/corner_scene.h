@@ -26,7 +26,7 @@ class CornerScene {
   Material* Paint(Color c, float metallic, float rough, const char* pattern = nullptr, float tiles = 1,
                   std::vector<std::pair<const char*, float>> params = {});
   Node* Put(Node* parent, const char* name, const ShapeParams& s, Material* m, Vec3 pos, Vec3 euler = {0, 0, 0},
-            bool isStatic = true);
+            bool staticGeometry = true);
   World& w_;
   Node* root_ = nullptr;
   Camera* camera_ = nullptr;

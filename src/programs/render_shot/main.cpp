@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
       auto op = loader.Load(world, sceneName);
       for (const std::string& e : op->errors()) std::fprintf(stderr, "%s\n", e.c_str());
       if (!op->ok()) return 1;
-      camera = eyeGiven ? nullptr : MainCamera(world);
+      camera = eyeGiven ? nullptr : ScreenCamera(world);
     }
     if (!camera) {
       // A scene without a camera of its own is seen from --eye towards --at.

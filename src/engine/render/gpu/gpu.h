@@ -6,7 +6,7 @@
 //   auto gpu = GpuDevice::Offscreen();            // throws GpuError with one line to show
 //   SceneRenderer renderer(*gpu);
 //   OffscreenImage shot(1280, 720);
-//   renderer.DrawView(world, ViewOfCamera(*MainCamera(world), shot.aspect()), shot.target());
+//   renderer.DrawView(world, ViewOfCamera(*ScreenCamera(world), shot.aspect()), shot.target());
 //   SavePng("shot.png", shot.Read());
 //
 // Stereo is two DrawView calls, one per eye; the second reuses the first one's shadow map.
@@ -64,7 +64,7 @@ struct RenderTarget {
 struct View {
   Mat4 view{1};        // world to eye (eye looks along +Z), see ViewFromPose
   Mat4 projection{1};  // see PerspectiveProjection and FrustumProjection
-  int cullingMask = -1;
+  int layers = -1;     // one bit per node layer drawn
   ClearMode clear = ClearMode::Sky;
   Color clearColor{0.2f, 0.22f, 0.25f, 1};
   bool fade = true;  // cover with the world's ViewFade
@@ -102,7 +102,7 @@ class SceneRenderer {
   // A target drawing into a colour texture of the current context (a headset's swapchain
   // image); the framebuffer is made once per texture and kept.
   RenderTarget TextureTarget(uint32_t glTexture, int width, int height);
-  // Draws every enabled camera that has a target texture into it, in camera depth order.
+  // Draws every enabled camera that has a target texture into it, lowest order first.
   void DrawCameraTextures(World& world);
   const FrameStats& stats() const;
   // Largest figures of one view since the last reset (for --stats).

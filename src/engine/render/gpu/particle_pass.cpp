@@ -28,7 +28,7 @@ void SceneRenderer::Impl::DrawParticles(const Scene& scene, const View& view, co
   std::vector<PVertex> verts;
   std::vector<uint32_t> order;
   for (Particles* ps : scene.particles) {
-    if (Masked(view.cullingMask, ps->node().layer())) continue;
+    if (Masked(view.layers, ps->node().layer())) continue;
     const auto& parts = ps->particles();
     if (parts.empty()) continue;
     order.resize(parts.size());

@@ -206,7 +206,7 @@ GLuint Resources::File(const std::string& path) {
 }
 
 GLuint Resources::TextureOf(Texture* t) {
-  if (auto* rt = dynamic_cast<RenderTexture*>(t)) {
+  if (auto* rt = dynamic_cast<CameraTexture*>(t)) {
     if (rt == drawing_) {
       if (!black_) black_ = Solid(0, 0, 0, 255);
       return black_;
@@ -237,7 +237,7 @@ GLuint Resources::TextureFor(const TextureBinding* b, Fallback fallback) {
   return white_;
 }
 
-GpuTarget& Resources::TargetFor(RenderTexture& rt) {
+GpuTarget& Resources::TargetFor(CameraTexture& rt) {
   TargetEntry& e = targets_[&rt];
   const int w = std::max(1, rt.width), h = std::max(1, rt.height);
   if (!e.gpu.tex || e.gpu.width != w || e.gpu.height != h || e.alive != rt.token()) {

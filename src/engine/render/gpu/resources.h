@@ -55,9 +55,9 @@ class Resources {
   enum class Fallback { White, Dust, SoftDot };
   GLuint TextureFor(const TextureBinding* binding, Fallback fallback);
   GLuint TextureOf(Texture* t);
-  GpuTarget& TargetFor(RenderTexture& rt);
+  GpuTarget& TargetFor(CameraTexture& rt);
   // A render texture being drawn shows black to whatever samples it meanwhile.
-  void SetDrawing(const RenderTexture* rt) { drawing_ = rt; }
+  void SetDrawing(const CameraTexture* rt) { drawing_ = rt; }
   // Drops what nobody holds any more; call once a frame.
   void Collect();
 
@@ -84,9 +84,9 @@ class Resources {
   std::unordered_map<const Mesh*, MeshEntry> meshes_;
   std::unordered_map<const void*, Deformed> deformed_;
   std::unordered_map<std::string, GLuint> textures_;
-  std::unordered_map<const RenderTexture*, TargetEntry> targets_;
+  std::unordered_map<const CameraTexture*, TargetEntry> targets_;
   GLuint white_ = 0, black_ = 0;
-  const RenderTexture* drawing_ = nullptr;
+  const CameraTexture* drawing_ = nullptr;
 };
 
 }  // namespace mw::gpu

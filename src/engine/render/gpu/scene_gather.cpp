@@ -136,7 +136,7 @@ void StaticBatches::Update(Scene& scene, Resources& res) {
   uint64_t sig = 1469598103934665603ull;
   std::vector<DrawItem*> statics;
   for (DrawItem& it : scene.items) {
-    if (!it.renderer->isStatic || it.shapes) continue;
+    if (!it.renderer->staticGeometry || it.shapes) continue;
     if (std::any_of(it.materials.begin(), it.materials.end(), [](Material* m) { return Transparent(m); })) continue;
     it.batched = true;
     statics.push_back(&it);
@@ -189,10 +189,10 @@ void StaticBatches::Update(Scene& scene, Resources& res) {
 }
 
 void CollectGroups(const Scene& scene, StaticBatches& batches, Resources& res, const Vec4* planes, bool shadowPass,
-                   int cullingMask, const Vec3& eye, std::vector<DrawGroup>& opaque,
-                   std::vector<DrawGroup>* transparent, int* visible, int* culled) {
+                   int layers, const Vec3& eye, std::vector<DrawGroup>& opaque, std::vector<DrawGroup>* transparent,
+                   int* visible, int* culled) {
   for (const StaticBatches::Batch& b : batches.batches()) {
-    if (Masked(cullingMask, b.layer) || (shadowPass && !b.cast) || !Sees(planes, b.mesh->bounds)) continue;
+    if (Masked(layers, b.layer) || (shadowPass && !b.cast) || !Sees(planes, b.mesh->bounds)) continue;
     DrawGroup g;
     g.mesh = const_cast<GpuMesh*>(&b.gpu);
     g.material = b.material;
@@ -203,7 +203,7 @@ void CollectGroups(const Scene& scene, StaticBatches& batches, Resources& res, c
   }
   std::map<std::tuple<GpuMesh*, const Material*, bool>, size_t> index;
   for (const DrawItem& it : scene.items) {
-    if (Masked(cullingMask, it.layer)) continue;
+    if (Masked(layers, it.layer)) continue;
     if (shadowPass && !it.renderer->castShadows) continue;
     if (!Sees(planes, it.bounds)) {
       if (culled && !shadowPass) ++*culled;

@@ -47,7 +47,7 @@ struct Scene {
 
 void Gather(World& w, const Vec3& eye, Scene& out);
 // Whether a camera's mask leaves out a layer.
-bool Masked(int cullingMask, int layer);
+bool Masked(int layers, int layer);
 
 struct DrawGroup {
   GpuMesh* mesh = nullptr;
@@ -85,7 +85,7 @@ class StaticBatches {
 // Groups of draws seen through `planes`: opaque ones by mesh and material (instanced), see-through
 // ones one by one. The shadow pass takes only what casts shadows.
 void CollectGroups(const Scene& scene, StaticBatches& batches, Resources& res, const Vec4* planes, bool shadowPass,
-                   int cullingMask, const Vec3& eye, std::vector<DrawGroup>& opaque,
+                   int layers, const Vec3& eye, std::vector<DrawGroup>& opaque,
                    std::vector<DrawGroup>* transparent = nullptr, int* visible = nullptr, int* culled = nullptr);
 
 }  // namespace mw::gpu

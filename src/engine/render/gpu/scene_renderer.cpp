@@ -50,7 +50,7 @@ View ViewOfCamera(const Camera& camera, float aspect) {
   View v;
   v.view = camera.view();
   v.projection = camera.projection(aspect);
-  v.cullingMask = camera.cullingMask;
+  v.layers = camera.layers;
   v.clear = camera.clear;
   v.clearColor = camera.clearColor;
   return v;
@@ -74,16 +74,16 @@ RenderTarget SceneRenderer::TextureTarget(uint32_t glTexture, int width, int hei
 void SceneRenderer::DrawCameraTextures(World& world) {
   std::vector<Camera*> cams;
   for (Camera* c : world.FindObjectsOfType<Camera>())
-    if (c->enabled() && c->targetTexture.valid()) cams.push_back(c);
-  // By depth, and in scene order among equals.
+    if (c->enabled() && c->target.valid()) cams.push_back(c);
+  // By order, and in scene order among equals.
   std::vector<std::pair<int, size_t>> order;
-  for (size_t i = 0; i < cams.size(); ++i) order.push_back({cams[i]->depth, i});
+  for (size_t i = 0; i < cams.size(); ++i) order.push_back({cams[i]->order, i});
   std::sort(order.begin(), order.end());
   std::vector<Camera*> sorted;
   for (auto& [d, i] : order) sorted.push_back(cams[i]);
   cams.swap(sorted);
   for (Camera* c : cams) {
-    RenderTexture& rt = *c->targetTexture;
+    CameraTexture& rt = *c->target;
     GpuTarget& t = impl_->res.TargetFor(rt);
     View v = ViewOfCamera(*c, static_cast<float>(t.width) / static_cast<float>(t.height));
     v.fade = false;
@@ -209,7 +209,7 @@ void SceneRenderer::Impl::Draw(World& w, const View& view, const RenderTarget& t
 
   const Frustum fr(viewProj);
   std::vector<DrawGroup> opaque, transparent;
-  CollectGroups(scene, batches, res, fr.planes, false, view.cullingMask, eye, opaque, &transparent, &stats.visible,
+  CollectGroups(scene, batches, res, fr.planes, false, view.layers, eye, opaque, &transparent, &stats.visible,
                 &stats.culled);
   // See-through objects from the farthest in.
   // Opaque groups nearest first, so the depth test spares shading what is hidden.
