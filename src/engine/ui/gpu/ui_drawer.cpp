@@ -213,8 +213,16 @@ struct UiDrawer::Impl {
   }
 };
 
-UiDrawer::UiDrawer() : impl_(std::make_unique<Impl>()) {}
+UiDrawer::UiDrawer() : impl_(std::make_unique<Impl>()), alive_(std::make_shared<bool>(true)) {}
 UiDrawer::~UiDrawer() = default;
+
+void UiDrawer::AttachTo(SceneRenderer& renderer) {
+  // Either may go first: a renderer that outlives the drawer finds it gone and draws no panels.
+  renderer.SetOverlay([this, alive = std::weak_ptr<bool>(alive_)](World& w, const Mat4& viewProj, const Vec3& eye,
+                                                                  const TextureSource& textures) {
+    return alive.expired() ? 0 : DrawWorld(w, viewProj, eye, textures);
+  });
+}
 
 void UiDrawer::DrawCanvas(Canvas& canvas, const Mat4& canvasToClip, const TextureSource& textures) {
   const UiDrawList& list = canvas.drawList();
@@ -283,10 +291,10 @@ void UiDrawer::DrawCanvas(Canvas& canvas, const Mat4& canvasToClip, const Textur
   glBindVertexArray(0);
 }
 
-void UiDrawer::DrawWorld(World& world, const Mat4& viewProj, const Vec3& eye, const TextureSource& textures) {
+int UiDrawer::DrawWorld(World& world, const Mat4& viewProj, const Vec3& eye, const TextureSource& textures) {
   drawCalls_ = 0;
   auto* ui = world.Find<UiSystem>();
-  if (!ui) return;
+  if (!ui) return 0;
   std::vector<std::pair<float, Canvas*>> order;
   for (Canvas* c : ui->canvases()) {
     if (!c->isActiveAndEnabled()) continue;
@@ -311,10 +319,18 @@ void UiDrawer::DrawWorld(World& world, const Mat4& viewProj, const Vec3& eye, co
   glDisable(GL_POLYGON_OFFSET_FILL);
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
+  return drawCalls_;
 }
 
-void UiDrawer::DrawFlat(Canvas& canvas, const TextureSource& textures) {
+void UiDrawer::DrawFlat(Canvas& canvas, const RenderTarget& target, std::optional<Color> clear,
+                        const TextureSource& textures) {
   drawCalls_ = 0;
+  glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+  glViewport(target.x, target.y, target.width, target.height);
+  if (clear) {
+    glClearColor(clear->r, clear->g, clear->b, clear->a);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
   const Vec2 half = canvas.units() * 0.5f;
   const Mat4 ortho = glm::scale(Mat4(1), Vec3(1 / half.x, 1 / half.y, 1));
   glDisable(GL_DEPTH_TEST);

@@ -6,8 +6,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
-#include "engine/render/material.h"
+#include "engine/render/gpu/gpu.h"
 #include "engine/scene/world.h"
 #include "engine/ui/canvas.h"
 
@@ -16,16 +17,19 @@ namespace mw {
 class UiDrawer {
  public:
   // The GL name of a library texture; the scene renderer's own uploads serve.
-  using TextureSource = std::function<uint32_t(Texture*)>;
+  using TextureSource = SceneRenderer::TextureName;
 
   UiDrawer();  // needs the context current
   ~UiDrawer();
   UiDrawer(const UiDrawer&) = delete;
 
-  // Every canvas that faces the eye, farthest first, into the bound framebuffer.
-  void DrawWorld(World& world, const Mat4& viewProj, const Vec3& eye, const TextureSource& textures = {});
-  // One canvas filling the current viewport, its +Y up.
-  void DrawFlat(Canvas& canvas, const TextureSource& textures = {});
+  // Panels in every view that `renderer` draws, while this drawer lives.
+  void AttachTo(SceneRenderer& renderer);
+  // Every canvas that faces the eye, farthest first, into the bound framebuffer; the draw calls.
+  int DrawWorld(World& world, const Mat4& viewProj, const Vec3& eye, const TextureSource& textures = {});
+  // One canvas straight on, filling the target, over `clear` when given.
+  void DrawFlat(Canvas& canvas, const RenderTarget& target, std::optional<Color> clear = std::nullopt,
+                const TextureSource& textures = {});
 
   int drawCalls() const { return drawCalls_; }  // of the last call
 
@@ -33,6 +37,7 @@ class UiDrawer {
   struct Impl;
   void DrawCanvas(Canvas& canvas, const Mat4& canvasToClip, const TextureSource& textures);
   std::unique_ptr<Impl> impl_;
+  std::shared_ptr<bool> alive_;
   int drawCalls_ = 0;
 };
 
