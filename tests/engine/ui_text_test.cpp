@@ -83,6 +83,14 @@ TEST(UiText, LineHeightTagsSetThePitchAfterTheLineTheyEnd) {
   }
 }
 
+TEST(UiText, LinesOfDifferentSizesSitByTheirOwnAscentAndDescent) {
+  const FaceMetrics m = Fonts().Metrics(Fonts().FaceFor(Script::Latin, FontStyle::Regular));
+  const TextLayout l = Lay("Big\n<size=50%>small</size>\nBig");
+  ASSERT_EQ(l.lines.size(), 3u);
+  EXPECT_NEAR(l.lines[1].baseline - l.lines[0].baseline, -m.descender * 20 + m.ascender * 10, 0.01f);
+  EXPECT_NEAR(l.lines[2].baseline - l.lines[1].baseline, -m.descender * 10 + m.ascender * 20, 0.01f);
+}
+
 TEST(UiText, AChecklistIndentsItsItemsAndTheirWrappedLines) {
   // Numbered items as the instruction boards write them.
   const std::string list =

@@ -165,7 +165,8 @@ class Layouter {
   void Place() {
     const FaceMetrics m = fonts_.Metrics(fonts_.FaceFor(Script::Latin, FontStyle::Regular));
     out_.plain = rich_.plain;
-    float baseline = 0, prevAdvance = 0, maxRight = 0, lastDescent = 0;
+    float baseline = 0, prevSize = 0, maxRight = 0, lastDescent = 0;
+    TagLength prevHeight;
     for (size_t l = 0; l < lines_.size(); ++l) {
       const LineRange& r = lines_[l];
       // The span in force where the line ends gives its size and its line height.
@@ -173,10 +174,18 @@ class Layouter {
       float size = 0;
       for (size_t i = r.begin; i < r.end; ++i) size = std::max(size, SpanSize(items_[i].span));
       if (size == 0) size = SpanSize(endSpan);
-      baseline += l == 0 ? m.ascender * size : prevAdvance;
-      const float normal = m.lineHeight() * size;
-      const TagLength& lh = rich_.spans[endSpan].style.lineHeight;
-      prevAdvance = lh.unit == TagLength::None ? normal * s_.lineSpacing : lh.Resolve(normal, size);
+      // From one baseline to the next: the line before's descent and this one's ascent, so lines
+      // of different sizes sit as closely as lines of one size; scaled by the line height.
+      if (l == 0) {
+        baseline = m.ascender * size;
+      } else if (prevHeight.unit == TagLength::Pixels || prevHeight.unit == TagLength::Ems) {
+        baseline += prevHeight.Resolve(0, prevSize);
+      } else {
+        const float natural = -m.descender * prevSize + m.ascender * size + m.lineGap * std::max(prevSize, size);
+        baseline += natural * (prevHeight.unit == TagLength::Percent ? prevHeight.value * 0.01f : s_.lineSpacing);
+      }
+      prevHeight = rich_.spans[endSpan].style.lineHeight;
+      prevSize = size;
       lastDescent = -m.descender * size;
 
       TextLine line;

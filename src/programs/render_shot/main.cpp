@@ -9,7 +9,7 @@
 // frame, so the shadow map is drawn every time). A scene is read from MW_CONTENT (else ./content)
 // and seen through its first camera, or from --eye towards --at. --stats prints
 // `name value` lines. With no usable graphics it prints one line saying what to install and
-// exits with status 2.
+// exits with status 2; a scene with panels whose fonts are missing, likewise with status 1.
 #include <sys/resource.h>
 
 #include <chrono>
@@ -21,6 +21,9 @@
 
 #include "engine/content/scene_loader.h"
 #include "engine/render/gpu/gpu.h"
+#include "engine/ui/fonts.h"
+#include "engine/ui/gpu/ui_drawer.h"
+#include "engine/ui/ui_system.h"
 #include "programs/render_shot/corner_scene.h"
 
 namespace {
@@ -87,6 +90,12 @@ int main(int argc, char** argv) {
       auto op = loader.Load(world, sceneName);
       for (const std::string& e : op->errors()) std::fprintf(stderr, "%s\n", e.c_str());
       if (!op->ok()) return 1;
+      // Panels need their fonts; without them there is nothing right to show.
+      if (auto* ui = world.Find<UiSystem>(); ui && !ui->canvases().empty())
+        if (auto missing = CheckFonts()) {
+          std::fprintf(stderr, "render-shot: %s\n", missing->c_str());
+          return 1;
+        }
       camera = eyeGiven ? nullptr : ScreenCamera(world);
     }
     if (!camera) {
@@ -101,6 +110,8 @@ int main(int argc, char** argv) {
     settings.msaa = msaa;
     settings.shadowMapSize = shadowMap;
     SceneRenderer renderer(*gpu, settings);
+    UiDrawer panels;
+    panels.AttachTo(renderer);
     OffscreenImage image(width, height);
     if (!sceneName.empty()) renderer.SetContentRoot(SceneLoader::DefaultContentRoot().string());
     const View view = ViewOfCamera(*camera, image.aspect());
