@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/ui/draw_list.h"
@@ -111,7 +112,7 @@ GLuint Compile(GLenum type, const char* src) {
 }  // namespace
 
 struct UiDrawer::Impl {
-  GLuint program = 0, vao = 0, vbo = 0, ibo = 0, white = 0;
+  GLuint program = 0, ibo = 0, white = 0;
   GLint mvp = -1, image = -1, atlas = -1;
   struct Page {
     GLuint tex = 0;
@@ -121,6 +122,64 @@ struct UiDrawer::Impl {
   const GlyphAtlas* pagesOf = nullptr;
   std::vector<Vertex> vertices;
   size_t indexCapacity = 0;
+
+  // Runs of quads that share their textures are one draw each.
+  struct Run {
+    size_t first, count;
+    Texture* image;
+    int page;
+  };
+  // A canvas's vertices on the GPU, kept while its draw list's version stays.
+  struct Cached {
+    Token alive;
+    uint64_t version = 0;
+    GLuint vao = 0, vbo = 0;
+    std::vector<Run> runs;
+    void Release() {
+      glDeleteBuffers(1, &vbo);
+      glDeleteVertexArrays(1, &vao);
+    }
+  };
+  std::unordered_map<const Canvas*, Cached> canvases;
+
+  Cached& CacheFor(const Canvas& c) {
+    Cached& k = canvases[&c];
+    if (k.alive != c.token()) {  // new, or another canvas at a freed one's address
+      if (k.vao) k.Release();
+      k = Cached{};
+      k.alive = c.token();
+      glGenVertexArrays(1, &k.vao);
+      glGenBuffers(1, &k.vbo);
+      glBindVertexArray(k.vao);
+      glBindBuffer(GL_ARRAY_BUFFER, k.vbo);
+      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+      const GLsizei stride = sizeof(Vertex);
+      auto attrib = [&](GLuint loc, int n, size_t offset) {
+        glEnableVertexAttribArray(loc);
+        glVertexAttribPointer(loc, n, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offset));
+      };
+      attrib(0, 2, offsetof(Vertex, pos));
+      attrib(1, 2, offsetof(Vertex, local));
+      attrib(2, 2, offsetof(Vertex, uv));
+      attrib(3, 4, offsetof(Vertex, color));
+      attrib(4, 4, offsetof(Vertex, clip));
+      attrib(5, 4, offsetof(Vertex, shape));
+      attrib(6, 4, offsetof(Vertex, params));
+      attrib(7, 4, offsetof(Vertex, fill));
+      glBindVertexArray(0);
+    }
+    return k;
+  }
+  // Drops the buffers of canvases that are gone.
+  void Collect() {
+    for (auto it = canvases.begin(); it != canvases.end();)
+      if (!it->second.alive->alive) {
+        it->second.Release();
+        it = canvases.erase(it);
+      } else {
+        ++it;
+      }
+  }
 
   Impl() {
     GLuint vs = Compile(GL_VERTEX_SHADER, kVs), fs = Compile(GL_FRAGMENT_SHADER, kFs);
@@ -136,26 +195,7 @@ struct UiDrawer::Impl {
     mvp = glGetUniformLocation(program, "uMvp");
     image = glGetUniformLocation(program, "uImage");
     atlas = glGetUniformLocation(program, "uAtlas");
-    glGenVertexArrays(1, &vao);
-    glGenBuffers(1, &vbo);
     glGenBuffers(1, &ibo);
-    glBindVertexArray(vao);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
-    const GLsizei stride = sizeof(Vertex);
-    auto attrib = [&](GLuint loc, int n, size_t offset) {
-      glEnableVertexAttribArray(loc);
-      glVertexAttribPointer(loc, n, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offset));
-    };
-    attrib(0, 2, offsetof(Vertex, pos));
-    attrib(1, 2, offsetof(Vertex, local));
-    attrib(2, 2, offsetof(Vertex, uv));
-    attrib(3, 4, offsetof(Vertex, color));
-    attrib(4, 4, offsetof(Vertex, clip));
-    attrib(5, 4, offsetof(Vertex, shape));
-    attrib(6, 4, offsetof(Vertex, params));
-    attrib(7, 4, offsetof(Vertex, fill));
-    glBindVertexArray(0);
     const uint8_t px[4] = {255, 255, 255, 255};
     glGenTextures(1, &white);
     glBindTexture(GL_TEXTURE_2D, white);
@@ -167,9 +207,8 @@ struct UiDrawer::Impl {
   ~Impl() {
     for (Page& p : pages) glDeleteTextures(1, &p.tex);
     glDeleteTextures(1, &white);
-    glDeleteBuffers(1, &vbo);
+    for (auto& [c, cached] : canvases) cached.Release();
     glDeleteBuffers(1, &ibo);
-    glDeleteVertexArrays(1, &vao);
     glDeleteProgram(program);
   }
 
@@ -229,60 +268,58 @@ void UiDrawer::DrawCanvas(Canvas& canvas, const Mat4& canvasToClip, const Textur
   if (list.quads.empty()) return;
   Impl& im = *impl_;
   GlyphAtlas& atlas = canvas.world().Get<UiSystem>().atlas();
-  im.vertices.clear();
-  // Runs of quads that share their textures are one draw each.
-  struct Run {
-    size_t first, count;
-    GLuint image, page;
-  };
-  std::vector<Run> runs;
-  for (const UiQuad& q : list.quads) {
-    GLuint image = 0, page = 0;
-    if (q.kind == UiQuad::Image && q.texture.valid() && textures) image = textures(q.texture.get());
-    if (q.kind == UiQuad::Glyph) page = im.PageTexture(atlas, q.page);
-    const bool textured = image != 0;
-    const bool fits = !runs.empty() && (!image || !runs.back().image || runs.back().image == image) &&
-                      (!page || !runs.back().page || runs.back().page == page);
-    if (!fits) runs.push_back({im.vertices.size() / 4, 0, 0, 0});
-    Run& run = runs.back();
-    if (image) run.image = image;
-    if (page) run.page = page;
-    ++run.count;
+  Impl::Cached& cache = im.CacheFor(canvas);
+  if (cache.version != list.version) {  // built again only when the panel changed
+    cache.version = list.version;
+    cache.runs.clear();
+    im.vertices.clear();
+    for (const UiQuad& q : list.quads) {
+      Texture* image = q.kind == UiQuad::Image ? q.texture.tryGet() : nullptr;
+      const int page = q.kind == UiQuad::Glyph ? q.page : -1;
+      auto& runs = cache.runs;
+      const bool fits = !runs.empty() && (!image || !runs.back().image || runs.back().image == image) &&
+                        (page < 0 || runs.back().page < 0 || runs.back().page == page);
+      if (!fits) runs.push_back({im.vertices.size() / 4, 0, nullptr, -1});
+      Impl::Run& run = runs.back();
+      if (image) run.image = image;
+      if (page >= 0) run.page = page;
+      ++run.count;
 
-    const Vec2 c = q.rect.center(), h = q.rect.size() * 0.5f;
-    const Vec4 clip{q.clip.min.x, q.clip.min.y, q.clip.max.x, q.clip.max.y};
-    const Vec4 shape{h.x, h.y, q.radius, q.thickness};
-    const float kind = static_cast<float>(q.kind == UiQuad::Caret ? UiQuad::Solid : q.kind);
-    const Vec4 params{kind, static_cast<float>(q.shape), static_cast<float>(q.fill), textured ? 1.0f : 0.0f};
-    static constexpr float kStart[] = {90, 0, 270, 180};
-    const Vec4 fill{q.fillAmount, kStart[static_cast<int>(q.fillOrigin)], q.clockwise ? 1.0f : 0.0f, 0};
-    const Vec4 color{q.color.r, q.color.g, q.color.b, q.color.a};
-    // Pictures are stored bottom row first; atlas pages top row first, as the quads count.
-    auto v = [&](float t) { return q.kind == UiQuad::Glyph ? t : 1 - t; };
-    const Vec2 corners[4] = {{q.rect.min.x, q.rect.max.y},
-                             {q.rect.max.x, q.rect.max.y},
-                             {q.rect.min.x, q.rect.min.y},
-                             {q.rect.max.x, q.rect.min.y}};
-    const Vec2 uvs[4] = {
-        {q.uvMin.x, v(q.uvMin.y)}, {q.uvMax.x, v(q.uvMin.y)}, {q.uvMin.x, v(q.uvMax.y)}, {q.uvMax.x, v(q.uvMax.y)}};
-    for (int k = 0; k < 4; ++k)
-      im.vertices.push_back({corners[k], corners[k] - c, uvs[k], color, clip, shape, params, fill});
+      const Vec2 c = q.rect.center(), h = q.rect.size() * 0.5f;
+      const Vec4 clip{q.clip.min.x, q.clip.min.y, q.clip.max.x, q.clip.max.y};
+      const Vec4 shape{h.x, h.y, q.radius, q.thickness};
+      const float kind = static_cast<float>(q.kind == UiQuad::Caret ? UiQuad::Solid : q.kind);
+      const Vec4 params{kind, static_cast<float>(q.shape), static_cast<float>(q.fill), image ? 1.0f : 0.0f};
+      static constexpr float kStart[] = {90, 0, 270, 180};
+      const Vec4 fill{q.fillAmount, kStart[static_cast<int>(q.fillOrigin)], q.clockwise ? 1.0f : 0.0f, 0};
+      const Vec4 color{q.color.r, q.color.g, q.color.b, q.color.a};
+      // Pictures are stored bottom row first; atlas pages top row first, as the quads count.
+      auto v = [&](float t) { return q.kind == UiQuad::Glyph ? t : 1 - t; };
+      const Vec2 corners[4] = {{q.rect.min.x, q.rect.max.y},
+                               {q.rect.max.x, q.rect.max.y},
+                               {q.rect.min.x, q.rect.min.y},
+                               {q.rect.max.x, q.rect.min.y}};
+      const Vec2 uvs[4] = {
+          {q.uvMin.x, v(q.uvMin.y)}, {q.uvMax.x, v(q.uvMin.y)}, {q.uvMin.x, v(q.uvMax.y)}, {q.uvMax.x, v(q.uvMax.y)}};
+      for (int k = 0; k < 4; ++k)
+        im.vertices.push_back({corners[k], corners[k] - c, uvs[k], color, clip, shape, params, fill});
+    }
+    im.EnsureIndices(list.quads.size());
+    glBindBuffer(GL_ARRAY_BUFFER, cache.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(im.vertices.size() * sizeof(Vertex)), im.vertices.data(),
+                 GL_DYNAMIC_DRAW);
   }
-  im.EnsureIndices(list.quads.size());
   glUseProgram(im.program);
   glUniformMatrix4fv(im.mvp, 1, GL_FALSE, &canvasToClip[0][0]);
   glUniform1i(im.image, 0);
   glUniform1i(im.atlas, 1);
-  glBindVertexArray(im.vao);
-  glBindBuffer(GL_ARRAY_BUFFER, im.vbo);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(im.vertices.size() * sizeof(Vertex)), im.vertices.data(),
-               GL_STREAM_DRAW);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, im.ibo);
-  for (const Run& r : runs) {
+  glBindVertexArray(cache.vao);
+  for (const Impl::Run& r : cache.runs) {
+    GLuint image = r.image && textures ? textures(r.image) : 0;
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, r.image ? r.image : im.white);
+    glBindTexture(GL_TEXTURE_2D, image ? image : im.white);
     glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, r.page ? r.page : im.white);
+    glBindTexture(GL_TEXTURE_2D, r.page >= 0 ? im.PageTexture(atlas, r.page) : im.white);
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(r.count * 6), GL_UNSIGNED_INT,
                    reinterpret_cast<const void*>(r.first * 6 * sizeof(uint32_t)));
     ++drawCalls_;
@@ -293,6 +330,7 @@ void UiDrawer::DrawCanvas(Canvas& canvas, const Mat4& canvasToClip, const Textur
 
 int UiDrawer::DrawWorld(World& world, const Mat4& viewProj, const Vec3& eye, const TextureSource& textures) {
   drawCalls_ = 0;
+  impl_->Collect();
   auto* ui = world.Find<UiSystem>();
   if (!ui) return 0;
   std::vector<std::pair<float, Canvas*>> order;
@@ -325,6 +363,7 @@ int UiDrawer::DrawWorld(World& world, const Mat4& viewProj, const Vec3& eye, con
 void UiDrawer::DrawFlat(Canvas& canvas, const RenderTarget& target, std::optional<Color> clear,
                         const TextureSource& textures) {
   drawCalls_ = 0;
+  impl_->Collect();
   glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
   glViewport(target.x, target.y, target.width, target.height);
   if (clear) {
