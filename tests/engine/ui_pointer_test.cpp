@@ -67,7 +67,7 @@ TEST(UiPointer, TheRayFindsTheTopmostTargetWithinClips) {
 
   // A scroll view's items are hit only where the viewport shows them.
   UiRect* view = u.Add("View", {200, 100});
-  view->SetOffset({0, -150});
+  view->SetOffset({0, 50});
   auto* scroll = view->node().AddComponent<UiScrollView>();
   UiRect* content = u.Add("Content", {200, 300}, &view->node(), {0, 0, 0, 0});
   scroll->content = content;
@@ -76,10 +76,10 @@ TEST(UiPointer, TheRayFindsTheTopmostTargetWithinClips) {
   item->SetPivot({0.5f, 0});
   item->SetSize({0, 100});  // the bottom third of the content, below the view at first
   EXPECT_EQ(item->box().max.y, view->box().max.y - 200);
-  EXPECT_EQ(hitAt({0, -150}), view);
-  EXPECT_EQ(hitAt({0, -250}), nullptr);  // where the item is, outside the viewport
+  EXPECT_EQ(hitAt({0, 50}), view);
+  EXPECT_EQ(hitAt({0, -150}), back);  // the item is there, but outside the viewport
   scroll->SetScroll({0, 200});
-  EXPECT_EQ(hitAt({0, -150}), item);
+  EXPECT_EQ(hitAt({0, 50}), item);
 }
 
 struct ButtonPanel : UiWorld {
