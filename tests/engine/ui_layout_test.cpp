@@ -181,7 +181,7 @@ TEST(UiLayout, AGroupThatFitsItsContentGivesAScrollViewItsRange) {
   EXPECT_NEAR(content->box().size().y, 600, 0.01f);
   EXPECT_NEAR(content->box().max.y, 100, 0.01f);  // from the view's top
   EXPECT_EQ(scroll->maxScroll(), Vec2(0, 400));
-  scroll->SetNormalizedPosition({0, 0.5f});
+  scroll->SetScrollFraction({0, 0.5f});
   EXPECT_NEAR(content->box().max.y, 300, 0.01f);
   scroll->SetScroll({0, 9999});  // clamped to the range
   EXPECT_EQ(scroll->scroll(), Vec2(0, 400));

@@ -135,8 +135,8 @@ TEST_F(UiDraw, APanelWithTitleParagraphHindiButtonAndProgressCircle) {
   const Image img = Flat(*u.canvas, "panel");
 
   // The button in its hover tint, away from its caption; the corner outside its rounding is ground.
-  const Color hover{kAccent.r * control->hoverColor.r, kAccent.g * control->hoverColor.g,
-                    kAccent.b * control->hoverColor.b, 1};
+  const Color hover{kAccent.r * control->hoverTint.r, kAccent.g * control->hoverTint.g,
+                    kAccent.b * control->hoverTint.b, 1};
   EXPECT_TRUE(Near(At(img, *u.canvas, button->box().center() + Vec2(-100, 0)), hover));
   EXPECT_TRUE(Near(At(img, *u.canvas, button->box().min + Vec2(1, 1)), kGround));
   // The circle is filled for 65 % of a turn, clockwise from the top.

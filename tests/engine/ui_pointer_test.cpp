@@ -34,7 +34,7 @@ TEST(UiPointer, TheRayFindsTheTopmostTargetWithinClips) {
   UiRect* back = u.Add("Back", {400, 400});
   UiRect* front = u.Add("Front", {100, 100});
   UiRect* glass = u.Add("Glass", {60, 60});
-  glass->raycastTarget = false;
+  glass->takesRay = false;
   UiRect* empty = u.Add("Empty", {500, 500}, nullptr, {0, 0, 0, 0});  // nothing to show: not a target
   (void)empty;
   auto hitAt = [&](Vec2 p) {
@@ -103,17 +103,17 @@ TEST(UiPointer, AButtonShowsHoverAndPressAndClicksOnRelease) {
   ButtonPanel p;
   UiPointer hand(p.world);
   p.Aim(hand, {300, 0}, false);
-  EXPECT_EQ(p.drawn(), p.button->normalColor);
+  EXPECT_EQ(p.drawn(), p.button->idleTint);
   p.Aim(hand, {50, 10}, false);
   EXPECT_TRUE(p.button->hovered());
-  EXPECT_EQ(p.drawn(), p.button->hoverColor);
+  EXPECT_EQ(p.drawn(), p.button->hoverTint);
   p.Aim(hand, {50, 10}, true);
-  EXPECT_EQ(p.drawn(), p.button->pressedColor);
+  EXPECT_EQ(p.drawn(), p.button->pressTint);
   EXPECT_EQ(p.presses, 1);
   EXPECT_EQ(p.clicks, 0);
   p.Aim(hand, {60, 10}, false);
   EXPECT_EQ(p.clicks, 1);
-  EXPECT_EQ(p.drawn(), p.button->hoverColor);
+  EXPECT_EQ(p.drawn(), p.button->hoverTint);
 
   // Released off the button: no click. Pressed off it and moved on: no press either.
   p.Aim(hand, {50, 10}, true);
@@ -125,13 +125,13 @@ TEST(UiPointer, AButtonShowsHoverAndPressAndClicksOnRelease) {
   EXPECT_EQ(p.clicks, 1);
   EXPECT_EQ(p.presses, 2);
 
-  // Not interactable: drawn dim, and deaf.
-  p.button->SetInteractable(false);
+  // Not usable: drawn dim, and deaf.
+  p.button->SetUsable(false);
   p.Click(hand, {0, 0});
   EXPECT_EQ(p.clicks, 1);
-  EXPECT_EQ(p.drawn(), p.button->disabledColor);
+  EXPECT_EQ(p.drawn(), p.button->unusableTint);
   // Two hands hover together; one leaving keeps the hover.
-  p.button->SetInteractable(true);
+  p.button->SetUsable(true);
   UiPointer other(p.world);
   p.Aim(hand, {0, 0}, false);
   p.Aim(other, {10, 0}, false);
@@ -176,9 +176,9 @@ TEST(UiPointer, ASliderFollowsTheDragInWholeNumbers) {
   UiRect* fill = u.Add("Fill", {0, 0}, &track->node(), {0, 1, 0, 1});
   fill->SetAnchors({0, 0}, {0, 1});
   auto* slider = track->node().AddComponent<UiSlider>();
-  slider->minValue = 1;
-  slider->maxValue = 9;
-  slider->wholeNumbers = true;
+  slider->minimum = 1;
+  slider->maximum = 9;
+  slider->integersOnly = true;
   slider->fill = fill;
   std::vector<float> seen;
   slider->onValueChanged.Add(nullptr, [&](float v) { seen.push_back(v); });
@@ -191,7 +191,7 @@ TEST(UiPointer, ASliderFollowsTheDragInWholeNumbers) {
   u.Aim(hand, {900, 30}, false);
   EXPECT_EQ(seen, (std::vector<float>{5, 2, 9}));
   EXPECT_NEAR(fill->box().max.x, 200, 0.01f);
-  slider->SetMaxValue(4);  // the value follows the new range, quietly
+  slider->SetMaximum(4);  // the value follows the new range, quietly
   EXPECT_EQ(slider->value, 4);
   EXPECT_NEAR(fill->box().max.x, 200, 0.01f);
   slider->SetValue(2.4f);
@@ -222,27 +222,27 @@ TEST(UiPointer, AToggleFlipsAndShowsItsMark) {
 
 TEST(UiInput, FieldsFilterMaskAndTakeTypingWhenFocused) {
   struct Case {
-    UiContentType type;
+    UiEntryKind type;
     int limit;
     std::vector<std::string> typed;
     std::string text;
     bool masked;
   };
   const Case cases[] = {
-      {UiContentType::Pin, 4, {"12a3", "-", "456"}, "1234", true},
-      {UiContentType::Integer, 0, {"-1", "-2x", "3"}, "-123", false},
-      {UiContentType::Decimal, 0, {"3.1", ".4", "-"}, "3.14", false},
-      {UiContentType::Alphanumeric, 0, {"ab c", "#1"}, "abc1", false},
-      {UiContentType::Password, 6, {"pässwörd"}, "pässwö", true},
-      {UiContentType::Standard, 3, {"नमस्ते"}, "नमस", false},  // the limit counts characters
+      {UiEntryKind::Pin, 4, {"12a3", "-", "456"}, "1234", true},
+      {UiEntryKind::Integer, 0, {"-1", "-2x", "3"}, "-123", false},
+      {UiEntryKind::Decimal, 0, {"3.1", ".4", "-"}, "3.14", false},
+      {UiEntryKind::Alphanumeric, 0, {"ab c", "#1"}, "abc1", false},
+      {UiEntryKind::Password, 6, {"pässwörd"}, "pässwö", true},
+      {UiEntryKind::Standard, 3, {"नमस्ते"}, "नमस", false},  // the limit counts characters
   };
   for (const Case& c : cases) {
     UiWorld u;
     UiRect* r = u.Add("Field", {300, 50});
     r->node().AddComponent<UiText>();
     auto* f = r->node().AddComponent<UiInputField>();
-    f->contentType = c.type;
-    f->characterLimit = c.limit;
+    f->accepts = c.type;
+    f->maxCharacters = c.limit;
     auto& ui = u.world.Get<UiSystem>();
     ui.Type("ignored");  // nothing has focus yet
     UiPointer hand(u.world);

@@ -198,7 +198,7 @@ UiRect* Canvas::HitTest(Vec2 p) {
   if (!box().Contains(p)) return nullptr;
   for (auto it = elements_.rbegin(); it != elements_.rend(); ++it) {
     UiRect* r = *it;
-    if (!r->raycastTarget || !r->box_.Contains(p) || !r->clip_.Contains(p)) continue;
+    if (!r->takesRay || !r->box_.Contains(p) || !r->clip_.Contains(p)) continue;
     const Node& n = r->node();
     bool shows = r->color.a > 0 || Enabled<UiImage>(n) || Enabled<UiText>(n);
     if (!shows)

@@ -90,8 +90,8 @@ class UiRect : public UiPart {
   MW_FIELD(color)
   float cornerRadius = 0;
   MW_FIELD(cornerRadius)
-  bool raycastTarget = true;  // stops a pointer's ray
-  MW_FIELD(raycastTarget)
+  bool takesRay = true;  // stops a pointer's ray
+  MW_FIELD(takesRay)
   bool clipChildren = false;  // descendants are cut to this rect
   MW_FIELD(clipChildren)
   bool fitWidth = false;  // size follows the content (text, layout group) along that axis

@@ -9,16 +9,16 @@ namespace mw {
 
 MW_ENUM_NAMES(UiDirection, {"LeftToRight", 0}, {"RightToLeft", 1}, {"BottomToTop", 2}, {"TopToBottom", 3})
 
-void UiControl::SetInteractable(bool on) {
-  Set(interactable, on);
+void UiControl::SetUsable(bool on) {
+  Set(usable, on);
   if (!on) presses_ = 0;
 }
 
 Color UiControl::tint() const {
-  if (!interactable) return disabledColor;
-  if (presses_ > 0) return pressedColor;
-  if (hovers_ > 0) return hoverColor;
-  return normalColor;
+  if (!usable) return unusableTint;
+  if (presses_ > 0) return pressTint;
+  if (hovers_ > 0) return hoverTint;
+  return idleTint;
 }
 
 void UiControl::PointerEnter(const UiPointerEvent&) {
@@ -72,13 +72,13 @@ void UiToggle::ShowMark() {
 // ---- slider ----
 
 float UiSlider::Clamp(float v) const {
-  const float lo = std::min(minValue, maxValue), hi = std::max(minValue, maxValue);
+  const float lo = std::min(minimum, maximum), hi = std::max(minimum, maximum);
   v = std::clamp(v, lo, hi);
-  return wholeNumbers ? std::round(v) : v;
+  return integersOnly ? std::round(v) : v;
 }
 
-float UiSlider::normalizedValue() const {
-  return maxValue == minValue ? 0 : std::clamp((value - minValue) / (maxValue - minValue), 0.0f, 1.0f);
+float UiSlider::fraction() const {
+  return maximum == minimum ? 0 : std::clamp((value - minimum) / (maximum - minimum), 0.0f, 1.0f);
 }
 
 void UiSlider::SetValue(float v) {
@@ -92,12 +92,12 @@ void UiSlider::SetValueQuietly(float v) {
   Show();
 }
 
-void UiSlider::SetMaxValue(float v) {
-  Set(maxValue, v);
+void UiSlider::SetMaximum(float v) {
+  Set(maximum, v);
   SetValueQuietly(value);
 }
-void UiSlider::SetMinValue(float v) {
-  Set(minValue, v);
+void UiSlider::SetMinimum(float v) {
+  Set(minimum, v);
   SetValueQuietly(value);
 }
 
@@ -107,7 +107,7 @@ void UiSlider::OnCreate() {
 }
 
 void UiSlider::Show() {
-  const float t = normalizedValue();
+  const float t = fraction();
   const bool reversed = direction == UiDirection::RightToLeft || direction == UiDirection::TopToBottom;
   const int axis = direction == UiDirection::LeftToRight || direction == UiDirection::RightToLeft ? 0 : 1;
   if (UiRect* f = fill.tryGet()) {
@@ -132,7 +132,7 @@ void UiSlider::DragTo(const UiPointerEvent& e) {
   if (span <= 0) return;
   float t = std::clamp((e.point[axis] - b.min[axis]) / span, 0.0f, 1.0f);
   if (direction == UiDirection::RightToLeft || direction == UiDirection::TopToBottom) t = 1 - t;
-  SetValue(minValue + t * (maxValue - minValue));
+  SetValue(minimum + t * (maximum - minimum));
 }
 
 }  // namespace mw

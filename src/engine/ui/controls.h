@@ -1,6 +1,6 @@
 #pragma once
 // Buttons, toggles and sliders. Each tints its element's rect and image by its state: normal,
-// hovered, pressed or not interactable.
+// hovered, pressed or not usable.
 #include "engine/content/scene_event.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/pointer.h"
@@ -10,24 +10,24 @@ namespace mw {
 class UiControl : public UiPart, public UiPointerHandler {
   MW_TYPE(UiControl, UiPart)
  public:
-  bool interactable = true;
-  MW_FIELD(interactable)
-  Color normalColor{1, 1, 1, 1};
-  MW_FIELD(normalColor)
-  Color hoverColor{0.85f, 0.92f, 1, 1};
-  MW_FIELD(hoverColor)
-  Color pressedColor{0.65f, 0.75f, 0.85f, 1};
-  MW_FIELD(pressedColor)
-  Color disabledColor{0.5f, 0.5f, 0.5f, 0.6f};
-  MW_FIELD(disabledColor)
+  bool usable = true;
+  MW_FIELD(usable)
+  Color idleTint{1, 1, 1, 1};
+  MW_FIELD(idleTint)
+  Color hoverTint{0.85f, 0.92f, 1, 1};
+  MW_FIELD(hoverTint)
+  Color pressTint{0.65f, 0.75f, 0.85f, 1};
+  MW_FIELD(pressTint)
+  Color unusableTint{0.5f, 0.5f, 0.5f, 0.6f};
+  MW_FIELD(unusableTint)
 
-  void SetInteractable(bool on);
+  void SetUsable(bool on);
   bool hovered() const { return hovers_ > 0; }
   bool pressed() const { return presses_ > 0; }
   // The colour the element's rect and image are multiplied by now.
   Color tint() const;
 
-  bool TakesPress() const override { return interactable && isActiveAndEnabled(); }
+  bool TakesPress() const override { return usable && isActiveAndEnabled(); }
   void PointerEnter(const UiPointerEvent&) override;
   void PointerLeave(const UiPointerEvent&) override;
   void PointerDown(const UiPointerEvent&) override;
@@ -81,19 +81,19 @@ class UiToggle : public UiControl {
 
 enum class UiDirection { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
 
-// A value between minValue and maxValue, set by dragging along the element. `fill` stretches
+// A value between minimum and maximum, set by dragging along the element. `fill` stretches
 // from the start to the value; `handle` sits at the value.
 class UiSlider : public UiControl {
   MW_TYPE(UiSlider, UiControl)
  public:
-  float minValue = 0;
-  MW_FIELD(minValue)
-  float maxValue = 1;
-  MW_FIELD(maxValue)
+  float minimum = 0;
+  MW_FIELD(minimum)
+  float maximum = 1;
+  MW_FIELD(maximum)
   float value = 0;
   MW_FIELD(value)
-  bool wholeNumbers = false;
-  MW_FIELD(wholeNumbers)
+  bool integersOnly = false;
+  MW_FIELD(integersOnly)
   UiDirection direction = UiDirection::LeftToRight;
   MW_FIELD(direction)
   Ref<UiRect> fill;
@@ -106,9 +106,9 @@ class UiSlider : public UiControl {
   void SetValue(float v);
   MW_ACTION(SetValue)
   void SetValueQuietly(float v);
-  void SetMaxValue(float v);
-  void SetMinValue(float v);
-  float normalizedValue() const;
+  void SetMaximum(float v);
+  void SetMinimum(float v);
+  float fraction() const;
 
   void OnCreate() override;
   bool TakesDrag() const override { return TakesPress(); }

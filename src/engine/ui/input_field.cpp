@@ -5,7 +5,7 @@
 
 namespace mw {
 
-MW_ENUM_NAMES(UiContentType, {"Standard", 0}, {"Integer", 1}, {"Decimal", 2}, {"Alphanumeric", 3}, {"Pin", 4},
+MW_ENUM_NAMES(UiEntryKind, {"Standard", 0}, {"Integer", 1}, {"Decimal", 2}, {"Alphanumeric", 3}, {"Pin", 4},
               {"Password", 5})
 
 UiText* UiInputField::Label() const {
@@ -30,24 +30,24 @@ void UiInputField::OnDisable() {
 }
 
 bool UiInputField::isMasked() const {
-  return masked || contentType == UiContentType::Pin || contentType == UiContentType::Password;
+  return masked || accepts == UiEntryKind::Pin || accepts == UiEntryKind::Password;
 }
 
 bool UiInputField::Accepts(char32_t c, const std::string& sofar) const {
   if (c < 0x20 || c == 0x7F) return false;
-  if (characterLimit > 0 && CountCodePoints(sofar) >= static_cast<size_t>(characterLimit)) return false;
+  if (maxCharacters > 0 && CountCodePoints(sofar) >= static_cast<size_t>(maxCharacters)) return false;
   const bool digit = c >= '0' && c <= '9';
-  switch (contentType) {
-    case UiContentType::Standard:
-    case UiContentType::Password:
+  switch (accepts) {
+    case UiEntryKind::Standard:
+    case UiEntryKind::Password:
       return true;
-    case UiContentType::Pin:
+    case UiEntryKind::Pin:
       return digit;
-    case UiContentType::Integer:
+    case UiEntryKind::Integer:
       return digit || (c == '-' && sofar.empty());
-    case UiContentType::Decimal:
+    case UiEntryKind::Decimal:
       return digit || (c == '-' && sofar.empty()) || (c == '.' && sofar.find('.') == std::string::npos);
-    case UiContentType::Alphanumeric:
+    case UiEntryKind::Alphanumeric:
       return digit || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
   }
   return false;
@@ -98,7 +98,7 @@ void UiInputField::SetText(const std::string& t) {
 }
 
 void UiInputField::Focus() {
-  if (!interactable) return;
+  if (!usable) return;
   world().Get<UiSystem>().Focus(this);
   Show();
 }

@@ -11,7 +11,7 @@
 
 namespace mw {
 
-enum class UiContentType { Standard, Integer, Decimal, Alphanumeric, Pin, Password };
+enum class UiEntryKind { Standard, Integer, Decimal, Alphanumeric, Pin, Password };
 
 class UiInputField : public UiControl {
   MW_TYPE(UiInputField, UiControl)
@@ -22,14 +22,14 @@ class UiInputField : public UiControl {
   MW_FIELD(placeholder)
   Color placeholderColor{0.55f, 0.58f, 0.62f, 1};
   MW_FIELD(placeholderColor)
-  UiContentType contentType = UiContentType::Standard;
-  MW_FIELD(contentType)
+  UiEntryKind accepts = UiEntryKind::Standard;
+  MW_FIELD(accepts)
   bool masked = false;  // Pin and Password are masked in any case
   MW_FIELD(masked)
   std::string maskCharacter = "\u2022";
   MW_FIELD(maskCharacter)
-  int characterLimit = 0;  // 0: none; counted in characters, not bytes
-  MW_FIELD(characterLimit)
+  int maxCharacters = 0;  // 0: none; counted in characters, not bytes
+  MW_FIELD(maxCharacters)
   Ref<UiText> label;
   MW_FIELD(label)
   SceneEvent<std::string> onValueChanged;

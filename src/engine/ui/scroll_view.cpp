@@ -26,12 +26,12 @@ void UiScrollView::SetScroll(Vec2 s) {
   Set(scroll_, s);
 }
 
-Vec2 UiScrollView::normalizedPosition() {
+Vec2 UiScrollView::scrollFraction() {
   const Vec2 r = maxScroll();
   return {r.x > 0 ? scroll_.x / r.x : 0, r.y > 0 ? scroll_.y / r.y : 0};
 }
 
-void UiScrollView::SetNormalizedPosition(Vec2 p) { SetScroll(glm::clamp(p, Vec2(0), Vec2(1)) * maxScroll()); }
+void UiScrollView::SetScrollFraction(Vec2 p) { SetScroll(glm::clamp(p, Vec2(0), Vec2(1)) * maxScroll()); }
 
 void UiScrollView::Drag(const UiPointerEvent& e) { SetScroll(scroll_ + Vec2(-e.delta.x, e.delta.y)); }
 

@@ -25,8 +25,8 @@ class UiScrollView : public UiPart, public UiPointerHandler {
   // The furthest the content can move.
   Vec2 maxScroll();
   // 0 at the top (or left), 1 at the bottom (or right).
-  Vec2 normalizedPosition();
-  void SetNormalizedPosition(Vec2 p);
+  Vec2 scrollFraction();
+  void SetScrollFraction(Vec2 p);
 
   bool TakesDrag() const override { return isActiveAndEnabled(); }
   void Drag(const UiPointerEvent& e) override;
