@@ -48,6 +48,29 @@ class DesktopDevice : public Device {
   bool legendShown_ = false;
 };
 
+class OpenXrInput;
+
+// A headset through OpenXR, with the window as its mirror and GL context.
+class HeadsetDevice : public Device {
+ public:
+  // How many frames the runtime gets to wind the session down after being asked to.
+  static constexpr int kExitFrames = 300;
+  HeadsetDevice(std::unique_ptr<Window> window, std::unique_ptr<OpenXrInput> headset);
+  ~HeadsetDevice() override;
+  std::string_view kind() const override { return "headset"; }
+  InputSource& input() override;
+  OpenXrInput& headset() { return *headset_; }
+  Window& window() override { return *window_; }
+  bool BeginFrame() override;
+  void EndFrame(const XrInput& input, const ViewSink& sink) override;
+  void RequestClose() override;
+
+ private:
+  std::unique_ptr<Window> window_;  // outlives the headset, whose swapchains are in its context
+  std::unique_ptr<OpenXrInput> headset_;
+  int closing_ = -1;  // frames since the exit was asked for
+};
+
 struct DeviceOptions {
   bool desktop = false;  // the window even when a headset is there
   WindowOptions window;
