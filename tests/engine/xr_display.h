@@ -1,7 +1,9 @@
 #pragma once
 // For the tests that need a real display: a private X server for the test binary, started on
 // first use and stopped at exit, and a way to run a program and wait for it.
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <link.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -107,6 +109,19 @@ class Xvfb {
     if (!::mw::test::Xvfb::Get().ok()) GTEST_SKIP() << ::mw::test::Xvfb::Get().why(); \
   } while (0)
 
+// The GL driver unloads itself when the last window goes, taking the names of its frames with
+// it; kept loaded, the leak checker can tell its allocations from ours (see lsan.supp).
+inline void KeepGlDriversLoaded() {
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void*) {
+        const std::string name = info->dlpi_name ? info->dlpi_name : "";
+        if (name.size() > 7 && name.compare(name.size() - 7, 7, "_dri.so") == 0)
+          dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        return 0;
+      },
+      nullptr);
+}
+
 struct Run {
   int status = -1;  // exit code; -1: still running when waited for, or killed
   std::string output;
@@ -123,6 +138,9 @@ class Process {
       auto eq = kv.find('=');
       if (eq != std::string::npos) all[kv.substr(0, eq)] = kv.substr(eq + 1);
     }
+    // The driver unloads before a child's leak check, so its leaks cannot be told from ours
+    // there; the same code is leak-checked in the test binaries themselves.
+    if (auto a = all.find("ASAN_OPTIONS"); a != all.end()) a->second += ":detect_leaks=0";
     for (auto& [k, v] : env) {
       if (v.empty())
         all.erase(k);

@@ -51,6 +51,7 @@ class XrHeadsetTest : public ::testing::Test {
     EXPECT_TRUE(device) << error;
     if (!device) throw std::runtime_error(error);
     loop = std::make_unique<FrameLoop>(*world, *device, ClearingSink(kClear));
+    test::KeepGlDriversLoaded();
     return *device;
   }
   OpenXrInput& Headset() {

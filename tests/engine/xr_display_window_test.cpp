@@ -43,6 +43,7 @@ class XrWindowTest : public ::testing::Test {
     device_ = std::make_unique<DesktopDevice>(std::move(w), world_.log());
     loop_ = std::make_unique<FrameLoop>(world_, *device_, ClearingSink(kClear));
     win_ = device_->window().native().xWindow;
+    test::KeepGlDriversLoaded();
     ASSERT_NE(win_, 0u);
     ASSERT_TRUE(StepUntil([&] {
       XWindowAttributes a;
