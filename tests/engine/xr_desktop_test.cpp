@@ -183,6 +183,63 @@ TEST_F(XrDesktopTest, LeftButtonGripsAndTheHeldPartDoesNotStopTheHand) {
   EXPECT_TRUE(in.hand(Hand::Right).trigger.released);
 }
 
+// The window pixel under which a world point appears, for the head at rest.
+Vec2 PixelOf(const DesktopInput& d, const Vec3& eye, const Vec3& p) {
+  const Vec3 v = p - eye;
+  const float t = d.tanHalfHeight();
+  return {((v.x / v.z) / (t * d.aspect()) + 1) * 0.5f * static_cast<float>(d.width()) - 0.5f,
+          (1 - (v.y / v.z) / t) * 0.5f * static_cast<float>(d.height()) - 0.5f};
+}
+
+TEST_F(XrDesktopTest, APartIsPickedUpAndSetInItsZoneByPointingAndOneDrag) {
+  world.Get<PhysicsWorld>();
+  Node* table = world.CreateNode("Table");
+  table->SetPosition({0, 1.25f, 0.45f});
+  table->AddComponent<CollisionBox>()->size = {1, 0.1f, 0.4f};  // top at 1.3 m
+  Node* part = world.CreateNode("Part");
+  part->SetPosition({-0.12f, 1.33f, 0.45f});
+  part->AddComponent<CollisionBox>()->size = Vec3(0.06f);
+  part->AddComponent<Body>()->SetKinematic(true);
+  Node* zone = world.CreateNode("Zone");
+  zone->SetPosition({0.15f, 1.33f, 0.45f});
+  zone->AddComponent<CollisionBox>()->size = Vec3(0.12f);
+  zone->GetComponent<CollisionBox>()->SetTrigger(true);
+  // The rig's own hand, solid: the hand never reaches for itself.
+  Node* rig = world.CreateNode("Rig");
+  world.CreateNode("Head", rig)->AddComponent<TrackedPose>()->source = PoseSource::Head;
+  Node* hand = world.CreateNode("RightHand", rig);
+  hand->AddComponent<TrackedPose>()->source = PoseSource::RightHand;
+  hand->AddComponent<CollisionSphere>()->radius = 0.04f;
+  Frame();
+  const Vec3 eye = in.head().position;
+
+  auto pointAt = [&](const Vec3& p) {
+    const Vec2 px = PixelOf(*desk, eye, p);
+    Move(static_cast<int>(px.x), static_cast<int>(px.y));
+  };
+  pointAt(part->position());
+  Frame();
+  Frame();
+  // Within arm's length the hand is on the part.
+  ASSERT_LT(glm::distance(in.hand(Hand::Right).pose.position, part->position()), 0.05f);
+
+  // Held, the part keeps its place relative to the hand, as a grab makes it.
+  Mouse(SDL_BUTTON_LEFT, true, desk->width() / 2, desk->height() / 2);
+  pointAt(part->position());
+  Frame();
+  ASSERT_TRUE(in.hand(Hand::Right).grip.pressed);
+  const Vec3 offset = part->position() - in.hand(Hand::Right).pose.position;
+  for (int i = 1; i <= 10; ++i) {
+    pointAt(glm::mix(Vec3(-0.12f, 1.33f, 0.45f), zone->position(), i / 10.0f));
+    Frame();
+    part->SetPosition(in.hand(Hand::Right).pose.position + offset);
+  }
+  Mouse(SDL_BUTTON_LEFT, false);
+  Frame();
+  const Vec3 d = glm::abs(part->position() - zone->position());
+  EXPECT_LT(std::max({d.x, d.y, d.z}), 0.06f) << "part ends " << d.x << ", " << d.y << ", " << d.z << " off its zone";
+}
+
 TEST_F(XrDesktopTest, TabChangesHandsAndKeysReachTheirControls) {
   Mouse(SDL_BUTTON_LEFT, true);
   Frame();

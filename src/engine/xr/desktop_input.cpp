@@ -140,7 +140,8 @@ void DesktopInput::Sample(const InputContext& ctx, InputSample& out) {
   wheel_ = 0;
 
   // The active hand goes along the cursor's ray as far as the wheel lets it, or to the first
-  // thing in the way. What it holds does not stop it.
+  // thing in the way: never the rig itself, nor what the hand holds. Holding something, the
+  // hand also stops at trigger volumes, so that a part carried over its zone goes into it.
   const Vec3 ray = look * CursorRay(static_cast<float>(cursorX_), static_cast<float>(cursorY_));
   const bool gripping = leftDown_ || leftClicked_;
   leftClicked_ = false;
@@ -151,9 +152,13 @@ void DesktopInput::Sample(const InputContext& ctx, InputSample& out) {
     const Vec3 dir = glm::normalize(Vec3(ctx.trackingToWorld * Vec4(ray, 0)));
     Body* heldBody = heldBody_.tryGet();
     Node* heldNode = heldNode_.tryGet();
-    for (const RayHit& hit : physics->CastRayAll(from, dir, kReach)) {
-      if (heldBody && hit.body() == heldBody) continue;
-      if (heldNode && hit.collider->node().IsChildOf(heldNode)) continue;
+    QueryFilter filter;
+    filter.triggers = gripping && wasGripping_;
+    for (const RayHit& hit : physics->CastRayAll(from, dir, kReach, filter)) {
+      Node& n = hit.collider->node();
+      if ((heldBody && hit.body() == heldBody) || (heldNode && n.IsChildOf(heldNode)) ||
+          (ctx.rig && n.IsChildOf(ctx.rig)))
+        continue;
       nearest = hit;
       break;
     }

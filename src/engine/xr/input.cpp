@@ -106,7 +106,7 @@ bool XrInput::ControlHeld(const Control& c, const HandState* hands, const KeySet
 void XrInput::Input() {
   InputSample s;
   if (source_) {
-    InputContext ctx{world_, trackingToWorld(), world_.deltaTime(), textFocus_};
+    InputContext ctx{world_, trackingToWorld(), world_.deltaTime(), textFocus_, origin()};
     source_->Sample(ctx, s);
   }
   focused_ = s.focused;

@@ -160,6 +160,7 @@ struct InputContext {
   Mat4 trackingToWorld{1};  // where the rig's origin stands
   double dt = 0;
   bool textFocus = false;  // a text field takes the keyboard
+  Node* rig = nullptr;     // the tracking origin's node, whose own colliders are not reached for
 };
 
 // Where a frame's input comes from.
