@@ -157,6 +157,19 @@ TEST_F(XrWindowTest, MouseAndKeysThroughTheXServerReachTheInputAndFramesReachThe
   ASSERT_TRUE(StepUntil([&] { return desk.activeHand() == Hand::Left; }));
   Tap(XK_F1);
   ASSERT_TRUE(StepUntil([&] { return desk.legendShown(); }));
+
+  // With a field focused, keys type into it.
+  in.SetTextFocus(true);
+  std::string typed;
+  Tap(XK_h);
+  Tap(XK_i);
+  Tap(XK_2);
+  ASSERT_TRUE(StepUntil([&] {
+    typed += in.typedText();
+    return typed.size() >= 3;
+  })) << typed;
+  EXPECT_EQ(typed, "hi2");
+  in.SetTextFocus(false);
   EXPECT_TRUE(world_.log().Contains(std::string("keys:\n") + std::string(DesktopInput::Legend())));
   Tap(XK_Escape);
   EXPECT_TRUE(StepUntil([&] { return device_->window().closeRequested(); }));
