@@ -247,6 +247,9 @@ TEST_F(XrHeadsetTest, WithoutAHeadsetOneLineSaysWhyAndTheWindowIsUsed) {
   };
   const Case cases[] = {
       {"no headset", [&] { ctl->headset = false; }, "no headset: the OpenXR runtime (test runtime) sees none"},
+      {"no session", [&] { ctl->refuseSession = true; },
+       "headset: the runtime refused a session (XR_ERROR_RUNTIME_FAILURE); using the desktop window"},
+      // Last: the loader keeps a runtime's extensions from the first time it asks.
       {"no binding", [&] { ctl->graphics = "none"; }, "the OpenXR runtime offers no OpenGL binding"},
   };
   // (Without any runtime at all, see the player's tests: the loader keeps what it found once
@@ -257,7 +260,7 @@ TEST_F(XrHeadsetTest, WithoutAHeadsetOneLineSaysWhyAndTheWindowIsUsed) {
     c.arrange();
     EXPECT_EQ(Open().kind(), "desktop");
     EXPECT_EQ(LinesWith("using the desktop window"), 1);
-    EXPECT_EQ(LinesWith(c.why), 1);
+    EXPECT_EQ(LinesWith(c.why), 1) << world->log().lines().front().text;
     EXPECT_EQ(ctl->instancesAlive, 0);
   }
   // Asked for the desktop, the headset is not even looked for.

@@ -24,6 +24,7 @@ struct Control {
   bool stage = true;
   std::string profile = "/interaction_profiles/oculus/touch_controller";  // the controllers held
   bool focusOnStart = true;
+  bool refuseSession = false;
   int exitAfterFrames = 0;  // above 0: the runtime ends the session after this many frames
 
   // Poses on the stage (origin on the floor). Local space starts at localOrigin.

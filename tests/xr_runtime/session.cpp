@@ -55,6 +55,7 @@ XrResult CreateSession(XrInstance, const XrSessionCreateInfo* ci, XrSession* out
   Runtime& r = Rt();
   if (!r.requirementsAsked) return r.Fail(XR_ERROR_GRAPHICS_REQUIREMENTS_CALL_MISSING, "requirements not asked");
   if (r.session) return r.Fail(XR_ERROR_LIMIT_REACHED, "one session at a time");
+  if (r.ctl().refuseSession) return XR_ERROR_RUNTIME_FAILURE;
   if (XrResult res = CheckBinding(ci); XR_FAILED(res)) return res;
   r.session = true;
   ++r.ctl().sessionsAlive;

@@ -14,6 +14,7 @@ std::unique_ptr<Device> OpenDevice(Log& log, const DeviceOptions& o, std::string
       auto window = Window::Open(wo, error);
       if (!window) return nullptr;
       if (headset->Start(*window, &why)) return std::make_unique<HeadsetDevice>(std::move(window), std::move(headset));
+      headset.reset();  // its swapchains live in the window's context
       why = "headset: " + why;
     }
     log.Info(why + "; using the desktop window");
