@@ -49,7 +49,7 @@ void StartSim::OnSimStart() {
   log.Info("OnStartSim");
   Platform* p = Platform::Instance();
   if (p && p->multiplayerEnabled) {
-    if (p->userRole != static_cast<int>(UserRole::Trainer)) return;
+    if (p->userRole.Get() != e_UserRole::trainer) return;
     _sim->StartSim();
     log.Info("StartSim");
   } else {

@@ -6,17 +6,26 @@
 
 namespace mw {
 
-enum class UserRole { None = 0, Trainee = 1, Trainer = 2 };
+enum class e_UserRole { None = 0, trainee = 1, trainer = 2 };
+
+// The session role: None until a login sets it.
+class UserRole {
+ public:
+  e_UserRole Get() const { return role; }
+  void Set(e_UserRole r) { role = r; }
+
+ private:
+  e_UserRole role = e_UserRole::None;
+};
 
 class Platform : public Component {
   MW_TYPE(Platform, Component)
   // The session of the current world, or null when there is none (solo play).
   static Platform* Instance();
 
-  bool multiplayerEnabled = false;
+  bool multiplayerEnabled = true;
   MW_FIELD(multiplayerEnabled)
-  int userRole = 0;  // a UserRole value
-  MW_FIELD(userRole)
+  UserRole userRole;
 
   void OnCreate() override;
   void OnDestroy() override;

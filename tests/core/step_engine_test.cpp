@@ -55,6 +55,9 @@ class TraceStep : public StepScript<TraceSim> {
     }
   }
   void Say(const std::string& s) { log().Info(fmt::format("{}: {}", stepindex, s)); }
+  // A scene-bound handler.
+  void Poke() { Say("poked"); }
+  MW_ACTION(Poke)
 };
 
 // A step that needs another sim class.
@@ -192,14 +195,14 @@ TEST(StartSim, SoloTrainerAndTrainee) {
   Log::SetDefaultEcho(false);
   struct Case {
     bool session, multiplayer;
-    UserRole role;
+    e_UserRole role;
     std::vector<std::string> lines;
   };
   std::vector<Case> cases = {
-      {false, false, UserRole::None, {"OnStartSim", "StartSim", "started"}},
-      {true, false, UserRole::Trainee, {"OnStartSim", "StartSim", "started"}},
-      {true, true, UserRole::Trainer, {"OnStartSim", "started", "sent StartSimRPC", "StartSim"}},
-      {true, true, UserRole::Trainee, {"OnStartSim"}},
+      {false, false, e_UserRole::None, {"OnStartSim", "StartSim", "started"}},
+      {true, false, e_UserRole::trainee, {"OnStartSim", "StartSim", "started"}},
+      {true, true, e_UserRole::trainer, {"OnStartSim", "started", "sent StartSimRPC", "StartSim"}},
+      {true, true, e_UserRole::trainee, {"OnStartSim"}},
   };
   for (auto& c : cases) {
     World w;
@@ -209,7 +212,7 @@ TEST(StartSim, SoloTrainerAndTrainee) {
     if (c.session) {
       auto* p = w.CreateNode("Session")->AddComponent<Platform>();
       p->multiplayerEnabled = c.multiplayer;
-      p->userRole = static_cast<int>(c.role);
+      p->userRole.Set(c.role);
     }
     Node* n = w.CreateNode("Sim");
     n->AddComponent<SharedObjectView>();

@@ -12,6 +12,30 @@
 
 namespace mw {
 
+// Who speaks a line; content names them en, en-male, hi and hi-female (see clip_cache.h).
+enum class SpeechVoice { English, EnglishMale, Hindi, HindiFemale };
+
+// The sounds that the effect synthesiser makes; see effect_synth.h.
+enum class EffectKind { None, Pop, Placement, Chime, Blink, Buzzer, Teleport, Click, Whoosh };
+
+// A described effect: `effect: {kind: chime, pitch: 1.2, length: 0.5}`. Pitch scales every
+// frequency of the kind, length 0 takes the kind's own, and volume 1 is as loud as a spoken line.
+class SoundEffect : public Lifetime {
+  MW_TYPE(SoundEffect, void)
+ public:
+  EffectKind kind = EffectKind::None;
+  MW_FIELD(kind)
+  float pitch = 1;
+  MW_FIELD(pitch)
+  float length = 0;  // seconds
+  MW_FIELD(length)
+  float volume = 0.6f;  // soft by default
+  MW_FIELD(volume)
+
+  // Seconds the effect lasts: as given, else the kind's own.
+  double seconds() const;
+};
+
 // A sound: a spoken line, a described effect or a file. Content may give only a length, or
 // only the line's text; samples arrive later from the speech synthesiser or the file reader.
 class AudioClip : public Asset {
@@ -28,9 +52,15 @@ class AudioClip : public Asset {
   MW_FIELD(text)
   std::string file;  // a sound file, relative to the content folder
   MW_FIELD(file)
+  SpeechVoice voice = SpeechVoice::English;  // who speaks `text`
+  MW_FIELD(voice)
+  SoundEffect effect;  // a described effect, made by the effect synthesiser
+  MW_FIELD(effect)
 
-  // Seconds: from the samples when there are any, else as declared, else estimated from text.
+  // Seconds: from the samples when there are any, else as declared, else the effect's, else
+  // estimated from text. A declared length is also the least that samples are padded to.
   double length() const;
+  double declaredLength() const { return length_; }
   int sampleRate() const { return sampleRate_; }
   int channels() const { return channels_; }
   // Sample frames (one value per channel each); a clip without samples counts its length.

@@ -5,6 +5,10 @@
 
 namespace mw {
 
+MW_ENUM_NAMES(SpeechVoice, {"en", 0}, {"en-male", 1}, {"hi", 2}, {"hi-female", 3})
+MW_ENUM_NAMES(EffectKind, {"none", 0}, {"pop", 1}, {"placement", 2}, {"chime", 3}, {"blink", 4}, {"buzzer", 5},
+              {"teleport", 6}, {"click", 7}, {"whoosh", 8})
+
 double AudioClip::EstimateSpeechSeconds(std::string_view text) {
   int words = 0;
   bool inWord = false;
@@ -21,6 +25,7 @@ double AudioClip::EstimateSpeechSeconds(std::string_view text) {
 double AudioClip::length() const {
   if (!data_.empty()) return static_cast<double>(sampleCount()) / sampleRate_;
   if (length_ > 0) return length_;
+  if (effect.kind != EffectKind::None) return effect.seconds();
   return EstimateSpeechSeconds(text);
 }
 

@@ -2,7 +2,8 @@
 
 #include <fmt/format.h>
 
-#include <mutex>
+#include <typeindex>
+#include <unordered_map>
 
 #include "engine/content/asset.h"
 #include "engine/scene/component.h"
@@ -15,7 +16,19 @@ std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>>& Types() {
   static std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>> m;
   return m;
 }
+std::unordered_map<std::type_index, TypeInfo*>& Classes() {
+  static std::unordered_map<std::type_index, TypeInfo*> m;
+  return m;
+}
 }  // namespace
+
+void TypeRegistry::RegisterClass(const std::type_info& cls, TypeInfo& type) { Classes()[std::type_index(cls)] = &type; }
+
+const TypeInfo* TypeRegistry::FindFor(const Lifetime& obj) {
+  auto& m = Classes();
+  auto it = m.find(std::type_index(typeid(obj)));
+  return it == m.end() ? nullptr : it->second;
+}
 
 TypeInfo& TypeRegistry::Entry(const std::string& name) {
   auto& slot = Types()[name];

@@ -15,11 +15,14 @@
 // `file:line: what is wrong` through the ReadContext.
 #include <yaml-cpp/yaml.h>
 
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/scene/lifetime.h"
@@ -50,6 +53,7 @@ struct FieldInfo {
   std::string name;
   std::string typeName;  // for messages and documentation
   std::function<void(Lifetime& obj, const YAML::Node& value, ReadContext& ctx)> read;
+  bool required = false;  // content must give it a value (MW_REQUIRED_FIELD)
 };
 
 // A bindable operation: no argument or one, given in content as `arg:`.
@@ -60,12 +64,20 @@ struct ActionInfo {
   std::function<void(const YAML::Node& arg, ReadContext& ctx)> check;
   bool takesArg = false;
   bool remote = false;  // may be called by another device
+  // Reads a bound argument once, while content is loaded (references resolve then); the
+  // result calls the action with it. A null `arg` for actions that take none.
+  std::function<std::function<void(Lifetime& obj)>(const YAML::Node& arg, ReadContext& ctx)> bind;
+  // The argument's type (null: none), and a call with a value of that type, for events that
+  // pass their own value on.
+  const std::type_info* argType = nullptr;
+  std::function<void(Lifetime& obj, const void* arg)> callWith;
 };
 
 struct TypeInfo {
   std::string name;
   const TypeInfo* base = nullptr;
   std::function<std::unique_ptr<Lifetime>()> make;  // null for abstract types
+  const std::type_info* cppType = nullptr;
   std::vector<FieldInfo> fields;
   std::vector<ActionInfo> actions;
 
@@ -88,8 +100,11 @@ class TypeRegistry {
  public:
   static const TypeInfo* Find(std::string_view name);
   static std::vector<const TypeInfo*> All();
+  // The registered type of an object by its C++ class; null when the class is not registered.
+  static const TypeInfo* FindFor(const Lifetime& obj);
   // Registration (from the macros, during static initialisation).
   static TypeInfo& Entry(const std::string& name);
+  static void RegisterClass(const std::type_info& cls, TypeInfo& type);
 };
 
 // Every registered class answers its TypeInfo through TypeOf<T>().
@@ -113,6 +128,8 @@ struct TypeReg {
   TypeReg() {
     TypeInfo& t = TypeOf<S>();
     if constexpr (!std::is_void_v<B>) t.base = &TypeOf<B>();
+    t.cppType = &typeid(S);
+    TypeRegistry::RegisterClass(typeid(S), t);
     if constexpr (!std::is_abstract_v<S> && std::is_default_constructible_v<S>)
       t.make = [] { return std::unique_ptr<Lifetime>(Make<S>()); };
   }
@@ -125,41 +142,71 @@ struct FieldCodec;
 
 template <class S, class M>
 struct FieldReg {
-  FieldReg(const char* name, M S::* member) {
-    TypeOf<S>().fields.push_back(
-        {name, FieldCodec<M>::Name(), [member](Lifetime& o, const YAML::Node& v, ReadContext& c) {
-           FieldCodec<M>::Read(v, c, dynamic_cast<S&>(o).*member);
-         }});
+  FieldReg(const char* name, M S::* member, bool required = false) {
+    FieldInfo f;
+    f.name = name;
+    f.typeName = FieldCodec<M>::Name();
+    f.read = [member](Lifetime& o, const YAML::Node& v, ReadContext& c) {
+      FieldCodec<M>::Read(v, c, dynamic_cast<S&>(o).*member);
+    };
+    f.required = required;
+    TypeOf<S>().fields.push_back(std::move(f));
   }
 };
 
 template <class S>
 struct ActionReg {
   ActionReg(const char* name, void (S::*m)(), bool remote = false) {
-    TypeOf<S>().actions.push_back(
-        {name, [m](Lifetime& o, const YAML::Node&, ReadContext*) { (dynamic_cast<S&>(o).*m)(); }, {}, false, remote});
+    ActionInfo a;
+    a.name = name;
+    a.call = [m](Lifetime& o, const YAML::Node&, ReadContext*) { (dynamic_cast<S&>(o).*m)(); };
+    a.bind = [m](const YAML::Node&, ReadContext&) {
+      return std::function<void(Lifetime&)>([m](Lifetime& o) { (dynamic_cast<S&>(o).*m)(); });
+    };
+    a.remote = remote;
+    TypeOf<S>().actions.push_back(std::move(a));
   }
   template <class A>
   ActionReg(const char* name, void (S::*m)(A), bool remote = false) {
     using V = std::remove_cvref_t<A>;
-    TypeOf<S>().actions.push_back({name,
-                                   [m](Lifetime& o, const YAML::Node& arg, ReadContext* c) {
-                                     V v{};
-                                     if (c) FieldCodec<V>::Read(arg, *c, v);
-                                     (dynamic_cast<S&>(o).*m)(v);
-                                   },
-                                   [](const YAML::Node& arg, ReadContext& c) {
-                                     V v{};
-                                     FieldCodec<V>::Read(arg, c, v);
-                                   },
-                                   true, remote});
+    ActionInfo a;
+    a.name = name;
+    a.call = [m](Lifetime& o, const YAML::Node& arg, ReadContext* c) {
+      V v{};
+      if (c) FieldCodec<V>::Read(arg, *c, v);
+      (dynamic_cast<S&>(o).*m)(v);
+    };
+    a.check = [](const YAML::Node& arg, ReadContext& c) {
+      V v{};
+      FieldCodec<V>::Read(arg, c, v);
+    };
+    a.takesArg = true;
+    a.bind = [m](const YAML::Node& arg, ReadContext& c) {
+      auto v = std::make_shared<V>();
+      FieldCodec<V>::Read(arg, c, *v);
+      return std::function<void(Lifetime&)>([m, v](Lifetime& o) { (dynamic_cast<S&>(o).*m)(*v); });
+    };
+    a.argType = &typeid(V);
+    a.callWith = [m](Lifetime& o, const void* p) {
+      (dynamic_cast<S&>(o).*m)(*const_cast<V*>(static_cast<const V*>(p)));
+    };
+    a.remote = remote;
+    TypeOf<S>().actions.push_back(std::move(a));
   }
 };
 
 // ---- codecs ----
 
+// Values made while content is expanded (template parameters, repetition) carry the line they
+// were written at in a tag of this form, as they have no place in a parsed text.
+inline constexpr std::string_view kLineTag = "!line:";
+
 // The line of a node as people count (1-based).
-inline int LineOf(const YAML::Node& n) { return n.Mark().line + 1; }
+inline int LineOf(const YAML::Node& n) {
+  const std::string& tag = n.Tag();
+  if (tag.starts_with(kLineTag)) return std::atoi(tag.c_str() + kLineTag.size());
+  return n.Mark().line + 1;
+}
 
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_arithmetic_v<T>>> {
@@ -333,6 +380,10 @@ struct FieldCodec<
 // (a clip's declared `length` behind length(), which also knows the estimated one).
 #define MW_FIELD_AS(member, contentName) \
   static inline const ::mw::FieldReg<Self, decltype(member)> mwField_##member{contentName, &Self::member};
+
+// The same, for a field that content must set (an unset or empty value is an error).
+#define MW_REQUIRED_FIELD(member) \
+  static inline const ::mw::FieldReg<Self, decltype(member)> mwField_##member{#member, &Self::member, true};
 
 // Registers a public operation as bindable by content.
 #define MW_ACTION(method) static inline const ::mw::ActionReg<Self> mwAction_##method{#method, &Self::method};

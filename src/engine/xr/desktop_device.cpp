@@ -10,8 +10,8 @@ bool DesktopDevice::BeginFrame() {
   return !window_->closeRequested();
 }
 
-View DesktopDevice::ViewFor(const Pose& head) const {
-  View v;
+EyeView DesktopDevice::ViewFor(const Pose& head) const {
+  EyeView v;
   v.position = head.position;
   v.rotation = head.rotation;
   const float t = input_.tanHalfHeight();

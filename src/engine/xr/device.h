@@ -39,7 +39,7 @@ class DesktopDevice : public Device {
   void EndFrame(const XrInput& input, const ViewSink& sink) override;
   void RequestClose() override { window_->RequestClose(); }
   // The one view of the window for a head pose in the world.
-  View ViewFor(const Pose& headWorld) const;
+  EyeView ViewFor(const Pose& headWorld) const;
 
  private:
   std::unique_ptr<Window> window_;

@@ -121,7 +121,7 @@ void OpenXrInput::EndFrame(const Mat4& trackingToWorld, const ViewSink& sink) {
       if (!x.Ok(xrAcquireSwapchainImage(eye.swapchain, nullptr, &image), "taking a swapchain image")) break;
       x.Ok(xrWaitSwapchainImage(eye.swapchain, &wi), "waiting for a swapchain image");
 
-      View& v = x.views[i];
+      EyeView& v = x.views[i];
       v.eye = i;
       v.eyeCount = 2;
       v.position = Vec3(trackingToWorld * Vec4(FromXr(located[i].pose.position), 1));

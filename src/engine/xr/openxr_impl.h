@@ -56,7 +56,7 @@ struct OpenXrInput::Impl {
   bool frameWaited = false;
   XrEnvironmentBlendMode blend = XR_ENVIRONMENT_BLEND_MODE_OPAQUE;
   std::array<EyeTarget, 2> eyes;
-  std::array<View, 2> views;
+  std::array<EyeView, 2> views;
   uint64_t submitted = 0;
 
   // A failed call is logged with its result's name; true when it succeeded.

@@ -140,7 +140,7 @@ bool OpenXrInput::running() const { return impl_->running; }
 bool OpenXrInput::focused() const { return impl_->state == SessionState::Focused; }
 bool OpenXrInput::exitRequested() const { return impl_->exit; }
 bool OpenXrInput::stageSpace() const { return impl_->stage; }
-const std::array<View, 2>& OpenXrInput::lastViews() const { return impl_->views; }
+const std::array<EyeView, 2>& OpenXrInput::lastViews() const { return impl_->views; }
 uint64_t OpenXrInput::framesSubmitted() const { return impl_->submitted; }
 
 bool OpenXrInput::Start(Window& window, std::string* error) {

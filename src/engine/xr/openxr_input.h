@@ -59,7 +59,7 @@ class OpenXrInput : public InputSource {
   bool stageSpace() const;
   std::string interactionProfile(Hand h) const;
   // The views of the last frame drawn, in the world.
-  const std::array<View, 2>& lastViews() const;
+  const std::array<EyeView, 2>& lastViews() const;
   uint64_t framesSubmitted() const;
 
   std::string_view name() const override { return "headset"; }

@@ -4,7 +4,7 @@
 
 namespace mw {
 
-void FinishView(View& v) {
+void FinishView(EyeView& v) {
   v.view = glm::mat4_cast(glm::conjugate(glm::normalize(v.rotation))) * glm::translate(Mat4(1), -v.position);
   const float l = v.tanLeft * v.nearClip, r = v.tanRight * v.nearClip;
   const float d = v.tanDown * v.nearClip, u = v.tanUp * v.nearClip;

@@ -3,14 +3,14 @@
 // one per eye on a headset) the device calls a ViewSink with where the eye is, what it sees and
 // which framebuffer to draw into, already bound with its viewport set.
 //
-//   device.EndFrame(world, [&](const View& v) { renderer.Draw(world, v.view, v.projection); });
+//   device.EndFrame(world, [&](const EyeView& v) { renderer.Draw(world, v.view, v.projection); });
 #include <functional>
 
 #include "engine/scene/math.h"
 
 namespace mw {
 
-struct View {
+struct EyeView {
   int eye = 0;  // 0: the left eye, or the only view
   int eyeCount = 1;
   // World space; the eye looks along its +Z.
@@ -26,10 +26,10 @@ struct View {
   int width = 0, height = 0;
 };
 
-using ViewSink = std::function<void(const View&)>;
+using ViewSink = std::function<void(const EyeView&)>;
 
 // Fills view and projection from the pose, tangents and clip planes.
-void FinishView(View& v);
+void FinishView(EyeView& v);
 
 // Until the renderer draws: clears each view's target to one colour.
 ViewSink ClearingSink(Color c = {0.35f, 0.45f, 0.55f, 1});

@@ -281,7 +281,7 @@ std::string Window::GlError() {
 }
 
 ViewSink ClearingSink(Color c) {
-  return [c](const View& v) {
+  return [c](const EyeView& v) {
     glClearColor(c.r, c.g, c.b, c.a);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
   };
