@@ -4,9 +4,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <system_error>
 
+#include "engine/content/scene_loader.h"
+#include "engine/device/preferences.h"
+#include "engine/render/gpu/gpu.h"
 #include "engine/scene/world.h"
 #include "engine/xr/device.h"
 #include "engine/xr/frame_loop.h"
@@ -14,6 +18,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using namespace mw;
 
 constexpr const char* kUsage = "usage: millwright [--content DIR] [--data DIR] [--scene NAME] [--desktop]";
 
@@ -36,11 +41,18 @@ fs::path DefaultDataFolder() {
   return "millwright-data";
 }
 
-// Integration point for the content loader: opens `scene`, or the start scene of the settings
-// when none is named, from the content folder, asynchronously, and refuses content with errors.
-void OpenFirstScene(mw::World& world, const fs::path& content, const std::string& scene) {
-  world.log().Info("scenes are not loaded yet: " + (scene.empty() ? std::string("the start scene") : scene) + " from " +
-                   content.string() + " stays closed");
+// A scene without a rig of its own is seen from where its camera stands: the tracking origin
+// goes on the floor below it, turned the way it looks.
+void PlaceRigAtCamera(World& world) {
+  XrInput& in = world.Get<XrInput>();
+  Camera* camera = ScreenCamera(world);
+  if (in.origin() || !camera) return;
+  const Vec3 at = camera->node().position();
+  const Vec3 f = camera->node().forward();
+  Node* rig = world.CreateNode("PlayerOrigin");
+  rig->SetPosition(at - Vec3(0, DesktopInput::kStandingHeight, 0));
+  if (f.x != 0 || f.z != 0) rig->SetRotation(AngleAxis(glm::degrees(std::atan2(f.x, f.z)), Vec3(0, 1, 0)));
+  in.SetOrigin(rig);
 }
 
 }  // namespace
@@ -49,11 +61,10 @@ int main(int argc, char** argv) {
   Options o;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    auto value = [&](const char* what) -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
     if (a == "--desktop") {
       o.desktop = true;
     } else if (a == "--content" || a == "--data" || a == "--scene") {
-      const char* v = value(a.c_str());
+      const char* v = i + 1 < argc ? argv[++i] : nullptr;
       if (!v || !*v) return Fail(a + " needs a value; " + kUsage, 2);
       if (a == "--content") o.content = v;
       if (a == "--data") o.data = v;
@@ -70,18 +81,60 @@ int main(int argc, char** argv) {
   if (!fs::is_directory(o.data, ec))
     return Fail("cannot make the data folder '" + o.data.string() + "': give a writable one with --data DIR");
 
-  mw::World world({.device = "player"});
-  mw::DeviceOptions device;
+  World world({.device = "player"});
+  World::Scope scope(world);
+  world.Get<DeviceData>().Open(o.data);
+  DeviceOptions device;
   device.desktop = o.desktop;
   std::string error;
-  auto dev = mw::OpenDevice(world.log(), device, &error);
+  auto dev = OpenDevice(world.log(), device, &error);
   if (!dev) return Fail(error);
-  world.log().Info("millwright: running on the " + std::string(dev->kind()) + ", data in " + o.data.string());
-  OpenFirstScene(world, o.content, o.scene);
+  std::unique_ptr<GpuDevice> gpu;
+  try {
+    gpu = GpuDevice::FromCurrent();
+  } catch (const GpuError& e) {
+    return Fail(e.what());
+  }
+  SceneRenderer renderer(*gpu);
+  renderer.SetContentRoot(o.content.string());
+  world.log().Info("millwright: running on the " + std::string(dev->kind()) + " (" + gpu->renderer() + "), data in " +
+                   o.data.string());
 
-  // Integration point for the renderer: it draws each view here; until then views are cleared.
-  mw::FrameLoop loop(world, *dev, mw::ClearingSink());
-  loop.Run();
+  const SceneLoader loader(o.content);
+  std::shared_ptr<LoadOperation> load;
+  if (o.scene.empty())
+    world.log().Info("no start scene in the content yet: name one with --scene NAME");  // the menu, later
+  else
+    load = loader.LoadAsync(world, o.scene);
+
+  // Each view is drawn as the scene's screen camera sees (its layers, clear and clip planes),
+  // from where the device puts the eye.
+  auto draw = [&](const EyeView& e) {
+    View v;
+    v.view = e.view;
+    v.projection = e.projection;
+    if (Camera* c = ScreenCamera(world)) {
+      v.projection = FrustumProjection(e.tanLeft, e.tanRight, e.tanDown, e.tanUp, c->nearClip, c->farClip);
+      v.layers = c->layers;
+      v.clear = c->clear;
+      v.clearColor = c->clearColor;
+    }
+    if (e.eye == 0) renderer.DrawCameraTextures(world);
+    renderer.DrawView(world, v, {e.framebuffer, 0, 0, e.width, e.height});
+  };
+  FrameLoop loop(world, *dev, draw);
+  while (loop.Step()) {
+    if (load && load->done()) {
+      // Content with errors is refused, each error on a line of its own.
+      if (!load->ok()) {
+        for (const std::string& line : load->errors()) std::fprintf(stderr, "%s\n", line.c_str());
+        return Fail("the scene '" + o.scene + "' cannot be opened");
+      }
+      PlaceRigAtCamera(world);
+      world.log().Info("millwright: " + o.scene + " is open");
+      load.reset();
+    }
+  }
   world.log().Info("millwright: closed after " + std::to_string(loop.frames()) + " frames");
   return 0;
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "control.h"
+#include "engine/render/gpu/gpu.h"
 #include "engine/xr/frame_loop.h"
 #include "engine/xr/openxr_input.h"
 #include "engine/xr_display.h"
@@ -39,7 +40,7 @@ class XrHeadsetTest : public ::testing::Test {
   }
 
   // Opens whatever the device chooser picks, with the loop running on it.
-  Device& Open(bool desktop = false) {
+  Device& Open(bool desktop = false, ViewSink sink = ClearingSink(kClear)) {
     Close();
     world = std::make_unique<World>();
     DeviceOptions o;
@@ -50,7 +51,7 @@ class XrHeadsetTest : public ::testing::Test {
     device = OpenDevice(world->log(), o, &error);
     EXPECT_TRUE(device) << error;
     if (!device) throw std::runtime_error(error);
-    loop = std::make_unique<FrameLoop>(*world, *device, ClearingSink(kClear));
+    loop = std::make_unique<FrameLoop>(*world, *device, std::move(sink));
     test::KeepGlDriversLoaded();
     return *device;
   }
@@ -126,6 +127,35 @@ TEST_F(XrHeadsetTest, ReachesFocusAndDrawsBothEyesThroughEitherBinding) {
     // The poses handed back are the runtime's own, in its convention.
     EXPECT_NEAR(ctl->shownViews[1].x, 0.032f, 1e-5);
     EXPECT_NEAR(ctl->shownViews[1].y, 1.6f, 1e-5);
+  }
+}
+
+TEST_F(XrHeadsetTest, TheRendererDrawsIntoBothEyesSwapchainsThroughEitherBinding) {
+  for (const char* graphics : {"egl", "opengl"}) {
+    SCOPED_TRACE(graphics);
+    Fresh();
+    ctl->graphics = graphics;
+    std::unique_ptr<GpuDevice> gpu;
+    std::unique_ptr<SceneRenderer> renderer;
+    World* drawn = nullptr;
+    Open(false, [&](const EyeView& e) {
+      View v;
+      v.view = e.view;
+      v.projection = e.projection;
+      v.clear = ClearMode::Color;
+      v.clearColor = {0.2f, 0.6f, 0.4f, 1};
+      renderer->DrawView(*drawn, v, {e.framebuffer, 0, 0, e.width, e.height});
+    });
+    drawn = world.get();
+    gpu = GpuDevice::FromCurrent();
+    renderer = std::make_unique<SceneRenderer>(*gpu);
+    ASSERT_TRUE(StepUntil([&] { return ctl->framesWithLayers >= 2; })) << ctl->lastError;
+    EXPECT_EQ(ctl->centrePixel[0], 0x339966ffu);
+    EXPECT_EQ(ctl->centrePixel[1], 0x339966ffu);
+    EXPECT_EQ(Window::GlError(), "");
+    loop.reset();
+    renderer.reset();
+    gpu.reset();
   }
 }
 

@@ -7,6 +7,7 @@
 #include "engine/xr_display.h"
 // Last: Xlib's macros would break the headers above.
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
@@ -32,8 +33,9 @@ class PlayerTest : public ::testing::Test {
     return {"--content", (dir_ / "content").string(), "--data", (dir_ / "data").string()};
   }
 
-  // Waits for the player's window, gives it the keyboard and presses Esc.
-  static bool PressEscInWindow(const char* title, double seconds) {
+  // Waits for the player's window and for something drawn in its middle (when asked), then
+  // gives it the keyboard and presses Esc.
+  static bool PressEscInWindow(const char* title, double seconds, bool waitForPicture = false) {
     Display* x = XOpenDisplay(test::Xvfb::Get().display().c_str());
     if (!x) return false;
     bool sent = false;
@@ -46,7 +48,8 @@ class PlayerTest : public ::testing::Test {
         char* name = nullptr;
         XWindowAttributes a;
         if (XFetchName(x, children[i], &name) && name && std::string(name).rfind(title, 0) == 0 &&
-            XGetWindowAttributes(x, children[i], &a) && a.map_state == IsViewable) {
+            XGetWindowAttributes(x, children[i], &a) && a.map_state == IsViewable &&
+            (!waitForPicture || Drawn(x, children[i], a))) {
           XSetInputFocus(x, children[i], RevertToParent, CurrentTime);
           XTestFakeKeyEvent(x, XKeysymToKeycode(x, XK_Escape), True, CurrentTime);
           XTestFakeKeyEvent(x, XKeysymToKeycode(x, XK_Escape), False, CurrentTime);
@@ -60,6 +63,14 @@ class PlayerTest : public ::testing::Test {
     }
     XCloseDisplay(x);
     return sent;
+  }
+  // Whether the window's middle shows something other than black.
+  static bool Drawn(Display* x, ::Window w, const XWindowAttributes& a) {
+    XImage* img = XGetImage(x, w, a.width / 2, a.height / 2, 1, 1, AllPlanes, ZPixmap);
+    if (!img) return false;
+    const unsigned long p = XGetPixel(img, 0, 0) & 0xffffff;
+    XDestroyImage(img);
+    return p != 0;
   }
 
   fs::path dir_;
@@ -114,6 +125,30 @@ TEST_F(PlayerTest, RunsOnTheDesktopUntilEscAndUsesTheWindowWithoutARuntime) {
     EXPECT_EQ(r.output.find("no OpenXR runtime (") != std::string::npos, !desktop) << r.output;
     EXPECT_TRUE(fs::is_directory(dir_ / "data"));
   }
+}
+
+TEST_F(PlayerTest, OpensANamedSceneAndDrawsItOrRefusesItWithItsErrors) {
+  MW_NEED_DISPLAY();
+  const std::string content = std::string(MW_SOURCE_DIR) + "/content";
+  const std::vector<std::string> base = {"--content", content, "--data", (dir_ / "data").string(), "--desktop"};
+  auto with = [&](const char* scene) {
+    auto a = base;
+    a.insert(a.end(), {"--scene", scene});
+    return a;
+  };
+
+  test::Process p = Start(with("kit-showcase"));
+  ASSERT_TRUE(PressEscInWindow("Millwright", 30, true)) << p.Wait(0).output;
+  test::Run r = p.Wait(20);
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("millwright: kit-showcase is open"), std::string::npos) << r.output;
+
+  r = Start(with("no-such-scene")).Wait(30);
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_NE(r.output.find(
+                "scenes/no-such-scene.yaml:1: no such file\nmillwright: the scene 'no-such-scene' cannot be opened\n"),
+            std::string::npos)
+      << r.output;
 }
 
 TEST_F(PlayerTest, RunsOnTheHeadsetUntilTheRuntimeEndsTheSession) {
