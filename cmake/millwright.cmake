@@ -1,9 +1,15 @@
-# mw_library(NAME DIR [DEPS ...]): an object library of every .cpp in DIR.
+# mw_library(NAME DIR [DEPS ...]): an object library of every .cpp in DIR, less the subfolders
+# that are libraries of their own (they have a CMakeLists.txt).
 # Object libraries keep the registrations of types that only content names. Their objects
 # reach an executable only when it links them directly, so executables name them through
 # mw_link(), which resolves the object-library dependencies they were declared with.
 function(mw_library name dir)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
+  file(GLOB_RECURSE own CONFIGURE_DEPENDS ${dir}/*/CMakeLists.txt)
+  foreach(o ${own})
+    get_filename_component(sub ${o} DIRECTORY)
+    list(FILTER srcs EXCLUDE REGEX "^${sub}/")
+  endforeach()
   mw_library_of(${name} "${srcs}" ${ARGN})
 endfunction()
 

@@ -111,3 +111,22 @@ TEST(Routine, DestroyedWorldFreesSuspendedFrames) {
   }
   EXPECT_EQ(trace.size(), 1u);  // and the sanitizer sees no leak
 }
+
+TEST(Routine, ASlotStopsTheRoutineItHolds) {
+  World w;
+  World::Scope s(w);
+  std::vector<std::string> trace;
+  auto* c = w.CreateNode("a")->AddComponent<Counter>();
+  c->trace = &trace;
+  RoutineSlot slot;
+  slot.Start(c->Run(1));
+  Advance(w, 0.15);
+  slot.Start(c->Run(2));  // ends run 1
+  Advance(w, 0.5);
+  slot.Start(c->Run(3));
+  slot.Stop();
+  Advance(w, 0.5);
+  EXPECT_EQ(trace,
+            (std::vector<std::string>{"start 1", "after 100 1", "start 2", "after 100 2", "after 350 2", "start 3"}));
+  EXPECT_EQ(w.pendingRoutines(), 0u);
+}

@@ -197,3 +197,24 @@ TEST(Log, IdenticalLinesOfConsecutiveFramesAreFoldedInOutputButKeptForReaders) {
 
 }  // namespace
 }  // namespace mw
+
+namespace mw {
+namespace {
+// Looks for a probe below it when it wakes.
+struct Seeker : Component {
+  bool found = false;
+  void OnCreate() override { found = node().GetComponentInChildren<Probe>() != nullptr; }
+};
+
+TEST(World, AWakingParentFindsItsChildrenAwake) {
+  World w;
+  World::Scope s(w);
+  Node* parent = w.CreateNode("parent");
+  parent->SetActive(false);
+  auto* seeker = parent->AddComponent<Seeker>();
+  w.CreateNode("child", parent)->AddComponent<Probe>();
+  parent->SetActive(true);
+  EXPECT_TRUE(seeker->found);
+}
+}  // namespace
+}  // namespace mw

@@ -52,9 +52,9 @@ class Texture : public Asset {
   MW_TYPE(Texture, Asset)
   std::string file;  // relative to the content folder; empty for a pattern
   MW_FIELD(file)
-  std::string pattern;  // "checker", "noise", "gradient"...: the drawing side knows them
+  std::string pattern;  // one of the patterns of pattern.h
   MW_FIELD(pattern)
-  int size = 64;  // pixels along each side of a pattern
+  int size = 256;  // pixels along each side of a pattern
   MW_FIELD(size)
   NamedValues<float> params;
   MW_FIELD(params)

@@ -23,6 +23,9 @@ class Renderer : public Component {
   MW_FIELD(castShadows)
   bool receiveShadows = true;
   MW_FIELD(receiveShadows)
+  // Never moves: drawn merged with the other static objects of its material.
+  bool staticGeometry = false;
+  MW_FIELD_AS(staticGeometry, "static")
 
   int materialCount() const { return static_cast<int>(slots_.size()); }
   // The first material as this renderer's own instance, made on first access from the material

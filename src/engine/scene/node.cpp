@@ -67,35 +67,45 @@ void Node::SetActive(bool on) {
   UpdateActive(parent_ ? parent_->activeInHierarchy_ : true);
 }
 
+// The whole subtree takes its new activity first, so that a waking component finds its
+// children awake too; then the hooks run node by node in hierarchy order.
 void Node::UpdateActive(bool parentActive) {
-  bool now = parentActive && activeSelf_ && !destroyPending_;
-  if (now == activeInHierarchy_) return;
-  activeInHierarchy_ = now;
-  if (now) {
-    // Creation hooks first for this node's components, then enable, as the node wakes.
-    for (size_t i = 0; i < components_.size(); ++i) {
-      Component* c = components_[i].get();
-      if (c->destroying_) continue;
-      if (!c->created_) {
-        c->created_ = true;
-        world_->Guard("creation hook", [c] { c->OnCreate(); });
+  std::vector<Node*> changed;
+  CollectActivity(parentActive, changed);
+  for (Node* n : changed) {
+    if (n->activeInHierarchy_ != activeInHierarchy_) continue;  // changed again by a hook
+    if (n->activeInHierarchy_) {
+      for (size_t i = 0; i < n->components_.size(); ++i) {
+        Component* c = n->components_[i].get();
+        if (c->destroying_ || !n->activeInHierarchy_) continue;
+        if (!c->created_) {
+          c->created_ = true;
+          world_->Guard("creation hook", [c] { c->OnCreate(); });
+        }
+        if (c->enabled_ && n->activeInHierarchy_ && !c->live_) {
+          world_->ComponentLive(c, true);
+          world_->Guard("enable hook", [c] { c->OnEnable(); });
+          if (!c->started_) world_->QueueStart(c);
+        }
       }
-      if (c->enabled_ && activeInHierarchy_ && !c->live_) {
-        world_->ComponentLive(c, true);
-        world_->Guard("enable hook", [c] { c->OnEnable(); });
-        if (!c->started_) world_->QueueStart(c);
-      }
-    }
-  } else {
-    for (size_t i = 0; i < components_.size(); ++i) {
-      Component* c = components_[i].get();
-      if (c->live_) {
-        world_->ComponentLive(c, false);
-        world_->Guard("disable hook", [c] { c->OnDisable(); });
+    } else {
+      for (size_t i = 0; i < n->components_.size(); ++i) {
+        Component* c = n->components_[i].get();
+        if (c->live_) {
+          world_->ComponentLive(c, false);
+          world_->Guard("disable hook", [c] { c->OnDisable(); });
+        }
       }
     }
   }
-  for (size_t i = 0; i < children_.size(); ++i) children_[i]->UpdateActive(activeInHierarchy_);
+}
+
+void Node::CollectActivity(bool parentActive, std::vector<Node*>& changed) {
+  bool now = parentActive && activeSelf_ && !destroyPending_;
+  if (now == activeInHierarchy_) return;
+  activeInHierarchy_ = now;
+  changed.push_back(this);
+  for (auto* c : children_) c->CollectActivity(now, changed);
 }
 
 void Node::SetParent(Node* p, bool worldPositionStays) {

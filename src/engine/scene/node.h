@@ -132,6 +132,7 @@ class Node : public Lifetime {
   }
   void MarkDirty();
   void UpdateActive(bool parentActive);
+  void CollectActivity(bool parentActive, std::vector<Node*>& changed);
   void LocalFromWorld(const Vec3& p, const Quat& q);
 
   World* world_;

@@ -6,6 +6,7 @@
 #include <coroutine>
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -76,6 +77,11 @@ class Routine {
   ~Routine() { Release(); }
 
   bool done() const { return !h_ || h_.promise().done; }
+  // Also ends the routine when `l` ends (it is checked at each wait).
+  Routine&& BindTo(const Lifetime& l) && {
+    if (h_ && !h_.promise().done) h_.promise().Bind(l);
+    return std::move(*this);
+  }
 
   // Awaiting a routine waits for it to finish; a failure inside it ends the awaiting one too.
   bool await_ready() const noexcept { return done(); }
@@ -85,6 +91,22 @@ class Routine {
  private:
   void Release();
   Handle h_;
+};
+
+// A place for one cancellable routine: `Start(Blink())` ends whatever ran there before and
+// binds the new one to the slot; `Stop()` ends it at its next wait.
+class RoutineSlot {
+ public:
+  void Start(Routine&& r) {
+    Stop();
+    life_ = std::make_unique<Lifetime>();
+    std::move(r).BindTo(*life_);
+  }
+  void Stop() { life_.reset(); }
+  bool started() const { return life_ != nullptr; }
+
+ private:
+  std::unique_ptr<Lifetime> life_;
 };
 
 // Awaitable wait of whole milliseconds (0 or less: continues at once, without suspending).

@@ -1,0 +1,70 @@
+#pragma once
+// The drawing state of a SceneRenderer, shared by its passes (scene_renderer.cpp for the view,
+// shadow_pass.cpp, particle_pass.cpp).
+#include <epoxy/gl.h>
+
+#include <map>
+#include <vector>
+
+#include "engine/render/gpu/gpu.h"
+#include "engine/render/gpu/resources.h"
+#include "engine/render/gpu/scene_gather.h"
+#include "engine/render/gpu/shaders.h"
+
+namespace mw {
+
+struct SceneRenderer::Impl {
+  using DrawGroup = gpu::DrawGroup;
+  using Scene = gpu::Scene;
+  RenderSettings settings;
+  int maxSamples = 0;
+  gpu::SurfaceProgram surface;
+  gpu::ShadowProgram shadow;
+  gpu::ScreenProgram screen;
+  gpu::Resources res;
+  gpu::ViewBuffer buffer;
+  GLuint emptyVao = 0, instanceVbo = 0, particleVao = 0, particleVbo = 0, particleIbo = 0;
+  GLuint shadowTex = 0, shadowFbo = 0;
+  int shadowSize = 0;
+  gpu::StaticBatches batches;
+  std::map<uint32_t, GLuint> textureTargets;  // framebuffers of swapchain images
+  FrameStats stats, peak;
+  // The shadow map is kept while nothing that casts a shadow changes and the middle of its square
+  // stays within a metre: the other eye of a frame, and every frame of a still scene, reuse it.
+  const World* shadowWorld = nullptr;
+  uint64_t shadowCasters = 0;
+  Vec3 shadowCentre{0};
+  Mat4 lightViewProj{1};
+  bool shadowValid = false;
+  SceneRenderer::Overlay overlay;
+
+  void Draw(World& w, const View& view, const RenderTarget& target);
+  void DrawShadows(const Scene& scene, const Vec3& centre);
+  void DrawGroups(const std::vector<DrawGroup>& groups, std::vector<Mat4>& instances, bool shadowPass);
+  void SetLook(const Material* m, bool receive);
+  void DrawParticles(const Scene& scene, const View& view, const Mat4& viewProj);
+};
+
+namespace gpu {
+
+// Frustum planes of a view-projection in OpenGL's clip space.
+struct Frustum {
+  Vec4 planes[6];
+  explicit Frustum(const Mat4& m) {
+    const Vec4 r0(m[0][0], m[1][0], m[2][0], m[3][0]), r1(m[0][1], m[1][1], m[2][1], m[3][1]),
+        r2(m[0][2], m[1][2], m[2][2], m[3][2]), r3(m[0][3], m[1][3], m[2][3], m[3][3]);
+    planes[0] = r3 + r0, planes[1] = r3 - r0, planes[2] = r3 + r1;
+    planes[3] = r3 - r1, planes[4] = r3 + r2, planes[5] = r3 - r2;
+  }
+  bool Sees(const Bounds& b) const {
+    for (const Vec4& p : planes) {
+      const Vec3 n(p);
+      const Vec3 v(n.x >= 0 ? b.max.x : b.min.x, n.y >= 0 ? b.max.y : b.min.y, n.z >= 0 ? b.max.z : b.min.z);
+      if (glm::dot(n, v) + p.w < 0) return false;
+    }
+    return true;
+  }
+};
+
+}  // namespace gpu
+}  // namespace mw

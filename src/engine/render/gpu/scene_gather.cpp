@@ -1,0 +1,263 @@
+#include "engine/render/gpu/scene_gather.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <map>
+#include <tuple>
+
+#include "engine/animation/blend_shapes.h"
+#include "engine/render/light.h"
+#include "engine/render/look.h"
+#include "engine/render/shape.h"
+#include "engine/scene/world.h"
+
+namespace mw::gpu {
+namespace {
+
+bool Transparent(const Material* m) { return m && LookOf(*m).transparent; }
+
+void Visit(Node* n, Scene& s, std::vector<std::pair<float, PointLightInfo>>& points, const Vec3& eye) {
+  if (!n->activeInHierarchy()) return;
+  Renderer* r = nullptr;
+  MeshSource* src = nullptr;
+  for (auto& c : n->components()) {
+    if (!c->enabled()) continue;
+    Component* comp = c.get();
+    if (auto* x = dynamic_cast<Renderer*>(comp)) r = x;
+    if (auto* x = dynamic_cast<MeshSource*>(comp)) src = x;
+    if (auto* l = dynamic_cast<Light*>(comp)) {
+      const Vec3 col = Linear(l->color) * l->intensity;
+      if (l->kind == LightKind::Directional && !s.hasSun) {
+        s.hasSun = true;
+        s.sunShadows = l->shadows;
+        s.sunDir = glm::normalize(n->forward());
+        s.sunColor = col;
+      } else if (l->kind == LightKind::Ambient) {
+        s.sky += col;
+        s.ground += Linear(l->groundColor) * l->intensity;
+      } else if (l->kind == LightKind::Point) {
+        const Vec3 p = n->position();
+        points.push_back({glm::length(p - eye) - l->range, {Vec4(p, std::max(l->range, 0.01f)), col}});
+      }
+    }
+    if (auto* p = dynamic_cast<Particles*>(comp); p && p->isAlive()) s.particles.push_back(p);
+    if (auto* f = dynamic_cast<ViewFade*>(comp); f && (!s.fade || f->alpha > s.fade->alpha)) s.fade = f;
+  }
+  if (r && src) {
+    if (auto mesh = src->mesh(); mesh && !mesh->indices.empty()) {
+      DrawItem it;
+      it.renderer = r;
+      it.mesh = std::move(mesh);
+      it.shapes = n->GetComponent<BlendShapeSet>();
+      it.shape = dynamic_cast<Shape*>(src);
+      it.model = n->localToWorld();
+      Bounds local = it.mesh->bounds;
+      if (it.shapes) {
+        // Room for the furthest any weighted shape can move a vertex.
+        float reach = 0;
+        for (int i = 0; i < it.shapes->count(); ++i) {
+          const float w = it.shapes->GetWeight(i) / 100;
+          if (w == 0) continue;
+          const std::vector<Vec3>* d = &it.shapes->deltas(i);
+          if (d->empty() && it.shape) d = it.shape->MorphDeltas(it.shapes->shapeName(i));
+          float most = 0;
+          if (d)
+            for (const Vec3& v : *d) most = std::max(most, glm::length(v));
+          reach += w * most;
+        }
+        local.min -= Vec3(reach);
+        local.max += Vec3(reach);
+      }
+      it.bounds = local.Transformed(it.model);
+      it.materials = r->sharedMaterials();
+      if (it.materials.empty()) it.materials.push_back(nullptr);  // drawn plain grey
+      it.layer = n->layer();
+      s.items.push_back(std::move(it));
+    }
+  }
+  for (Node* c : n->children()) Visit(c, s, points, eye);
+}
+
+uint64_t Mix(uint64_t h, uint64_t v) {
+  return (h ^ (v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2))) * 1099511628211ull;
+}
+
+bool Sees(const Vec4* planes, const Bounds& b) {
+  for (int i = 0; i < 6; ++i) {
+    const Vec3 n(planes[i]);
+    const Vec3 v(n.x >= 0 ? b.max.x : b.min.x, n.y >= 0 ? b.max.y : b.min.y, n.z >= 0 ? b.max.z : b.min.z);
+    if (glm::dot(n, v) + planes[i].w < 0) return false;
+  }
+  return true;
+}
+
+float Distance(const Bounds& b, const Vec3& p) { return glm::length(glm::clamp(p, b.min, b.max) - p); }
+
+}  // namespace
+
+bool Masked(int mask, int layer) { return layer < 0 || layer >= 32 || !((static_cast<unsigned>(mask) >> layer) & 1u); }
+
+void Gather(World& w, const Vec3& eye, Scene& s) {
+  std::vector<std::pair<float, PointLightInfo>> points;
+  for (Node* r : w.roots()) Visit(r, s, points, eye);
+  uint64_t h = 1469598103934665603ull;
+  for (const DrawItem& it : s.items) {
+    if (!it.renderer->castShadows) continue;
+    h = Mix(h, reinterpret_cast<uintptr_t>(it.renderer));
+    h = Mix(h, it.renderer->node().transformVersion());
+    h = Mix(h, reinterpret_cast<uintptr_t>(it.mesh.get()));
+    h = Mix(h, it.shapes ? it.shapes->version() : 0);
+    // A pulsing highlight changes a material every frame but not its shadow; a cut-out does.
+    for (const Material* m : it.materials) {
+      h = Mix(h, reinterpret_cast<uintptr_t>(m));
+      h = Mix(h, m ? std::bit_cast<uint32_t>(m->GetFloat("_Cutoff")) : 0);
+    }
+  }
+  for (int i = 0; i < 3; ++i) h = Mix(h, std::bit_cast<uint32_t>(s.sunDir[i]));
+  s.casters = h;
+  if (s.sky == Vec3(0) && s.ground == Vec3(0)) {
+    s.sky = {0.3f, 0.32f, 0.36f};
+    s.ground = {0.16f, 0.15f, 0.14f};
+  }
+  // The point lights nearest the eye (by the edge of their reach) are the ones that count.
+  std::sort(points.begin(), points.end(), [](auto& a, auto& b) { return a.first < b.first; });
+  for (size_t i = 0; i < points.size() && i < 4; ++i) s.points.push_back(points[i].second);
+}
+
+void StaticBatches::Release() {
+  for (Batch& b : batches_) b.gpu.Release();
+  batches_.clear();
+  alive_.clear();
+  signature_ = 0;
+}
+
+void StaticBatches::Update(Scene& scene, Resources& res) {
+  uint64_t sig = 1469598103934665603ull;
+  std::vector<DrawItem*> statics;
+  for (DrawItem& it : scene.items) {
+    if (!it.renderer->staticGeometry || it.shapes) continue;
+    if (std::any_of(it.materials.begin(), it.materials.end(), [](Material* m) { return Transparent(m); })) continue;
+    it.batched = true;
+    statics.push_back(&it);
+    sig = Mix(sig, reinterpret_cast<uintptr_t>(it.renderer));
+    sig = Mix(sig, it.renderer->node().transformVersion());
+    sig = Mix(sig, reinterpret_cast<uintptr_t>(it.mesh.get()));
+    sig = Mix(sig, static_cast<uint64_t>(it.layer) * 4 + it.renderer->castShadows * 2 + it.renderer->receiveShadows);
+    for (Material* m : it.materials) sig = Mix(sig, reinterpret_cast<uintptr_t>(m));
+  }
+  const bool gone = std::any_of(alive_.begin(), alive_.end(), [](const Token& t) { return !t->alive; });
+  if (sig == signature_ && !gone) return;
+  Release();
+  signature_ = sig;
+  using Key = std::tuple<Material*, int, bool, bool, int, int, int>;
+  std::map<Key, size_t> index;
+  for (DrawItem* it : statics) {
+    const Vec3 c = it->bounds.center() / 16.0f;
+    const glm::ivec3 cell(std::floor(c.x), std::floor(c.y), std::floor(c.z));
+    const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(it->model)));
+    for (Material* m : it->materials) {
+      Key k{m, it->layer, it->renderer->castShadows, it->renderer->receiveShadows, cell.x, cell.y, cell.z};
+      auto [pos, fresh] = index.try_emplace(k, batches_.size());
+      if (fresh) {
+        Batch b;
+        b.material = m;
+        b.layer = it->layer;
+        b.cast = it->renderer->castShadows;
+        b.receive = it->renderer->receiveShadows;
+        b.cell = cell;
+        b.mesh = std::make_shared<Mesh>();
+        batches_.push_back(std::move(b));
+        if (m) alive_.push_back(m->token());
+      }
+      Mesh& dst = *batches_[pos->second].mesh;
+      const Mesh& src = *it->mesh;
+      const uint32_t base = static_cast<uint32_t>(dst.positions.size());
+      for (size_t i = 0; i < src.vertexCount(); ++i) {
+        dst.positions.push_back(Vec3(it->model * Vec4(src.positions[i], 1)));
+        dst.normals.push_back(glm::normalize(nm * src.normals[i]));
+        dst.uvs.push_back(src.uvs[i]);
+      }
+      for (uint32_t i : src.indices) dst.indices.push_back(base + i);
+    }
+  }
+  for (Batch& b : batches_) {
+    b.mesh->ComputeBounds();
+    b.gpu.Upload(*b.mesh);
+  }
+  (void)res;
+}
+
+void CollectGroups(const Scene& scene, StaticBatches& batches, Resources& res, const Vec4* planes, bool shadowPass,
+                   int layers, const Vec3& eye, std::vector<DrawGroup>& opaque, std::vector<DrawGroup>* transparent,
+                   int* visible, int* culled) {
+  for (const StaticBatches::Batch& b : batches.batches()) {
+    if (Masked(layers, b.layer) || (shadowPass && !b.cast) || !Sees(planes, b.mesh->bounds)) continue;
+    DrawGroup g;
+    g.mesh = const_cast<GpuMesh*>(&b.gpu);
+    g.material = b.material;
+    g.receiveShadows = b.receive;
+    g.models.push_back(Mat4(1));
+    g.distance = Distance(b.mesh->bounds, eye);
+    opaque.push_back(std::move(g));
+  }
+  std::map<std::tuple<GpuMesh*, const Material*, bool>, size_t> index;
+  for (const DrawItem& it : scene.items) {
+    if (Masked(layers, it.layer)) continue;
+    if (shadowPass && !it.renderer->castShadows) continue;
+    if (!Sees(planes, it.bounds)) {
+      if (culled && !shadowPass) ++*culled;
+      continue;
+    }
+    if (visible && !shadowPass) ++*visible;
+    if (it.batched) continue;
+    GpuMesh* mesh;
+    if (it.shapes) {
+      const BlendShapeSet* shapes = it.shapes;
+      Shape* shape = it.shape;
+      const Mesh& base = *it.mesh;
+      mesh = &res.DeformedFor(it.renderer, it.renderer->token(), it.mesh, shapes->version(), [&] {
+        std::vector<Vec3> p = shapes->Deform(base.positions);
+        // Shapes content gave no deltas take them from the Shape's morph of the same name.
+        for (int i = 0; shape && i < shapes->count(); ++i) {
+          const float w = shapes->GetWeight(i) / 100;
+          if (w == 0 || !shapes->deltas(i).empty()) continue;
+          if (const std::vector<Vec3>* d = shape->MorphDeltas(shapes->shapeName(i)))
+            for (size_t k = 0; k < p.size() && k < d->size(); ++k) p[k] += w * (*d)[k];
+        }
+        return p;
+      });
+    } else {
+      mesh = &res.MeshFor(it.mesh);
+    }
+    for (const Material* m : it.materials) {
+      const bool see = Transparent(m);
+      if (see) {
+        if (shadowPass || !transparent) continue;
+        DrawGroup g;
+        g.mesh = mesh;
+        g.material = m;
+        g.receiveShadows = it.renderer->receiveShadows;
+        g.transparent = true;
+        g.models.push_back(it.model);
+        g.centre = it.bounds.center();
+        transparent->push_back(std::move(g));
+        continue;
+      }
+      auto [pos, fresh] = index.try_emplace({mesh, m, it.renderer->receiveShadows}, opaque.size());
+      if (fresh) {
+        DrawGroup g;
+        g.mesh = mesh;
+        g.material = m;
+        g.receiveShadows = it.renderer->receiveShadows;
+        g.distance = Distance(it.bounds, eye);
+        opaque.push_back(std::move(g));
+      }
+      DrawGroup& g = opaque[pos->second];
+      g.models.push_back(it.model);
+      g.distance = std::min(g.distance, Distance(it.bounds, eye));
+    }
+  }
+}
+
+}  // namespace mw::gpu

@@ -1,0 +1,91 @@
+#pragma once
+// What one view draws, read from the world: renderers with their meshes, lights, particles
+// and the fade; and the merged meshes of static renderers.
+#include <memory>
+#include <vector>
+
+#include "engine/render/camera.h"
+#include "engine/render/gpu/resources.h"
+#include "engine/render/particles.h"
+#include "engine/render/renderer.h"
+
+namespace mw {
+class BlendShapeSet;
+class Shape;
+}  // namespace mw
+
+namespace mw::gpu {
+
+struct DrawItem {
+  Renderer* renderer = nullptr;
+  std::shared_ptr<const Mesh> mesh;
+  const BlendShapeSet* shapes = nullptr;
+  Shape* shape = nullptr;  // when the mesh is a Shape, whose morphs fill blend shapes given no deltas
+  Mat4 model{1};
+  Bounds bounds;
+  std::vector<Material*> materials;
+  int layer = 0;
+  bool batched = false;  // drawn as part of a static batch
+};
+
+struct PointLightInfo {
+  Vec4 posRange;
+  Vec3 color;
+};
+
+struct Scene {
+  std::vector<DrawItem> items;
+  bool hasSun = false, sunShadows = false;
+  Vec3 sunDir{0, -1, 0}, sunColor{0};
+  Vec3 sky{0}, ground{0};
+  std::vector<PointLightInfo> points;  // the nearest few
+  std::vector<Particles*> particles;
+  const ViewFade* fade = nullptr;
+  // Changes whenever anything that casts a shadow moves, changes or goes, or the key light turns.
+  uint64_t casters = 0;
+};
+
+void Gather(World& w, const Vec3& eye, Scene& out);
+// Whether a camera's mask leaves out a layer.
+bool Masked(int layers, int layer);
+
+struct DrawGroup {
+  GpuMesh* mesh = nullptr;
+  const Material* material = nullptr;
+  bool receiveShadows = true, transparent = false;
+  std::vector<Mat4> models;
+  Vec3 centre{0};
+  float distance = 0;  // from the eye to the nearest of its boxes
+  size_t order = 0;
+};
+
+// Static renderers merged into one mesh per material, layer and 16-metre cell, rebuilt when
+// any of them moves, changes material or goes.
+class StaticBatches {
+ public:
+  void Update(Scene& scene, Resources& res);
+  size_t size() const { return batches_.size(); }
+  void Release();
+  struct Batch {
+    Material* material = nullptr;
+    int layer = 0;
+    bool cast = true, receive = true;
+    glm::ivec3 cell{0};
+    std::shared_ptr<Mesh> mesh;
+    GpuMesh gpu;
+  };
+  const std::vector<Batch>& batches() const { return batches_; }
+
+ private:
+  std::vector<Batch> batches_;
+  std::vector<Token> alive_;  // of the materials batched
+  uint64_t signature_ = 0;
+};
+
+// Groups of draws seen through `planes`: opaque ones by mesh and material (instanced), see-through
+// ones one by one. The shadow pass takes only what casts shadows.
+void CollectGroups(const Scene& scene, StaticBatches& batches, Resources& res, const Vec4* planes, bool shadowPass,
+                   int layers, const Vec3& eye, std::vector<DrawGroup>& opaque,
+                   std::vector<DrawGroup>* transparent = nullptr, int* visible = nullptr, int* culled = nullptr);
+
+}  // namespace mw::gpu

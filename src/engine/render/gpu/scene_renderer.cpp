@@ -1,0 +1,324 @@
+// One view of a world: gather what is drawn, merge what is static, cull, draw the key
+// light's shadow map, then the sky, the opaque groups (one instanced draw per mesh and
+// material), the see-through objects back to front, particles and the fade; and resolve the
+// multisampled picture into the target.
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/render/gpu/renderer_impl.h"
+#include "engine/render/look.h"
+
+namespace mw {
+
+using namespace gpu;
+
+SceneRenderer::SceneRenderer(GpuDevice& gpu, RenderSettings settings) : impl_(std::make_unique<Impl>()) {
+  impl_->settings = settings;
+  impl_->maxSamples = gpu.maxSamples();
+  BuildPrograms(impl_->surface, impl_->shadow, impl_->screen);
+  glGenVertexArrays(1, &impl_->emptyVao);
+  glGenBuffers(1, &impl_->instanceVbo);
+  glGenVertexArrays(1, &impl_->particleVao);
+  glGenBuffers(1, &impl_->particleVbo);
+  glGenBuffers(1, &impl_->particleIbo);
+}
+
+SceneRenderer::~SceneRenderer() {
+  Impl& i = *impl_;
+  i.batches.Release();
+  for (auto& [tex, fbo] : i.textureTargets) glDeleteFramebuffers(1, &fbo);
+  i.buffer.Release();
+  glDeleteVertexArrays(1, &i.emptyVao);
+  glDeleteVertexArrays(1, &i.particleVao);
+  GLuint bufs[] = {i.instanceVbo, i.particleVbo, i.particleIbo};
+  glDeleteBuffers(3, bufs);
+  if (i.shadowFbo) glDeleteFramebuffers(1, &i.shadowFbo);
+  if (i.shadowTex) glDeleteTextures(1, &i.shadowTex);
+  for (GLuint p : {i.surface.id, i.shadow.id, i.shadow.plain, i.screen.sky, i.screen.fade, i.screen.particles})
+    glDeleteProgram(p);
+}
+
+void SceneRenderer::SetContentRoot(std::string folder) { impl_->res.SetContentRoot(std::move(folder)); }
+RenderSettings& SceneRenderer::settings() { return impl_->settings; }
+const FrameStats& SceneRenderer::stats() const { return impl_->stats; }
+const FrameStats& SceneRenderer::peak() const { return impl_->peak; }
+void SceneRenderer::ResetPeak() { impl_->peak = {}; }
+
+View ViewOfCamera(const Camera& camera, float aspect) {
+  View v;
+  v.view = camera.view();
+  v.projection = camera.projection(aspect);
+  v.layers = camera.layers;
+  v.clear = camera.clear;
+  v.clearColor = camera.clearColor;
+  return v;
+}
+
+void SceneRenderer::DrawView(World& world, const View& view, const RenderTarget& target) {
+  impl_->Draw(world, view, target);
+}
+
+void SceneRenderer::SetOverlay(Overlay overlay) { impl_->overlay = std::move(overlay); }
+
+RenderTarget SceneRenderer::TextureTarget(uint32_t glTexture, int width, int height) {
+  GLuint& fbo = impl_->textureTargets[glTexture];
+  if (!fbo) {
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, glTexture, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  }
+  return {fbo, 0, 0, width, height};
+}
+
+void SceneRenderer::DrawCameraTextures(World& world) {
+  std::vector<Camera*> cams;
+  for (Camera* c : world.FindObjectsOfType<Camera>())
+    if (c->enabled() && c->target.valid()) cams.push_back(c);
+  // By order, and in scene order among equals.
+  std::vector<std::pair<int, size_t>> order;
+  for (size_t i = 0; i < cams.size(); ++i) order.push_back({cams[i]->order, i});
+  std::sort(order.begin(), order.end());
+  std::vector<Camera*> sorted;
+  for (auto& [d, i] : order) sorted.push_back(cams[i]);
+  cams.swap(sorted);
+  for (Camera* c : cams) {
+    CameraTexture& rt = *c->target;
+    GpuTarget& t = impl_->res.TargetFor(rt);
+    View v = ViewOfCamera(*c, static_cast<float>(t.width) / static_cast<float>(t.height));
+    v.fade = false;
+    impl_->res.SetDrawing(&rt);
+    const FrameStats keep = impl_->stats;
+    impl_->Draw(world, v, {t.fbo, 0, 0, t.width, t.height});
+    impl_->stats = keep;  // the eye's figures are the ones budgeted
+    impl_->res.SetDrawing(nullptr);
+    ++rt.frames;
+  }
+}
+
+void SceneRenderer::Impl::SetLook(const Material* m, bool receive) {
+  static const Material kDefault;
+  const SurfaceLook s = LookOf(m ? *m : kDefault);
+  const SurfaceProgram& p = surface;
+  glUniform4f(p.baseColor, s.baseColor.r, s.baseColor.g, s.baseColor.b, s.baseColor.a);
+  glUniform3f(p.emission, s.emission.r, s.emission.g, s.emission.b);
+  glUniform1f(p.metallic, s.metallic);
+  glUniform1f(p.roughness, s.roughness);
+  glUniform1f(p.cutoff, s.cutoff);
+  glUniform1f(p.dirt, s.dirt);
+  glUniform1f(p.dirtOnly, s.dirtOnly ? 1.0f : 0.0f);
+  glUniform3f(p.dirtColor, s.dirtColor.r, s.dirtColor.g, s.dirtColor.b);
+  glUniform1f(p.receiveShadows, receive ? 1.0f : 0.0f);
+  glUniform1f(p.detail, s.detailMap ? 1.0f : 0.0f);
+  auto bind = [&](int unit, const TextureBinding* b, Resources::Fallback f, GLint st) {
+    glActiveTexture(GL_TEXTURE0 + unit);
+    glBindTexture(GL_TEXTURE_2D, res.TextureFor(b, f));
+    // The default dust lies in patches of about a metre.
+    const Vec2 sc = b ? b->scale : Vec2(f == Resources::Fallback::Dust ? 0.5f : 1), off = b ? b->offset : Vec2(0);
+    glUniform4f(st, sc.x, sc.y, off.x, off.y);
+  };
+  bind(0, s.baseMap, Resources::Fallback::White, p.baseST);
+  if (s.detailMap) bind(1, s.detailMap, Resources::Fallback::White, p.detailST);
+  bind(2, s.dirt > 0 || s.dirtOnly ? s.dirtMap : nullptr, Resources::Fallback::Dust, p.dirtST);
+}
+
+void SceneRenderer::Impl::DrawGroups(const std::vector<DrawGroup>& groups, std::vector<Mat4>& instances,
+                                     bool shadowPass) {
+  // Every instance matrix of the pass goes up in one buffer; each draw points into it.
+  instances.clear();
+  for (const DrawGroup& g : groups) instances.insert(instances.end(), g.models.begin(), g.models.end());
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(Mat4)), instances.data(),
+               GL_STREAM_DRAW);
+  size_t first = 0;
+  for (const DrawGroup& g : groups) {
+    const GLsizei count = static_cast<GLsizei>(g.models.size());
+    if (shadowPass) {
+      const SurfaceLook s = g.material ? LookOf(*g.material) : SurfaceLook{};
+      glUseProgram(s.cutoff > 0 ? shadow.id : shadow.plain);
+      if (s.cutoff > 0) {
+        glUniform1f(shadow.cutoff, s.cutoff);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, res.TextureFor(s.baseMap, Resources::Fallback::White));
+        const Vec2 sc = s.baseMap ? s.baseMap->scale : Vec2(1), off = s.baseMap ? s.baseMap->offset : Vec2(0);
+        glUniform4f(shadow.baseST, sc.x, sc.y, off.x, off.y);
+      }
+    } else {
+      SetLook(g.material, g.receiveShadows);
+      glUniform4f(surface.uvRect, g.mesh->uvMin.x, g.mesh->uvMin.y, g.mesh->uvMax.x, g.mesh->uvMax.y);
+      if (g.transparent) {
+        // Patches of dirt lie on the surface they soil.
+        const bool onTop = g.material && g.material->shader() == "dirt";
+        if (onTop) glEnable(GL_POLYGON_OFFSET_FILL), glPolygonOffset(-1, -4);
+      }
+    }
+    glBindVertexArray(g.mesh->vao);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    for (GLuint c = 0; c < 4; ++c)
+      glVertexAttribPointer(kModel + c, 4, GL_FLOAT, GL_FALSE, sizeof(Mat4),
+                            reinterpret_cast<void*>(first * sizeof(Mat4) + c * sizeof(Vec4)));
+    glDrawElementsInstanced(GL_TRIANGLES, g.mesh->indexCount, GL_UNSIGNED_INT, nullptr, count);
+    if (!shadowPass && g.transparent) glDisable(GL_POLYGON_OFFSET_FILL);
+    first += static_cast<size_t>(count);
+    const int64_t tris = static_cast<int64_t>(g.mesh->indexCount / 3) * count;
+    if (shadowPass) {
+      ++stats.shadowDrawCalls;
+    } else {
+      ++stats.drawCalls;
+      stats.triangles += tris;
+      if (count > 1) stats.instanced += count;
+    }
+  }
+  glBindVertexArray(0);
+}
+
+void SceneRenderer::Impl::Draw(World& w, const View& view, const RenderTarget& target) {
+  stats = {};
+  if (target.width <= 0 || target.height <= 0) return;
+  res.Collect();
+  const Mat4 viewProj = view.projection * view.view;
+  const Mat4 eyeToWorld = glm::inverse(view.view);
+  const Vec3 eye(eyeToWorld[3]), forward = glm::normalize(Vec3(eyeToWorld[2]));
+  Scene scene;
+  Gather(w, eye, scene);
+  batches.Update(scene, res);
+  stats.staticBatches = static_cast<int>(batches.size());
+
+  const bool sun = scene.hasSun && scene.sunShadows;
+  const Vec3 ahead = eye + forward * (settings.shadowDistance * 0.4f);
+  const bool reuse = sun && shadowValid && shadowWorld == &w && shadowCasters == scene.casters &&
+                     glm::length(ahead - shadowCentre) < 1.0f && shadowSize == std::max(256, settings.shadowMapSize);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  if (sun && !reuse) {
+    DrawShadows(scene, ahead);
+    shadowWorld = &w;
+    shadowCasters = scene.casters;
+    shadowCentre = ahead;
+  }
+  if (!sun) shadowValid = false;
+
+  const int samples = std::clamp(settings.msaa, 0, maxSamples);
+  buffer.Ensure(target.width, target.height, samples);
+  glBindFramebuffer(GL_FRAMEBUFFER, buffer.fbo);
+  glViewport(0, 0, target.width, target.height);
+  const Color cc = view.clear == ClearMode::Color ? view.clearColor : Color{0, 0, 0, 1};
+  glClearColor(cc.r, cc.g, cc.b, cc.a);
+  glDepthMask(GL_TRUE);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+  const Frustum fr(viewProj);
+  std::vector<DrawGroup> opaque, transparent;
+  CollectGroups(scene, batches, res, fr.planes, false, view.layers, eye, opaque, &transparent, &stats.visible,
+                &stats.culled);
+  // See-through objects from the farthest in.
+  // Opaque groups nearest first, so the depth test spares shading what is hidden.
+  for (size_t i = 0; i < opaque.size(); ++i) opaque[i].order = i;
+  std::sort(opaque.begin(), opaque.end(), [](const DrawGroup& a, const DrawGroup& b) {
+    return a.distance != b.distance ? a.distance < b.distance : a.order < b.order;
+  });
+  for (size_t i = 0; i < transparent.size(); ++i) transparent[i].order = i;
+  std::sort(transparent.begin(), transparent.end(), [&](const DrawGroup& a, const DrawGroup& b) {
+    const float da = glm::length(a.centre - eye), db = glm::length(b.centre - eye);
+    return da != db ? da > db : a.order < b.order;
+  });
+
+  const SurfaceProgram& p = surface;
+  glUseProgram(p.id);
+  glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, &viewProj[0][0]);
+  glUniformMatrix4fv(p.lightViewProj, 1, GL_FALSE, &lightViewProj[0][0]);
+  glUniform3f(p.camPos, eye.x, eye.y, eye.z);
+  glUniform3f(p.sunDir, scene.sunDir.x, scene.sunDir.y, scene.sunDir.z);
+  const Vec3 sc = scene.hasSun ? scene.sunColor : Vec3(0);
+  glUniform3f(p.sunColor, sc.r, sc.g, sc.b);
+  glUniform1f(p.shadowOn, sun ? 1.0f : 0.0f);
+  glUniform1f(p.shadowTexel, settings.shadowDistance * 1.2f / static_cast<float>(std::max(shadowSize, 1)));
+  glUniform1f(p.shadowUv, 1.0f / static_cast<float>(std::max(shadowSize, 1)));
+  glUniform3f(p.sky, scene.sky.r, scene.sky.g, scene.sky.b);
+  glUniform3f(p.ground, scene.ground.r, scene.ground.g, scene.ground.b);
+  glUniform1f(p.exposure, settings.exposure);
+  const int np = static_cast<int>(scene.points.size());
+  glUniform1i(p.pointCount, np);
+  if (np) {
+    std::vector<Vec4> pos;
+    std::vector<Vec3> col;
+    for (auto& pl : scene.points) pos.push_back(pl.posRange), col.push_back(pl.color);
+    glUniform4fv(p.pointPos, np, &pos[0][0]);
+    glUniform3fv(p.pointColor, np, &col[0][0]);
+  }
+  glUniform1i(p.baseMap, 0);
+  glUniform1i(p.detailMap, 1);
+  glUniform1i(p.dirtMap, 2);
+  glUniform1i(p.shadowMap, 3);
+  glActiveTexture(GL_TEXTURE3);
+  glBindTexture(GL_TEXTURE_2D, shadowTex);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glFrontFace(GL_CW);  // the engine's space is left-handed
+  std::vector<Mat4> inst;
+  DrawGroups(opaque, inst, false);
+  // The sky after the opaque objects, at the far plane, so only what they leave is shaded.
+  if (view.clear == ClearMode::Sky) {
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_FALSE);
+    glUseProgram(screen.sky);
+    const Mat4 inv = glm::inverse(viewProj);
+    glUniformMatrix4fv(screen.skyInvViewProj, 1, GL_FALSE, &inv[0][0]);
+    glUniform3f(screen.skyCamPos, eye.x, eye.y, eye.z);
+    const Vec3 top = scene.sky * 1.4f, horizon = scene.sky * 2.2f + scene.ground * 0.3f, bottom = scene.ground;
+    glUniform3f(screen.skyTop, top.r, top.g, top.b);
+    glUniform3f(screen.skyHorizon, horizon.r, horizon.g, horizon.b);
+    glUniform3f(screen.skyBottom, bottom.r, bottom.g, bottom.b);
+    glUniform1f(screen.skyExposure, settings.exposure);
+    glBindVertexArray(emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats.drawCalls;
+  }
+
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  glEnable(GL_CULL_FACE);
+  glUseProgram(p.id);
+  DrawGroups(transparent, inst, false);
+  DrawParticles(scene, view, viewProj);
+  if (overlay) {
+    stats.drawCalls += overlay(w, viewProj, eye, [this](Texture* t) { return res.TextureOf(t); });
+    glEnable(GL_BLEND);  // as the fade expects it
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+  }
+  if (view.fade && scene.fade && scene.fade->alpha > 0) {
+    const Color& f = scene.fade->color;
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glUseProgram(screen.fade);
+    glUniform4f(screen.fadeColor, f.r, f.g, f.b, std::clamp(scene.fade->alpha * f.a, 0.0f, 1.0f));
+    glBindVertexArray(emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats.drawCalls;
+  }
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_DEPTH_TEST);
+  glBindVertexArray(0);
+
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, buffer.fbo);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target.framebuffer);
+  glBlitFramebuffer(0, 0, target.width, target.height, target.x, target.y, target.x + target.width,
+                    target.y + target.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+
+  peak.drawCalls = std::max(peak.drawCalls, stats.drawCalls);
+  peak.shadowDrawCalls = std::max(peak.shadowDrawCalls, stats.shadowDrawCalls);
+  peak.triangles = std::max(peak.triangles, stats.triangles);
+  peak.visible = std::max(peak.visible, stats.visible);
+  peak.culled = std::max(peak.culled, stats.culled);
+  peak.instanced = std::max(peak.instanced, stats.instanced);
+  peak.staticBatches = std::max(peak.staticBatches, stats.staticBatches);
+}
+
+}  // namespace mw

@@ -1,0 +1,356 @@
+#include "engine/render/gpu/shaders.h"
+
+#include <string>
+
+#include "engine/render/gpu/gpu.h"
+
+namespace mw::gpu {
+namespace {
+
+// Output: mild tone mapping (linear up to 0.6, then a soft shoulder) and sRGB encoding, done
+// here because the views are drawn into plain 8-bit buffers.
+constexpr const char* kEncode = R"(
+vec3 ToneMap(vec3 c) {
+  vec3 over = max(c - 0.6, 0.0);
+  return min(c, 0.6) + 0.4 * (1.0 - exp(-over / 0.4));
+}
+vec3 EncodeSrgb(vec3 c) {
+  c = clamp(c, 0.0, 1.0);
+  return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(0.0031308, c));
+}
+)";
+
+constexpr const char* kSurfaceVs = R"(#version 300 es
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aM0;
+layout(location = 4) in vec4 aM1;
+layout(location = 5) in vec4 aM2;
+layout(location = 6) in vec4 aM3;
+uniform mat4 uViewProj;
+uniform mat4 uLightViewProj;
+uniform float uShadowTexel;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vShadow;
+void main() {
+  mat4 model = mat4(aM0, aM1, aM2, aM3);
+  vec4 world = model * vec4(aPos, 1.0);
+  vWorld = world.xyz;
+  vNormal = normalize(transpose(inverse(mat3(model))) * aNormal);
+  vUv = aUv;
+  // Pushed out along the normal by about a shadow-map texel, against acne.
+  vShadow = uLightViewProj * vec4(world.xyz + vNormal * uShadowTexel * 1.5, 1.0);
+  gl_Position = uViewProj * world;
+}
+)";
+
+constexpr const char* kSurfaceFs = R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vShadow;
+out vec4 oColor;
+uniform vec3 uCamPos;
+uniform vec4 uBaseColor;
+uniform vec3 uEmission;
+uniform float uMetallic, uRoughness, uCutoff;
+uniform sampler2D uBaseMap, uDetailMap, uDirtMap;
+uniform vec4 uBaseST, uDetailST, uDirtST;
+uniform float uDirt, uDirtOnly, uDetail;
+uniform vec3 uDirtColor;
+uniform vec4 uUvRect;
+uniform vec3 uSunDir, uSunColor;
+uniform float uShadowOn, uShadowUv, uReceiveShadows;
+uniform highp sampler2DShadow uShadowMap;
+uniform vec3 uSky, uGround;
+uniform int uPointCount;
+uniform vec4 uPointPos[4];
+uniform vec3 uPointColor[4];
+uniform float uExposure;
+
+const float PI = 3.14159265;
+
+float Shadow() {
+  if (uShadowOn < 0.5 || uReceiveShadows < 0.5) return 1.0;
+  vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
+  if (p.z >= 1.0 || p.x <= 0.0 || p.y <= 0.0 || p.x >= 1.0 || p.y >= 1.0) return 1.0;
+  float s = 0.0;
+  float d = uShadowUv * 0.75;
+  s += texture(uShadowMap, vec3(p.xy + vec2(-d, -d), p.z));
+  s += texture(uShadowMap, vec3(p.xy + vec2(d, -d), p.z));
+  s += texture(uShadowMap, vec3(p.xy + vec2(-d, d), p.z));
+  s += texture(uShadowMap, vec3(p.xy + vec2(d, d), p.z));
+  return s * 0.25;
+}
+
+// GGX with Smith visibility and Schlick's Fresnel.
+vec3 Specular(vec3 n, vec3 v, vec3 l, vec3 f0, float rough) {
+  vec3 h = normalize(v + l);
+  float a = rough * rough;
+  float a2 = a * a;
+  float nh = max(dot(n, h), 0.0), nv = max(dot(n, v), 1e-4), nl = max(dot(n, l), 0.0);
+  float dd = nh * nh * (a2 - 1.0) + 1.0;
+  float D = a2 / (PI * dd * dd);
+  float k = a * 0.5;
+  float vis = 0.25 / ((nv * (1.0 - k) + k) * (nl * (1.0 - k) + k));
+  vec3 F = f0 + (1.0 - f0) * pow(1.0 - max(dot(v, h), 0.0), 5.0);
+  return D * vis * F;
+}
+
+// The split-sum environment term, fitted for mobile.
+vec3 EnvBrdf(vec3 f0, float rough, float nv) {
+  const vec4 c0 = vec4(-1.0, -0.0275, -0.572, 0.022);
+  const vec4 c1 = vec4(1.0, 0.0425, 1.04, -0.04);
+  vec4 r = rough * c0 + c1;
+  float a004 = min(r.x * r.x, exp2(-9.28 * nv)) * r.x + r.y;
+  vec2 ab = vec2(-1.04, 1.04) * a004 + r.zw;
+  return f0 * ab.x + ab.y;
+}
+
+void main() {
+  vec4 base = uBaseColor * texture(uBaseMap, vUv * uBaseST.xy + uBaseST.zw);
+  if (uDetail > 0.5) base.rgb *= texture(uDetailMap, vUv * uDetailST.xy + uDetailST.zw).rgb;
+  float metallic = uMetallic, rough = uRoughness;
+  vec3 emission = uEmission;
+  if (uDirt > 0.0 || uDirtOnly > 0.5) {
+    // Dust lies thickest where the pattern says; wiping clears the thin parts first.
+    vec4 dust = texture(uDirtMap, vUv * uDirtST.xy + uDirtST.zw);
+    float clean = 1.0 - uDirt;
+    float cover = smoothstep(clean, clean + 0.2, dust.a * 0.8 + 0.2) * (0.35 + 0.55 * dust.a);
+    vec3 dirt = uDirtColor * mix(0.85, 1.1, dust.a);
+    if (uDirtOnly > 0.5) {
+      // A patch has no edge of its own: it thins out towards its border, raggedly.
+      vec2 q = (vUv - uUvRect.xy) / max(uUvRect.zw - uUvRect.xy, vec2(1e-4));
+      float edge = min(min(q.x, 1.0 - q.x), min(q.y, 1.0 - q.y));
+      cover *= smoothstep(0.0, 0.35, edge + (dust.a - 0.5) * 0.25);
+      base = vec4(dirt, uBaseColor.a * cover);
+      emission *= cover;
+    } else {
+      base.rgb = mix(base.rgb, dirt, cover);
+    }
+    metallic = mix(metallic, 0.0, cover);
+    rough = mix(rough, 0.95, cover);
+  }
+  if (base.a < uCutoff) discard;
+
+  vec3 n = normalize(vNormal);
+  vec3 v = normalize(uCamPos - vWorld);
+  float nv = max(dot(n, v), 1e-4);
+  vec3 f0 = mix(vec3(0.04), base.rgb, metallic);
+  vec3 diffuse = base.rgb * (1.0 - metallic) / PI;
+  vec3 color = vec3(0.0);
+
+  vec3 l = -uSunDir;
+  float nl = max(dot(n, l), 0.0);
+  if (nl > 0.0) color += (diffuse + Specular(n, v, l, f0, rough)) * uSunColor * nl * Shadow();
+  for (int i = 0; i < 4; ++i) {
+    if (i >= uPointCount) break;
+    vec3 d = uPointPos[i].xyz - vWorld;
+    float dist = length(d);
+    vec3 pl = d / max(dist, 1e-4);
+    float pnl = max(dot(n, pl), 0.0);
+    float x = dist / uPointPos[i].w;
+    float fall = clamp(1.0 - x * x * x * x, 0.0, 1.0);
+    float att = fall * fall / (dist * dist + 1.0);
+    if (pnl > 0.0 && att > 0.0) color += (diffuse + Specular(n, v, pl, f0, rough)) * uPointColor[i] * pnl * att;
+  }
+  // Hemisphere ambient, and its reflection so that metal is not black in the shade.
+  vec3 ambient = mix(uGround, uSky, n.y * 0.5 + 0.5);
+  vec3 r = reflect(-v, n);
+  // What a surface mirrors is brighter than the light it gathers from all round (lamps, windows).
+  vec3 reflected = mix(uGround * 1.2, uSky * 1.8, smoothstep(-0.3, 0.5, r.y));
+  color += base.rgb * (1.0 - metallic) * ambient + reflected * EnvBrdf(f0, rough, nv);
+  color += emission;
+  oColor = vec4(EncodeSrgb(ToneMap(color * uExposure)), base.a);
+}
+)";
+
+constexpr const char* kShadowVs = R"(#version 300 es
+layout(location = 0) in vec3 aPos;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aM0;
+layout(location = 4) in vec4 aM1;
+layout(location = 5) in vec4 aM2;
+layout(location = 6) in vec4 aM3;
+uniform mat4 uViewProj;
+out vec2 vUv;
+void main() {
+  vUv = aUv;
+  gl_Position = uViewProj * mat4(aM0, aM1, aM2, aM3) * vec4(aPos, 1.0);
+}
+)";
+
+constexpr const char* kShadowFs = R"(#version 300 es
+precision mediump float;
+in vec2 vUv;
+uniform sampler2D uBaseMap;
+uniform vec4 uBaseST;
+uniform float uCutoff;
+void main() {
+  if (uCutoff > 0.0 && texture(uBaseMap, vUv * uBaseST.xy + uBaseST.zw).a < uCutoff) discard;
+}
+)";
+
+constexpr const char* kPlainShadowFs = R"(#version 300 es
+void main() {}
+)";
+
+constexpr const char* kScreenVs = R"(#version 300 es
+out vec2 vNdc;
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+  vNdc = p;
+  gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+constexpr const char* kSkyFs = R"(
+in vec2 vNdc;
+out vec4 oColor;
+uniform mat4 uInvViewProj;
+uniform vec3 uCamPos, uTop, uHorizon, uBottom;
+uniform float uExposure;
+void main() {
+  vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+  vec3 dir = normalize(far.xyz / far.w - uCamPos);
+  vec3 c = dir.y > 0.0 ? mix(uHorizon, uTop, pow(dir.y, 0.6)) : mix(uHorizon, uBottom, pow(-dir.y, 0.4));
+  oColor = vec4(EncodeSrgb(ToneMap(c * uExposure)), 1.0);
+}
+)";
+
+constexpr const char* kFadeFs = R"(#version 300 es
+precision mediump float;
+out vec4 oColor;
+uniform vec4 uColor;
+void main() { oColor = uColor; }
+)";
+
+constexpr const char* kParticleVs = R"(#version 300 es
+layout(location = 0) in vec3 aPos;
+layout(location = 2) in vec2 aUv;
+layout(location = 7) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+  vUv = aUv;
+  vColor = aColor;
+  gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+constexpr const char* kParticleFs = R"(
+in vec2 vUv;
+in vec4 vColor;
+out vec4 oColor;
+uniform sampler2D uMap;
+uniform float uExposure;
+void main() {
+  vec4 t = texture(uMap, vUv);
+  oColor = vec4(EncodeSrgb(ToneMap(vColor.rgb * t.rgb * uExposure)), vColor.a * t.a);
+}
+)";
+
+std::string Fragment(const char* body) {
+  return std::string("#version 300 es\nprecision highp float;\n") + kEncode + body;
+}
+
+GLuint Compile(GLenum type, const std::string& src, const char* name) {
+  GLuint s = glCreateShader(type);
+  const char* p = src.c_str();
+  glShaderSource(s, 1, &p, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[2048] = {};
+    glGetShaderInfoLog(s, sizeof log, nullptr, log);
+    glDeleteShader(s);
+    throw GpuError(std::string("the graphics driver rejected the ") + name + " shader: " + log);
+  }
+  return s;
+}
+
+GLuint Link(const std::string& vs, const std::string& fs, const char* name) {
+  GLuint v = Compile(GL_VERTEX_SHADER, vs, name), f = Compile(GL_FRAGMENT_SHADER, fs, name);
+  GLuint p = glCreateProgram();
+  glAttachShader(p, v);
+  glAttachShader(p, f);
+  glLinkProgram(p);
+  glDeleteShader(v);
+  glDeleteShader(f);
+  GLint ok = 0;
+  glGetProgramiv(p, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[2048] = {};
+    glGetProgramInfoLog(p, sizeof log, nullptr, log);
+    throw GpuError(std::string("the graphics driver could not link the ") + name + " program: " + log);
+  }
+  return p;
+}
+
+}  // namespace
+
+void BuildPrograms(SurfaceProgram& s, ShadowProgram& sh, ScreenProgram& sc) {
+  s.id = Link(kSurfaceVs, Fragment(kSurfaceFs), "surface");
+  auto u = [&](const char* n) { return glGetUniformLocation(s.id, n); };
+  s.viewProj = u("uViewProj");
+  s.lightViewProj = u("uLightViewProj");
+  s.camPos = u("uCamPos");
+  s.baseColor = u("uBaseColor");
+  s.emission = u("uEmission");
+  s.metallic = u("uMetallic");
+  s.roughness = u("uRoughness");
+  s.cutoff = u("uCutoff");
+  s.baseMap = u("uBaseMap");
+  s.baseST = u("uBaseST");
+  s.detailMap = u("uDetailMap");
+  s.detailST = u("uDetailST");
+  s.detail = u("uDetail");
+  s.dirtMap = u("uDirtMap");
+  s.dirtST = u("uDirtST");
+  s.dirt = u("uDirt");
+  s.dirtColor = u("uDirtColor");
+  s.dirtOnly = u("uDirtOnly");
+  s.uvRect = u("uUvRect");
+  s.sunDir = u("uSunDir");
+  s.sunColor = u("uSunColor");
+  s.shadowOn = u("uShadowOn");
+  s.shadowMap = u("uShadowMap");
+  s.shadowTexel = u("uShadowTexel");
+  s.shadowUv = u("uShadowUv");
+  s.sky = u("uSky");
+  s.ground = u("uGround");
+  s.pointCount = u("uPointCount");
+  s.pointPos = u("uPointPos");
+  s.pointColor = u("uPointColor");
+  s.exposure = u("uExposure");
+  s.receiveShadows = u("uReceiveShadows");
+
+  sh.id = Link(kShadowVs, kShadowFs, "shadow");
+  sh.viewProj = glGetUniformLocation(sh.id, "uViewProj");
+  sh.cutoff = glGetUniformLocation(sh.id, "uCutoff");
+  sh.baseMap = glGetUniformLocation(sh.id, "uBaseMap");
+  sh.baseST = glGetUniformLocation(sh.id, "uBaseST");
+  sh.plain = Link(kShadowVs, kPlainShadowFs, "shadow");
+  sh.plainViewProj = glGetUniformLocation(sh.plain, "uViewProj");
+
+  sc.sky = Link(kScreenVs, Fragment(kSkyFs), "sky");
+  sc.skyInvViewProj = glGetUniformLocation(sc.sky, "uInvViewProj");
+  sc.skyCamPos = glGetUniformLocation(sc.sky, "uCamPos");
+  sc.skyTop = glGetUniformLocation(sc.sky, "uTop");
+  sc.skyHorizon = glGetUniformLocation(sc.sky, "uHorizon");
+  sc.skyBottom = glGetUniformLocation(sc.sky, "uBottom");
+  sc.skyExposure = glGetUniformLocation(sc.sky, "uExposure");
+  sc.fade = Link(kScreenVs, kFadeFs, "fade");
+  sc.fadeColor = glGetUniformLocation(sc.fade, "uColor");
+  sc.particles = Link(kParticleVs, Fragment(kParticleFs), "particle");
+  sc.partViewProj = glGetUniformLocation(sc.particles, "uViewProj");
+  sc.partMap = glGetUniformLocation(sc.particles, "uMap");
+  sc.partExposure = glGetUniformLocation(sc.particles, "uExposure");
+}
+
+}  // namespace mw::gpu

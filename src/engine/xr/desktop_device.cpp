@@ -1,0 +1,40 @@
+#include "engine/xr/device.h"
+
+namespace mw {
+
+DesktopDevice::DesktopDevice(std::unique_ptr<Window> window, Log& log)
+    : window_(std::move(window)), input_(window_->width(), window_->height()), log_(log) {}
+
+bool DesktopDevice::BeginFrame() {
+  window_->Poll([this](const DesktopEvent& e) { input_.Handle(e); });
+  return !window_->closeRequested();
+}
+
+EyeView DesktopDevice::ViewFor(const Pose& head) const {
+  EyeView v;
+  v.position = head.position;
+  v.rotation = head.rotation;
+  const float t = input_.tanHalfHeight();
+  const float aspect = window_->height() > 0 ? static_cast<float>(window_->width()) / window_->height() : 1.0f;
+  v.tanDown = -t;
+  v.tanUp = t;
+  v.tanLeft = -t * aspect;
+  v.tanRight = t * aspect;
+  v.width = window_->width();
+  v.height = window_->height();
+  FinishView(v);
+  return v;
+}
+
+void DesktopDevice::EndFrame(const XrInput& input, const ViewSink& sink) {
+  // Until the overlay draws it, the legend goes to the log when it is asked for.
+  if (input_.legendShown() != legendShown_) {
+    legendShown_ = input_.legendShown();
+    if (legendShown_) log_.Info(std::string("keys:\n") + std::string(DesktopInput::Legend()));
+  }
+  window_->BindDefaultFramebuffer();
+  if (sink) sink(ViewFor(input.headWorld()));
+  window_->Present();
+}
+
+}  // namespace mw

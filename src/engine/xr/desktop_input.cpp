@@ -1,0 +1,193 @@
+#include "engine/xr/desktop_input.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "engine/physics/physics.h"
+
+namespace mw {
+
+namespace {
+
+constexpr Vec3 kUp{0, 1, 0};
+
+Quat LookAlong(const Vec3& dir, const Vec3& up) { return glm::quatLookAtLH(glm::normalize(dir), up); }
+
+}  // namespace
+
+DesktopInput::DesktopInput(int width, int height)
+    : width_(width), height_(height), cursorX_(width / 2), cursorY_(height / 2) {}
+
+std::string_view DesktopInput::Legend() {
+  return "W A S D       walk\n"
+         "Right mouse   hold and drag to look around\n"
+         "Mouse         the hand follows the cursor and reaches to what is under it\n"
+         "Left mouse    grip and trigger: pick up, press, select\n"
+         "Wheel         push the hand away or pull it back\n"
+         "Tab           change hands\n"
+         "E             primary button\n"
+         "Arrows, R     thumb-stick, thumb-stick click\n"
+         "Left Ctrl     Fire1\n"
+         "F1            show or hide these keys\n"
+         "Esc           quit\n";
+}
+
+void DesktopInput::Handle(const DesktopEvent& e) {
+  using K = DesktopEvent::Kind;
+  switch (e.kind) {
+    case K::KeyDown:
+      if (e.key == Key::Unknown || e.key >= Key::Count) break;
+      keys_.set(KeyIndex(e.key));
+      seenKeys_.set(KeyIndex(e.key));
+      if (!e.repeat) pressed_.push_back(e.key);
+      break;
+    case K::KeyUp:
+      if (e.key != Key::Unknown && e.key < Key::Count) keys_.reset(KeyIndex(e.key));
+      break;
+    case K::Motion:
+      cursorX_ = e.x;
+      cursorY_ = e.y;
+      if (rightDown_) {
+        lookDx_ += e.dx;
+        lookDy_ += e.dy;
+      }
+      break;
+    case K::ButtonDown:
+    case K::ButtonUp: {
+      const bool down = e.kind == K::ButtonDown;
+      cursorX_ = e.x;
+      cursorY_ = e.y;
+      if (e.button == DesktopEvent::kLeft) {
+        leftDown_ = down;
+        leftClicked_ |= down;
+      } else if (e.button == DesktopEvent::kRight) {
+        rightDown_ = down;
+      }
+      break;
+    }
+    case K::Wheel:
+      wheel_ += e.wheel;
+      break;
+    case K::Text:
+      text_ += e.text;
+      break;
+    case K::Resize:
+      if (e.x > 0 && e.y > 0) {
+        width_ = e.x;
+        height_ = e.y;
+      }
+      break;
+    case K::FocusLost:
+      // Nothing stays held while another window has the keyboard and mouse.
+      keys_.reset();
+      leftDown_ = rightDown_ = false;
+      break;
+  }
+}
+
+void DesktopInput::Press(Key k, const InputContext& ctx) {
+  if (k == Key::F1) legend_ = !legend_;
+  if (ctx.textFocus) return;
+  if (k == Key::Tab) {
+    active_ = OtherHand(active_);
+    wasGripping_ = false;
+    heldBody_.reset();
+    heldNode_.reset();
+  }
+}
+
+float DesktopInput::tanHalfHeight() const { return std::tan(glm::radians(kFieldOfView) * 0.5f); }
+
+Vec3 DesktopInput::CursorRay(float x, float y) const {
+  const float nx = 2 * (x + 0.5f) / static_cast<float>(std::max(width_, 1)) - 1;
+  const float ny = 1 - 2 * (y + 0.5f) / static_cast<float>(std::max(height_, 1));
+  const float t = tanHalfHeight();
+  return glm::normalize(Vec3(nx * t * aspect(), ny * t, 1));
+}
+
+Pose DesktopInput::Rest(Hand h, const Quat& body) const {
+  const float side = h == Hand::Left ? -0.22f : 0.22f;
+  return {feet_ + Vec3(0, kStandingHeight - 0.6f, 0) + body * Vec3(side, 0, 0.2f), body, true};
+}
+
+void DesktopInput::Sample(const InputContext& ctx, InputSample& out) {
+  for (Key k : pressed_) Press(k, ctx);
+  pressed_.clear();
+  const bool typing = ctx.textFocus;
+  const KeySet keys = keys_ | seenKeys_;  // a tap between two frames still counts once
+  seenKeys_.reset();
+  auto held = [&](Key k) { return !typing && keys[KeyIndex(k)]; };
+
+  yaw_ = std::fmod(yaw_ + static_cast<float>(lookDx_) * kLookSpeed, 360.0f);
+  pitch_ = std::clamp(pitch_ + static_cast<float>(lookDy_) * kLookSpeed, -85.0f, 85.0f);
+  lookDx_ = lookDy_ = 0;
+  const Quat body = AngleAxis(yaw_, kUp);
+  const Quat look = body * AngleAxis(pitch_, Vec3(1, 0, 0));
+
+  Vec2 walk{0};
+  if (held(Key::W)) walk.y += 1;
+  if (held(Key::S)) walk.y -= 1;
+  if (held(Key::D)) walk.x += 1;
+  if (held(Key::A)) walk.x -= 1;
+  if (walk != Vec2(0)) {
+    walk = glm::normalize(walk) * (kWalkSpeed * static_cast<float>(ctx.dt));
+    feet_ += body * Vec3(walk.x, 0, walk.y);
+  }
+  out.head = {feet_ + Vec3(0, kStandingHeight, 0), look, true};
+
+  reach_ = std::clamp(reach_ + wheel_ * kWheelStep, kMinReach, kReach);
+  wheel_ = 0;
+
+  // The active hand goes along the cursor's ray as far as the wheel lets it, or to the first
+  // thing in the way: never the rig itself, nor what the hand holds. Holding something, the
+  // hand also stops at trigger volumes, so that a part carried over its zone goes into it.
+  const Vec3 ray = look * CursorRay(static_cast<float>(cursorX_), static_cast<float>(cursorY_));
+  const bool gripping = leftDown_ || leftClicked_;
+  leftClicked_ = false;
+  float distance = reach_;
+  std::optional<RayHit> nearest;
+  if (auto* physics = ctx.world.Find<PhysicsWorld>()) {
+    const Vec3 from = Vec3(ctx.trackingToWorld * Vec4(out.head.position, 1));
+    const Vec3 dir = glm::normalize(Vec3(ctx.trackingToWorld * Vec4(ray, 0)));
+    Body* heldBody = heldBody_.tryGet();
+    Node* heldNode = heldNode_.tryGet();
+    QueryFilter filter;
+    filter.triggers = gripping && wasGripping_;
+    for (const RayHit& hit : physics->CastRayAll(from, dir, kReach, filter)) {
+      Node& n = hit.collider->node();
+      if ((heldBody && hit.body() == heldBody) || (heldNode && n.IsChildOf(heldNode)) ||
+          (ctx.rig && n.IsChildOf(ctx.rig)))
+        continue;
+      nearest = hit;
+      break;
+    }
+  }
+  if (nearest && nearest->distance < distance) distance = nearest->distance;
+  if (gripping && !wasGripping_) {
+    heldBody_ = nearest ? nearest->body() : nullptr;
+    heldNode_ = nearest ? &nearest->collider->node() : nullptr;
+  } else if (!gripping) {
+    heldBody_.reset();
+    heldNode_.reset();
+  }
+  wasGripping_ = gripping;
+
+  HandSample& hand = out.hand(active_);
+  hand.pose = {out.head.position + ray * distance, LookAlong(ray, look * kUp), true};
+  hand.aim = hand.pose;
+  hand.grip = hand.trigger = gripping ? 1.0f : 0.0f;
+  hand.primary = held(Key::E);
+  hand.stickClick = held(Key::R);
+  hand.stick = {(held(Key::Right) ? 1.0f : 0.0f) - (held(Key::Left) ? 1.0f : 0.0f),
+                (held(Key::Up) ? 1.0f : 0.0f) - (held(Key::Down) ? 1.0f : 0.0f)};
+  HandSample& other = out.hand(OtherHand(active_));
+  other.pose = Rest(OtherHand(active_), body);
+  other.aim = other.pose;
+
+  out.keys = keys;
+  out.text = std::move(text_);
+  text_.clear();
+}
+
+}  // namespace mw

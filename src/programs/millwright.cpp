@@ -1,0 +1,140 @@
+// The player: one device's world, on a headset when one is there, else in a window.
+//
+//   millwright [--content DIR] [--data DIR] [--scene NAME] [--desktop]
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+
+#include "engine/content/scene_loader.h"
+#include "engine/device/preferences.h"
+#include "engine/render/gpu/gpu.h"
+#include "engine/scene/world.h"
+#include "engine/xr/device.h"
+#include "engine/xr/frame_loop.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace mw;
+
+constexpr const char* kUsage = "usage: millwright [--content DIR] [--data DIR] [--scene NAME] [--desktop]";
+
+struct Options {
+  fs::path content = "content";
+  fs::path data;
+  std::string scene;
+  bool desktop = false;
+};
+
+int Fail(const std::string& line, int code = 1) {
+  std::fprintf(stderr, "millwright: %s\n", line.c_str());
+  return code;
+}
+
+// The device's own folder, as a headset keeps one per application.
+fs::path DefaultDataFolder() {
+  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return fs::path(x) / "millwright";
+  if (const char* h = std::getenv("HOME"); h && *h) return fs::path(h) / ".local/share/millwright";
+  return "millwright-data";
+}
+
+// A scene without a rig of its own is seen from where its camera stands: the tracking origin
+// goes on the floor below it, turned the way it looks.
+void PlaceRigAtCamera(World& world) {
+  XrInput& in = world.Get<XrInput>();
+  Camera* camera = ScreenCamera(world);
+  if (in.origin() || !camera) return;
+  const Vec3 at = camera->node().position();
+  const Vec3 f = camera->node().forward();
+  Node* rig = world.CreateNode("PlayerOrigin");
+  rig->SetPosition(at - Vec3(0, DesktopInput::kStandingHeight, 0));
+  if (f.x != 0 || f.z != 0) rig->SetRotation(AngleAxis(glm::degrees(std::atan2(f.x, f.z)), Vec3(0, 1, 0)));
+  in.SetOrigin(rig);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--desktop") {
+      o.desktop = true;
+    } else if (a == "--content" || a == "--data" || a == "--scene") {
+      const char* v = i + 1 < argc ? argv[++i] : nullptr;
+      if (!v || !*v) return Fail(a + " needs a value; " + kUsage, 2);
+      if (a == "--content") o.content = v;
+      if (a == "--data") o.data = v;
+      if (a == "--scene") o.scene = v;
+    } else {
+      return Fail("unknown option '" + a + "'; " + kUsage, 2);
+    }
+  }
+  std::error_code ec;
+  if (!fs::is_directory(o.content, ec))
+    return Fail("no content folder at '" + o.content.string() + "': give it with --content DIR");
+  if (o.data.empty()) o.data = DefaultDataFolder();
+  fs::create_directories(o.data, ec);
+  if (!fs::is_directory(o.data, ec))
+    return Fail("cannot make the data folder '" + o.data.string() + "': give a writable one with --data DIR");
+
+  World world({.device = "player"});
+  World::Scope scope(world);
+  world.Get<DeviceData>().Open(o.data);
+  DeviceOptions device;
+  device.desktop = o.desktop;
+  std::string error;
+  auto dev = OpenDevice(world.log(), device, &error);
+  if (!dev) return Fail(error);
+  std::unique_ptr<GpuDevice> gpu;
+  try {
+    gpu = GpuDevice::FromCurrent();
+  } catch (const GpuError& e) {
+    return Fail(e.what());
+  }
+  SceneRenderer renderer(*gpu);
+  renderer.SetContentRoot(o.content.string());
+  world.log().Info("millwright: running on the " + std::string(dev->kind()) + " (" + gpu->renderer() + "), data in " +
+                   o.data.string());
+
+  const SceneLoader loader(o.content);
+  std::shared_ptr<LoadOperation> load;
+  if (o.scene.empty())
+    world.log().Info("no start scene in the content yet: name one with --scene NAME");  // the menu, later
+  else
+    load = loader.LoadAsync(world, o.scene);
+
+  // Each view is drawn as the scene's screen camera sees (its layers, clear and clip planes),
+  // from where the device puts the eye.
+  auto draw = [&](const EyeView& e) {
+    View v;
+    v.view = e.view;
+    v.projection = e.projection;
+    if (Camera* c = ScreenCamera(world)) {
+      v.projection = FrustumProjection(e.tanLeft, e.tanRight, e.tanDown, e.tanUp, c->nearClip, c->farClip);
+      v.layers = c->layers;
+      v.clear = c->clear;
+      v.clearColor = c->clearColor;
+    }
+    if (e.eye == 0) renderer.DrawCameraTextures(world);
+    renderer.DrawView(world, v, {e.framebuffer, 0, 0, e.width, e.height});
+  };
+  FrameLoop loop(world, *dev, draw);
+  while (loop.Step()) {
+    if (load && load->done()) {
+      // Content with errors is refused, each error on a line of its own.
+      if (!load->ok()) {
+        for (const std::string& line : load->errors()) std::fprintf(stderr, "%s\n", line.c_str());
+        return Fail("the scene '" + o.scene + "' cannot be opened");
+      }
+      PlaceRigAtCamera(world);
+      world.log().Info("millwright: " + o.scene + " is open");
+      load.reset();
+    }
+  }
+  world.log().Info("millwright: closed after " + std::to_string(loop.frames()) + " frames");
+  return 0;
+}

@@ -1,0 +1,62 @@
+#include "core/small_widgets.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/scene/world.h"
+
+namespace mw {
+namespace {
+
+TEST(SmallWidgets, ClockAndDayNames) {
+  struct Case {
+    int hour, minute, weekday;
+    const char *time, *day;
+  } cases[] = {{9, 5, 1, "09:05", "Monday"}, {21, 45, 0, "21:45", "Sunday"}, {0, 0, 6, "00:00", "Saturday"}};
+  for (auto& c : cases) {
+    std::tm t{};
+    t.tm_hour = c.hour;
+    t.tm_min = c.minute;
+    t.tm_wday = c.weekday;
+    EXPECT_EQ(GetTimeAndDay::TimeOfDay(t), c.time);
+    EXPECT_EQ(GetTimeAndDay::DayName(t), c.day);
+  }
+}
+
+TEST(SmallWidgets, DisplayShowsOneDecimalJoinedByAComma) {
+  World w;
+  World::Scope s(w);
+  Node* n = w.CreateNode("Gauge");
+  auto* text = n->AddComponent<UiText>();
+  auto* d = n->AddComponent<DisplayScript>();
+  d->description = text;
+  d->OnValueChanged(2.2f, 7.0f);
+  EXPECT_EQ(text->text, "2.2,7.0");
+  d->OnValueChanged(3.14159f);
+  EXPECT_EQ(text->text, "3.1");
+}
+
+TEST(SmallWidgets, ZoomViewFilmsIntoItsOwnMaterial) {
+  World w;
+  World::Scope s(w);
+  Material glass;
+  Node* n = w.CreateNode("Magnifier");
+  n->SetActive(false);
+  auto* cam = w.CreateNode("Lens", n)->AddComponent<Camera>();
+  auto* screen = n->AddComponent<Renderer>();
+  screen->SetMaterial(&glass);
+  auto* z = n->AddComponent<ZoomView>();
+  z->zoomCamera = cam;
+  z->renderImage = screen;
+  z->textureSize = 128;
+  z->CameraFOV = 15;
+  n->SetActive(true);
+  ASSERT_NE(z->texture(), nullptr);
+  EXPECT_EQ(cam->target.tryGet(), z->texture());
+  EXPECT_EQ(z->texture()->width, 128);
+  EXPECT_FLOAT_EQ(cam->fov, 15);
+  EXPECT_EQ(screen->sharedMaterial()->GetTexture("_MainTex"), z->texture());
+  EXPECT_EQ(glass.GetTexture("_MainTex"), nullptr);  // the shared material is left alone
+}
+
+}  // namespace
+}  // namespace mw

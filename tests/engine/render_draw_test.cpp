@@ -1,0 +1,383 @@
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "engine/animation/blend_shapes.h"
+#include "engine/render/particles.h"
+#include "engine/render_draw_fixture.h"
+
+extern char** environ;
+
+namespace mw {
+namespace {
+
+using test::DrawTest;
+
+const Color kGrey{0.6f, 0.6f, 0.6f, 1}, kCyan{0, 1, 1, 1};
+
+TEST_F(DrawTest, AHighlightGlowsOnTheObjectWhoseInstanceItIsOnly) {
+  Material* shared = Paint(kGrey);
+  Node* left = Box("Left", {-1, 1, 0}, {0.8f, 0.8f, 0.8f}, shared);
+  Box("Right", {1, 1, 0}, {0.8f, 0.8f, 0.8f}, shared);
+  const Image before = Shot();
+  left->GetComponent<Renderer>()->material()->SetColor("_EmissionColor", kCyan);
+  const Image after = Shot();
+  const Vec3 l0 = Mean(before, 0.3f, 0.4f, 0.4f, 0.6f), l1 = Mean(after, 0.3f, 0.4f, 0.4f, 0.6f);
+  const Vec3 r0 = Mean(before, 0.6f, 0.4f, 0.7f, 0.6f), r1 = Mean(after, 0.6f, 0.4f, 0.7f, 0.6f);
+  EXPECT_GT(l1.b - l0.b, 0.2f) << "the highlighted box glows";
+  EXPECT_GT(l1.b - l1.r, 0.2f) << "in the highlight's colour";
+  EXPECT_LT(Difference(r0, r1), 0.01f) << "the box sharing its material does not";
+  EXPECT_EQ(shared->GetColor("_EmissionColor"), (Color{0, 0, 0, 1}));
+
+  // Intensity scales the glow; an intensity of 0 puts it out.
+  left->GetComponent<Renderer>()->material()->SetFloat("_EmissionIntensity", 0);
+  EXPECT_LT(Difference(Mean(Shot(), 0.3f, 0.4f, 0.4f, 0.6f), l0), 0.01f);
+}
+
+TEST_F(DrawTest, DirtFadesAsTheTransitionRisesAndCleanDirtIsNotSeen) {
+  Material* plate = Paint(kGrey);
+  Box("Plate", {0, 1, 0}, {2.4f, 1.6f, 0.05f}, plate);
+  const Vec3 clean = Mean(Shot(), 0.3f, 0.3f, 0.7f, 0.7f);
+  float last = 1e9f;
+  for (float t : {0.0f, 0.4f, 0.7f, 1.0f}) {
+    plate->SetFloat("_Transtion1", t);
+    const float d = Difference(Mean(Shot(), 0.3f, 0.3f, 0.7f, 0.7f), clean);
+    if (t == 0) EXPECT_GT(d, 0.05f) << "a dirty plate looks dusty";
+    EXPECT_LT(d, last) << "at " << t;
+    last = d;
+  }
+  EXPECT_LT(last, 0.005f) << "a clean plate looks as if it never had dirt";
+
+  // A patch of dirt over a surface, highlighted: clean, neither it nor its glow shows.
+  Material* dirt = Paint(kGrey);
+  dirt->SetShader("dirt");
+  dirt->SetColor("_EmissionColor", kCyan);
+  dirt->SetFloat("_Transition", 0);
+  ShapeParams patch;
+  patch.kind = ShapeKind::Quad;
+  patch.size = {1.6f, 1.2f, 0};
+  Put("Patch", patch, {0, 1, -0.03f}, dirt);
+  const Vec3 dirty = Mean(Shot(), 0.4f, 0.4f, 0.6f, 0.6f);
+  EXPECT_GT(Difference(dirty, clean), 0.1f);
+  dirt->SetFloat("_Transition", 1);
+  EXPECT_LT(Difference(Mean(Shot(), 0.3f, 0.3f, 0.7f, 0.7f), clean), 0.005f);
+}
+
+TEST_F(DrawTest, OpacityBlendsAndSeeThroughObjectsSortBackToFront) {
+  Material* wall = Paint({0.1f, 0.8f, 0.1f, 1});
+  Box("Wall", {0, 1, 2}, {6, 4, 0.1f}, wall);
+  Material* red = Paint({0.9f, 0.1f, 0.1f, 1});
+  Box("Pane", {0, 1, 0}, {1.5f, 1.5f, 0.02f}, red);
+  auto centre = [&] { return Mean(Shot(), 0.45f, 0.45f, 0.55f, 0.55f); };
+  const Vec3 solid = centre();
+  red->SetFloat("_Opacity", 0.5f);
+  const Vec3 half = centre();
+  red->SetFloat("_Opacity", 0);
+  const Vec3 gone = centre();
+  EXPECT_GT(solid.r, solid.g + 0.3f);
+  EXPECT_GT(gone.g, gone.r + 0.3f) << "an opacity of 0 shows what is behind";
+  EXPECT_GT(half.r, gone.r + 0.1f);
+  EXPECT_GT(half.g, solid.g + 0.1f);
+
+  // Two half-clear panes: whichever is nearer tints the middle most, whatever the scene order.
+  red->SetFloat("_Opacity", 0.6f);
+  Material* blue = Paint({0.1f, 0.1f, 0.9f, 0.6f});
+  Node* pane = w.Find("Pane");
+  Node* near = Box("Near", {0, 1, -0.5f}, {1.5f, 1.5f, 0.02f}, blue);
+  Vec3 mix = centre();
+  EXPECT_GT(mix.b, mix.r) << "the nearer blue pane covers the red";
+  near->SetPosition({0, 1, 0.5f});
+  pane->SetPosition({0, 1, -0.5f});
+  mix = centre();
+  EXPECT_GT(mix.r, mix.b) << "now the red pane is nearer";
+}
+
+TEST_F(DrawTest, ACameraDrawsIntoATextureThatAMaterialShows) {
+  Box("RedThing", {20, 1, 2}, {3, 3, 0.2f}, Paint({0.9f, 0.1f, 0.1f, 1}));
+  CameraTexture picture(64, 64);
+  Node* eye = w.CreateNode("ZoomCamera");
+  eye->SetPosition({20, 1, -1});
+  auto* zoom = eye->AddComponent<Camera>();
+  zoom->target = Ref<CameraTexture>(&picture);
+  zoom->clear = ClearMode::Color;
+  zoom->clearColor = {0, 0, 1, 1};
+  Material* screen = Paint({1, 1, 1, 1});
+  screen->SetTexture("_MainTex", &picture);
+  screen->SetColor("_EmissionColor", {0, 0, 0, 1});
+  ShapeParams quad;
+  quad.kind = ShapeKind::Quad;
+  quad.size = {1.6f, 1.6f, 0};
+  Put("Screen", quad, {0, 1, 0}, screen);
+
+  const Vec3 blank = Mean(Shot(), 0.45f, 0.45f, 0.55f, 0.55f);
+  renderer().DrawCameraTextures(w);
+  EXPECT_EQ(picture.frames, 1u);
+  const Vec3 shown = Mean(Shot(), 0.45f, 0.45f, 0.55f, 0.55f);
+  EXPECT_GT(shown.r, shown.g + 0.2f) << "the screen shows the red thing the other camera sees";
+  EXPECT_GT(Difference(shown, blank), 0.2f);
+}
+
+TEST_F(DrawTest, CullingLeavesOutWhatTheCameraCannotSee) {
+  Material* m = Paint(kGrey);
+  Node* box = Box("Box", {0, 1, 0}, {1, 1, 1}, m);
+  Shot();
+  const FrameStats seen = stats();
+  EXPECT_EQ(seen.visible, 1);
+  EXPECT_EQ(seen.culled, 0);
+  box->SetPosition({0, 1, -8});  // behind the camera
+  Shot();
+  EXPECT_EQ(stats().visible, 0);
+  EXPECT_EQ(stats().culled, 1);
+  EXPECT_EQ(stats().drawCalls, seen.drawCalls - 1);
+  EXPECT_EQ(stats().triangles, seen.triangles - 12);
+  box->SetPosition({0, 1, 0});
+  box->SetLayer(5);
+  camera->layers = ~(1 << 5);  // a camera that leaves out layer 5
+  Shot();
+  EXPECT_EQ(stats().drawCalls, seen.drawCalls - 1);
+}
+
+TEST_F(DrawTest, RepeatedObjectsAreInstancedAndStaticOnesMergedPerMaterial) {
+  Material* steel = Paint(kGrey);
+  Material* yellow = Paint({0.9f, 0.7f, 0.1f, 1});
+  Shot();
+  const int base = stats().drawCalls;
+  for (int i = 0; i < 20; ++i) Box("Bolt", {-2 + 0.2f * i, 0.5f, 1}, {0.1f, 0.1f, 0.1f}, steel);
+  Shot();
+  EXPECT_EQ(stats().drawCalls, base + 1);
+  EXPECT_EQ(stats().instanced, 20);
+  EXPECT_EQ(stats().triangles, 20 * 12);
+  for (int i = 0; i < 10; ++i) {
+    ShapeParams p;
+    p.kind = i % 2 ? ShapeKind::Cylinder : ShapeKind::Box;
+    p.size = {0.3f, 0.3f, 0.3f};
+    p.radius = 0.15f;
+    p.height = 0.3f;
+    Node* n = Put("Rail", p, {-2 + 0.45f * i, 1.5f, 1}, i < 5 ? steel : yellow);
+    n->GetComponent<Renderer>()->staticGeometry = true;
+  }
+  Shot();
+  EXPECT_EQ(stats().staticBatches, 2);
+  EXPECT_EQ(stats().drawCalls, base + 3);
+  const int64_t tris = stats().triangles;
+  w.Find("Rail")->SetActive(false);  // a static object that goes leaves its batch
+  Shot();
+  EXPECT_EQ(stats().triangles, tris - 12);
+}
+
+TEST_F(DrawTest, ObjectsCastShadowsOnWhatIsBelowThem) {
+  key->node().SetEulerAngles({60, 0, 0});  // down and along +Z: a shadow lands 0.92 m beyond what casts it
+  ShapeParams floor;
+  floor.kind = ShapeKind::Plane;
+  floor.size = {10, 0, 10};
+  Put("Floor", floor, {0, 0, 0}, Paint(kGrey));
+  Node* roof = Box("Roof", {0, 1.6f, -0.5f}, {0.6f, 0.05f, 0.6f}, Paint(kGrey));
+  camera->node().SetPosition({0, 5, 0});
+  camera->node().SetEulerAngles({90, 0, 0});  // looking down, +Z up the picture
+  auto under = [&] { return Mean(Shot(), 0.46f, 0.56f, 0.54f, 0.62f); };
+  const Vec3 shaded = under(), open = Mean(Shot(), 0.1f, 0.56f, 0.2f, 0.62f);
+  EXPECT_LT(shaded.r, open.r * 0.75f) << "the floor beyond the roof is in its shadow";
+  EXPECT_GT(shaded.r, 0.1f) << "and the ambient light keeps it from black";
+  roof->GetComponent<Renderer>()->castShadows = false;
+  EXPECT_GT(under().r, open.r * 0.95f);
+}
+
+TEST_F(DrawTest, TheSecondEyeReusesTheShadowMapUntilACasterMoves) {
+  ShapeParams floor;
+  floor.kind = ShapeKind::Plane;
+  floor.size = {10, 0, 10};
+  Put("Floor", floor, {0, 0, 0}, Paint(kGrey));
+  Node* box = Box("Box", {0, 0.5f, 0}, {1, 1, 1}, Paint(kGrey));
+  OffscreenImage left(80, 60), right(80, 60);
+  auto eye = [&](OffscreenImage& img, float x) {
+    View v = ViewOfCamera(*camera, img.aspect());
+    v.view = ViewFromPose({x, 1, -4}, Quat(1, 0, 0, 0));
+    renderer().DrawView(w, v, img.target());
+    return stats().shadowDrawCalls;
+  };
+  EXPECT_EQ(eye(left, -0.032f), 2);
+  EXPECT_EQ(eye(right, 0.032f), 0) << "same frame, same casters: the map is kept";
+  w.Tick(0.02);
+  EXPECT_EQ(eye(left, -0.032f), 0) << "nothing moved";
+  box->SetPosition({0.5f, 0.5f, 0});
+  EXPECT_EQ(eye(left, -0.032f), 2) << "a caster moved";
+  box->GetComponent<Renderer>()->material()->SetColor("_EmissionColor", kCyan);
+  eye(left, -0.032f);
+  box->GetComponent<Renderer>()->material()->SetColor("_EmissionColor", {0, 0.5f, 0.5f, 1});
+  EXPECT_EQ(eye(left, -0.032f), 0) << "a pulsing highlight does not change the shadow";
+}
+
+// Each named property changes the picture of a plate the way its name promises.
+TEST_F(DrawTest, MaterialPropertiesShowTheirEffect) {
+  struct Case {
+    const char* what;
+    std::function<void(Material&, Texture&)> set;
+    std::function<bool(const Vec3& before, const Vec3& after)> seen;
+  };
+  const std::vector<Case> cases = {
+      {"_ColourSwitch turns the colour to the switch colour",
+       [](Material& m, Texture&) {
+         m.SetColor("_SwitchColor", {0.1f, 0.8f, 0.1f, 1});
+         m.SetFloat("_ColourSwitch", 1);
+       },
+       [](const Vec3& b, const Vec3& a) { return a.g > a.r + 0.2f && b.r > b.g; }},
+      {"_Brightness brightens", [](Material& m, Texture&) { m.SetFloat("_Brightness", 4); },
+       [](const Vec3& b, const Vec3& a) { return a.r > b.r + 0.15f; }},
+      {"_LightGlow1 makes a lamp glow",
+       [](Material& m, Texture&) {
+         m.EnableKeyword("_LightGlow1");
+         m.SetFloat("_LightGlow1", 20);
+       },
+       [](const Vec3& b, const Vec3& a) { return a.r > 0.9f && a.g > b.g + 0.3f; }},
+      {"_Albedo puts a texture on",
+       [](Material& m, Texture& t) {
+         m.SetColor("_Color", {1, 1, 1, 1});
+         m.SetTexture("_Albedo", &t);
+       },
+       [](const Vec3& b, const Vec3& a) { return a.b > a.r + 0.1f; }},
+      {"_MainTex puts a texture on",
+       [](Material& m, Texture& t) {
+         m.SetColor("_Color", {1, 1, 1, 1});
+         m.SetTexture("_MainTex", &t);
+       },
+       [](const Vec3& b, const Vec3& a) { return a.b > a.r + 0.1f; }},
+      {"_DetailAlbedoMap darkens by its detail",
+       [](Material& m, Texture&) { m.SetTexturePattern("_DetailAlbedoMap", "checker"); },
+       [](const Vec3& b, const Vec3& a) { return a.r < b.r - 0.05f; }},
+      {"_Color alpha fades like _Opacity, showing the sky behind",
+       [](Material& m, Texture&) { m.SetColor("_Color", {0.7f, 0.3f, 0.2f, 0}); },
+       [](const Vec3& b, const Vec3& a) { return a.b > a.r && glm::length(a - b) > 0.3f; }},
+  };
+  Texture blue;
+  blue.pattern = "solid";
+  blue.colors.Set("base", {0.2f, 0.3f, 0.9f, 1});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    World::Scope scope(w);
+    Material* m = Paint({0.7f, 0.3f, 0.2f, 1});
+    Node* plate = Box("Plate", {0, 1, 0}, {2, 1.5f, 0.05f}, m);
+    const Vec3 before = Mean(Shot(), 0.4f, 0.4f, 0.6f, 0.6f);
+    c.set(*m, blue);
+    const Vec3 after = Mean(Shot(), 0.4f, 0.4f, 0.6f, 0.6f);
+    EXPECT_TRUE(c.seen(before, after)) << "before " << before.r << " " << before.g << " " << before.b << ", after "
+                                       << after.r << " " << after.g << " " << after.b;
+    w.DestroyImmediate(plate);
+  }
+}
+
+TEST_F(DrawTest, TheDetailMapSlidesWithItsOffset) {
+  Material* m = Paint({1, 1, 1, 1});
+  Box("Match", {0, 1, 0}, {2, 1.5f, 0.05f}, m);
+  m->SetTexturePattern("_DetailAlbedoMap", "gradient");
+  m->SetTextureOffset("_DetailAlbedoMap", {0.09f, 0.09f});
+  const Vec3 a = Mean(Shot(), 0.48f, 0.48f, 0.52f, 0.52f);
+  m->SetTextureOffset("_DetailAlbedoMap", {0.43f, 0.43f});
+  EXPECT_GT(Difference(Mean(Shot(), 0.48f, 0.48f, 0.52f, 0.52f), a), 0.1f);
+}
+
+TEST_F(DrawTest, TheHeadsetFadeCoversTheViewAsItsValueRises) {
+  Box("Box", {0, 1, 0}, {1, 1, 1}, Paint({0.9f, 0.9f, 0.9f, 1}));
+  auto* fade = w.CreateNode("Rig")->AddComponent<ViewFade>();
+  const Vec3 clear = Mean(Shot(), 0.4f, 0.4f, 0.6f, 0.6f);
+  fade->FadeTo(1, 0.5f);
+  w.Tick(0.25);
+  const Vec3 half = Mean(Shot(), 0.4f, 0.4f, 0.6f, 0.6f);
+  EXPECT_NEAR(fade->alpha, 0.5f, 1e-4);
+  EXPECT_NEAR(half.r, clear.r * 0.5f, 0.05f);
+  w.Tick(0.3);
+  EXPECT_LT(glm::length(Mean(Shot(), 0, 0, 1, 1)), 0.01f) << "faded out, the view is black";
+}
+
+TEST_F(DrawTest, BlendShapesMoveTheDrawnSurface) {
+  Material* m = Paint({0.9f, 0.9f, 0.9f, 1});
+  camera->clear = ClearMode::Color;
+  camera->clearColor = {0, 0, 0, 1};
+  ShapeParams quad;
+  quad.kind = ShapeKind::Quad;
+  quad.size = {1, 1, 0};
+  auto right = [&](const Image& i) { return Mean(i, 0.65f, 0.4f, 0.75f, 0.6f).r; };
+  // Deltas given with the blend shape, and deltas the shape makes from a morph of the same name.
+  for (bool fromMorph : {false, true}) {
+    SCOPED_TRACE(fromMorph ? "morph" : "deltas");
+    Node* flap = Put("Flap", quad, {-6, 1, 0}, m);  // out of sight until it opens
+    auto* shapes = flap->AddComponent<BlendShapeSet>();
+    if (fromMorph) {
+      flap->GetComponent<Shape>()->morphs = {{"Open", {7, 0, 0}, {1, 1, 1}}};
+      shapes->AddShape("Open");
+    } else {
+      shapes->AddShape("Open", std::vector<Vec3>(4, Vec3(7, 0, 0)));  // all four corners 7 m right
+    }
+    const Image rest = Shot();
+    shapes->SetWeight(0, 100);
+    const Image moved = Shot();
+    EXPECT_LT(right(rest), 0.05f);
+    EXPECT_GT(right(moved), 0.4f) << "drawn, and not culled, where it went";
+    w.DestroyImmediate(flap);
+  }
+}
+
+TEST_F(DrawTest, SmokeShowsAndShotsSaveAsPng) {
+  Node* vent = w.CreateNode("Vent");
+  vent->SetPosition({0, 0.2f, 0});
+  auto* smoke = vent->AddComponent<Particles>();
+  smoke->rate = 60;
+  smoke->size = 0.3f;
+  smoke->endSize = 0.6f;
+  smoke->color = {1, 1, 1, 0.8f};
+  smoke->endColor = {1, 1, 1, 0.6f};
+  camera->clear = ClearMode::Color;
+  camera->clearColor = {0, 0, 0, 1};
+  const Vec3 before = Mean(Shot(), 0.4f, 0.3f, 0.6f, 0.7f);
+  for (int i = 0; i < 60; ++i) w.Tick(1.0 / 60);
+  const Image img = Shot();
+  EXPECT_GT(Mean(img, 0.4f, 0.3f, 0.6f, 0.7f).r, before.r + 0.1f);
+  const std::string path = ::testing::TempDir() + "smoke.png";
+  ASSERT_TRUE(SavePng(path, img));
+  std::ifstream f(path, std::ios::binary);
+  char sig[8] = {};
+  f.read(sig, 8);
+  EXPECT_EQ(std::string(sig + 1, 3), "PNG");
+  EXPECT_FALSE(SavePng("/nonexistent-folder/x.png", img));
+}
+
+// Without a graphics driver the tool says in one line what to install, and stops with status 2.
+TEST(DrawWithoutDriver, SaysWhatToDoInOneLine) {
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_adddup2(&fa, out[1], 2);
+  posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+  posix_spawn_file_actions_addclose(&fa, out[0]);
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) env.emplace_back(*e);
+  env.emplace_back("__EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent/no-driver.json");
+  std::vector<char*> envp;
+  for (auto& s : env) envp.push_back(s.data());
+  envp.push_back(nullptr);
+  std::string tool = RENDER_SHOT, png = ::testing::TempDir() + "none.png";
+  char* argv[] = {tool.data(), png.data(), nullptr};
+  pid_t pid;
+  const int spawned = posix_spawn(&pid, tool.c_str(), &fa, nullptr, argv, envp.data());
+  posix_spawn_file_actions_destroy(&fa);
+  ASSERT_EQ(spawned, 0);
+  close(out[1]);
+  std::string text;
+  char buf[512];
+  for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
+  close(out[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status)) << "it must not crash: " << text;
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+  EXPECT_NE(text.find("no usable graphics"), std::string::npos) << text;
+  EXPECT_NE(text.find("install"), std::string::npos) << text;
+}
+
+}  // namespace
+}  // namespace mw

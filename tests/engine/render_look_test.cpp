@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include "engine/render/look.h"
+#include "engine/render/particles.h"
+#include "engine/render/pattern.h"
+#include "engine/scene/world.h"
+
+namespace mw {
+namespace {
+
+// How the properties that scripts drive turn into what is drawn.
+TEST(Look, NamedPropertiesMeanWhatTheScriptsExpect) {
+  struct Case {
+    const char* what;
+    std::function<void(Material&)> set;
+    std::function<bool(const SurfaceLook&)> holds;
+  };
+  Texture a, b;
+  const std::vector<Case> cases = {
+      {"plain material is opaque white without glow", [](Material&) {},
+       [](const SurfaceLook& s) { return !s.transparent && s.baseColor == Vec4(1) && s.emission == Vec3(0); }},
+      {"emission is colour times intensity",
+       [](Material& m) {
+         m.SetColor("_EmissionColor", {1, 1, 1, 1});
+         m.SetFloat("_EmissionIntensity", 0.25f);
+       },
+       [](const SurfaceLook& s) { return std::abs(s.emission.r - 0.25f) < 1e-5f; }},
+      {"a lamp's keyword alone glows at full strength", [](Material& m) { m.EnableKeyword("_LightGlow1"); },
+       [](const SurfaceLook& s) { return s.emission.r > 1.5f; }},
+      {"a lamp's glow of 0 is off",
+       [](Material& m) {
+         m.EnableKeyword("_LightGlow1");
+         m.SetFloat("_LightGlow1", 0);
+       },
+       [](const SurfaceLook& s) { return s.emission == Vec3(0); }},
+      {"opacity below 1 sorts as see-through", [](Material& m) { m.SetFloat("_Opacity", 0.15f); },
+       [](const SurfaceLook& s) { return s.transparent && std::abs(s.baseColor.a - 0.15f) < 1e-5f; }},
+      {"opacity back at 1 is opaque again",
+       [](Material& m) {
+         m.EnableKeyword("_Opacity");
+         m.SetFloat("_Opacity", 1);
+       },
+       [](const SurfaceLook& s) { return !s.transparent; }},
+      {"a faded colour's alpha counts too", [](Material& m) { m.SetColor("_Color", {1, 0, 0, 0.5f}); },
+       [](const SurfaceLook& s) { return s.transparent && s.baseColor.a == 0.5f; }},
+      {"the first dirt name: 0 is all dirt", [](Material& m) { m.SetFloat("_Transtion1", 0); },
+       [](const SurfaceLook& s) { return s.dirt == 1 && !s.dirtOnly && !s.transparent; }},
+      {"the second dirt name, overshooting, is clean", [](Material& m) { m.SetFloat("_Transition", 1.3f); },
+       [](const SurfaceLook& s) { return s.dirt == 0; }},
+      {"a dirt patch is drawn over what it soils", [](Material& m) { m.SetShader("dirt"); },
+       [](const SurfaceLook& s) { return s.dirtOnly && s.transparent && s.dirt == 1; }},
+      {"the colour switch goes all the way",
+       [](Material& m) {
+         m.SetColor("_Color", {1, 0, 0, 1});
+         m.SetColor("_SwitchColor", {0, 1, 0, 1});
+         m.SetFloat("_ColourSwitch", 1);
+       },
+       [](const SurfaceLook& s) { return s.baseColor.r == 0 && s.baseColor.g == 1; }},
+      {"brightness lifts the colour but not past white",
+       [](Material& m) {
+         m.SetColor("_Color", {0.8f, 0.2f, 0.2f, 1});
+         m.SetFloat("_Brightness", 4);
+       },
+       [](const SurfaceLook& s) { return s.baseColor.r == 1 && s.baseColor.g > 0.1f && s.baseColor.g < 1; }},
+      {"_Albedo wins over _MainTex",
+       [&](Material& m) {
+         m.SetTexture("_MainTex", &a);
+         m.SetTexture("_Albedo", &b);
+       },
+       [&](const SurfaceLook& s) { return s.baseMap && s.baseMap->texture == &b; }},
+      {"glossiness is the opposite of roughness", [](Material& m) { m.SetFloat("_Glossiness", 0.8f); },
+       [](const SurfaceLook& s) { return std::abs(s.roughness - 0.2f) < 1e-5f; }},
+  };
+  for (const Case& c : cases) {
+    Material m;
+    c.set(m);
+    EXPECT_TRUE(c.holds(LookOf(m))) << c.what;
+  }
+}
+
+TEST(Patterns, EveryPatternTilesWithoutASeam) {
+  for (const char* name : {"concrete", "brushed-steel", "galvanised", "grating", "perforated", "tread-plate", "rubber",
+                           "hazard-stripes", "cement-dust", "checker", "noise"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(IsPattern(name));
+    const Image img = GeneratePattern(name, {}, {}, 128);
+    ASSERT_EQ(img.rgba.size(), 128u * 128 * 4);
+    // Across the wrap, neighbouring pixels differ no more than neighbours inside do.
+    auto step = [&](int x0, int y0, int x1, int y1) {
+      int d = 0;
+      for (int c = 0; c < 3; ++c) d += std::abs(img.at(x0, y0)[c] - img.at(x1, y1)[c]);
+      return d;
+    };
+    double inside = 0, seam = 0;
+    for (int i = 0; i < 128; ++i) {
+      inside += step(63, i, 64, i) + step(i, 63, i, 64);
+      seam += step(127, i, 0, i) + step(i, 127, i, 0);
+    }
+    EXPECT_LE(seam, inside * 2.5 + 128 * 6);
+  }
+  const Image grating = GeneratePattern("grating", {}, {}, 64);
+  int open = 0;
+  for (size_t i = 3; i < grating.rgba.size(); i += 4) open += grating.rgba[i] == 0;
+  EXPECT_GT(open, 64 * 64 / 4) << "a grating lets light through between its bars";
+  const Image unknown = GeneratePattern("tartan", {}, {}, 16);
+  EXPECT_FALSE(IsPattern("tartan"));
+  EXPECT_EQ(unknown.at(0, 0)[0], 0);
+  EXPECT_EQ(unknown.at(2, 0)[0], 255);  // a magenta checker nobody mistakes for a surface
+}
+
+TEST(Particles, SmokeRunsOnTheWorldsClockAndSeed) {
+  auto run = [](uint64_t seed) {
+    WorldOptions o;
+    o.seed = seed;
+    World w(o);
+    auto* p = w.CreateNode("Vent")->AddComponent<Particles>();
+    p->rate = 10;
+    p->lifetime = 2;
+    for (int i = 0; i < 60; ++i) w.Tick(1.0 / 60);
+    std::vector<Vec3> at;
+    for (const Particle& q : p->particles()) at.push_back(q.position);
+    return at;
+  };
+  const auto a = run(7), b = run(7), c = run(8);
+  EXPECT_EQ(a.size(), 10u);
+  EXPECT_EQ(a, b);
+  EXPECT_NE(a, c);
+
+  World w;
+  auto* p = w.CreateNode("Match")->AddComponent<Particles>();
+  p->playOnStart = false;
+  p->loop = false;
+  p->lifetime = 1;
+  p->burst = 5;
+  w.Tick(0.1);
+  EXPECT_TRUE(p->particles().empty());
+  p->Play();
+  EXPECT_EQ(p->particles().size(), 5u);
+  for (int i = 0; i < 60; ++i) w.Tick(0.05);  // 3 s: the one-shot stopped after 1 s, its last smoke is gone
+  EXPECT_FALSE(p->isPlaying());
+  EXPECT_FALSE(p->isAlive());
+}
+
+}  // namespace
+}  // namespace mw

@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/ui/draw_list.h"
+#include "engine/ui/glyph_atlas.h"
+#include "engine/ui/graphics.h"
+#include "ui_fixture.h"
+
+namespace mw {
+namespace {
+
+using test::UiWorld;
+
+TEST(UiDrawList, ItsVersionMovesOnlyWithWhatIsDrawn) {
+  UiWorld u;
+  UiRect* r = u.Add("Title", {400, 60});
+  auto* t = r->node().AddComponent<UiText>();
+  t->SetText("Lockout");
+  const uint64_t v = u.canvas->drawList().version;
+  const size_t quads = u.canvas->drawList().quads.size();
+  EXPECT_EQ(quads, 1 + 7u);  // the rect and one glyph a letter
+  t->SetText("Lockout");
+  r->SetColor(r->color);
+  u.canvas->MarkDirty();  // a relayout that changes nothing
+  EXPECT_EQ(u.canvas->drawList().version, v);
+  t->SetText("Tagout");
+  EXPECT_GT(u.canvas->drawList().version, v);
+  const uint64_t v2 = u.canvas->drawList().version;
+  r->node().SetActive(false);
+  EXPECT_TRUE(u.canvas->drawList().quads.empty());
+  EXPECT_GT(u.canvas->drawList().version, v2);
+  // Glyph quads sit inside the label's rect (but for the distance field's margin) and sample the atlas.
+  r->node().SetActive(true);
+  const float margin = GlyphAtlas::SpreadEms() * t->fontSize;
+  for (const UiQuad& q : u.canvas->drawList().quads)
+    if (q.kind == UiQuad::Glyph) {
+      EXPECT_TRUE(r->box().Covers(q.rect, margin + 0.01f));
+      EXPECT_EQ(q.page, 0);
+      EXPECT_LT(q.uvMin.x, q.uvMax.x);
+    }
+}
+
+TEST(UiDrawList, ARadialFillCoversItsShareOfTheTurn) {
+  UiWorld u;
+  UiRect* r = u.Add("Progress", {200, 200}, nullptr, {0, 0, 0, 0});
+  auto* img = r->node().AddComponent<UiImage>();
+  img->shape = UiShape::Ring;
+  img->thickness = 20;
+  img->fillMode = UiFillMode::Radial;
+  img->SetFillAmount(0.65f);
+  const UiQuad q = u.canvas->drawList().quads.at(0);
+  EXPECT_EQ(q.fillAmount, 0.65f);
+  // On the ring (radius 90), clockwise from the top: 0.65 of a turn is 234°.
+  auto at = [&](float degreesFromTop) {
+    const float a = (90 - degreesFromTop) * 3.14159265f / 180;
+    return Vec2(std::cos(a), std::sin(a)) * 90.0f;
+  };
+  EXPECT_TRUE(UiQuadCovers(q, at(1)));
+  EXPECT_TRUE(UiQuadCovers(q, at(120)));
+  EXPECT_TRUE(UiQuadCovers(q, at(230)));
+  EXPECT_FALSE(UiQuadCovers(q, at(240)));
+  EXPECT_FALSE(UiQuadCovers(q, at(359)));
+  EXPECT_FALSE(UiQuadCovers(q, {0, 0}));          // the hole
+  EXPECT_FALSE(UiQuadCovers(q, {0, 99.9f + 5}));  // outside
+  img->fillClockwise = false;
+  img->SetFillAmount(0.25f);
+  const UiQuad ccw = u.canvas->drawList().quads.at(0);
+  EXPECT_TRUE(UiQuadCovers(ccw, at(-80)));
+  EXPECT_FALSE(UiQuadCovers(ccw, at(80)));
+  img->SetFillAmount(0);  // nothing left to draw
+  EXPECT_TRUE(u.canvas->drawList().quads.empty());
+}
+
+}  // namespace
+}  // namespace mw

@@ -1,0 +1,319 @@
+// The desktop source, fed with window-system events through the same translation the window
+// uses, on SDL's dummy video driver.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "engine/physics/physics.h"
+#include "engine/xr/window.h"
+
+namespace mw {
+namespace {
+
+constexpr double kDt = 1.0 / 60;
+
+class XrDesktopTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  }
+  static void TearDownTestSuite() { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
+  void SetUp() override {
+    Log::SetDefaultEcho(false);
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  }
+
+  World world;
+  XrInput& in = world.Get<XrInput>();
+  DesktopInput* desk = in.SetSource(std::make_unique<DesktopInput>(800, 600));
+  bool closeAsked = false;
+
+  void Frame() {
+    closeAsked |= Window::PumpEvents([&](const DesktopEvent& e) { desk->Handle(e); });
+    world.Tick(kDt);
+  }
+  static void Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
+  static void KeyEvent(SDL_Keycode k, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.sym = k;
+    Push(e);
+  }
+  static void Tap(SDL_Keycode k) {
+    KeyEvent(k, true);
+    KeyEvent(k, false);
+  }
+  static void Move(int x, int y, int dx = 0, int dy = 0) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = x;
+    e.motion.y = y;
+    e.motion.xrel = dx;
+    e.motion.yrel = dy;
+    Push(e);
+  }
+  static void Mouse(uint8_t button, bool down, int x = 400, int y = 300) {
+    SDL_Event e{};
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.button = button;
+    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.button.x = x;
+    e.button.y = y;
+    Push(e);
+  }
+  static void Wheel(int notches) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.y = notches;
+    e.wheel.preciseY = static_cast<float>(notches);
+    Push(e);
+  }
+  static void Text(const char* t) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    SDL_strlcpy(e.text.text, t, sizeof e.text.text);
+    Push(e);
+  }
+  // A static box straight ahead of the eyes whose near face is `distance` away.
+  Node* BoxAhead(float distance, const char* name = "Box") {
+    Node* n = world.CreateNode(name);
+    n->SetPosition({0, DesktopInput::kStandingHeight, distance + 0.05f});
+    n->AddComponent<CollisionBox>()->size = Vec3(0.1f);
+    return n;
+  }
+  float HandDistance(Hand h = Hand::Right) { return glm::distance(in.hand(h).pose.position, in.head().position); }
+};
+
+TEST_F(XrDesktopTest, WalksWithWasdAndLooksWithTheRightButton) {
+  KeyEvent(SDLK_w, true);
+  for (int i = 0; i < 30; ++i) Frame();
+  KeyEvent(SDLK_w, false);
+  Frame();
+  EXPECT_NEAR(in.head().position.z, DesktopInput::kWalkSpeed * 30 * kDt, 0.03);
+  EXPECT_FLOAT_EQ(in.head().position.y, DesktopInput::kStandingHeight);
+
+  // Motion without the right button only moves the cursor.
+  Move(500, 300, 100, 0);
+  Frame();
+  EXPECT_NEAR(glm::distance(in.head().forward(), Vec3(0, 0, 1)), 0, 1e-5);
+
+  // Dragging right by 90 degrees' worth turns to +X; walking then goes that way.
+  Mouse(SDL_BUTTON_RIGHT, true);
+  Move(400, 300, static_cast<int>(90 / DesktopInput::kLookSpeed), 0);
+  Mouse(SDL_BUTTON_RIGHT, false);
+  Frame();
+  EXPECT_NEAR(glm::distance(in.head().forward(), Vec3(1, 0, 0)), 0, 1e-4);
+  const Vec3 before = in.head().position;
+  KeyEvent(SDLK_d, true);  // strafe right, now toward -Z
+  for (int i = 0; i < 10; ++i) Frame();
+  KeyEvent(SDLK_d, false);
+  EXPECT_LT(in.head().position.z, before.z - 0.1f);
+  EXPECT_NEAR(in.head().position.x, before.x, 1e-4);
+  EXPECT_FALSE(in.hand(Hand::Left).grip.held);  // no mouse button reached a hand
+}
+
+TEST_F(XrDesktopTest, TheHandReachesToWhatIsUnderTheCursorWithinArmsLength) {
+  world.Get<PhysicsWorld>();
+  Node* box = BoxAhead(0.45f);
+  Frame();
+  EXPECT_NEAR(HandDistance(), 0.45f, 0.01f);
+  EXPECT_TRUE(in.hand(Hand::Right).pose.tracked);
+  // The hand looks along the ray.
+  EXPECT_GT(glm::dot(in.hand(Hand::Right).pose.forward(), Vec3(0, 0, 1)), 0.99f);
+
+  // Beyond arm's length the hand stops at full reach; the wheel pulls it in and pushes it out
+  // no further than that.
+  box->SetPosition({0, DesktopInput::kStandingHeight, 2});
+  Frame();
+  EXPECT_NEAR(HandDistance(), DesktopInput::kReach, 1e-3);
+  Wheel(-4);
+  Frame();
+  EXPECT_NEAR(HandDistance(), DesktopInput::kReach - 4 * DesktopInput::kWheelStep, 1e-3);
+  Wheel(-100);
+  Frame();
+  EXPECT_NEAR(HandDistance(), DesktopInput::kMinReach, 1e-3);
+  Wheel(100);
+  Frame();
+  EXPECT_NEAR(HandDistance(), DesktopInput::kReach, 1e-3);
+
+  // The cursor off to the side of the screen sends the hand off to that side.
+  Move(0, 300);
+  Frame();
+  EXPECT_LT(in.hand(Hand::Right).pose.position.x, -0.3f);
+  // The other hand waits at the side, below the head.
+  EXPECT_LT(in.hand(Hand::Left).pose.position.x, 0);
+  EXPECT_LT(in.hand(Hand::Left).pose.position.y, in.head().position.y - 0.3f);
+}
+
+TEST_F(XrDesktopTest, LeftButtonGripsAndTheHeldPartDoesNotStopTheHand) {
+  world.Get<PhysicsWorld>();
+  Node* part = BoxAhead(0.3f, "Part");
+  part->AddComponent<Body>()->SetKinematic(true);
+  BoxAhead(0.6f, "Wall");
+  Frame();
+  ASSERT_NEAR(HandDistance(), 0.3f, 0.01f);
+
+  Mouse(SDL_BUTTON_LEFT, true);
+  Frame();
+  const HandState& h = in.hand(Hand::Right);
+  EXPECT_TRUE(h.grip.pressed && h.trigger.pressed);
+  EXPECT_EQ(h.gripValue, 1);
+  // The part follows the hand, as a grab would make it: the hand goes on to the wall.
+  for (int i = 0; i < 5; ++i) {
+    part->SetPosition(in.hand(Hand::Right).pose.position + Vec3(0, 0, 0.05f));
+    Frame();
+  }
+  EXPECT_NEAR(HandDistance(), 0.6f, 0.01f);
+
+  // Released, the part stops the ray again.
+  Mouse(SDL_BUTTON_LEFT, false);
+  Frame();
+  EXPECT_TRUE(in.hand(Hand::Right).grip.released);
+  EXPECT_LT(HandDistance(), 0.6f);
+
+  // A click shorter than a frame still grips for one frame.
+  Mouse(SDL_BUTTON_LEFT, true);
+  Mouse(SDL_BUTTON_LEFT, false);
+  Frame();
+  EXPECT_TRUE(in.hand(Hand::Right).trigger.pressed);
+  Frame();
+  EXPECT_TRUE(in.hand(Hand::Right).trigger.released);
+}
+
+// The window pixel under which a world point appears, for the head at rest.
+Vec2 PixelOf(const DesktopInput& d, const Vec3& eye, const Vec3& p) {
+  const Vec3 v = p - eye;
+  const float t = d.tanHalfHeight();
+  return {((v.x / v.z) / (t * d.aspect()) + 1) * 0.5f * static_cast<float>(d.width()) - 0.5f,
+          (1 - (v.y / v.z) / t) * 0.5f * static_cast<float>(d.height()) - 0.5f};
+}
+
+TEST_F(XrDesktopTest, APartIsPickedUpAndSetInItsZoneByPointingAndOneDrag) {
+  world.Get<PhysicsWorld>();
+  Node* table = world.CreateNode("Table");
+  table->SetPosition({0, 1.25f, 0.45f});
+  table->AddComponent<CollisionBox>()->size = {1, 0.1f, 0.4f};  // top at 1.3 m
+  Node* part = world.CreateNode("Part");
+  part->SetPosition({-0.12f, 1.33f, 0.45f});
+  part->AddComponent<CollisionBox>()->size = Vec3(0.06f);
+  part->AddComponent<Body>()->SetKinematic(true);
+  Node* zone = world.CreateNode("Zone");
+  zone->SetPosition({0.15f, 1.33f, 0.45f});
+  zone->AddComponent<CollisionBox>()->size = Vec3(0.12f);
+  zone->GetComponent<CollisionBox>()->SetTrigger(true);
+  // The rig's own hand, solid: the hand never reaches for itself.
+  Node* rig = world.CreateNode("Rig");
+  world.CreateNode("Head", rig)->AddComponent<TrackedPose>()->source = PoseSource::Head;
+  Node* hand = world.CreateNode("RightHand", rig);
+  hand->AddComponent<TrackedPose>()->source = PoseSource::RightHand;
+  hand->AddComponent<CollisionSphere>()->radius = 0.04f;
+  Frame();
+  const Vec3 eye = in.head().position;
+
+  auto pointAt = [&](const Vec3& p) {
+    const Vec2 px = PixelOf(*desk, eye, p);
+    Move(static_cast<int>(px.x), static_cast<int>(px.y));
+  };
+  pointAt(part->position());
+  Frame();
+  Frame();
+  // Within arm's length the hand is on the part.
+  ASSERT_LT(glm::distance(in.hand(Hand::Right).pose.position, part->position()), 0.05f);
+
+  // Held, the part keeps its place relative to the hand, as a grab makes it.
+  Mouse(SDL_BUTTON_LEFT, true, desk->width() / 2, desk->height() / 2);
+  pointAt(part->position());
+  Frame();
+  ASSERT_TRUE(in.hand(Hand::Right).grip.pressed);
+  const Vec3 offset = part->position() - in.hand(Hand::Right).pose.position;
+  for (int i = 1; i <= 10; ++i) {
+    pointAt(glm::mix(Vec3(-0.12f, 1.33f, 0.45f), zone->position(), i / 10.0f));
+    Frame();
+    part->SetPosition(in.hand(Hand::Right).pose.position + offset);
+  }
+  Mouse(SDL_BUTTON_LEFT, false);
+  Frame();
+  const Vec3 d = glm::abs(part->position() - zone->position());
+  EXPECT_LT(std::max({d.x, d.y, d.z}), 0.06f) << "part ends " << d.x << ", " << d.y << ", " << d.z << " off its zone";
+}
+
+TEST_F(XrDesktopTest, TabChangesHandsAndKeysReachTheirControls) {
+  Mouse(SDL_BUTTON_LEFT, true);
+  Frame();
+  ASSERT_TRUE(in.hand(Hand::Right).grip.held);
+  Tap(SDLK_TAB);
+  Frame();
+  EXPECT_EQ(desk->activeHand(), Hand::Left);
+  EXPECT_TRUE(in.hand(Hand::Right).grip.released);
+  EXPECT_TRUE(in.hand(Hand::Left).grip.pressed);
+  EXPECT_NEAR(HandDistance(Hand::Left), DesktopInput::kReach, 1e-3);
+  Mouse(SDL_BUTTON_LEFT, false);
+
+  // Keys held between two frames count once, even when already up again.
+  Tap(SDLK_e);
+  KeyEvent(SDLK_UP, true);
+  Tap(SDLK_1);
+  Frame();
+  EXPECT_TRUE(in.hand(Hand::Left).primary.pressed);
+  EXPECT_EQ(in.hand(Hand::Left).stick, Vec2(0, 1));
+  EXPECT_TRUE(in.key(Key::Num1).pressed);
+  EXPECT_FALSE(in.hand(Hand::Right).primary.held);
+  Frame();
+  EXPECT_TRUE(in.key(Key::Num1).released);
+  EXPECT_TRUE(in.key(Key::Up).held);
+
+  KeyEvent(SDLK_LCTRL, true);
+  Frame();
+  EXPECT_TRUE(in.button("Fire1").pressed);
+
+  // Losing the window's focus lets go of everything.
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+  Push(e);
+  Frame();
+  EXPECT_TRUE(in.key(Key::Up).released);
+  EXPECT_TRUE(in.button("Fire1").released);
+
+  Tap(SDLK_ESCAPE);
+  Frame();
+  EXPECT_TRUE(closeAsked);
+}
+
+TEST_F(XrDesktopTest, AFocusedFieldTakesTheKeyboard) {
+  Tap(SDLK_F1);
+  Frame();
+  EXPECT_TRUE(desk->legendShown());
+  EXPECT_NE(DesktopInput::Legend().find("Tab"), std::string_view::npos);
+
+  in.SetTextFocus(true);
+  KeyEvent(SDLK_w, true);
+  Text("w");
+  Tap(SDLK_TAB);
+  Tap(SDLK_F1);
+  Text("é1");
+  for (int i = 0; i < 10; ++i) {
+    Frame();
+    if (i == 0) EXPECT_EQ(in.typedText(), "wé1");
+  }
+  KeyEvent(SDLK_w, false);
+  Frame();
+  EXPECT_EQ(in.typedText(), "");
+  EXPECT_NEAR(in.head().position.z, 0, 1e-6);  // no walking while typing
+  EXPECT_EQ(desk->activeHand(), Hand::Right);  // nor changing hands
+  EXPECT_FALSE(desk->legendShown());           // F1 is not typed
+  EXPECT_TRUE(in.key(Key::W).released);        // the keys themselves still read
+
+  in.SetTextFocus(false);
+  KeyEvent(SDLK_w, true);
+  Frame();
+  Frame();
+  KeyEvent(SDLK_w, false);
+  EXPECT_GT(in.head().position.z, 0);
+}
+
+}  // namespace
+}  // namespace mw
