@@ -2,7 +2,7 @@
 
 #include "engine/physics/physics.h"
 #include "engine/scene/node.h"
-#include "engine/toolkit/hand_input.h"
+#include "engine/xr/input.h"
 #include "interaction/base_interactable.h"
 
 namespace mw {
@@ -43,17 +43,17 @@ void HandController::OnCreate() {
 void HandController::OnUpdate() {
   Hand side;
   if (!SideOf(handType, side)) return Component::OnUpdate();
-  const HandReading& in = world().Get<HandInput>().hand(side);
+  const HandState& in = world().Get<XrInput>().hand(side);
   Animator* a = animator_.tryGet();
   if (!a) return;
   if (in.grip.released) {
     a->SetFloat("Flex", 0);
-  } else if (in.now.grip != lastGrip_) {
-    a->SetFloat("Flex", in.now.grip);
+  } else if (in.gripValue != lastGrip_) {
+    a->SetFloat("Flex", in.gripValue);
   }
-  if (in.now.trigger != lastTrigger_) a->SetFloat("Pinch", in.now.trigger);
-  lastGrip_ = in.now.grip;
-  lastTrigger_ = in.now.trigger;
+  if (in.triggerValue != lastTrigger_) a->SetFloat("Pinch", in.triggerValue);
+  lastGrip_ = in.gripValue;
+  lastTrigger_ = in.triggerValue;
 }
 
 void HandController::OnGrab(Interactable* it) {
@@ -102,7 +102,7 @@ void HandSelector::OnStart() {
 
 void HandSelector::OnUpdate() {
   if (!started_) return;
-  if (world().Get<HandInput>().hand(Hand::Right).primary.pressed && ChangeHands) ChangeHandModels(_selectedHandGFX + 1);
+  if (world().Get<XrInput>().hand(Hand::Right).primary.pressed && ChangeHands) ChangeHandModels(_selectedHandGFX + 1);
 }
 
 void HandSelector::ChangeHandModels(int childIndex) {

@@ -77,7 +77,7 @@ TEST(ToolkitDrive, AWheelTurnsWithTheHandClockwiseAsSeenAlongItsAxis) {
   // A quarter turn to the trainee's right: from twelve o'clock to three.
   for (int i = 1; i <= 30; ++i) {
     float a = glm::radians(90.0f * static_cast<float>(i) / 30);
-    p.feed(Hand::Right).position = {0.2f * std::sin(a), 1.0f + 0.2f * std::cos(a), 0.6f};
+    p.feed(Hand::Right).pose.position = {0.2f * std::sin(a), 1.0f + 0.2f * std::cos(a), 0.6f};
     p.Frames(1);
   }
   EXPECT_NEAR(d->value(), 90, 0.5f);
@@ -85,7 +85,7 @@ TEST(ToolkitDrive, AWheelTurnsWithTheHandClockwiseAsSeenAlongItsAxis) {
   // On round, past half a turn: stopped at the clockwise limit, reported once.
   for (int i = 31; i <= 90; ++i) {
     float a = glm::radians(90.0f * static_cast<float>(i) / 30);
-    p.feed(Hand::Right).position = {0.2f * std::sin(a), 1.0f + 0.2f * std::cos(a), 0.6f};
+    p.feed(Hand::Right).pose.position = {0.2f * std::sin(a), 1.0f + 0.2f * std::cos(a), 0.6f};
     p.Frames(1);
   }
   EXPECT_FLOAT_EQ(d->value(), 180);

@@ -5,9 +5,10 @@
 
 #include "engine/physics/physics.h"
 #include "engine/scene/node.h"
-#include "engine/toolkit/hand_input.h"
+#include "engine/xr/input.h"
 #include "engine/toolkit/interactable.h"
 #include "engine/toolkit/interactor.h"
+#include "engine/xr/scripted_input.h"
 
 namespace mw::test {
 
@@ -26,35 +27,39 @@ struct Play {
     w.log().SetEcho(false);
     rig = w.CreateNode("Rig");
     head = w.CreateNode("Head", rig);
-    head->AddComponent<PoseFollower>()->source = TrackedSource::Head;
+    head->AddComponent<TrackedPose>()->source = PoseSource::Head;
     for (Hand h : {Hand::Left, Hand::Right}) {
       Node* n = w.CreateNode(h == Hand::Left ? "LeftHand" : "RightHand", rig);
-      n->AddComponent<PoseFollower>()->source = h == Hand::Left ? TrackedSource::LeftHand : TrackedSource::RightHand;
+      n->AddComponent<TrackedPose>()->source = h == Hand::Left ? PoseSource::LeftHand : PoseSource::RightHand;
       auto* i = n->AddComponent<Interactor>();
       i->hand = h;
       hands[HandIndex(h)] = n;
       interactors[HandIndex(h)] = i;
     }
     w.Get<PhysicsWorld>();
-    input().Feed().hand(Hand::Left).position = {-0.3f, 1.0f, 0.2f};
-    input().Feed().hand(Hand::Right).position = {0.3f, 1.0f, 0.2f};
+    feed(Hand::Left).pose.position = {-0.3f, 1.0f, 0.2f};
+    feed(Hand::Right).pose.position = {0.3f, 1.0f, 0.2f};
     Frames(1);
   }
 
-  HandInput& input() { return w.Get<HandInput>(); }
-  HandControls& feed(Hand h) { return input().Feed().hand(h); }
+  ScriptedInput* script = w.Get<XrInput>().SetSource(std::make_unique<ScriptedInput>());
+  HandSample& feed(Hand h) { return script->state.hand(h); }
+  Pose& headPose() { return script->state.head; }
   Interactor& hand(Hand h) { return *interactors[HandIndex(h)]; }
 
   void Frames(int n) {
-    for (int i = 0; i < n; ++i) w.Tick(kFrame);
+    for (int i = 0; i < n; ++i) {
+      for (auto& h : script->state.hands) h.aim = h.pose;  // the hands point where they are held
+      w.Tick(kFrame);
+    }
   }
   void Seconds(double s) { Frames(static_cast<int>(s / kFrame + 0.5)); }
   // Moves a hand in tracking space at `speed` metres a second, a frame at a time.
   void MoveHand(Hand h, Vec3 to, float speed = 1.0f) {
-    Vec3 from = feed(h).position;
+    Vec3 from = feed(h).pose.position;
     int steps = std::max(1, static_cast<int>(glm::length(to - from) / speed / kFrame));
     for (int i = 1; i <= steps; ++i) {
-      feed(h).position = from + (to - from) * (static_cast<float>(i) / static_cast<float>(steps));
+      feed(h).pose.position = from + (to - from) * (static_cast<float>(i) / static_cast<float>(steps));
       Frames(1);
     }
   }

@@ -26,7 +26,7 @@ TEST(ToolkitPointer, AStraightRayReportsWhatItEntersRestsOnLeavesAndSelects) {
       log.push_back(std::string(name) + (h.hit() ? " " + h.target->name() : ""));
     });
   ptr->HoverChanged.Add(&ears, [&](PointerHitData) { ++hovers; });
-  p.feed(Hand::Right).position = {0, 1.5f, 0};
+  p.feed(Hand::Right).pose.position = {0, 1.5f, 0};
   ray->SetActive(true);
   p.Frames(3);
   EXPECT_EQ(ptr->hitData().target.raw(), board);
@@ -35,7 +35,7 @@ TEST(ToolkitPointer, AStraightRayReportsWhatItEntersRestsOnLeavesAndSelects) {
   EXPECT_EQ(hovers, 2);
   p.Trigger(Hand::Right, true);
   p.Trigger(Hand::Right, false);
-  p.feed(Hand::Right).rotation = AngleAxis(90, {0, 1, 0});  // points away from the board
+  p.feed(Hand::Right).pose.rotation = AngleAxis(90, {0, 1, 0});  // points away from the board
   p.Frames(1);
   p.Trigger(Hand::Right, true);
   ray->SetActive(false);
@@ -48,8 +48,8 @@ TEST(ToolkitPointer, ACurvedRayFallsOntoTheFloorAhead) {
   Node* ray = p.w.CreateNode("Arc", p.hands[HandIndex(Hand::Right)]);
   auto* ptr = ray->AddComponent<RayPointer>();
   ptr->curved = true;
-  p.feed(Hand::Right).position = {0, 1.2f, 0};
-  p.feed(Hand::Right).rotation = AngleAxis(-30, {1, 0, 0});  // aimed up
+  p.feed(Hand::Right).pose.position = {0, 1.2f, 0};
+  p.feed(Hand::Right).pose.rotation = AngleAxis(-30, {1, 0, 0});  // aimed up
   p.Frames(2);
   ASSERT_TRUE(ptr->hitData().hit());
   EXPECT_NEAR(ptr->hitData().point.y, 0, 1e-3f);
@@ -83,14 +83,14 @@ TEST(ToolkitLocomotion, SlidingGoesWhereTheHeadLooksAndStopsAtAWall) {
   r.p.Seconds(2);
   EXPECT_NEAR(r.p.head->position().z, 3.0f - 0.1f - r.pb->radius, 0.01f);  // short of the wall
   // Looking right along the wall, it slides on.
-  r.p.input().Feed().headRotation = AngleAxis(90, {0, 1, 0});
+  r.p.headPose().rotation = AngleAxis(90, {0, 1, 0});
   r.p.Seconds(1);
   EXPECT_NEAR(r.p.head->position().x, 1.5f, 0.05f);
 }
 
 TEST(ToolkitLocomotion, SnapTurnsTurnOncePerPushAboutTheHead) {
   Play p;
-  p.input().Feed().headPosition = {0.5f, 1.7f, 0};
+  p.headPose().position = {0.5f, 1.7f, 0};
   auto* turn = p.rig->AddComponent<AxisLocomotion>();
   turn->mode = LocomotionMode::SnapRotate;
   turn->hand = Hand::Right;
@@ -123,7 +123,7 @@ TEST(ToolkitBody, TheFeetStepUpOntoAStairAndFallOffALedge) {
 
 TEST(ToolkitTeleport, TheHeadLandsOverTheTargetFacingItsWayEvenWithTheTeleporterHidden) {
   Play p;
-  p.input().Feed().headPosition = {0.4f, 1.7f, 0.2f};
+  p.headPose().position = {0.4f, 1.7f, 0.2f};
   p.Frames(1);
   Node* tp = p.w.CreateNode("Teleporter", p.rig);
   auto* t = tp->AddComponent<RigTeleporter>();

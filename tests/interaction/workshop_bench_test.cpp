@@ -132,7 +132,7 @@ TEST(WorkshopBench, TheSpannerLiesInTheHandByItsOrientationHandle) {
   Node& spanner = s.At("Bench/Spanner");
   EXPECT_EQ(spanner.GetComponent<ObjectRelations>()->Count(), 2);
   s.StandAt(-0.55f, 0.2f);
-  s.feed(Hand::Right).rotation = AngleAxis(-30, {1, 0, 0});
+  s.feed(Hand::Right).pose.rotation = AngleAxis(-30, {1, 0, 0});
   s.GrabAt(Hand::Right, spanner.position());
   s.MoveHand(Hand::Right, {-0.5f, 1.2f, 0.35f});
   s.Frames(10);

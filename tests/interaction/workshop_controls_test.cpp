@@ -13,7 +13,7 @@ void TurnWheel(Workshop& s, Vec3 centre, float radius, float from, float to) {
   const int steps = static_cast<int>(std::abs(to - from) / 4) + 1;
   for (int i = 1; i <= steps; ++i) {
     float a = glm::radians(from + (to - from) * static_cast<float>(i) / static_cast<float>(steps));
-    s.feed(Hand::Right).position = centre + Vec3(radius * std::sin(a), radius * std::cos(a), 0);
+    s.feed(Hand::Right).pose.position = centre + Vec3(radius * std::sin(a), radius * std::cos(a), 0);
     s.Frames(1);
   }
 }

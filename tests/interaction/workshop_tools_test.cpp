@@ -179,7 +179,7 @@ TEST(WorkshopProps, TheBoltBoxHandsOutANewBoltThreeSecondsAfterEachIsTaken) {
     Node* made = point.children().back();
     EXPECT_EQ(made->name(), "Bolt");
     EXPECT_TRUE(made->GetComponent<Body>()->isKinematic);  // waits in the box
-    s.MoveHand(h, s.feed(h).position + Vec3(0, 0.3f, -0.2f));
+    s.MoveHand(h, s.feed(h).pose.position + Vec3(0, 0.3f, -0.2f));
   }
   // Dropped, the taken bolts come back to the box as well.
   s.Grip(Hand::Right, false);

@@ -8,6 +8,9 @@
 
 namespace mw {
 
+// Content names a hand as Left or Right.
+MW_ENUM_NAMES(Hand, {"Left", 0}, {"Right", 1})
+
 namespace {
 constexpr size_t kTrackedFrames = 5;
 }
@@ -67,7 +70,7 @@ void Interactor::OnUpdate() {
   }
   UpdateTouch();
 
-  const HandReading& in = world().Get<HandInput>().hand(hand);
+  const HandState& in = world().Get<XrInput>().hand(hand);
   if (in.grip.released && held_.valid()) Release(velocity());
   if (in.grip.pressed && !held_.valid()) {
     if (Interactable* target = Nearest(true)) Grab(*target);

@@ -7,7 +7,7 @@
 #include "engine/scene/component.h"
 #include "engine/scene/event.h"
 #include "engine/scene/math.h"
-#include "engine/toolkit/hand_input.h"
+#include "engine/xr/input.h"
 
 namespace mw {
 

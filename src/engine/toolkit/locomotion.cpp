@@ -107,7 +107,7 @@ MW_ENUM_NAMES(LocomotionMode, {"Slide", 0}, {"SnapRotate", 1})
 Node* AxisLocomotion::rigNode() const { return rig.valid() ? rig.raw() : node().root(); }
 
 void AxisLocomotion::OnUpdate() {
-  const Vec2 stick = world().Get<HandInput>().hand(hand).now.stick;
+  const Vec2 stick = world().Get<XrInput>().hand(hand).stick;
   Node* r = rigNode();
   if (mode == LocomotionMode::Slide) {
     if (glm::length(stick) < deadzone) return;

@@ -8,7 +8,7 @@
 #include "engine/content/types.h"
 #include "engine/scene/component.h"
 #include "engine/scene/math.h"
-#include "engine/toolkit/hand_input.h"
+#include "engine/xr/input.h"
 
 namespace mw {
 

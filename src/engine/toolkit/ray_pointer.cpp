@@ -121,7 +121,7 @@ void RayPointer::Select() { Selected.Raise(hit_); }
 void RayPointer::OnUpdate() {
   Track();
   if (!isActiveAndEnabled()) return;
-  if (world().Get<HandInput>().hand(hand).trigger.pressed) Select();
+  if (world().Get<XrInput>().hand(hand).trigger.pressed) Select();
 }
 
 }  // namespace mw

@@ -16,8 +16,8 @@ void SwitchAction::Receive(bool value) {
 
 void SwitchAction::OnUpdate() {
   if (button == HandButton::None) return Component::OnUpdate();
-  const HandReading& in = world().Get<HandInput>().hand(hand);
-  const ButtonEdge& b = button == HandButton::Grip ? in.grip : button == HandButton::Trigger ? in.trigger : in.primary;
+  const HandState& in = world().Get<XrInput>().hand(hand);
+  const ButtonState& b = button == HandButton::Grip ? in.grip : button == HandButton::Trigger ? in.trigger : in.primary;
   if (b.pressed) Receive(true);
   if (b.released) Receive(false);
 }

@@ -5,7 +5,7 @@
 #include "engine/content/scene_event.h"
 #include "engine/content/types.h"
 #include "engine/scene/component.h"
-#include "engine/toolkit/hand_input.h"
+#include "engine/xr/input.h"
 
 namespace mw {
 
