@@ -9,8 +9,8 @@
 #include "engine/content/scene_loader.h"
 #include "engine/physics/physics.h"
 #include "engine/scene/node.h"
-#include "engine/xr/input.h"
 #include "engine/toolkit/interactor.h"
+#include "engine/xr/input.h"
 #include "engine/xr/scripted_input.h"
 
 namespace mw::test {
