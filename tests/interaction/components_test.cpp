@@ -295,7 +295,8 @@ TEST(RigParts, ALaterRigGivesWayAndTheActivatorSwitchesOnceAfterItsDelay) {
   Node* second = b.w.CreateNode("Rig2");
   second->AddComponent<XR_Rig>();
   b.Frames(1);
-  EXPECT_TRUE(second->destroyed() || b.w.Find("Rig2") == nullptr);
+  EXPECT_EQ(b.w.Find("Rig2"), nullptr);
+  (void)second;
   EXPECT_EQ(XR_Rig::instance().raw(), first->GetComponent<XR_Rig>());
   Node* lamp = b.w.CreateNode("Lamp");
   auto* action = lamp->AddComponent<SwitchAction>();
