@@ -14,6 +14,8 @@ namespace mw {
 void ProgressCircle::Show(float value) {
   fill_ = value;
   text_ = fmt::format("{}%", static_cast<int>(std::nearbyint(fill_ * 100.0f)));
+  if (UiImage* i = _progressImage.tryGet()) i->SetFillAmount(fill_);
+  if (UiText* t = _completionText.tryGet()) t->SetText(text_);
 }
 
 void ProgressCircle::SetProgress(float progress, bool updateImmediatly) {

@@ -11,14 +11,18 @@
 #include "engine/scene/component.h"
 #include "engine/scene/event.h"
 #include "engine/scene/world.h"
+#include "engine/ui/graphics.h"
 
 namespace mw {
 
-// A filled ring and a whole-number percentage that ease toward their target. The drawing side
-// shows fillAmount() and text().
+// A filled ring and a whole-number percentage that ease toward their target.
 class ProgressCircle : public Component {
   MW_TYPE(ProgressCircle, Component)
  public:
+  Ref<UiImage> _progressImage;  // a ring with a radial fill
+  MW_FIELD(_progressImage)
+  Ref<UiText> _completionText;
+  MW_FIELD(_completionText)
   float _fillSpeed = 1;  // of the whole, per second
   MW_FIELD(_fillSpeed)
   float _currentProgress = 0;

@@ -5,9 +5,9 @@
 
 #include "engine/physics/physics.h"
 #include "engine/scene/node.h"
-#include "engine/xr/input.h"
 #include "engine/toolkit/interactable.h"
 #include "engine/toolkit/interactor.h"
+#include "engine/xr/input.h"
 #include "engine/xr/scripted_input.h"
 
 namespace mw::test {
