@@ -12,6 +12,8 @@
 #include "engine/device/preferences.h"
 #include "engine/render/gpu/gpu.h"
 #include "engine/scene/world.h"
+#include "engine/ui/fonts.h"
+#include "engine/ui/gpu/ui_drawer.h"
 #include "engine/xr/device.h"
 #include "engine/xr/frame_loop.h"
 
@@ -95,8 +97,12 @@ int main(int argc, char** argv) {
   } catch (const GpuError& e) {
     return Fail(e.what());
   }
+  // Panels need their fonts; without them no text can be shown.
+  if (auto missing = CheckFonts()) return Fail(*missing);
   SceneRenderer renderer(*gpu);
   renderer.SetContentRoot(o.content.string());
+  UiDrawer panels;
+  panels.AttachTo(renderer);
   world.log().Info("millwright: running on the " + std::string(dev->kind()) + " (" + gpu->renderer() + "), data in " +
                    o.data.string());
 
