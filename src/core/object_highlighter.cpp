@@ -3,8 +3,54 @@
 #include "engine/render/renderer.h"
 #include "engine/scene/node.h"
 #include "engine/scene/world.h"
+#include "engine/xr/input.h"
 
 namespace mw {
+
+namespace {
+// The keyboard test aid of every highlighter, read once a frame for all of them: A stops the
+// pulse, S starts it, Q ends and W starts the static highlight.
+class HighlighterTestKeys : public WorldSystem {
+ public:
+  explicit HighlighterTestKeys(World& w) : world_(w) {}
+  std::vector<Ref<ObjectHighlighter>> all;
+  void Animate(double) override {
+    const XrInput* in = world_.Find<XrInput>();
+    if (!in || all.empty()) return;
+    bool a = in->key(Key::A).pressed, s = in->key(Key::S).pressed, q = in->key(Key::Q).pressed,
+         w = in->key(Key::W).pressed;
+    if (!(a || s || q || w)) return;
+    std::erase_if(all, [](const Ref<ObjectHighlighter>& h) { return !h; });
+    auto list = all;
+    for (auto& ref : list) {
+      ObjectHighlighter* h = ref.tryGet();
+      if (!h || !h->isActiveAndEnabled()) continue;
+      if (a) {
+        world_.log().Info("sTOP");
+        h->StopPulse();
+      }
+      if (s) {
+        world_.log().Info("Start");
+        h->StartPulse(-1, 1);
+      }
+      if (q) h->StopStaticHighlight();
+      if (w) h->StartStaticHighlight();
+    }
+  }
+
+ private:
+  World& world_;
+};
+}  // namespace
+
+void ObjectHighlighter::OnCreate() {
+  Init();
+  world().Get<HighlighterTestKeys>().all.emplace_back(this);
+}
+
+void ObjectHighlighter::OnDestroy() {
+  if (auto* keys = world().Find<HighlighterTestKeys>()) std::erase(keys->all, Ref<ObjectHighlighter>(this));
+}
 
 void ObjectHighlighter::Init() {
   auto renderers = node().GetComponentsInChildren<Renderer>(false);

@@ -33,7 +33,8 @@ class ObjectHighlighter : public Component {
   bool pulsing() const { return pulseSequence.active(); }
 
  protected:
-  void OnCreate() override { Init(); }
+  void OnCreate() override;
+  void OnDestroy() override;
 
  private:
   std::string _emissionPropertyName = "_EmissionColor";

@@ -2,9 +2,11 @@
 
 #include <cmath>
 
+#include "engine/animation/clip_player.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/node.h"
 #include "engine/scene/world.h"
+#include "engine/xr/input.h"
 
 namespace mw {
 
@@ -35,6 +37,11 @@ void ArrowScript::OnUpdate() {
   p.y += offset * static_cast<float>(std::sin((world().time() - startTime_) * speed));
   n.SetPosition(p);
   n.SetLocalRotation(n.localRotation() * AngleAxis(angle * static_cast<float>(world().deltaTime()), Vec3(1, 0, 0)));
+}
+
+void Camera_Shake::OnUpdate() {
+  const XrInput* in = world().Find<XrInput>();
+  if (in && in->button("Fire1").pressed) CameraShake->GetComponent<ClipPlayer>()->PlayDefault();
 }
 
 }  // namespace mw

@@ -44,4 +44,13 @@ class ArrowScript : public Component {
   double startTime_ = 0;
 };
 
+// Shakes the view (plays the default clip of CameraShake) when "Fire1" goes down.
+class Camera_Shake : public Component {
+  MW_TYPE(Camera_Shake, Component)
+  Ref<Node> CameraShake;
+  MW_FIELD(CameraShake)
+ protected:
+  void OnUpdate() override;
+};
+
 }  // namespace mw

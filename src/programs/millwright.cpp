@@ -12,8 +12,15 @@
 #include "engine/device/preferences.h"
 #include "engine/render/gpu/gpu.h"
 #include "engine/scene/world.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/fonts.h"
+#include "engine/ui/gpu/ui_drawer.h"
+#include "engine/ui/graphics.h"
+#include "engine/ui/pointer.h"
+#include "engine/ui/ui_system.h"
 #include "engine/xr/device.h"
 #include "engine/xr/frame_loop.h"
+#include "engine/xr/input.h"
 
 namespace {
 
@@ -28,6 +35,49 @@ struct Options {
   std::string scene;
   bool desktop = false;
 };
+
+// A small dark panel listing the desktop keys, kept across scene loads and hidden at first.
+Node* MakeLegend(World& world) {
+  Node* root = world.CreateNode("KeyLegend");
+  root->SetActive(false);
+  world.KeepAcrossLoads(root);
+  auto* canvas = root->AddComponent<Canvas>();
+  canvas->size = {0.66f, 0.3f};
+  canvas->pixelsPerMetre = 1200;
+  auto* ground = root->AddComponent<UiRect>();
+  ground->anchorMin = {0, 0};
+  ground->anchorMax = {1, 1};
+  ground->size = {0, 0};
+  ground->color = Color{0.07f, 0.08f, 0.1f, 0.92f};
+  ground->cornerRadius = 16;
+  // Two columns, the keys and what they do, from the legend's lines.
+  std::string keys, meanings;
+  std::string_view all = DesktopInput::Legend();
+  while (!all.empty()) {
+    size_t nl = all.find('\n');
+    std::string_view line = all.substr(0, nl);
+    all = nl == std::string_view::npos ? std::string_view{} : all.substr(nl + 1);
+    size_t gap = line.find("  ");
+    size_t rest = line.find_first_not_of(' ', gap);
+    keys += std::string(line.substr(0, gap)) + "\n";
+    meanings += std::string(gap == std::string_view::npos ? "" : line.substr(rest)) + "\n";
+  }
+  auto column = [&](const char* name, float from, float to, const std::string& text, Color color) {
+    Node* n = world.CreateNode(name, root);
+    auto* rect = n->AddComponent<UiRect>();
+    rect->anchorMin = {from, 0};
+    rect->anchorMax = {to, 1};
+    rect->size = {-40, -40};
+    auto* label = n->AddComponent<UiText>();
+    label->text = text;
+    label->fontSize = 20;
+    label->wrap = false;  // one line a key, so the columns stay side by side
+    label->color = color;
+  };
+  column("Keys", 0, 0.27f, keys, Color{0.95f, 0.66f, 0.0f, 1});
+  column("Meanings", 0.25f, 1, meanings, Color{0.92f, 0.93f, 0.95f, 1});
+  return root;
+}
 
 int Fail(const std::string& line, int code = 1) {
   std::fprintf(stderr, "millwright: %s\n", line.c_str());
@@ -95,8 +145,12 @@ int main(int argc, char** argv) {
   } catch (const GpuError& e) {
     return Fail(e.what());
   }
+  // Panels need their fonts; without them no text can be shown.
+  if (auto missing = CheckFonts()) return Fail(*missing);
   SceneRenderer renderer(*gpu);
   renderer.SetContentRoot(o.content.string());
+  UiDrawer panels;
+  panels.AttachTo(renderer);
   world.log().Info("millwright: running on the " + std::string(dev->kind()) + " (" + gpu->renderer() + "), data in " +
                    o.data.string());
 
@@ -123,7 +177,33 @@ int main(int argc, char** argv) {
     renderer.DrawView(world, v, {e.framebuffer, 0, 0, e.width, e.height});
   };
   FrameLoop loop(world, *dev, draw);
+  // Each hand's aim operates the panels it points at; the trigger selects, the stick scrolls,
+  // and typing goes to the focused field.
+  UiPointer pointers[kHandCount] = {UiPointer(world), UiPointer(world)};
+  auto* desktop = dynamic_cast<DesktopDevice*>(dev.get());
+  Node* legend = desktop ? MakeLegend(world) : nullptr;
   while (loop.Step()) {
+    XrInput& in = world.Get<XrInput>();
+    if (legend) {
+      // The key legend hangs in front of the eyes while it is shown.
+      const bool shown = desktop->desktop().legendShown();
+      if (legend->activeSelf() != shown) legend->SetActive(shown);
+      const Pose head = in.headWorld();
+      if (shown) legend->SetPositionAndRotation(head.position + head.rotation * Vec3(0, -0.05f, 0.7f), head.rotation);
+    }
+    for (Hand h : {Hand::Left, Hand::Right}) {
+      const Pose aim = in.aimWorld(h);
+      UiPointer& p = pointers[HandIndex(h)];
+      p.Update(aim.position, aim.forward(), in.hand(h).trigger.held);
+      p.Scroll(in.hand(h).stick, world.deltaTime());
+    }
+    UiSystem& ui = world.Get<UiSystem>();
+    in.SetTextFocus(ui.focused() != nullptr);
+    if (ui.focused()) {
+      if (!in.typedText().empty()) ui.Type(in.typedText());
+      if (in.key(Key::Backspace).pressed) ui.Backspace();
+      if (in.key(Key::Enter).pressed) ui.Submit();
+    }
     if (load && load->done()) {
       // Content with errors is refused, each error on a line of its own.
       if (!load->ok()) {

@@ -104,3 +104,33 @@ TEST(ObjectHighlighter, ChildrenShownAfterInitGlowOnlyAfterTheNextInit) {
 
 }  // namespace
 }  // namespace mw
+
+#include "engine/xr/scripted_input.h"
+
+namespace mw {
+namespace {
+
+TEST(ObjectHighlighter, KeyboardTestAid) {
+  Valves v;
+  auto* keys = v.w.Get<XrInput>().SetSource(std::make_unique<ScriptedInput>());
+  auto press = [&](Key k) {
+    keys->SetKey(k, true);
+    v.Run(0.01);
+    keys->SetKey(k, false);
+    v.Run(0.01);
+  };
+  press(Key::S);
+  EXPECT_TRUE(v.hl->pulsing());
+  EXPECT_TRUE(v.w.log().Contains("Start"));
+  press(Key::A);
+  EXPECT_FALSE(v.hl->pulsing());
+  EXPECT_TRUE(v.w.log().Contains("sTOP"));
+  press(Key::W);
+  v.Run(0.5);
+  ExpectNear(v.Glow(v.first), kCyan);
+  press(Key::Q);
+  EXPECT_EQ(v.Glow(v.first), kDark);
+}
+
+}  // namespace
+}  // namespace mw

@@ -41,3 +41,35 @@ TEST(SceneEffects, ArrowSpinsAtItsRate) {
 
 }  // namespace
 }  // namespace mw
+
+#include "engine/animation/clip_player.h"
+#include "engine/xr/scripted_input.h"
+
+namespace mw {
+namespace {
+
+TEST(SceneEffects, Fire1ShakesTheCamera) {
+  World w;
+  World::Scope s(w);
+  AnimationClip shake;
+  shake.assetName = "Shake";
+  shake.SetLength(0.5);
+  Node* rig = w.CreateNode("CameraRig");
+  rig->SetActive(false);
+  auto* player = rig->AddComponent<ClipPlayer>();
+  player->clips.push_back({"Shake", &shake});
+  player->defaultClip = "Shake";
+  auto* cs = w.CreateNode("Shaker")->AddComponent<Camera_Shake>();
+  cs->CameraShake = rig;
+  rig->SetActive(true);
+  auto* in = w.Get<XrInput>().SetSource(std::make_unique<ScriptedInput>());
+  w.Tick(0.01);
+  EXPECT_FALSE(player->isPlaying());
+  in->SetKey(Key::LeftCtrl, true);
+  w.Tick(0.01);
+  w.Tick(0.01);
+  EXPECT_TRUE(player->isPlaying());
+}
+
+}  // namespace
+}  // namespace mw
