@@ -199,6 +199,23 @@ TEST(PhysicsBody, ChildCollidersFormOneBodyAroundTheirCentreOfMass) {
   EXPECT_GT(glm::distance(wheel->position(), Vec3(0, 5, 0)), 1);
 }
 
+// Hidden with its colliders (the body's hook first), a body leaves nothing to rebuild behind it.
+TEST(PhysicsBody, ABodyHiddenWithItsCollidersCanBeShownAgain) {
+  World w;
+  World::Scope s(w);
+  Floor(w);
+  Node* crate = At(w, "crate", {0, 1, 0});
+  Dynamic(crate);
+  Box(crate, {0.3f, 0.3f, 0.3f});
+  Steps(w, 5);
+  crate->SetActive(false);
+  Steps(w, 3);
+  EXPECT_TRUE(w.Get<PhysicsWorld>().CollidersInSphere({0, 1, 0}, 1).size() == 1);  // the floor
+  crate->SetActive(true);
+  Steps(w, 100);
+  EXPECT_NEAR(crate->position().y, 0.15f, 0.02f);
+}
+
 TEST(PhysicsBody, ASleepingBodyWakesWhenItsSupportGoesOrMoves) {
   World w;
   World::Scope s(w);

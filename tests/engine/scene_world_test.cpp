@@ -63,6 +63,45 @@ TEST(World, InactiveParentHoldsBackItsChildrenUntilActivated) {
   EXPECT_EQ(trace, (std::vector<std::string>{" create", " enable"}));
 }
 
+TEST(World, ADestroyedSubtreeIsDisabledFromTheTopSoAChildCanBeTakenOut) {
+  Log::SetDefaultEcho(false);
+  std::vector<std::string> trace;
+  World w;
+  World::Scope s(w);
+  Node* keeper = w.CreateNode("keeper");
+  Node* part = w.CreateNode("part");
+  Node* grip = w.CreateNode("grip", part);
+  Node* hand = w.CreateNode("hand", grip);
+  // The part's disable hook takes the hand model home, as a hand does when its part goes.
+  struct Rescuer : Probe {
+    Node* hand = nullptr;
+    Node* home = nullptr;
+    void OnDisable() override {
+      Probe::OnDisable();
+      hand->SetParent(home);
+    }
+  };
+  auto* r = part->AddComponent<Rescuer>();
+  r->trace = &trace;
+  r->id = "part";
+  r->hand = hand;
+  r->home = keeper;
+  auto* g = grip->AddComponent<Probe>();
+  g->trace = &trace;
+  g->id = "grip";
+  auto* h = hand->AddComponent<Probe>();
+  h->trace = &trace;
+  h->id = "hand";
+  w.Tick(0.01);
+  trace.clear();
+  w.Destroy(part);
+  w.Tick(0.01);
+  EXPECT_EQ(trace, (std::vector<std::string>{"part update", "grip update", "hand update", "part disable",
+                                             "grip disable", "grip destroy", "part destroy"}));
+  EXPECT_EQ(hand->parent(), keeper);
+  EXPECT_TRUE(hand->activeInHierarchy());
+}
+
 TEST(World, LookupsByNameTagAndTypeDepthFirst) {
   World w;
   World::Scope s(w);

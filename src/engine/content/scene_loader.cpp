@@ -195,6 +195,29 @@ std::vector<std::string> SceneLoader::CheckTemplates(World& world, std::string_v
   return op->errors();
 }
 
+Ref<Node> SceneLoader::MakeTemplate(World& world, std::string_view file, std::string_view name, Node* parent,
+                                    const std::pair<Vec3, Quat>* worldPose) const {
+  World::Scope scope(world);
+  auto plan = std::make_unique<ScenePlan>();
+  PlanBuilder b(root_, *plan);
+  b.OneTemplate(std::string(file), std::string(name));
+  if (!world.Get<AssetLibrary>().loaded()) b.Assets();
+  b.Finish();
+  SceneBuild build(world, std::move(plan), false);
+  while (!build.finished()) build.Step();
+  if (!build.ok()) {
+    for (const std::string& e : build.errors()) world.log().Error(e);
+    return {};
+  }
+  auto roots = build.roots();
+  Node* n = roots.empty() ? nullptr : roots.front().tryGet();
+  if (!n) return {};
+  if (parent) n->SetParent(parent, false);
+  if (worldPose) n->SetPositionAndRotation(worldPose->first, worldPose->second);
+  world.Awaken(n);
+  return Ref<Node>(n);
+}
+
 std::vector<std::string> SceneLoader::LoadAssets(World& world) const {
   AssetLibrary& lib = world.Get<AssetLibrary>();
   if (!lib.loaded()) {

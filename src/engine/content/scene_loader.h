@@ -69,6 +69,11 @@ class SceneLoader {
   // Checking: places every template of a template file once with its defaults, into the world
   // as a scene (which ends the current one), without hooks; returns what is wrong.
   std::vector<std::string> CheckTemplates(World& world, std::string_view file) const;
+  // Makes one template of a template file in the running scene, as a child of `parent` (or a
+  // root) at the template's own pose relative to it, or at `worldPose` when given, and wakes it.
+  // Null, with the problems in the world's log, when the content is wrong.
+  Ref<Node> MakeTemplate(World& world, std::string_view file, std::string_view name, Node* parent = nullptr,
+                         const std::pair<Vec3, Quat>* worldPose = nullptr) const;
   // Brings in the world's asset library if it is not yet; returns what is wrong with it.
   std::vector<std::string> LoadAssets(World& world) const;
 

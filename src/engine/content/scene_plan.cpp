@@ -85,6 +85,20 @@ void PlanBuilder::TemplatesAlone(const std::string& rel) {
     if (t->src->file == rel) Instance(*t, nullptr, -1, cx);
 }
 
+void PlanBuilder::OneTemplate(const std::string& rel, const std::string& name) {
+  plan_.file = rel;
+  const Source* src = plan_.AddSource({rel, ""});
+  if (!files_.count(rel) && !LoadTemplateFile(rel)) return plan_.errors.Add(rel, 1, "no such file");
+  Vars none;
+  Cx cx{src, &none, -1};
+  for (const Template* t : order_)
+    if (t->src->file == rel && t->name == name) {
+      Instance(*t, nullptr, -1, cx);
+      return;
+    }
+  plan_.errors.Add(rel, 1, fmt::format("no template '{}'", name));
+}
+
 void PlanBuilder::Uses(const YAML::Node& uses, const Source& from) {
   if (!uses.IsDefined() || uses.IsNull()) return;
   if (!uses.IsSequence()) return plan_.errors.At(from, uses, "expected a list of template files");

@@ -87,6 +87,8 @@ class PlanBuilder {
   void Scene(const std::string& rel);
   // Every template of a template file, each placed once with its defaults.
   void TemplatesAlone(const std::string& rel);
+  // One template of a file, with its parameters' defaults, as the plan's only root.
+  void OneTemplate(const std::string& rel, const std::string& name);
   // Every asset file under assets/.
   void Assets();
   // Fills in subtree ranges; call once the plan is complete.

@@ -65,6 +65,10 @@ void Body::SetLocks(std::array<bool, 3> position, std::array<bool, 3> rotation) 
 
 Vec3 Body::velocity() const { return rec_ && rec_->rb ? ToVec(rec_->rb->getLinearVelocity()) : startVelocity_; }
 
+Vec3 Body::centerOfMass() const {
+  return rec_ && rec_->rb ? ToVec(rec_->rb->getCenterOfMassPosition()) : node().position();
+}
+
 Vec3 Body::angularVelocity() const { return rec_ && rec_->rb ? ToVec(rec_->rb->getAngularVelocity()) : startAngular_; }
 
 void Body::SetVelocity(const Vec3& v) {
@@ -134,8 +138,9 @@ void PhysicsImpl::Unregister(Body& b) {
   b.rec_ = nullptr;
   if (shutting) return;
   std::erase(newBodies, r);
-  std::erase(dirtyBodies, r);
   if (r->rb) RemoveBody(*r);
+  // After RemoveBody: taking its colliders out marks the body dirty again.
+  std::erase(dirtyBodies, r);
   Node& node = *r->node;
   Untrack(&node);
   bodies.erase(&b);

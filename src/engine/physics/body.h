@@ -41,8 +41,11 @@ class Body : public Component {
   void SetAngularDrag(float d);
   void SetLocks(std::array<bool, 3> position, std::array<bool, 3> rotation);
 
-  // World space; angular velocity in radians per second about world axes.
+  // World space; angular velocity in radians per second about world axes. The velocity is that
+  // of the centre of mass.
   Vec3 velocity() const;
+  // Where the body turns about when free, in world space (the node's position until it exists).
+  Vec3 centerOfMass() const;
   Vec3 angularVelocity() const;
   void SetVelocity(const Vec3& v);
   void SetAngularVelocity(const Vec3& w);

@@ -115,10 +115,29 @@ void World::Destroy(Component* c) {
 
 void World::DestroyImmediate(Node* n) { DestroyNow(n); }
 
+void World::DisableTree(Node* n) {
+  n->destroyPending_ = true;
+  for (size_t i = 0; i < n->components_.size(); ++i) {
+    Component* c = n->components_[i].get();
+    if (c->live_) {
+      ComponentLive(c, false);
+      Guard("disable hook", [c] { c->OnDisable(); });
+    }
+  }
+  for (size_t i = 0; i < n->children_.size(); ++i) DisableTree(n->children_[i]);
+}
+
 void World::DestroyNow(Node* n) {
+  // Disabled from the top first, as when hidden, so a component can still take what is not
+  // its own out of the subtree (a hand model sitting on a held part) before anything dies.
+  DisableTree(n);
+  DestroyTree(n);
+}
+
+void World::DestroyTree(Node* n) {
   // Children first, so a component's destruction hook still sees its parent.
   n->destroyPending_ = true;
-  while (!n->children_.empty()) DestroyNow(n->children_.back());
+  while (!n->children_.empty()) DestroyTree(n->children_.back());
   for (auto& c : n->components_) {
     if (c->live_) {
       ComponentLive(c.get(), false);

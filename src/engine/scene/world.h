@@ -184,6 +184,8 @@ class World {
   void DestroyChain(std::coroutine_handle<> h);
   void FlushDestroyed();
   void DestroyNow(Node* n);
+  void DisableTree(Node* n);
+  void DestroyTree(Node* n);
   void Unroot(Node* n);
 
   WorldOptions options_;

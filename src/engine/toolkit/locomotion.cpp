@@ -1,0 +1,136 @@
+#include "engine/toolkit/locomotion.h"
+
+#include <cmath>
+
+#include "engine/physics/physics.h"
+#include "engine/scene/node.h"
+#include "engine/toolkit/interactable.h"
+
+namespace mw {
+
+namespace {
+constexpr float kGravity = 9.81f;
+constexpr float kKneeAbove = 0.05f;  // above the step height: the lowest ray that meets walls
+constexpr float kChest = 1.2f;       // metres above the feet
+Vec3 Flat(const Vec3& v) { return Vec3(v.x, 0, v.z); }
+}  // namespace
+
+// ---- PlayerBody ----
+
+Node* PlayerBody::rigNode() const { return rig.valid() ? rig.raw() : node().root(); }
+
+Vec3 PlayerBody::headPosition() const { return head.valid() ? head->position() : rigNode()->position(); }
+
+bool PlayerBody::Cast(const Vec3& from, const Vec3& dir, float length, float& distance, Vec3& normal) const {
+  auto* physics = world().Find<PhysicsWorld>();
+  if (!physics) return false;
+  Node* r = rigNode();
+  for (const RayHit& h : physics->CastRayAll(from, dir, length)) {
+    Node& n = h.collider->node();
+    if (n.IsChildOf(r)) continue;
+    if (auto* it = n.GetComponentInParent<Interactable>(); it && it->isGrabbed()) continue;
+    distance = h.distance;
+    normal = h.normal;
+    return true;
+  }
+  return false;
+}
+
+Vec3 PlayerBody::Clip(const Vec3& at, const Vec3& delta, Vec3* wall) const {
+  float len = glm::length(delta);
+  if (len < 1e-6f) return Vec3(0);
+  Vec3 dir = delta / len;
+  const float feet = rigNode()->position().y;
+  float allowed = len;
+  for (float h : {stepHeight + kKneeAbove, kChest}) {
+    float d;
+    Vec3 n;
+    if (Cast(Vec3(at.x, feet + h, at.z), dir, len + radius, d, n)) {
+      float a = std::max(0.0f, d - radius);
+      if (a < allowed) {
+        allowed = a;
+        if (wall) *wall = glm::length(Flat(n)) > 0 ? glm::normalize(Flat(n)) : -dir;
+      }
+    }
+  }
+  return dir * allowed;
+}
+
+Vec3 PlayerBody::Move(const Vec3& delta) {
+  Node* r = rigNode();
+  Vec3 flat = Flat(delta);
+  Vec3 at = Flat(headPosition());
+  Vec3 wall(0);
+  Vec3 moved = Clip(at, flat, &wall);
+  if (wall != Vec3(0)) {
+    // Slide along the wall with what is left.
+    Vec3 rest = flat - moved;
+    rest -= wall * glm::dot(rest, wall);
+    moved += Clip(at + moved, rest, nullptr);
+  }
+  r->SetPosition(r->position() + moved);
+  return moved;
+}
+
+void PlayerBody::OnUpdate() {
+  Node* r = rigNode();
+  const Vec3 h = headPosition();
+  const float feet = r->position().y;
+  float d;
+  Vec3 n;
+  // Floors no higher than a step under the head; nothing at all below: stay where it is.
+  if (!Cast(Vec3(h.x, feet + stepHeight, h.z), Vec3(0, -1, 0), kFarAway, d, n)) {
+    fallSpeed_ = 0;
+    return;
+  }
+  float floor = feet + stepHeight - d;
+  Vec3 p = r->position();
+  if (floor >= feet - 1e-4f) {
+    fallSpeed_ = 0;
+    if (floor != feet) r->SetPosition(Vec3(p.x, floor, p.z));
+    return;
+  }
+  const float dt = static_cast<float>(world().deltaTime());
+  fallSpeed_ += kGravity * dt;
+  float y = feet - fallSpeed_ * dt;
+  if (y <= floor) {
+    y = floor;
+    fallSpeed_ = 0;
+  }
+  r->SetPosition(Vec3(p.x, y, p.z));
+}
+
+// ---- AxisLocomotion ----
+
+MW_ENUM_NAMES(LocomotionMode, {"Slide", 0}, {"SnapRotate", 1})
+
+Node* AxisLocomotion::rigNode() const { return rig.valid() ? rig.raw() : node().root(); }
+
+void AxisLocomotion::OnUpdate() {
+  const Vec2 stick = world().Get<XrInput>().hand(hand).stick;
+  Node* r = rigNode();
+  if (mode == LocomotionMode::Slide) {
+    if (glm::length(stick) < deadzone) return;
+    Vec3 f = Flat(head.valid() ? head->forward() : r->forward());
+    if (glm::length(f) < 1e-4f) return;
+    f = glm::normalize(f);
+    Vec3 right(f.z, 0, -f.x);
+    Vec2 s = glm::length(stick) > 1 ? glm::normalize(stick) : stick;
+    Vec3 delta = (f * s.y + right * s.x) * (speed * static_cast<float>(world().deltaTime()));
+    if (PlayerBody* b = body.tryGet(); b && b->isActiveAndEnabled())
+      b->Move(delta);
+    else
+      r->SetPosition(r->position() + delta);
+    return;
+  }
+  float x = stick.x;
+  if (std::abs(x) < deadzone) armed_ = true;
+  if (!armed_ || std::abs(x) < snapThreshold) return;
+  armed_ = false;
+  Vec3 pivot = head.valid() ? head->position() : r->position();
+  Quat turn = AngleAxis(x > 0 ? snapAngle : -snapAngle, Vec3(0, 1, 0));
+  r->SetPosition(pivot + turn * (r->position() - pivot));
+  r->SetRotation(glm::normalize(turn * r->rotation()));
+}
+
+}  // namespace mw

@@ -1,0 +1,140 @@
+#include "interaction/player_rig.h"
+
+#include "engine/scene/node.h"
+
+namespace mw {
+
+// ---- FadeController ----
+
+void FadeController::OnCreate() {
+  if (animator.valid()) return;
+  for (Animator* a : node().GetComponentsInChildren<Animator>(true))
+    if (a->node().name() == "FadeOutCanvas") {
+      animator = Ref<Animator>(a);
+      return;
+    }
+  world().log().Error("Animator for Fadeout not found, please check XR Rig");
+}
+
+void FadeController::FadeOut() {
+  if (Animator* a = animator.tryGet()) a->SetBool("Fade", true);
+  hasFaded = true;
+}
+
+void FadeController::FadeIn() {
+  if (Animator* a = animator.tryGet()) a->SetBool("Fade", false);
+  hasFaded = false;
+}
+
+// ---- PlayerRig ----
+
+void PlayerRig::FillReferences() {
+  Log& log = world().log();
+  log.Info("Filling References");
+  try {
+    if (!fadeController.valid())
+      fadeController = Ref<FadeController>(node().GetComponentInChildren<FadeController>(true));
+    if (!teleporter.valid()) teleporter = Ref<RigTeleporter>(node().GetComponentInChildren<RigTeleporter>(true));
+    // The voice component of a session joins here once the rig has one.
+  } catch (const ScriptFailure&) {
+    return;
+  }
+  log.Info("Done!");
+}
+
+Interactor* PlayerRig::GetInteractor(HandType hand) const {
+  switch (hand) {
+    case HandType::RightHand:
+      return RightInteractor.tryGet();
+    case HandType::LeftHand:
+      return LeftInteractor.tryGet();
+    case HandType::None:
+      break;
+  }
+  return nullptr;
+}
+
+void PlayerRig::SetPseudoBody(bool on) { playerBody->node().SetActive(on); }
+void PlayerRig::SetAxisMovement(bool on) { AxisMoveSlide->node().SetActive(on); }
+void PlayerRig::SetAxisRotation(bool on) { AxisMoveSnapRotate->node().SetActive(on); }
+
+void PlayerRig::SetFade(bool fade) {
+  if (fade)
+    fadeController->FadeOut();
+  else
+    fadeController->FadeIn();
+}
+
+void PlayerRig::TeleportPlayer(Ref<Node> target) {
+  if (isTeleporting) {
+    world().log().Warning("Player is already teleporting, suspending new teleport ask");
+    return;
+  }
+  isTeleporting = true;
+  fadeController->FadeOut();
+  TeleportSequence(target, ++teleportRun_);
+}
+
+Routine PlayerRig::TeleportSequence(Ref<Node> target, int run) {
+  co_await WaitSeconds(teleportWaitTime);
+  if (run != teleportRun_) co_return;
+  RigTeleporter& t = *teleporter;
+  t.Teleported.Add(this, &PlayerRig::TeleportDone);
+  t.Teleport(target);
+  // The report is heard above; a teleporter that failed to send it must not leave the view covered.
+  if (isTeleporting && run == teleportRun_) TeleportDone();
+}
+
+void PlayerRig::TeleportDone() {
+  if (RigTeleporter* t = teleporter.tryGet()) t->Teleported.Remove(this, &PlayerRig::TeleportDone);
+  if (!isTeleporting) return;
+  if (FadeController* f = fadeController.tryGet()) f->FadeIn();
+  isTeleporting = false;
+}
+
+PlayerRig* LocalPlayerRig(World& w) { return w.FindObjectOfType<PlayerRig>(); }
+
+// ---- XR_Rig ----
+
+void XR_Rig::OnCreate() {
+  Ref<XR_Rig>& first = instance();
+  if (!first.empty()) {
+    world().Destroy(&node());
+    return;
+  }
+  first = Ref<XR_Rig>(this);
+  world().KeepAcrossLoads(&node());
+}
+
+// ---- FillOrientationHandles ----
+
+void FillOrientationHandles::OnCreate() {
+  PlayerRig* rig = LocalPlayerRig(world());
+  objectRelations = Ref<ObjectRelations>(GetComponent<ObjectRelations>());
+  objectRelations->Clear();
+  objectRelations->Add(&rig->GetInteractor(HandType::LeftHand)->node(), LeftOrientationHandle.tryGet());
+  objectRelations->Add(&rig->GetInteractor(HandType::RightHand)->node(), RightOrientationHandle.tryGet());
+}
+
+// ---- BooleanActionActivator ----
+
+void BooleanActionActivator::OnStart() {
+  action = Ref<SwitchAction>(GetComponent<SwitchAction>());
+  SendLater();
+}
+
+Routine BooleanActionActivator::SendLater() {
+  co_await Wait(delay);
+  action->Receive(true);
+}
+
+// ---- FollowTransforms ----
+
+void FollowTransforms::OnUpdate() {
+  Node* f = FollowThis.tryGet();
+  if (!f) return;
+  if (followRotation) node().SetRotation(f->rotation());
+  if (followPosition) node().SetPosition(f->position());
+}
+
+}  // namespace mw
