@@ -4,6 +4,7 @@
 
 #include "engine/scene/node.h"
 #include "engine/scene/world.h"
+#include "engine/ui/input_field.h"
 
 namespace mw {
 
@@ -42,5 +43,20 @@ void GetTimeAndDay::OnUpdate() { TimeText->SetText(TimeOfDay(LocalNow())); }
 void DisplayScript::OnValueChanged(float value) { description->SetText(fmt::format("{:.1f}", value)); }
 
 void DisplayScript::OnValueChanged(float a, float b) { description->SetText(fmt::format("{:.1f},{:.1f}", a, b)); }
+
+void EventPointHandler::OnStart() { pointer->Selected.Add(this, &EventPointHandler::CheckPointer); }
+
+void EventPointHandler::CheckPointer(PointerHitData hit) {
+  if (!hit.hit()) {
+    world().log().Info("Null");
+    return;
+  }
+  Node& target = *hit.target;
+  if (!target.CompareTag("InputField")) return;
+  world().log().Info("Hit");
+  UiInputField* field = target.GetComponent<UiInputField>();
+  if (!field) throw ScriptFailure("'" + target.name() + "' is tagged InputField but has no text field");
+  field->Focus();
+}
 
 }  // namespace mw

@@ -8,6 +8,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/component.h"
+#include "engine/toolkit/ray_pointer.h"
 #include "engine/ui/graphics.h"
 
 namespace mw {
@@ -58,6 +59,19 @@ class DisplayScript : public Component {
   void OnValueChanged(float value);
   MW_ACTION(OnValueChanged)
   void OnValueChanged(float a, float b);
+};
+
+// Gives keyboard focus to the text field that a pointer selects.
+class EventPointHandler : public Component {
+  MW_TYPE(EventPointHandler, Component)
+  Ref<RayPointer> pointer;
+  MW_FIELD(pointer)
+
+  void CheckPointer(PointerHitData hit);
+  MW_ACTION(CheckPointer)
+
+ protected:
+  void OnStart() override;
 };
 
 }  // namespace mw

@@ -60,3 +60,39 @@ TEST(SmallWidgets, ZoomViewFilmsIntoItsOwnMaterial) {
 
 }  // namespace
 }  // namespace mw
+
+#include "engine/ui/input_field.h"
+#include "engine/ui/ui_system.h"
+
+namespace mw {
+namespace {
+
+TEST(SmallWidgets, APointerSelectionFocusesATaggedField) {
+  Log::SetDefaultEcho(false);
+  World w;
+  World::Scope s(w);
+  Node* pointerNode = w.CreateNode("RightPointer");
+  pointerNode->SetActive(false);
+  auto* pointer = pointerNode->AddComponent<RayPointer>();
+  auto* handler = pointerNode->AddComponent<EventPointHandler>();
+  handler->pointer = pointer;
+  pointerNode->SetActive(true);
+  w.Tick(0.01);
+  Node* field = w.CreateNode("Pin");
+  field->SetTag("InputField");
+  auto* input = field->AddComponent<UiInputField>();
+  Node* wall = w.CreateNode("Wall");
+  PointerHitData none, onWall, onField;
+  onWall.target = wall;
+  onField.target = field;
+  pointer->Selected.Raise(none);
+  pointer->Selected.Raise(onWall);
+  EXPECT_EQ(w.Get<UiSystem>().focused(), nullptr);
+  pointer->Selected.Raise(onField);
+  EXPECT_EQ(w.Get<UiSystem>().focused(), input);
+  EXPECT_EQ(w.log().Count("Null"), 1);
+  EXPECT_EQ(w.log().Count("Hit"), 1);
+}
+
+}  // namespace
+}  // namespace mw

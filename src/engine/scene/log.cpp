@@ -59,8 +59,12 @@ void Log::Write(LogLevel level, std::string_view text) {
 }
 
 void Log::Flush() {
-  if (repeats_ > 0 && echo_)
-    spdlog::log(ToSpd(lastLevel_), "[{}] (last line repeated {} more times)", device_, repeats_);
+  if (repeats_ > 0 && echo_) {
+    if (device_.empty())
+      spdlog::log(ToSpd(lastLevel_), "(last line repeated {} more times)", repeats_);
+    else
+      spdlog::log(ToSpd(lastLevel_), "[{}] (last line repeated {} more times)", device_, repeats_);
+  }
   repeats_ = 0;
 }
 
