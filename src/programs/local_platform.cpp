@@ -77,13 +77,17 @@ int main(int argc, char** argv) {
     std::signal(SIGTERM, OnSignal);
     std::fprintf(stderr, "local-platform: listening on http://127.0.0.1:%d, data in %s\n", server.port(), data.c_str());
     size_t shown = 0;
-    while (!gStop) {
+    auto show = [&] {
       auto lines = server.requestLog();
       for (; shown < lines.size(); ++shown) std::fprintf(stderr, "local-platform: %s\n", lines[shown].c_str());
+    };
+    while (!gStop) {
+      show();
       struct timespec t{0, 50'000'000};
       nanosleep(&t, nullptr);
     }
     server.Stop();
+    show();
   } catch (const std::exception& e) {
     return Fail(e.what());
   }
