@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/content/scene_loader.h"
 #include "session/session_fixture.h"
 
 namespace mw {
@@ -126,6 +127,18 @@ TEST(LoginChain, DeviceRegistrationPinLoginTokenCheckAndContent) {
   // Before any choice the menu index is -1, so module 0 is asked for: none.
   EXPECT_EQ(d.platform->GetCurrentModuleIndex(), -1);
   EXPECT_EQ(d.platform->GetCurrentModuleDataFromCms(), nullptr);
+
+  struct Menu : MenuLink {
+    int32_t selectedModuleIndex() const override { return 2; }
+    std::string roomCode() const override { return "ABC123"; }
+    void BackToMainMenu() override {}
+  } menu;
+  d.platform->SetMenu(&menu);
+  const CmsModuleData* current = d.platform->GetCurrentModuleDataFromCms();  // index 2: module 3
+  ASSERT_NE(current, nullptr);
+  EXPECT_EQ(current->at(0).content1, "Do zero");
+  EXPECT_EQ(d.platform->GetInviteCode(), "ABC123");
+  d.platform->SetMenu(nullptr);
 
   // A device that was never registered cannot log in with a PIN.
   Device other(lp.root / "other", lp.base());
@@ -308,6 +321,29 @@ TEST(Platform, RolesSecondInstanceAndSettings) {
   d.w.Tick(0.01);
   EXPECT_EQ(Platform::Instance(), d.platform);
   EXPECT_EQ(d.w.Find("Session (menu loaded again)"), nullptr);
+}
+
+// The platform's address and client come from the content's settings asset.
+TEST(Platform, TakesItsAddressFromTheContentSettings) {
+  auto root = Scratch("settings");
+  test::WriteText(root / "assets/platform.yaml",
+                  "assets:\n  - {type: PlatformSettings, name: Where, baseUrl: \"http://127.0.0.1:9\", "
+                  "clientName: Plant}\n");
+  test::WriteText(root / "scenes/menu.yaml",
+                  "roots:\n  - name: Session\n    components:\n      - {type: QorvApi}\n"
+                  "      - {type: Platform, settings: Where, requiresPIN: true, loginType: Device}\n"
+                  "    children:\n      - {name: Content, components: [{type: CmsStore}]}\n");
+  World w;
+  World::Scope scope(w);
+  w.log().SetEcho(false);
+  auto op = SceneLoader(root).Load(w, "scenes/menu.yaml");
+  ASSERT_TRUE(op->ok()) << (op->errors().empty() ? "" : op->errors()[0]);
+  Platform* p = Platform::Instance();
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->GetQorvApi()->baseUrl, "http://127.0.0.1:9");
+  EXPECT_EQ(p->GetCmsStore()->clientName, "Plant");
+  EXPECT_TRUE(p->requiresPIN);
+  EXPECT_EQ(p->loginType, e_LoginType::Device);
 }
 
 TEST(Evaluation, UploadsOnlyOnceInitialised) {
