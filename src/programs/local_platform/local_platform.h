@@ -1,0 +1,68 @@
+#pragma once
+// A stand-in for the training platform on this machine: the platform's requests over HTTP on
+// loopback, accounts and step texts read from content, registrations and one-time passwords
+// kept in a data folder of its own.
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace mw::local_platform {
+
+struct Account {
+  std::string userName, roles, id;
+  std::string passwordHash, pinHash;  // password hashes (never the values)
+};
+
+// One step's three texts of one module, as the platform hands them out.
+struct ModuleTexts {
+  std::string client;
+  int module = 0;
+  std::map<int, std::vector<std::string>> steps;  // step (0-9) -> texts of slots 0, 1, 2...
+};
+
+struct Data {
+  std::vector<Account> accounts;
+  std::vector<ModuleTexts> modules;
+};
+
+// Reads content/platform/accounts.yaml and content/platform/modules/*.yaml under `content`.
+// Throws std::runtime_error naming the file and what is wrong.
+Data LoadData(const std::filesystem::path& content);
+
+// A password hash of `secret` in the standard text form.
+std::string HashSecret(const std::string& secret);
+bool VerifySecret(const std::string& hash, const std::string& secret);
+
+// Issues a one-time password for `user`: single use, valid for ten minutes. Only its hash is
+// kept, in `dataFolder`; the value is returned to the caller alone.
+std::string IssueOtp(const std::filesystem::path& dataFolder, const std::string& user);
+
+// The content answer of a client: what the platform sends for its content request.
+std::string ContentAnswer(const Data& data, const std::string& client);
+
+class Server {
+ public:
+  Server(Data data, std::filesystem::path dataFolder);
+  ~Server();
+  // Listens on 127.0.0.1; port 0 takes a free one. False when the port cannot be had.
+  bool Start(int port);
+  void Stop();
+  int port() const { return port_; }
+
+  // One line per request: method, path and status; no query, header or body.
+  std::vector<std::string> requestLog() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+  std::thread thread_;
+  int port_ = 0;
+};
+
+}  // namespace mw::local_platform

@@ -1,0 +1,108 @@
+#pragma once
+// A local platform on a free loopback port with accounts of its own, and device worlds that
+// log in against it.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "engine/device/http.h"
+#include "engine/device/preferences.h"
+#include "engine/scene/world.h"
+#include "programs/local_platform/local_platform.h"
+#include "session/cms_store.h"
+#include "session/evaluation_workflow.h"
+#include "session/platform.h"
+
+namespace mw::test {
+
+inline std::filesystem::path Scratch(const std::string& name) {
+  auto p = std::filesystem::temp_directory_path() / ("mw-session-" + std::to_string(::getpid()) + "-" + name);
+  std::filesystem::remove_all(p);
+  std::filesystem::create_directories(p);
+  return p;
+}
+
+// The test accounts' secrets; every log line is searched for them.
+struct Secrets {
+  static constexpr const char* kTrainerPassword = "ana-Pw-Secret";
+  static constexpr const char* kTrainerPin = "4711";
+  static constexpr const char* kTraineePassword = "ben-Pw-Secret";
+  static constexpr const char* kTraineePin = "8086";
+};
+
+inline void WriteText(const std::filesystem::path& p, const std::string& text) {
+  std::filesystem::create_directories(p.parent_path());
+  std::ofstream(p) << text;
+}
+
+// A platform whose content folder holds two accounts (ana: trainer, ben: trainee) and one
+// module's texts.
+struct LocalPlatformFixture {
+  std::filesystem::path root;
+  std::filesystem::path data;
+  std::unique_ptr<local_platform::Server> server;
+
+  explicit LocalPlatformFixture(const std::string& name) : root(Scratch(name)), data(root / "platform-data") {
+    using local_platform::HashSecret;
+    WriteText(root / "content/platform/accounts.yaml",
+              "accounts:\n"
+              "  - {userName: ana, roles: trainer, id: u1, password: \"" +
+                  HashSecret(Secrets::kTrainerPassword) + "\", pin: \"" + HashSecret(Secrets::kTrainerPin) +
+                  "\"}\n"
+                  "  - {userName: ben, roles: trainee, id: u2, password: \"" +
+                  HashSecret(Secrets::kTraineePassword) + "\", pin: \"" + HashSecret(Secrets::kTraineePin) + "\"}\n");
+    WriteText(root / "content/platform/modules/m3.yaml",
+              "client: Vandry\nmodule: 3\nsteps:\n"
+              "  - {step: 0, texts: [Intro zero, Do zero, Note zero]}\n"
+              "  - {step: 1, texts: [Intro one, Do one]}\n");
+    server = std::make_unique<local_platform::Server>(local_platform::LoadData(root / "content"), data);
+    EXPECT_TRUE(server->Start(0));
+  }
+  std::string base() const { return "http://127.0.0.1:" + std::to_string(server->port()); }
+};
+
+// One device: its world, its data folder, and the session object (QorvApi, CmsStore below,
+// Platform).
+struct Device {
+  std::filesystem::path folder;
+  World w;
+  World::Scope scope{w};
+  QorvApi* api = nullptr;
+  CmsStore* cms = nullptr;
+  Platform* platform = nullptr;
+
+  Device(const std::filesystem::path& dataFolder, const std::string& base) : folder(dataFolder) {
+    Log::SetDefaultEcho(false);
+    w.log().SetEcho(false);
+    w.Get<DeviceData>().Open(folder);
+    Node* session = w.CreateNode("Session");
+    api = session->AddComponent<QorvApi>();
+    api->baseUrl = base;
+    cms = w.CreateNode("Content", session)->AddComponent<CmsStore>();
+    platform = session->AddComponent<Platform>();
+  }
+  // Ticks until `done` holds or about ten seconds pass; false on time-out.
+  bool Until(const std::function<bool()>& done) {
+    for (int i = 0; i < 5000; ++i) {
+      if (done()) return true;
+      w.Tick(0.01);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return done();
+  }
+  // Lets answers in flight arrive.
+  void Settle() {
+    w.Get<HttpClient>().Drain();
+    for (int i = 0; i < 5; ++i) w.Tick(0.01);
+  }
+  std::string id() { return w.Get<DeviceData>().deviceId(); }
+};
+
+}  // namespace mw::test
