@@ -14,10 +14,13 @@
 //     loopPoint: [{target: Step, call: OnVideoLooped}]
 //
 // Keep the stage out of every other camera's sight: far below the floor, beyond their far
-// clip, on a layer of its own that only the video's camera sees. The player switches its
-// camera on while there is something new to draw and off once the picture stands still or the
-// screen is hidden, so a paused or unseen video costs no drawing; give the camera
-// `enabled: false` in content, so that a video whose panel starts hidden draws nothing either.
+// clip, with a far clip on the video's camera that ends before the scene (or on a layer only
+// that camera sees; layers are per object, so every object of the stage needs it).
+//
+// The player switches its camera on while there is something new to draw and off once the
+// picture stands still or the screen is hidden, so a paused or unseen video costs no drawing;
+// give the camera `enabled: false` in content, so that a video whose panel starts hidden draws
+// nothing either.
 #include <cstdint>
 #include <memory>
 #include <string>
