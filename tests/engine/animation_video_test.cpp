@@ -85,7 +85,7 @@ TEST_F(VideoTest, AVideoThatDoesNotLoopFinishesOnceAndHoldsItsLastPicture) {
 
 TEST_F(VideoTest, PauseHoldsThePictureAndStopRewinds) {
   EXPECT_DOUBLE_EQ(video->length(), 1.0);
-  Run(0.3);  // not yet enabled by any scene: plays on enable, which a created node has had
+  Run(0.3);  // playing since it was added: it plays on enable
   EXPECT_TRUE(video->isPlaying());
   video->Pause();
   const double held = video->time();
