@@ -80,7 +80,7 @@ TEST(Look, NamedPropertiesMeanWhatTheScriptsExpect) {
 
 TEST(Patterns, EveryPatternTilesWithoutASeam) {
   for (const char* name : {"concrete", "brushed-steel", "galvanised", "grating", "perforated", "tread-plate", "rubber",
-                           "hazard-stripes", "cement-dust", "checker", "noise"}) {
+                           "hazard-stripes", "cement-dust", "checker", "noise", "weave", "wood"}) {
     SCOPED_TRACE(name);
     ASSERT_TRUE(IsPattern(name));
     const Image img = GeneratePattern(name, {}, {}, 128);

@@ -50,6 +50,8 @@ class PlayerTest : public ::testing::Test {
         if (XFetchName(x, children[i], &name) && name && std::string(name).rfind(title, 0) == 0 &&
             XGetWindowAttributes(x, children[i], &a) && a.map_state == IsViewable &&
             (!waitForPicture || Drawn(x, children[i], a))) {
+          // The sky shows before the scene: give the load its time to finish.
+          if (waitForPicture) usleep(3000000);
           XSetInputFocus(x, children[i], RevertToParent, CurrentTime);
           XTestFakeKeyEvent(x, XKeysymToKeycode(x, XK_Escape), True, CurrentTime);
           XTestFakeKeyEvent(x, XKeysymToKeycode(x, XK_Escape), False, CurrentTime);
@@ -137,11 +139,11 @@ TEST_F(PlayerTest, OpensANamedSceneAndDrawsItOrRefusesItWithItsErrors) {
     return a;
   };
 
-  test::Process p = Start(with("kit-showcase"));
+  test::Process p = Start(with("panel-showcase"));
   ASSERT_TRUE(PressEscInWindow("Millwright", 30, true)) << p.Wait(0).output;
   test::Run r = p.Wait(20);
   EXPECT_EQ(r.status, 0) << r.output;
-  EXPECT_NE(r.output.find("millwright: kit-showcase is open"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("millwright: panel-showcase is open"), std::string::npos) << r.output;
 
   r = Start(with("no-such-scene")).Wait(30);
   EXPECT_EQ(r.status, 1) << r.output;

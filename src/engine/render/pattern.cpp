@@ -185,6 +185,36 @@ Painter Make(std::string_view name, const Ctx& c) {
       return Vec4(base * (0.92f + 0.16f * speck), std::clamp(cover * 1.4f - 0.1f, 0.0f, 1.0f));
     };
   }
+  if (name == "weave") {
+    const Vec3 base = c.col("base", {0.8f, 0.8f, 0.8f, 1});
+    const int threads = c.whole("threads", 48);
+    const float fuzz = c.num("fuzz", 0.5f);
+    return [=](float u, float v) {
+      // Plain weave: warp over weft in alternate cells, each thread rounded across its width.
+      const float x = u * threads, y = v * threads;
+      const int xi = static_cast<int>(std::floor(x)), yi = static_cast<int>(std::floor(y));
+      const bool warp = ((xi + yi) & 1) == 0;
+      const float across = warp ? x - xi : y - yi;
+      const float round = 0.78f + 0.22f * std::sin(across * 3.14159f);
+      const float hair = Rand(static_cast<int>(u * 512), static_cast<int>(v * 512), 121) - 0.5f;
+      const float cloud = Fbm(u, v, 4, 3, 123) - 0.5f;
+      return Vec4(base * (round * (warp ? 1.0f : 0.93f) + fuzz * (0.08f * hair + 0.12f * cloud)), 1);
+    };
+  }
+  if (name == "wood") {
+    const Vec3 base = c.col("base", {0.85f, 0.7f, 0.5f, 1}), dark = c.col("accent", {0.55f, 0.4f, 0.26f, 1});
+    const int rings = c.whole("rings", 6);
+    return [=](float u, float v) {
+      // Growth rings run along u, wavering; fine pores darken the grain.
+      const float t = v * rings + 0.8f * (Fbm(u, v, 2, 3, 131) - 0.5f) * rings * 0.3f;
+      const float f = t - std::floor(t);
+      const float ring = Smooth(0.55f, 0.75f, f) * (1 - Smooth(0.8f, 0.98f, f));
+      const float pores = ValueNoise(u * 64, v * 256, 64, 133) * 0.5f;
+      const float knot = Fbm(u, v, 3, 2, 137);
+      const float k = std::clamp(0.75f * ring + 0.2f * pores + 0.15f * Smooth(0.65f, 0.8f, knot), 0.0f, 1.0f);
+      return Vec4(glm::mix(base, dark, k), 1);
+    };
+  }
   if (name == "checker") {
     const Vec3 a = c.col("base", {0.8f, 0.8f, 0.8f, 1}), b = c.col("accent", {0.25f, 0.25f, 0.25f, 1});
     const int cells = c.whole("cells", 8);
@@ -217,9 +247,9 @@ Painter Make(std::string_view name, const Ctx& c) {
   return nullptr;
 }
 
-constexpr std::array<std::string_view, 14> kNames = {
-    "concrete",       "brushed-steel", "galvanised", "grating", "perforated", "tread-plate", "rubber",
-    "hazard-stripes", "cement-dust",   "checker",    "noise",   "gradient",   "soft-dot",    "solid"};
+constexpr std::array<std::string_view, 16> kNames = {
+    "concrete", "brushed-steel",  "galvanised",  "grating", "perforated", "tread-plate", "rubber",   "weave",
+    "wood",     "hazard-stripes", "cement-dust", "checker", "noise",      "gradient",    "soft-dot", "solid"};
 
 uint8_t Byte(float f) { return static_cast<uint8_t>(std::lround(std::clamp(f, 0.0f, 1.0f) * 255)); }
 

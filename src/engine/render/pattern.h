@@ -11,6 +11,8 @@
 //   perforated     base, accent; holes (per tile, 6), radius (of a hole per cell, 0.28); alpha 0 in holes
 //   tread-plate    base; cells (per tile, 5)
 //   rubber         base; grain (0..1, 0.5)
+//   weave          base; threads (per tile, 48), fuzz (0..1, 0.5): cloth and woven sacks
+//   wood           base, accent (the grain); rings (per tile, 6), running along u
 //   hazard-stripes base (yellow), accent (black); stripes (pairs per tile, 2)
 //   cement-dust    base; scale (4); alpha is how thick the dust lies
 //   checker        base, accent; cells (8)

@@ -2,9 +2,11 @@
 // display and writes a PNG.
 //
 //   render-shot OUT.png [--view corner|bolts|platform] [--scene NAME [--eye X,Y,Z --at X,Y,Z]] [--size 1280x720]
-//   [--frames N] [--clutter ROWS] [--msaa N]
+//   [--seconds S] [--frames N] [--clutter ROWS] [--msaa N]
 //   [--shadow-map N] [--moving] [--stats]
 //
+// The world runs S seconds (1.5 by default) at 60 frames a second before the picture is taken,
+// so clips and videos can be caught at a given moment; cameras that draw into textures draw first.
 // --frames draws the view N more times and reports the time of one (--moving turns a bag each
 // frame, so the shadow map is drawn every time). A scene is read from MW_CONTENT (else ./content)
 // and seen through its first camera, or from --eye towards --at. --stats prints
@@ -13,6 +15,7 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,7 +33,7 @@ namespace {
 int Usage() {
   std::fprintf(stderr,
                "usage: render-shot OUT.png [--view corner|bolts|platform] [--scene NAME [--eye X,Y,Z --at X,Y,Z]] "
-               "[--size WxH] [--frames N] [--clutter ROWS] "
+               "[--size WxH] [--seconds S] [--frames N] [--clutter ROWS] "
                "[--msaa N] [--shadow-map N] [--moving] [--stats]\n");
   return 1;
 }
@@ -41,6 +44,7 @@ int main(int argc, char** argv) {
   if (argc < 2 || argv[1][0] == '-') return Usage();
   const std::string out = argv[1];
   int width = 1280, height = 720, frames = 0, clutter = 0, msaa = 4, shadowMap = 2048;
+  double seconds = 1.5;
   bool stats = false, moving = false;
   std::string viewName = "corner", sceneName;
   Vec3 eye(0, 1.7f, -5), at(0, 1, 0);
@@ -50,6 +54,9 @@ int main(int argc, char** argv) {
     const bool more = i + 1 < argc;
     if (a == "--size" && more) {
       if (std::sscanf(argv[++i], "%dx%d", &width, &height) != 2 || width <= 0 || height <= 0) return Usage();
+    } else if (a == "--seconds" && more) {
+      seconds = std::atof(argv[++i]);
+      if (seconds < 0) return Usage();
     } else if (a == "--frames" && more) {
       frames = std::atoi(argv[++i]);
     } else if (a == "--clutter" && more) {
@@ -105,7 +112,7 @@ int main(int argc, char** argv) {
       n->SetRotation(glm::quatLookAtLH(glm::normalize(at - eye), Vec3(0, 1, 0)));
       camera = n->AddComponent<Camera>();
     }
-    for (int i = 0; i < 90; ++i) world.Tick(1.0 / 60);  // let the smoke rise
+    for (int i = 0, n = static_cast<int>(std::lround(seconds * 60)); i < n; ++i) world.Tick(1.0 / 60);
     RenderSettings settings;
     settings.msaa = msaa;
     settings.shadowMapSize = shadowMap;
@@ -115,6 +122,7 @@ int main(int argc, char** argv) {
     OffscreenImage image(width, height);
     if (!sceneName.empty()) renderer.SetContentRoot(SceneLoader::DefaultContentRoot().string());
     const View view = ViewOfCamera(*camera, image.aspect());
+    renderer.DrawCameraTextures(world);
     renderer.DrawView(world, view, image.target());
     if (!SavePng(out, image.Read())) {
       std::fprintf(stderr, "render-shot: cannot write %s\n", out.c_str());
@@ -134,6 +142,7 @@ int main(int argc, char** argv) {
         world.Tick(1.0 / 60);
         // Something moving makes every frame draw its shadow map afresh.
         if (moving && bag) bag->SetLocalEulerAngles({0, static_cast<float>(i), 0});
+        renderer.DrawCameraTextures(world);
         renderer.DrawView(world, view, image.target());
       }
       (void)image.Read();  // waits for the last frame to finish
