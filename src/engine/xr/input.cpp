@@ -106,7 +106,9 @@ bool XrInput::ControlHeld(const Control& c, const HandState* hands, const KeySet
 void XrInput::Input() {
   InputSample s;
   if (source_) {
-    InputContext ctx{world_, trackingToWorld(), world_.deltaTime(), textFocus_, origin()};
+    // The whole rig, not only the tracking origin inside it, is never reached for.
+    Node* o = origin();
+    InputContext ctx{world_, trackingToWorld(), world_.deltaTime(), textFocus_, o ? o->root() : nullptr};
     source_->Sample(ctx, s);
   }
   focused_ = s.focused;
