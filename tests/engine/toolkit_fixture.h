@@ -5,26 +5,19 @@
 
 #include "engine/physics/physics.h"
 #include "engine/scene/node.h"
+#include "engine/scripted_hands.h"
 #include "engine/toolkit/interactable.h"
 #include "engine/toolkit/interactor.h"
-#include "engine/xr/input.h"
-#include "engine/xr/scripted_input.h"
 
 namespace mw::test {
 
-inline constexpr double kFrame = 1.0 / 60;
-
-struct Play {
-  World w;
-  World::Scope scope{w};
+struct Play : ScriptedHands {
   Node* rig;
   Node* head;
   Node* hands[2];
   Interactor* interactors[2];
 
   Play() {
-    Log::SetDefaultEcho(false);
-    w.log().SetEcho(false);
     rig = w.CreateNode("Rig");
     head = w.CreateNode("Head", rig);
     head->AddComponent<TrackedPose>()->source = PoseSource::Head;
@@ -42,40 +35,7 @@ struct Play {
     Frames(1);
   }
 
-  ScriptedInput* script = w.Get<XrInput>().SetSource(std::make_unique<ScriptedInput>());
-  HandSample& feed(Hand h) { return script->state.hand(h); }
-  Pose& headPose() { return script->state.head; }
   Interactor& hand(Hand h) { return *interactors[HandIndex(h)]; }
-
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) {
-      for (auto& h : script->state.hands) h.aim = h.pose;  // the hands point where they are held
-      w.Tick(kFrame);
-    }
-  }
-  void Seconds(double s) { Frames(static_cast<int>(s / kFrame + 0.5)); }
-  // Moves a hand in tracking space at `speed` metres a second, a frame at a time.
-  void MoveHand(Hand h, Vec3 to, float speed = 1.0f) {
-    Vec3 from = feed(h).pose.position;
-    int steps = std::max(1, static_cast<int>(glm::length(to - from) / speed / kFrame));
-    for (int i = 1; i <= steps; ++i) {
-      feed(h).pose.position = from + (to - from) * (static_cast<float>(i) / static_cast<float>(steps));
-      Frames(1);
-    }
-  }
-  void Grip(Hand h, bool on) {
-    feed(h).grip = on ? 1.0f : 0.0f;
-    Frames(2);
-  }
-  void Trigger(Hand h, bool on) {
-    feed(h).trigger = on ? 1.0f : 0.0f;
-    Frames(1);
-  }
-  // Reaches for a point, takes hold and waits a moment.
-  void GrabAt(Hand h, Vec3 at) {
-    MoveHand(h, at);
-    Grip(h, true);
-  }
 };
 
 // A loose box waiting to be taken: kinematic until a hand moves it.
