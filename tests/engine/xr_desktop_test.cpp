@@ -121,8 +121,9 @@ TEST_F(XrDesktopTest, TheHandReachesToWhatIsUnderTheCursorWithinArmsLength) {
   Frame();
   EXPECT_NEAR(HandDistance(), 0.45f, 0.01f);
   EXPECT_TRUE(in.hand(Hand::Right).pose.tracked);
-  // The hand looks along the ray.
-  EXPECT_GT(glm::dot(in.hand(Hand::Right).pose.forward(), Vec3(0, 0, 1)), 0.99f);
+  // The hand aims along the ray, its fingers a little below it.
+  EXPECT_GT(glm::dot(in.hand(Hand::Right).aim.forward(), Vec3(0, 0, 1)), 0.99f);
+  EXPECT_LT(in.hand(Hand::Right).pose.forward().y, -0.3f);
 
   // Beyond arm's length the hand stops at full reach; the wheel pulls it in and pushes it out
   // no further than that.
@@ -162,16 +163,20 @@ TEST_F(XrDesktopTest, LeftButtonGripsAndTheHeldPartDoesNotStopTheHand) {
   EXPECT_TRUE(h.grip.pressed && h.trigger.pressed);
   EXPECT_EQ(h.gripValue, 1);
   // The part follows the hand, as a grab would make it: the hand goes on to the wall.
+  in.SetHeld(Hand::Right, part);
   for (int i = 0; i < 5; ++i) {
     part->SetPosition(in.hand(Hand::Right).pose.position + Vec3(0, 0, 0.05f));
     Frame();
   }
   EXPECT_NEAR(HandDistance(), 0.6f, 0.01f);
 
-  // Released, the part stops the ray again.
+  // Released, the hand opens where it is; let go, the part stops the ray again.
   Mouse(SDL_BUTTON_LEFT, false);
   Frame();
   EXPECT_TRUE(in.hand(Hand::Right).grip.released);
+  EXPECT_NEAR(HandDistance(), 0.6f, 0.01f);
+  in.SetHeld(Hand::Right, nullptr);
+  Frame();
   EXPECT_LT(HandDistance(), 0.6f);
 
   // A click shorter than a frame still grips for one frame.
@@ -228,6 +233,7 @@ TEST_F(XrDesktopTest, APartIsPickedUpAndSetInItsZoneByPointingAndOneDrag) {
   pointAt(part->position());
   Frame();
   ASSERT_TRUE(in.hand(Hand::Right).grip.pressed);
+  in.SetHeld(Hand::Right, part);  // as the hand's interactor says when it takes hold
   const Vec3 offset = part->position() - in.hand(Hand::Right).pose.position;
   for (int i = 1; i <= 10; ++i) {
     pointAt(glm::mix(Vec3(-0.12f, 1.33f, 0.45f), zone->position(), i / 10.0f));

@@ -40,7 +40,7 @@ class XrWindowTest : public ::testing::Test {
     std::string error;
     auto w = Window::Open(o, &error);
     ASSERT_TRUE(w) << error;
-    device_ = std::make_unique<DesktopDevice>(std::move(w), world_.log());
+    device_ = std::make_unique<DesktopDevice>(std::move(w));
     loop_ = std::make_unique<FrameLoop>(world_, *device_, ClearingSink(kClear));
     win_ = device_->window().native().xWindow;
     test::KeepGlDriversLoaded();
@@ -109,6 +109,7 @@ TEST_F(XrWindowTest, MouseAndKeysThroughTheXServerReachTheInputAndFramesReachThe
   Open(640, 480);
   XrInput& in = world_.Get<XrInput>();
   DesktopInput& desk = device_->desktop();
+  desk.SetLook(0, 0);  // level, not lowered to a bench as the window opens
 
   // Frames are presented, and what was drawn is on the screen.
   const uint64_t shown = device_->window().framesPresented();
@@ -170,7 +171,6 @@ TEST_F(XrWindowTest, MouseAndKeysThroughTheXServerReachTheInputAndFramesReachThe
   })) << typed;
   EXPECT_EQ(typed, "hi2");
   in.SetTextFocus(false);
-  EXPECT_TRUE(world_.log().Contains(std::string("keys:\n") + std::string(DesktopInput::Legend())));
   Tap(XK_Escape);
   EXPECT_TRUE(StepUntil([&] { return device_->window().closeRequested(); }));
   EXPECT_FALSE(loop_->Step());

@@ -67,6 +67,7 @@ void Interactor::OnUpdate() {
     }
   } else if (!held_.empty()) {
     held_.reset();
+    world().Get<XrInput>().SetHeld(hand, nullptr);
   }
   UpdateTouch();
 
@@ -83,12 +84,14 @@ void Interactor::Grab(Interactable& target) {
   if (Interactor* other = target.grabbingInteractor()) other->ForceRelease();
   if (target.isGrabbed() || held_.valid()) return;  // a release listener took it elsewhere
   held_ = Ref<Interactable>(&target);
+  world().Get<XrInput>().SetHeld(hand, &target.node());
   target.BeginGrab(*this);
 }
 
 void Interactor::Release(const Vec3& throwVelocity) {
   Interactable* h = held_.tryGet();
   held_.reset();
+  world().Get<XrInput>().SetHeld(hand, nullptr);
   if (h) h->EndGrab(*this, throwVelocity);
 }
 

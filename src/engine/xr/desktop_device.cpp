@@ -2,8 +2,10 @@
 
 namespace mw {
 
-DesktopDevice::DesktopDevice(std::unique_ptr<Window> window, Log& log)
-    : window_(std::move(window)), input_(window_->width(), window_->height()), log_(log) {}
+DesktopDevice::DesktopDevice(std::unique_ptr<Window> window)
+    : window_(std::move(window)), input_(window_->width(), window_->height()) {
+  input_.SetLook(0, DesktopInput::kStartPitch);
+}
 
 bool DesktopDevice::BeginFrame() {
   window_->Poll([this](const DesktopEvent& e) { input_.Handle(e); });
@@ -27,11 +29,6 @@ EyeView DesktopDevice::ViewFor(const Pose& head) const {
 }
 
 void DesktopDevice::EndFrame(const XrInput& input, const ViewSink& sink) {
-  // Until the overlay draws it, the legend goes to the log when it is asked for.
-  if (input_.legendShown() != legendShown_) {
-    legendShown_ = input_.legendShown();
-    if (legendShown_) log_.Info(std::string("keys:\n") + std::string(DesktopInput::Legend()));
-  }
   window_->BindDefaultFramebuffer();
   if (sink) sink(ViewFor(input.headWorld()));
   window_->Present();

@@ -92,8 +92,6 @@ void DesktopInput::Press(Key k, const InputContext& ctx) {
   if (k == Key::Tab) {
     active_ = OtherHand(active_);
     wasGripping_ = false;
-    heldBody_.reset();
-    heldNode_.reset();
   }
 }
 
@@ -150,32 +148,28 @@ void DesktopInput::Sample(const InputContext& ctx, InputSample& out) {
   if (auto* physics = ctx.world.Find<PhysicsWorld>()) {
     const Vec3 from = Vec3(ctx.trackingToWorld * Vec4(out.head.position, 1));
     const Vec3 dir = glm::normalize(Vec3(ctx.trackingToWorld * Vec4(ray, 0)));
-    Body* heldBody = heldBody_.tryGet();
-    Node* heldNode = heldNode_.tryGet();
+    const Node* held = ctx.held[HandIndex(active_)];
     QueryFilter filter;
-    filter.triggers = gripping && wasGripping_;
+    // Trigger volumes count from the frame after the grip until the frame of the release, so
+    // that the hand lets go where it was and does not leap (and throw) as it opens.
+    filter.triggers = wasGripping_;
     for (const RayHit& hit : physics->CastRayAll(from, dir, kReach, filter)) {
       Node& n = hit.collider->node();
-      if ((heldBody && hit.body() == heldBody) || (heldNode && n.IsChildOf(heldNode)) ||
-          (ctx.rig && n.IsChildOf(ctx.rig)))
-        continue;
+      if ((held && n.IsChildOf(held)) || (ctx.rig && n.IsChildOf(ctx.rig))) continue;
       nearest = hit;
       break;
     }
   }
   if (nearest && nearest->distance < distance) distance = nearest->distance;
-  if (gripping && !wasGripping_) {
-    heldBody_ = nearest ? nearest->body() : nullptr;
-    heldNode_ = nearest ? &nearest->collider->node() : nullptr;
-  } else if (!gripping) {
-    heldBody_.reset();
-    heldNode_.reset();
-  }
   wasGripping_ = gripping;
 
   HandSample& hand = out.hand(active_);
-  hand.pose = {out.head.position + ray * distance, LookAlong(ray, look * kUp), true};
-  hand.aim = hand.pose;
+  // The aim goes along the cursor's ray; the hand itself is held as a hand reaching over a
+  // bench is, palm down and fingers a little lowered, so the window shows its back.
+  const Quat along = LookAlong(ray, look * kUp);
+  const float side = active_ == Hand::Right ? 1.0f : -1.0f;
+  hand.aim = {out.head.position + ray * distance, along, true};
+  hand.pose = {hand.aim.position, along * AngleAxis(kHandTilt, Vec3(1, 0, 0)) * AngleAxis(90 * side, Vec3(0, 0, 1)), true};
   hand.grip = hand.trigger = gripping ? 1.0f : 0.0f;
   hand.primary = held(Key::E);
   hand.stickClick = held(Key::R);

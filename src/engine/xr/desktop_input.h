@@ -13,8 +13,6 @@
 
 namespace mw {
 
-class Body;
-class Node;
 
 // A window-system event in this engine's terms.
 struct DesktopEvent {
@@ -39,6 +37,8 @@ class DesktopInput : public InputSource {
   static constexpr float kWalkSpeed = 1.4f;   // metres a second
   static constexpr float kLookSpeed = 0.25f;  // degrees a pixel
   static constexpr float kFieldOfView = 60;   // degrees, vertical
+  static constexpr float kHandTilt = 35;      // degrees the fingers point below the aim
+  static constexpr float kStartPitch = 30;    // degrees down: the window opens on the work at hand
 
   explicit DesktopInput(int width = 1280, int height = 720);
 
@@ -46,6 +46,11 @@ class DesktopInput : public InputSource {
   std::string_view name() const override { return "desktop"; }
   void Sample(const InputContext& ctx, InputSample& out) override;
 
+  // Turns the head: degrees about the vertical, and down from level.
+  void SetLook(float yaw, float pitch) {
+    yaw_ = yaw;
+    pitch_ = pitch;
+  }
   Hand activeHand() const { return active_; }
   bool looking() const { return rightDown_; }
   bool legendShown() const { return legend_; }
@@ -80,9 +85,6 @@ class DesktopInput : public InputSource {
   bool leftClicked_ = false;  // went down since the last sample
   bool legend_ = false;
   bool wasGripping_ = false;
-  // What the hand took hold of: the ray passes through it while it is held.
-  Ref<Body> heldBody_;
-  Ref<Node> heldNode_;
 };
 
 }  // namespace mw

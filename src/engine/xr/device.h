@@ -30,7 +30,7 @@ class Device {
 // The window, with the desktop standing in for headset and controllers.
 class DesktopDevice : public Device {
  public:
-  DesktopDevice(std::unique_ptr<Window> window, Log& log);
+  explicit DesktopDevice(std::unique_ptr<Window> window);
   std::string_view kind() const override { return "desktop"; }
   InputSource& input() override { return input_; }
   DesktopInput& desktop() { return input_; }
@@ -44,8 +44,6 @@ class DesktopDevice : public Device {
  private:
   std::unique_ptr<Window> window_;
   DesktopInput input_;
-  Log& log_;
-  bool legendShown_ = false;
 };
 
 class OpenXrInput;

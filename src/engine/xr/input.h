@@ -161,6 +161,7 @@ struct InputContext {
   double dt = 0;
   bool textFocus = false;  // a text field takes the keyboard
   Node* rig = nullptr;     // the tracking origin's node, whose own colliders are not reached for
+  std::array<Node*, kHandCount> held{};  // what each hand holds, which it does not reach for either
 };
 
 // Where a frame's input comes from.
@@ -230,6 +231,10 @@ class XrInput : public WorldSystem {
   void BindButton(std::string name, std::vector<Control> controls);
   ButtonState button(std::string_view name) const;
 
+  // What a hand holds, as its interactor says, or null: a hand never reaches for its own load.
+  void SetHeld(Hand h, Node* n) { held_[HandIndex(h)] = Ref<Node>(n); }
+  Node* held(Hand h) const { return held_[HandIndex(h)].tryGet(); }
+
   // A text field that has the keyboard says so; the desktop source then stops walking and
   // switching hands on letter keys.
   void SetTextFocus(bool on) { textFocus_ = on; }
@@ -252,6 +257,7 @@ class XrInput : public WorldSystem {
   Ref<Node> origin_;
   Pose head_;
   std::array<HandState, kHandCount> hands_;
+  std::array<Ref<Node>, kHandCount> held_;
   KeySet keys_, prevKeys_;
   std::string text_;
   bool focused_ = true;

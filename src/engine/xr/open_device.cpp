@@ -21,7 +21,7 @@ std::unique_ptr<Device> OpenDevice(Log& log, const DeviceOptions& o, std::string
   }
   auto window = Window::Open(o.window, error);
   if (!window) return nullptr;
-  return std::make_unique<DesktopDevice>(std::move(window), log);
+  return std::make_unique<DesktopDevice>(std::move(window));
 }
 
 }  // namespace mw
