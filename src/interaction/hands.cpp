@@ -30,8 +30,10 @@ void HandController::OnCreate() {
   orgHandGfxParent = Ref<Node>(gfx.parent());
   if (mw::Interactor* i = handInteractor.tryGet()) {
     static const char kRelease = 0, kGrab = 0;
-    i->Ungrabbed.Add(this, [this](Interactable* it) { OnRelease(it); }, &kRelease);
-    i->Grabbed.Add(this, [this](Interactable* it) { OnGrab(it); }, &kGrab);
+    ungrabAction = [this](Interactable* it) { OnRelease(it); };
+    grabAction = [this](Interactable* it) { OnGrab(it); };
+    i->Ungrabbed.Add(this, ungrabAction, &kRelease);
+    i->Grabbed.Add(this, grabAction, &kGrab);
   }
   animator_ = Ref<Animator>(node().GetComponentInChildren<Animator>());
   for (auto* c : gfx.GetComponentsInChildren<CollisionCapsule>(true)) {

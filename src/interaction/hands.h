@@ -1,6 +1,7 @@
 #pragma once
 // The rig's hands: fingers that follow the grip and trigger, the pose each held object asks
 // for, grip points that put the hand model on the object, and a choice of hand models.
+#include <functional>
 #include <vector>
 
 #include "engine/animation/animator.h"
@@ -28,6 +29,9 @@ class HandController : public Component {
   MW_FIELD(sharedObjectView)
   bool EnableFingerColliders = false;
   MW_FIELD(EnableFingerColliders)
+  // The handlers registered with the hand's Interactor for its grabbed and released events.
+  std::function<void(Interactable*)> grabAction;
+  std::function<void(Interactable*)> ungrabAction;
 
   // Gives `target` the world scale `scale`, whatever its parents' scales.
   static void SetGlobalScale(Node& target, const Vec3& scale);

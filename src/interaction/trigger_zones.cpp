@@ -38,8 +38,8 @@ void TriggerHandler::OnCreate() {
       Ref<TriggerEventHandler> r(relay);
       if (std::find(_eventHandlers.begin(), _eventHandlers.end(), r) != _eventHandlers.end()) continue;
       static const char kEnter = 0, kExit = 0;
-      relay->TriggerEnter.Add(this, [this](Collider& o) { OnEnterCollider(&o); }, &kEnter);
-      relay->TriggerExit.Add(this, [this](Collider& o) { OnExitCollider(&o); }, &kExit);
+      relay->TriggerEnter().Add(this, [this](Ref<Collider> o) { OnEnterCollider(o.tryGet()); }, &kEnter);
+      relay->TriggerExit().Add(this, [this](Ref<Collider> o) { OnExitCollider(o.tryGet()); }, &kExit);
       _eventHandlers.push_back(r);
     }
     c->SetTrigger(true);
@@ -50,8 +50,8 @@ void TriggerHandler::OnCreate() {
 void TriggerHandler::OnDestroy() {
   for (auto& r : _eventHandlers)
     if (TriggerEventHandler* h = r.tryGet()) {
-      h->TriggerEnter.RemoveAll(this);
-      h->TriggerExit.RemoveAll(this);
+      h->TriggerEnter().RemoveAll(this);
+      h->TriggerExit().RemoveAll(this);
     }
   _eventHandlers.clear();
 }

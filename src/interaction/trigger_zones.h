@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/object_highlighter.h"
+#include "engine/content/scene_event.h"
 #include "engine/content/types.h"
 #include "engine/physics/collider.h"
 #include "engine/render/renderer.h"
@@ -40,17 +41,26 @@ struct Arguments {
 using TriggerDelegate = Event<const Arguments&>;
 
 // Relays the trigger hooks of a child collider to the zones that listen.
+// A trigger callback with the collider concerned; content may bind to it as well.
+using TriggerEvent = SceneEvent<Ref<Collider>>;
+
 class TriggerEventHandler : public Component {
   MW_TYPE(TriggerEventHandler, Component)
  public:
-  Event<Collider&> TriggerEnter;
-  Event<Collider&> TriggerExit;
-  Event<Collider&> TriggerStay;
+  TriggerEvent _triggerEnter;
+  MW_FIELD(_triggerEnter)
+  TriggerEvent _triggerExit;
+  MW_FIELD(_triggerExit)
+  TriggerEvent _triggerStay;
+  MW_FIELD(_triggerStay)
+  TriggerEvent& TriggerEnter() { return _triggerEnter; }
+  TriggerEvent& TriggerExit() { return _triggerExit; }
+  TriggerEvent& TriggerStay() { return _triggerStay; }
 
  protected:
-  void OnTriggerEnter(Collider& c) override { TriggerEnter.Raise(c); }
-  void OnTriggerStay(Collider& c) override { TriggerStay.Raise(c); }
-  void OnTriggerLeave(Collider& c) override { TriggerExit.Raise(c); }
+  void OnTriggerEnter(Collider& c) override { _triggerEnter.Raise(Ref<Collider>(&c)); }
+  void OnTriggerStay(Collider& c) override { _triggerStay.Raise(Ref<Collider>(&c)); }
+  void OnTriggerLeave(Collider& c) override { _triggerExit.Raise(Ref<Collider>(&c)); }
 };
 
 class TriggerHandler : public Component {
