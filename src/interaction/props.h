@@ -7,6 +7,7 @@
 #include "engine/content/types.h"
 #include "engine/physics/collider.h"
 #include "engine/scene/component.h"
+#include "engine/content/template_name.h"
 #include "engine/scene/routine.h"
 #include "engine/scene/world.h"
 #include "engine/toolkit/interactable.h"
@@ -14,19 +15,6 @@
 #include "interaction/base_interactable.h"
 
 namespace mw {
-
-// A template of a template file that a prop makes copies of: `{file: templates/x.yaml, template: Name}`.
-struct TemplateName {
-  std::string file;
-  std::string name;
-};
-template <>
-struct FieldCodec<TemplateName> {
-  static std::string Name() { return "template {file, template}"; }
-  static void Read(const YAML::Node& v, ReadContext& c, TemplateName& out);
-};
-// A copy of the template, awake, under `parent`; null (logged) when it cannot be made.
-Node* MakeCopy(World& w, const TemplateName& t, Node* parent);
 
 class ItemSpawner : public Component {
   MW_TYPE(ItemSpawner, Component)

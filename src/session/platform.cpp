@@ -216,7 +216,7 @@ void Platform::RefreshCms() {
   if (CmsStore* cms = GetCmsStore()) cms->RefreshCmsData();
 }
 
-int32_t Platform::GetCurrentModuleIndex() const { return menuManager ? menuManager->selectedModuleIndex() : -1; }
+int32_t Platform::GetCurrentModuleIndex() const { return menuManager ? menuManager->ChosenModuleIndex() : -1; }
 
 const CmsModuleData* Platform::GetCurrentModuleDataFromCms() {
   const int32_t key = GetCurrentModuleIndex() + 1;
@@ -231,6 +231,6 @@ void Platform::BackToMainMenu() {
   if (menuManager) menuManager->BackToMainMenu();
 }
 
-std::string Platform::GetInviteCode() const { return menuManager ? menuManager->roomCode() : std::string(); }
+std::string Platform::GetInviteCode() const { return menuManager ? menuManager->RoomCodeOfSession() : std::string(); }
 
 }  // namespace mw

@@ -63,8 +63,8 @@ class PlatformSettings : public Asset {
 class MenuLink {
  public:
   virtual ~MenuLink() = default;
-  virtual int32_t selectedModuleIndex() const = 0;
-  virtual std::string roomCode() const = 0;
+  virtual int32_t ChosenModuleIndex() const = 0;
+  virtual std::string RoomCodeOfSession() const = 0;
   virtual void BackToMainMenu() = 0;
 };
 

@@ -129,8 +129,8 @@ TEST(LoginChain, DeviceRegistrationPinLoginTokenCheckAndContent) {
   EXPECT_EQ(d.platform->GetCurrentModuleDataFromCms(), nullptr);
 
   struct Menu : MenuLink {
-    int32_t selectedModuleIndex() const override { return 2; }
-    std::string roomCode() const override { return "ABC123"; }
+    int32_t ChosenModuleIndex() const override { return 2; }
+    std::string RoomCodeOfSession() const override { return "ABC123"; }
     void BackToMainMenu() override {}
   } menu;
   d.platform->SetMenu(&menu);
