@@ -1,6 +1,8 @@
 // The player: one device's world, on a headset when one is there, else in a window.
 //
 //   millwright [--content DIR] [--data DIR] [--scene NAME] [--desktop]
+//
+// Without --scene it opens the menu.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -156,8 +158,10 @@ int main(int argc, char** argv) {
 
   const SceneLoader loader(o.content);
   std::shared_ptr<LoadOperation> load;
+  // Without a scene named, the device starts where a trainee does: at the menu.
+  if (o.scene.empty() && fs::exists(o.content / SceneLoader::SceneFile("menu"), ec)) o.scene = "menu";
   if (o.scene.empty())
-    world.log().Info("no start scene in the content yet: name one with --scene NAME");  // the menu, later
+    world.log().Info("the content has no menu: name a scene with --scene NAME");
   else
     load = loader.LoadAsync(world, o.scene);
 

@@ -111,6 +111,7 @@ void Platform::CheckAuthentication() {
 }
 
 void Platform::OnStoredTokenChecked(const s_ResponseStructure& a) {
+  lastStatus_ = a.code;
   const std::string checked = std::exchange(storedTokenChecked_, {});
   if (checked != apiToken) return;  // the session changed meanwhile
   if (a.code == 401 || a.code == 403) {
@@ -127,6 +128,7 @@ void Platform::Login(const std::string& user, const std::string& password) {
 }
 
 void Platform::OnLoginDone(const s_ResponseStructure& a) {
+  lastStatus_ = a.code;
   auto answer = a.code == 200 ? ReadLoginAnswer(a.data) : std::nullopt;
   if (!answer) return OnLoginComplete.Raise({});
   userName = answer->userName;
@@ -142,6 +144,7 @@ void Platform::ValidateDevice(const std::string& user) {
 }
 
 void Platform::OnValidateDone(const s_ResponseStructure& a) {
+  lastStatus_ = a.code;
   // A registered device may answer with an empty body; it still counts as registered.
   OnDeviceValidateComplete.Raise(a.code == 200 ? (a.data.empty() ? std::string("{}") : a.data) : std::string());
 }
@@ -155,6 +158,7 @@ void Platform::SendOTP(const std::string& user, const std::string& otp) {
 }
 
 void Platform::OnRegisterDone(const s_ResponseStructure& a) {
+  lastStatus_ = a.code;
   if (a.code != 200) return OnOtpRequestFailed.Raise(ReadMessage(a.data));
   SetRoles(ReadRoles(a.data));
   OnOtpRequestComplete.Raise(DeviceId());
@@ -168,6 +172,7 @@ void Platform::RequestPincodeLogin(const std::string& pin) {
 }
 
 void Platform::OnPincodeDone(const s_ResponseStructure& a) {
+  lastStatus_ = a.code;
   auto token = a.code == 200 ? ReadPinAnswer(a.data) : std::nullopt;
   if (!token) return OnPincodeRequestComplete.Raise({});
   OnPincodeRequestComplete.Raise(*token);
@@ -183,6 +188,7 @@ void Platform::GetPlayerInformationFromToken(const std::string& token) {
 }
 
 void Platform::TokenCheckComplete(const s_ResponseStructure& a) {
+  lastStatus_ = a.code;
   auto user = a.code == 200 ? ReadTokenCheckAnswer(a.data) : std::nullopt;
   if (!user) {
     // Only a readable acceptance completes the login; anything else takes the token back.

@@ -122,6 +122,8 @@ class Platform : public Component {
   QorvApi* GetQorvApi();
   CmsStore* GetCmsStore();
   LocalStorage& localStorage() { return localStorage_; }
+  // The status of the platform's last answer: 0 when none came (no connection, a time-out).
+  int64_t lastStatus() const { return lastStatus_; }
   void SetMenu(MenuLink* menu) { menuManager = menu; }
   // This device's identifier as the platform knows it.
   std::string DeviceId() const;
@@ -142,6 +144,7 @@ class Platform : public Component {
   Ref<CmsStore> cmsStore;
   MenuLink* menuManager = nullptr;
   LocalStorage localStorage_;
+  int64_t lastStatus_ = 0;
 };
 
 }  // namespace mw

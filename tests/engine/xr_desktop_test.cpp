@@ -84,7 +84,8 @@ class XrDesktopTest : public ::testing::Test {
     n->AddComponent<CollisionBox>()->size = Vec3(0.1f);
     return n;
   }
-  float HandDistance(Hand h = Hand::Right) { return glm::distance(in.hand(h).pose.position, in.head().position); }
+  // How far along the cursor ray the hand reaches (its aim; the hand itself may wait beside it).
+  float HandDistance(Hand h = Hand::Right) { return glm::distance(in.hand(h).aim.position, in.head().position); }
 };
 
 TEST_F(XrDesktopTest, WalksWithWasdAndLooksWithTheRightButton) {

@@ -136,7 +136,7 @@ TEST_F(XrWindowTest, MouseAndKeysThroughTheXServerReachTheInputAndFramesReachThe
   Button(5, true);
   Button(5, false);
   ASSERT_TRUE(StepUntil([&] { return desk.reach() < DesktopInput::kReach - 0.01f; }));
-  EXPECT_NEAR(glm::distance(in.hand(Hand::Right).pose.position, in.head().position), desk.reach(), 0.01f);
+  EXPECT_NEAR(glm::distance(in.hand(Hand::Right).aim.position, in.head().position), desk.reach(), 0.01f);
 
   // Right-drag looks around.
   PointAt(320, 240);

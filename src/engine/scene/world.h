@@ -75,6 +75,9 @@ class World {
   void Destroy(Component* c);
   void DestroyImmediate(Node* n);
   void KeepAcrossLoads(Node* n);
+  // Content asks for the application to end (a menu's exit button); the frame loop stops.
+  void RequestQuit() { quitRequested_ = true; }
+  bool quitRequested() const { return quitRequested_; }
   const std::vector<Node*>& roots() const { return roots_; }
   size_t nodeCount() const { return nodes_.size(); }
   // Runs the creation and enable hooks of a subtree built with hooks held back.
@@ -210,6 +213,7 @@ class World {
   std::vector<std::unique_ptr<Timer>> timers_;
   std::unordered_map<std::type_index, WorldSystem*> systems_;
   std::vector<std::unique_ptr<WorldSystem>> systemOrder_;
+  bool quitRequested_ = false;
   std::unordered_map<const void*, std::unique_ptr<HolderBase>> locals_;
 };
 

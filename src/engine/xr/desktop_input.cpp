@@ -169,7 +169,11 @@ void DesktopInput::Sample(const InputContext& ctx, InputSample& out) {
   const Quat along = LookAlong(ray, look * kUp);
   const float side = active_ == Hand::Right ? 1.0f : -1.0f;
   hand.aim = {out.head.position + ray * distance, along, true};
-  hand.pose = {hand.aim.position, along * AngleAxis(kHandTilt, Vec3(1, 0, 0)) * AngleAxis(90 * side, Vec3(0, 0, 1)), true};
+  // With nothing in reach the hand waits a little below and beside the cursor, so that it does
+  // not hide what the cursor points at (a panel's button, say).
+  const Vec3 aside = nearest ? Vec3(0) : look * Vec3(0.07f * side, -0.09f, 0);
+  hand.pose = {hand.aim.position + aside,
+               along * AngleAxis(kHandTilt, Vec3(1, 0, 0)) * AngleAxis(90 * side, Vec3(0, 0, 1)), true};
   hand.grip = hand.trigger = gripping ? 1.0f : 0.0f;
   hand.primary = held(Key::E);
   hand.stickClick = held(Key::R);

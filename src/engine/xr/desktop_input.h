@@ -31,7 +31,7 @@ struct DesktopEvent {
 class DesktopInput : public InputSource {
  public:
   static constexpr float kStandingHeight = 1.7f;  // eyes above the floor
-  static constexpr float kReach = 1.1f;           // from the eyes: a standing reach down to a bench top
+  static constexpr float kReach = 1.2f;           // from the eyes: a standing reach down to a bench top, leaning
   static constexpr float kMinReach = 0.2f;
   static constexpr float kWheelStep = 0.05f;  // metres a notch
   static constexpr float kWalkSpeed = 1.4f;   // metres a second

@@ -16,7 +16,7 @@ FrameLoop::~FrameLoop() {
 }
 
 bool FrameLoop::Step() {
-  if (!device_.BeginFrame()) return false;
+  if (world_.quitRequested() || !device_.BeginFrame()) return false;
   const Clock::time_point now = Clock::now();
   const double dt = ClampStep(std::chrono::duration<double>(now - last_).count());
   last_ = now;
