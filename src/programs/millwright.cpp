@@ -14,6 +14,7 @@
 #include "engine/device/preferences.h"
 #include "engine/render/gpu/gpu.h"
 #include "engine/scene/world.h"
+#include "engine/toolkit/hand_pointers.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/fonts.h"
 #include "engine/ui/gpu/ui_drawer.h"
@@ -128,6 +129,8 @@ int main(int argc, char** argv) {
   std::error_code ec;
   if (!fs::is_directory(o.content, ec))
     return Fail("no content folder at '" + o.content.string() + "': give it with --content DIR");
+  // Scenes and templates made at run time (a sim started from the menu) come from the same folder.
+  setenv("MW_CONTENT", fs::absolute(o.content, ec).c_str(), 1);
   if (o.data.empty()) o.data = DefaultDataFolder();
   fs::create_directories(o.data, ec);
   if (!fs::is_directory(o.data, ec))
@@ -181,9 +184,8 @@ int main(int argc, char** argv) {
     renderer.DrawView(world, v, {e.framebuffer, 0, 0, e.width, e.height});
   };
   FrameLoop loop(world, *dev, draw);
-  // Each hand's aim operates the panels it points at; the trigger selects, the stick scrolls,
-  // and typing goes to the focused field.
-  UiPointer pointers[kHandCount] = {UiPointer(world), UiPointer(world)};
+  // Each hand's aim operates the panels it points at.
+  world.Get<HandPointers>();
   auto* desktop = dynamic_cast<DesktopDevice*>(dev.get());
   Node* legend = desktop ? MakeLegend(world) : nullptr;
   while (loop.Step()) {
@@ -194,19 +196,6 @@ int main(int argc, char** argv) {
       if (legend->activeSelf() != shown) legend->SetActive(shown);
       const Pose head = in.headWorld();
       if (shown) legend->SetPositionAndRotation(head.position + head.rotation * Vec3(0, -0.05f, 0.7f), head.rotation);
-    }
-    for (Hand h : {Hand::Left, Hand::Right}) {
-      const Pose aim = in.aimWorld(h);
-      UiPointer& p = pointers[HandIndex(h)];
-      p.Update(aim.position, aim.forward(), in.hand(h).trigger.held);
-      p.Scroll(in.hand(h).stick, world.deltaTime());
-    }
-    UiSystem& ui = world.Get<UiSystem>();
-    in.SetTextFocus(ui.focused() != nullptr);
-    if (ui.focused()) {
-      if (!in.typedText().empty()) ui.Type(in.typedText());
-      if (in.key(Key::Backspace).pressed) ui.Backspace();
-      if (in.key(Key::Enter).pressed) ui.Submit();
     }
     if (load && load->done()) {
       // Content with errors is refused, each error on a line of its own.

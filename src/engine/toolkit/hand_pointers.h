@@ -1,0 +1,27 @@
+#pragma once
+// The hands operate world-space panels: each hand's aim is a pointer ray, its trigger selects,
+// its thumb-stick scrolls what it points at, and typed text goes to the focused field (Backspace
+// takes a character back, Enter submits). Created after the input system, it runs right after it
+// in the frame's input phase:   world.Get<XrInput>(); world.Get<HandPointers>();
+#include <array>
+#include <memory>
+
+#include "engine/scene/world.h"
+#include "engine/ui/pointer.h"
+#include "engine/xr/input.h"
+
+namespace mw {
+
+class HandPointers : public WorldSystem {
+ public:
+  explicit HandPointers(World& w);
+  void Input() override;
+  void Shutdown() override;
+  UiPointer& pointer(Hand h) { return *pointers_[HandIndex(h)]; }
+
+ private:
+  World& world_;
+  std::array<std::unique_ptr<UiPointer>, kHandCount> pointers_;
+};
+
+}  // namespace mw

@@ -1,0 +1,94 @@
+#include "walkthrough/trainee.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "engine/scene/node.h"
+#include "engine/ui/canvas.h"
+
+namespace mw::walkthrough {
+
+namespace {
+constexpr float kTurnSpeed = 120;  // degrees a second, a wrist turning to aim
+}
+
+Trainee::Trainee(World& world, ScriptedInput& input) : world_(world), input_(input) {
+  input_.SetHead({0, 1.7f, 0});
+  input_.SetHand(Hand::Right, {0.18f, 1.25f, 0.3f});
+  input_.SetHand(Hand::Left, {-0.18f, 1.0f, 0.25f});
+}
+
+void Trainee::Frames(int frames) {
+  for (int i = 0; i < frames; ++i) {
+    world_.Tick(dt);
+    if (realDelayMs > 0) std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(realDelayMs));
+  }
+}
+
+bool Trainee::Until(const std::function<bool()>& done, double timeout) {
+  const int frames = static_cast<int>(timeout / dt);
+  for (int i = 0; i < frames; ++i) {
+    if (done()) return true;
+    Frames(1);
+  }
+  return done();
+}
+
+void Trainee::AimAt(const Vec3& target) {
+  HandSample& h = input_.state.hand(Hand::Right);
+  const Mat4 toTracking = glm::inverse(world_.Get<XrInput>().trackingToWorld());
+  const Vec3 local = Vec3(toTracking * Vec4(target, 1));
+  const Vec3 dir = glm::normalize(local - h.aim.position);
+  const Quat want = glm::quatLookAtLH(dir, Vec3(0, 1, 0));
+  const Quat from = h.aim.rotation;
+  const float angle = glm::degrees(glm::angle(glm::normalize(glm::inverse(from) * want)));
+  const int steps = std::max(1, static_cast<int>(angle / kTurnSpeed / dt));
+  for (int i = 1; i <= steps; ++i) {
+    h.aim.rotation = glm::slerp(from, want, static_cast<float>(i) / static_cast<float>(steps));
+    h.aim.tracked = true;
+    Frames(1);
+  }
+}
+
+bool Trainee::Press(Node& element) {
+  auto* rect = element.GetComponent<UiRect>();
+  Canvas* canvas = rect ? rect->canvas() : nullptr;
+  if (!canvas || !element.activeInHierarchy()) return false;
+  canvas->Layout();
+  AimAt(canvas->CanvasToWorld(rect->box().center()));
+  HandSample& h = input_.state.hand(Hand::Right);
+  h.trigger = 1;
+  Frames(3);
+  h.trigger = 0;
+  Frames(3);
+  return true;
+}
+
+void Trainee::Type(const std::string& text) {
+  for (char c : text) {
+    input_.Type(std::string(1, c));
+    Frames(1);
+    input_.state.text.clear();
+    Frames(7);
+  }
+}
+
+void Trainee::Tap(Key k) {
+  input_.SetKey(k, true);
+  Frames(2);
+  input_.SetKey(k, false);
+  Frames(2);
+}
+
+Node* Find(World& w, std::string_view path) {
+  const std::string_view first = path.substr(0, path.find('/'));
+  for (Node* r : w.roots()) {
+    if (r->name() != first) continue;
+    Node* n = first.size() == path.size() ? r : r->Find(path.substr(first.size() + 1));
+    if (n) return n;
+  }
+  return nullptr;
+}
+
+}  // namespace mw::walkthrough

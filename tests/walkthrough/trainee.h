@@ -1,0 +1,52 @@
+#pragma once
+// The scripted trainee: it acts only through the input a person has (head and hand poses at
+// human speed, trigger, grip, buttons, keys) and reads the world to see where things are.
+#include <functional>
+#include <string>
+
+#include "engine/scene/world.h"
+#include "engine/xr/scripted_input.h"
+
+namespace mw {
+
+class Node;
+
+namespace walkthrough {
+
+class Trainee {
+ public:
+  Trainee(World& world, ScriptedInput& input);
+
+  World& world() { return world_; }
+  ScriptedInput& input() { return input_; }
+
+  // Advances the world by `frames` frames of `dt`; `realDelay` lets answers from other threads
+  // (the platform, the room) arrive meanwhile.
+  void Frames(int frames);
+  void Seconds(double s) { Frames(static_cast<int>(s / dt + 0.5)); }
+  // Ticks until `done` holds or `timeout` simulated seconds pass; false on time-out.
+  bool Until(const std::function<bool()>& done, double timeout = 10);
+
+  // Turns the right hand's aim, at a person's speed, onto the middle of a panel element (a
+  // node with a UiRect on a shown canvas), then pulls and lets go of the trigger. False when
+  // the element is not shown.
+  bool Press(Node& element);
+  // Types on the keyboard, a key at a time.
+  void Type(const std::string& text);
+  void Tap(Key k);
+
+  double dt = 1.0 / 60;
+  double realDelayMs = 0;  // slept per frame, for replies from other threads
+
+ private:
+  void AimAt(const Vec3& target);
+
+  World& world_;
+  ScriptedInput& input_;
+};
+
+// The element at `path` under a root of the world ("MainMenu/LoginPanel/SignIn"); null if none.
+Node* Find(World& w, std::string_view path);
+
+}  // namespace walkthrough
+}  // namespace mw
