@@ -6,6 +6,7 @@
 #include "engine/scene/node.h"
 #include "engine/scene/world.h"
 #include "engine/ui/controls.h"
+#include "session/widgets/vr_button.h"
 
 namespace mw {
 
@@ -102,11 +103,11 @@ void MainMenuModeButtonHandler::OnUIButtonClicked(int index) {
 // ---- LevelLoaderRedirect ----
 
 void LevelLoaderRedirect::OnCreate() {
-  // A hand-pressed entry is wired by its button's release in content; a clicked one here.
-  if (isMyVrButton) return;
-  if (auto* b = GetComponent<UiButton>()) {
-    static const char kClick = 0;
-    b->onClick.Add(this, [this] { onButtonClicked(); }, &kClick);
+  // A hand-pressed entry answers its button's release, a pointer's entry its click.
+  if (isMyVrButton) {
+    if (auto* b = GetComponent<MyVRButton>()) b->ButtonReleased.Add(this, &LevelLoaderRedirect::onButtonClicked);
+  } else if (auto* b = GetComponent<UiButton>()) {
+    b->onClick.Add(this, &LevelLoaderRedirect::onButtonClicked);
   }
 }
 

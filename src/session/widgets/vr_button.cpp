@@ -1,0 +1,169 @@
+#include "session/widgets/vr_button.h"
+
+#include <cmath>
+
+#include "engine/scene/node.h"
+#include "engine/scene/world.h"
+#include "engine/ui/canvas.h"
+#include "multiplayer/shared_object_view.h"
+#include "session/platform.h"
+
+namespace mw {
+
+namespace {
+
+Vec3 BoundsCentre(const Collider& c) { return c.node().TransformPoint(c.center); }
+
+bool InSession() {
+  Platform* p = Platform::Instance();
+  return p && p->multiplayerEnabled;
+}
+
+}  // namespace
+
+bool EntersFromFront(const Node& button, const Collider& entering) {
+  // Within 90 degrees of the backward axis, which points at the reader.
+  return glm::dot(BoundsCentre(entering) - button.position(), -button.forward()) >= 0;
+}
+
+void FitTriggerToRect(Node& node, CollisionBox& box, float depth) {
+  auto* rect = node.GetComponent<UiRect>();
+  auto* canvas = node.GetComponentInParent<Canvas>();
+  if (!rect || !canvas) return;
+  canvas->Layout();
+  const UiBox& b = rect->box();
+  const Vec2 centre = (b.min + b.max) * 0.5f;
+  node.SetPositionAndRotation(canvas->CanvasToWorld(centre), canvas->node().rotation());
+  const Vec3 world = canvas->CanvasToWorld(b.max) - canvas->CanvasToWorld(b.min);
+  const Vec3 scale = node.lossyScale();
+  auto safe = [](float s) { return std::abs(s) > 1e-6f ? std::abs(s) : 1.0f; };
+  const float w = std::abs(glm::dot(world, canvas->node().right()));
+  const float h = std::abs(glm::dot(world, canvas->node().up()));
+  box.SetCenter(Vec3(0));
+  box.SetSize({w / safe(scale.x), h / safe(scale.y), depth / safe(scale.z)});
+}
+
+// ---- VRButton ----
+
+void VRButton::OnCreate() {
+  buttonCollider = node().GetComponent<Collider>();
+  if (!buttonCollider) throw ScriptFailure("'" + node().name() + "' has a VRButton but no collider");
+  buttonCollider->SetTrigger(true);
+  if (ChangeColorOnPress) {
+    if (buttonImage) normalImageColor = buttonImage->color;
+    if (buttonText) normalTextColor = buttonText->color;
+  }
+}
+
+void VRButton::OnStart() {
+  if (auto* box = dynamic_cast<CollisionBox*>(buttonCollider.tryGet())) FitTriggerToRect(node(), *box, box->size.z);
+}
+
+void VRButton::ShowNormal() {
+  if (!ChangeColorOnPress) return;
+  if (buttonImage) buttonImage->SetColor(normalImageColor);
+  if (buttonText) buttonText->SetColor(normalTextColor);
+}
+
+void VRButton::OnTriggerEnter(Collider& other) {
+  if (other.isTrigger || !EntersFromFront(node(), other)) return;
+  isPressed = true;
+  if (ChangeColorOnPress) {
+    if (buttonImage) buttonImage->SetColor(pressedImageColor);
+    if (buttonText) buttonText->SetColor(pressedTextColor);
+  }
+  ButtonPressed.Raise();
+}
+
+void VRButton::OnTriggerLeave(Collider& other) {
+  if (other.isTrigger) return;
+  isPressed = false;
+  ShowNormal();
+  ButtonReleased.Raise();
+}
+
+void VRButton::OnDisable() {
+  isPressed = false;
+  ShowNormal();
+}
+
+// ---- MyVRButton ----
+
+void MyVRButton::OnCreate() {
+  if (!buttonImage) buttonImage = node().GetComponent<UiImage>();
+  buttonCollider = node().GetComponent<CollisionBox>();
+  if (!buttonCollider) buttonCollider = node().AddComponent<CollisionBox>();
+  buttonCollider->SetTrigger(true);
+  if (ChangeColorOnPress) {
+    if (buttonImage) normalImageColor = buttonImage->color;
+    if (buttonText) normalTextColor = buttonText->color;
+  }
+}
+
+// The panel lays itself out after creation; the trigger follows the drawn rect.
+void MyVRButton::OnStart() { OnUpdate(); }
+
+void MyVRButton::OnUpdate() {
+  auto* rect = node().GetComponent<UiRect>();
+  auto* canvas = node().GetComponentInParent<Canvas>();
+  if (!rect || !canvas) return;
+  canvas->Layout();
+  if (fitted_ && rect->box() == fittedBox_) return;
+  FitTriggerToRect(node(), *buttonCollider, 0.01f);
+  fittedBox_ = rect->box();
+  fitted_ = true;
+}
+
+void MyVRButton::SendToOthers(const char* call) {
+  if (!InSession()) return;
+  if (auto* view = node().GetComponentInParent<SharedObjectView>()) view->Send(call, RemoteTarget::Others);
+}
+
+void MyVRButton::OnTriggerEnter(Collider& other) {
+  if (other.isTrigger) return;
+  ++currentColliderCount;
+  if (!EntersFromFront(node(), other)) return;
+  SendToOthers("TriggerEnterSimulate");
+  TriggerEnterSimulate();
+}
+
+void MyVRButton::TriggerEnterSimulate() {
+  if (isPressed) return;
+  isPressed = true;
+  if (ChangeColorOnPress) {
+    if (buttonImage) buttonImage->SetColor(pressedImageColor);
+    if (buttonText) buttonText->SetColor(pressedTextColor);
+  }
+  ButtonPressed.Raise();
+  if (!MultiColliderPress) ReleaseLater();
+}
+
+Routine MyVRButton::ReleaseLater() {
+  co_await Wait(700);
+  TriggerExitSimulate();
+}
+
+void MyVRButton::OnTriggerLeave(Collider& other) {
+  if (other.isTrigger) return;
+  if (--currentColliderCount > 0) return;
+  currentColliderCount = 0;
+  if (!MultiColliderPress) return;
+  SendToOthers("TriggerExitSimulate");
+  TriggerExitSimulate();
+}
+
+void MyVRButton::TriggerExitSimulate() {
+  currentColliderCount = 0;
+  isPressed = false;
+  if (ChangeColorOnPress) {
+    if (buttonImage) buttonImage->SetColor(normalImageColor);
+    if (buttonText) buttonText->SetColor(normalTextColor);
+  }
+  ButtonReleased.Raise();
+}
+
+void MyVRButton::OnDisable() {
+  if (ChangeColorOnPress && buttonImage) buttonImage->SetColor(normalImageColor);
+}
+
+}  // namespace mw
