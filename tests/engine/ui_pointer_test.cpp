@@ -297,6 +297,26 @@ TEST(UiInput, BackspaceSubmitAndPlaceholder) {
   EXPECT_EQ(changes, (std::vector<std::string>{"सूरज", "सूर", "सूर!"}));
 }
 
+TEST(UiInput, MovingTheFocusToAnotherFieldKeepsWhatTheFirstHolds) {
+  UiWorld u;
+  UiRect* a = u.Add("Name", {300, 50});
+  a->offset = {0, 100};
+  a->node().AddComponent<UiText>();
+  auto* name = a->node().AddComponent<UiInputField>();
+  UiRect* b = u.Add("Password", {300, 50});
+  b->offset = {0, -100};
+  b->node().AddComponent<UiText>();
+  b->node().AddComponent<UiInputField>()->accepts = UiEntryKind::Password;
+  auto& ui = u.world.Get<UiSystem>();
+  UiPointer hand(u.world);
+  u.Click(hand, {0, 100});
+  ui.Type("ana");
+  u.Click(hand, {0, -100});
+  ui.Type("secret");
+  EXPECT_EQ(name->text, "ana");
+  EXPECT_EQ(a->node().GetComponent<UiText>()->text, "ana");
+}
+
 TEST(UiContent, APanelFromContentClicksThroughItsBindings) {
   Log::SetDefaultEcho(false);
   World w;

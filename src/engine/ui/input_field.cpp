@@ -85,7 +85,8 @@ void UiInputField::Submit() {
   onSubmit.Raise(text);
 }
 
-void UiInputField::SetText(const std::string& t) {
+void UiInputField::SetText(const std::string& given) {
+  const std::string t = given;  // may be this field's own text
   const std::string before = text;
   text.clear();
   for (size_t i = 0; i < t.size();) {
