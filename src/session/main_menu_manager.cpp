@@ -491,9 +491,9 @@ void MainMenuManager::OnJoinSessionPressed() { OnStartSessionPressed(); }
 // ---- the sim list, the start of a sim and the way back ----
 
 bool MainMenuManager::IsSimAvailable(int32_t index) const {
-  if (index < 0 || static_cast<size_t>(index) >= prefabList.size()) return false;
-  const s_PrefabList& e = prefabList[static_cast<size_t>(index)];
-  return !e.sceneName.empty() && !e.prefab.empty();
+  // A sim of this build has its scene and its template; the list names the others too.
+  const size_t i = static_cast<size_t>(index);
+  return index >= 0 && i < sceneNames.size() && !sceneNames[i].empty() && i < prefabs.size() && !prefabs[i].empty();
 }
 
 void MainMenuManager::PopulateSimListMenu() {

@@ -43,6 +43,8 @@ struct Scene {
     menu->simNames = {"Module 3 - Bathtub Tolm tray", "Module 4 - Manway insert", "Module 5 - Quench ring",
                       "Module 6 - CSG panels"};
     menu->sceneNames = {"reactor", "reactor", "reactor", ""};
+    const TemplateName t{"templates/reactor_sims.yaml", "ModuleSim"};
+    menu->prefabs = {t, t, t, TemplateName{}};
     menu->selectedModuleIndex = 1;
     sim = w.CreateNode("Sim")->AddComponent<SimScript>();
   }

@@ -265,6 +265,8 @@ struct SimListBench : Bench {
     menu = w.CreateNode("Menu")->AddComponent<MainMenuManager>();
     menu->simNames = {"Module 3", "Module 4", "Module 5"};
     menu->sceneNames = {"reactor", "reactor", ""};
+    const TemplateName sim{"templates/reactor_sims.yaml", "ModuleSim"};
+    menu->prefabs = {sim, sim, TemplateName{}};
     Node* n = w.CreateNode("SimList");
     n->AddComponent<SharedObjectView>();
     list = n->AddComponent<InGameSimList>();
