@@ -1,0 +1,416 @@
+// walkthrough: proves that a person can get through a sim. It starts a device at the menu
+// against a local platform of its own, signs in as a person does (user name, one-time code, PIN),
+// picks the sim from the list and starts it on its own.
+//
+//   walkthrough --list
+//   walkthrough SIM [--style careful|hasty|clumsy] [--seed N] [--trace FILE] [--shots DIR] [--stats]
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <unistd.h>
+
+#include "engine/content/scene_loader.h"
+#include "engine/device/http.h"
+#include "engine/device/preferences.h"
+#include "engine/render/camera.h"
+#include "engine/render/gpu/gpu.h"
+#include "engine/scene/node.h"
+#include "engine/toolkit/hand_pointers.h"
+#include "engine/ui/fonts.h"
+#include "engine/ui/gpu/ui_drawer.h"
+#include "engine/ui/scroll_view.h"
+#include "programs/local_platform/local_platform.h"
+#include "session/main_menu_manager.h"
+#include "walkthrough/trainee.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace mw;
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kUsage =
+    "usage: walkthrough --list\n"
+    "       walkthrough SIM [--style careful|hasty|clumsy] [--seed N] [--trace FILE] [--shots DIR] [--stats]";
+
+// The sims by their command-line names, in the menu's order.
+const std::vector<std::string> kSims = {
+    "legacy-bottom-basket", "legacy-vesk-tray",     "module03",         "module04",
+    "module05",             "module06",             "module07",         "module08",
+    "module09",             "module10",             "module11",         "module12",
+    "module13",             "module14",             "packing-plant",    "conveyor-maintenance",
+    "conveyor-walkway",     "energy-isolation",     "truck-loading",    "legacy-bottom-basket-tour",
+    "legacy-vesk-tray-tour", "legacy-manway-tour"};
+
+enum class Style { Careful, Hasty, Clumsy };
+
+struct Options {
+  std::string sim;
+  bool list = false;
+  Style style = Style::Careful;
+  uint64_t seed = 1;
+  fs::path trace, shots;
+  bool stats = false;
+};
+
+int Fail(const std::string& line, int code = 1) {
+  std::fprintf(stderr, "walkthrough: %s\n", line.c_str());
+  return code;
+}
+
+fs::path ContentRoot() { return SceneLoader::DefaultContentRoot(); }
+
+// What the run records: the trace lines, the pictures and the figures.
+class Recorder {
+ public:
+  Recorder(World& w, const Options& o) : w_(w), o_(o) {
+    if (!o.trace.empty()) trace_.open(o.trace);
+    if (!o.shots.empty()) fs::create_directories(o.shots);
+    if (!o.shots.empty() || o.stats) {
+      gpu_ = GpuDevice::Offscreen();
+      renderer_ = std::make_unique<SceneRenderer>(*gpu_);
+      renderer_->SetContentRoot(ContentRoot().string());
+      panels_ = std::make_unique<UiDrawer>();
+      panels_->AttachTo(*renderer_);
+      image_ = std::make_unique<OffscreenImage>(1280, 720);
+    }
+  }
+
+  // The world's new log lines go to the trace.
+  void Flush() {
+    const auto& lines = w_.log().lines();
+    for (; logged_ < lines.size(); ++logged_)
+      if (trace_) trace_ << w_.time() << " 0 log " << lines[logged_].text << "\n";
+  }
+  void Shot(const std::string& what) {
+    Flush();
+    if (o_.shots.empty() || !renderer_) return;
+    Draw();
+    char name[128];
+    std::snprintf(name, sizeof name, "%03d-%s.png", ++shots_, what.c_str());
+    SavePng((o_.shots / name).string(), image_->Read());
+  }
+  // Once a simulated second: what one eye costs to draw.
+  void Sample() {
+    if (!o_.stats || !renderer_ || w_.time() < nextSample_) return;
+    nextSample_ = w_.time() + 1;
+    Draw();
+  }
+  const FrameStats* peak() const { return renderer_ ? &renderer_->peak() : nullptr; }
+
+ private:
+  void Draw() {
+    const Pose head = w_.Get<XrInput>().headWorld();
+    View v;
+    v.view = ViewFromPose(head.position, head.rotation);
+    v.projection = PerspectiveProjection(70, image_->aspect(), 0.03f, 500);
+    renderer_->DrawCameraTextures(w_);
+    renderer_->DrawView(w_, v, image_->target());
+  }
+
+  World& w_;
+  const Options& o_;
+  std::ofstream trace_;
+  size_t logged_ = 0;
+  int shots_ = 0;
+  double nextSample_ = 0;
+  std::unique_ptr<GpuDevice> gpu_;
+  std::unique_ptr<SceneRenderer> renderer_;
+  std::unique_ptr<UiDrawer> panels_;
+  std::unique_ptr<OffscreenImage> image_;
+};
+
+// One device at the menu with the trainee in front of it.
+class Run {
+ public:
+  Run(const Options& o, const std::string& platformBase, fs::path otpFolder, std::string user, std::string pin)
+      : o_(o), otpFolder_(std::move(otpFolder)), user_(std::move(user)), pin_(std::move(pin)), rng_(o.seed) {
+    Log::SetDefaultEcho(false);
+    w_.log().SetEcho(false);
+    data_ = fs::temp_directory_path() / ("walkthrough-" + std::to_string(::getpid()));
+    fs::remove_all(data_);
+    w_.Get<DeviceData>().Open(data_);
+    script_ = w_.Get<XrInput>().SetSource(std::make_unique<ScriptedInput>());
+    w_.Get<HandPointers>();
+    trainee_ = std::make_unique<walkthrough::Trainee>(w_, *script_);
+    recorder_ = std::make_unique<Recorder>(w_, o_);
+    const auto t0 = Clock::now();
+    auto load = SceneLoader(ContentRoot()).Load(w_, "menu");
+    loadMs_ = std::max(loadMs_, Ms(Clock::now() - t0));
+    for (const std::string& e : load->errors()) std::fprintf(stderr, "%s\n", e.c_str());
+    ok_ = load->ok() && (menu_ = MainMenuManager::Instance()) && (platform_ = Platform::Instance());
+    if (ok_) platform_->GetQorvApi()->baseUrl = platformBase;
+  }
+  ~Run() {
+    fs::remove_all(data_);
+  }
+
+  bool ok() const { return ok_; }
+  MainMenuManager& menu() { return *menu_; }
+
+  // Signs in on the shipped device login; false with the reason when it does not get through.
+  bool SignIn(std::string& why) {
+    if (!Screen(e_ScreenNames::loginDevicePanel, why)) return false;
+    Fill("MainMenu/DeviceLoginPanel/UserName", user_);
+    Press("MainMenu/DeviceLoginPanel/Next");
+    if (!Screen(e_ScreenNames::otp, why)) return false;
+    Fill("MainMenu/OtpPanel/Code", local_platform::IssueOtp(otpFolder_, user_));
+    Press("MainMenu/OtpPanel/Next");
+    if (!Screen(e_ScreenNames::applicationPIN, why)) return false;
+    if (o_.style == Style::Clumsy) {
+      // A slip of the finger first; the message is read and closed, and the PIN entered again.
+      Fill("MainMenu/PinPanel/Pin", pin_ == "0000" ? "1111" : "0000");
+      Press("MainMenu/PinPanel/Submit");
+      if (!trainee_->Until([&] { return Find("MainMenu/ErrorPanel").activeSelf(); }, 10)) {
+        why = "a wrong PIN brought no message";
+        return false;
+      }
+      recorder_->Shot("wrong-pin");
+      Press("MainMenu/ErrorPanel/Close");
+    }
+    Fill("MainMenu/PinPanel/Pin", pin_);
+    if (o_.style == Style::Hasty)
+      trainee_->Tap(Key::Enter);
+    else
+      Press("MainMenu/PinPanel/Submit");
+    return Screen(e_ScreenNames::simList, why);
+  }
+
+  // Finds the sim's entry in the list, scrolling to it, and presses it. False with the reason.
+  bool Choose(int index, std::string& why) {
+    Node& rows = Find("MainMenu/SimListPanel/List/Rows");
+    const size_t row = static_cast<size_t>(index / 2), col = static_cast<size_t>(index % 2);
+    if (row >= rows.children().size() || col >= rows.children()[row]->children().size()) {
+      why = "the sim list has no entry " + std::to_string(index);
+      return false;
+    }
+    Node& entry = *rows.children()[row]->children()[col];
+    // Scroll with the thumb-stick, pointing at the list, until the entry is in view.
+    Node& list = Find("MainMenu/SimListPanel/List");
+    trainee_->Press(list);  // a press on the list itself does nothing but aim there
+    for (int i = 0; i < 600 && !InView(entry, list); ++i) {
+      script_->state.hand(Hand::Right).stick = {0, -1};
+      Step(1);
+    }
+    script_->state.hand(Hand::Right).stick = {0, 0};
+    Step(10);
+    recorder_->Shot("sim-list");
+    const Node* note = entry.Find("Unavailable");
+    if (note && note->activeSelf()) {
+      why = o_.sim + " is not in this version: its entry is marked \"Not available in this version\"";
+      return false;
+    }
+    const auto t0 = Clock::now();
+    Press(entry);
+    if (!trainee_->Until([&] { return menu_->activeSim.valid(); }, 30)) {
+      why = "the sim did not start after its entry was pressed";
+      return false;
+    }
+    loadMs_ = std::max(loadMs_, Ms(Clock::now() - t0));
+    recorder_->Shot("sim-started");
+    return true;
+  }
+
+  void PrintStats(double realSeconds) {
+    std::vector<double> t = tickMs_;
+    std::sort(t.begin(), t.end());
+    auto at = [&](double q) { return t.empty() ? 0.0 : t[std::min(t.size() - 1, static_cast<size_t>(q * t.size()))]; };
+    double ticking = 0;
+    for (double x : tickMs_) ticking += x;
+    std::printf("speedup %.1f\n", ticking > 0 ? w_.time() * 1000 / ticking : 0.0);
+    std::printf("tick_ms_median %.3f\n", at(0.5));
+    std::printf("tick_ms_p99 %.3f\n", at(0.99));
+    std::printf("load_ms %.0f\n", loadMs_);
+    if (const FrameStats* p = recorder_->peak()) {
+      std::printf("draw_calls_max %d\n", p->drawCalls);
+      std::printf("triangles_max %lld\n", static_cast<long long>(p->triangles));
+    }
+    std::printf("simulated_s %.1f\nreal_s %.1f\n", w_.time(), realSeconds);
+  }
+  void Flush() { recorder_->Flush(); }
+  int scriptFailures() { return static_cast<int>(w_.log().scriptFailures()); }
+
+ private:
+  static double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+  Node& Find(std::string_view path) {
+    Node* n = walkthrough::Find(w_, path);
+    if (!n) throw std::runtime_error("the menu has no " + std::string(path));
+    return *n;
+  }
+  // A frame, timed; while the platform is answering, the clock waits for it as a person would.
+  void Step(int frames) {
+    for (int i = 0; i < frames; ++i) {
+      const auto t0 = Clock::now();
+      w_.Tick(trainee_->dt);
+      tickMs_.push_back(Ms(Clock::now() - t0));
+      recorder_->Sample();
+      if (w_.Get<HttpClient>().inFlight() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  bool Screen(e_ScreenNames s, std::string& why) {
+    for (int i = 0; i < 60 * 30; ++i) {
+      if (menu_->screen() == s) {
+        Step(o_.style == Style::Hasty ? 1 : 30);  // a careful trainee reads the screen first
+        recorder_->Shot(ScreenName(s));
+        return true;
+      }
+      Step(1);
+    }
+    why = "the menu stayed on screen " + std::string(ScreenName(menu_->screen())) + " instead of " + ScreenName(s);
+    if (Node* e = walkthrough::Find(w_, "MainMenu/ErrorPanel"); e && e->activeSelf())
+      why += ", showing \"" + walkthrough::Find(w_, "MainMenu/ErrorPanel/Message")->GetComponent<UiText>()->text + "\"";
+    return false;
+  }
+  static const char* ScreenName(e_ScreenNames s) {
+    static const char* names[] = {"login",   "device-login", "otp",     "pin",         "main-menu", "sim-list",
+                                  "join",    "start-session", "loading", "cancel-join", "profile",   "none"};
+    return names[static_cast<int>(s)];
+  }
+  void Press(std::string_view path) { Press(Find(path)); }
+  void Press(Node& n) {
+    recorder_->Shot("press-" + n.name());
+    trainee_->Press(n);
+  }
+  void Fill(std::string_view path, const std::string& text) {
+    Node& field = Find(path);
+    Press(field);
+    for (size_t n = field.GetComponent<UiInputField>()->text.size(); n > 0; --n) trainee_->Tap(Key::Backspace);
+    trainee_->Type(text);
+  }
+  // Whether the entry lies inside the list's visible rect.
+  static bool InView(Node& entry, Node& list) {
+    auto* e = entry.GetComponent<UiRect>();
+    auto* l = list.GetComponent<UiRect>();
+    if (!e || !l || !l->canvas()) return false;
+    l->canvas()->Layout();
+    return l->box().Covers(e->box(), 1);
+  }
+
+  const Options& o_;
+  fs::path otpFolder_;
+  std::string user_, pin_;
+  std::mt19937_64 rng_;
+  fs::path data_;
+  World w_;
+  World::Scope scope_{w_};
+  ScriptedInput* script_ = nullptr;
+  std::unique_ptr<walkthrough::Trainee> trainee_;
+  std::unique_ptr<Recorder> recorder_;
+  MainMenuManager* menu_ = nullptr;
+  Platform* platform_ = nullptr;
+  bool ok_ = false;
+  double loadMs_ = 0;
+  std::vector<double> tickMs_;
+};
+
+bool Parse(int argc, char** argv, Options& o, std::string& error) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+    if (a == "--list") {
+      o.list = true;
+    } else if (a == "--stats") {
+      o.stats = true;
+    } else if (a == "--style" || a == "--seed" || a == "--trace" || a == "--shots") {
+      const char* v = value();
+      if (!v) return error = a + " needs a value", false;
+      if (a == "--style") {
+        const std::string s = v;
+        if (s == "careful") o.style = Style::Careful;
+        else if (s == "hasty") o.style = Style::Hasty;
+        else if (s == "clumsy") o.style = Style::Clumsy;
+        else return error = "--style is careful, hasty or clumsy", false;
+      } else if (a == "--seed") {
+        char* end = nullptr;
+        o.seed = std::strtoull(v, &end, 10);
+        if (!end || *end) return error = "--seed needs a number", false;
+      } else if (a == "--trace") {
+        o.trace = v;
+      } else {
+        o.shots = v;
+      }
+    } else if (!a.empty() && a[0] != '-' && o.sim.empty()) {
+      o.sim = a;
+    } else {
+      return error = "unknown option '" + a + "'", false;
+    }
+  }
+  if (!o.list && o.sim.empty()) return error = "name a sim, or --list", false;
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  std::string error;
+  if (!Parse(argc, argv, o, error)) return Fail(error + "\n" + kUsage, 2);
+  if (!fs::is_directory(ContentRoot())) return Fail("no content at " + ContentRoot().string() + ": set MW_CONTENT");
+  if (auto missing = CheckFonts()) return Fail(*missing);
+
+  if (o.list) {
+    World w;
+    World::Scope scope(w);
+    Log::SetDefaultEcho(false);
+    w.log().SetEcho(false);
+    auto load = SceneLoader(ContentRoot()).Load(w, "menu");
+    MainMenuManager* menu = load->ok() ? MainMenuManager::Instance() : nullptr;
+    if (!menu) return Fail("the menu cannot be opened");
+    for (size_t i = 0; i < kSims.size(); ++i)
+      std::printf("%-26s %s\n", kSims[i].c_str(),
+                  menu->IsSimAvailable(static_cast<int32_t>(i)) ? "ready" : "not in this version");
+    return 0;
+  }
+  const auto it = std::find(kSims.begin(), kSims.end(), o.sim);
+  if (it == kSims.end()) return Fail("no sim named '" + o.sim + "'; walkthrough --list names them", 2);
+  const int index = static_cast<int>(it - kSims.begin());
+
+  // A platform of the run's own, with one trainee whose PIN only this run knows.
+  const fs::path platformDir = fs::temp_directory_path() / ("walkthrough-platform-" + std::to_string(::getpid()));
+  fs::remove_all(platformDir);
+  std::mt19937_64 rng(std::random_device{}());
+  const std::string pin = std::to_string(1000 + rng() % 9000);
+  local_platform::Data data = local_platform::LoadData(ContentRoot());
+  data.accounts = {{"walker", "trainee", "w-0001", local_platform::HashSecret(pin + "-unused"),
+                    local_platform::HashSecret(pin)}};
+  local_platform::Server server(std::move(data), platformDir);
+  if (!server.Start(0)) return Fail("the local platform cannot listen on loopback");
+  const std::string base = "http://127.0.0.1:" + std::to_string(server.port());
+
+  const auto started = Clock::now();
+  int status = 0;
+  {
+    Run run(o, base, platformDir, "walker", pin);
+    if (!run.ok()) return Fail("the menu cannot be opened");
+    std::string why;
+    if (!run.SignIn(why) || !run.Choose(index, why)) {
+      std::fprintf(stderr, "walkthrough: %s: %s\n", o.sim.c_str(), why.c_str());
+      status = 1;
+    } else {
+      // Reaching the sim is not finishing it: the steps are walked by the sims' own drills.
+      std::fprintf(stderr, "walkthrough: %s: signed in and started on its own; its steps are not walked yet\n",
+                   o.sim.c_str());
+      status = 1;
+    }
+    if (run.scriptFailures() > 0) {
+      std::fprintf(stderr, "walkthrough: %d script failures\n", run.scriptFailures());
+      status = 1;
+    }
+    run.Flush();
+    if (o.stats) run.PrintStats(std::chrono::duration<double>(Clock::now() - started).count());
+  }
+  server.Stop();
+  fs::remove_all(platformDir);
+  return status;
+}
