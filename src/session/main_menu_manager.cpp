@@ -105,9 +105,11 @@ void MainMenuModeButtonHandler::OnUIButtonClicked(int index) {
 void LevelLoaderRedirect::OnCreate() {
   // A hand-pressed entry answers its button's release, a pointer's entry its click.
   if (isMyVrButton) {
-    if (auto* b = GetComponent<MyVRButton>()) b->ButtonReleased.Add(this, &LevelLoaderRedirect::onButtonClicked);
-  } else if (auto* b = GetComponent<UiButton>()) {
-    b->onClick.Add(this, &LevelLoaderRedirect::onButtonClicked);
+    thisVRButton = Ref<MyVRButton>(GetComponent<MyVRButton>());
+    if (MyVRButton* b = thisVRButton.tryGet()) b->ButtonReleased.Add(this, &LevelLoaderRedirect::onButtonClicked);
+  } else {
+    thisButton = Ref<UiButton>(GetComponent<UiButton>());
+    if (UiButton* b = thisButton.tryGet()) b->onClick.Add(this, &LevelLoaderRedirect::onButtonClicked);
   }
 }
 

@@ -16,12 +16,14 @@
 #include "engine/render/material.h"
 #include "engine/scene/routine.h"
 #include "engine/ui/graphics.h"
+#include "engine/ui/controls.h"
 #include "engine/ui/input_field.h"
 #include "session/platform.h"
 
 namespace mw {
 
 class LoadOperation;
+class MyVRButton;
 
 enum class e_ScreenNames {
   loginPanel = 0,
@@ -299,6 +301,10 @@ class LevelLoaderRedirect : public Component {
 
  protected:
   void OnCreate() override;
+
+ private:
+  Ref<UiButton> thisButton;
+  Ref<MyVRButton> thisVRButton;
 };
 
 }  // namespace mw

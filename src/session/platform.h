@@ -68,6 +68,14 @@ class MenuLink {
   virtual void BackToMainMenu() = 0;
 };
 
+// Components that scenes carry without behaviour of their own.
+class AnalyticsManager : public Component {
+  MW_TYPE(AnalyticsManager, Component)
+};
+class dwsfrwrf : public Component {
+  MW_TYPE(dwsfrwrf, Component)
+};
+
 class Platform : public Component {
   MW_TYPE(Platform, Component)
   // The session of the current world, or null when there is none (solo play).
@@ -75,6 +83,8 @@ class Platform : public Component {
 
   bool requiresPIN = false;
   MW_FIELD(requiresPIN)
+  bool requiresLogin = false;  // a setting nothing reads
+  MW_FIELD(requiresLogin)
   e_LoginType loginType = e_LoginType::Username;
   MW_FIELD(loginType)
   e_UserRole OverrideUserRole = e_UserRole::trainee;
