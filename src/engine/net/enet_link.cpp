@@ -42,7 +42,10 @@ class EnetLink : public Link {
     if (host_) enet_host_destroy(host_);
   }
   void Send(const Bytes& b, bool unreliable) override {
-    if (state_ == LinkState::Up) SendOn(peer_, b, unreliable);
+    if (state_ == LinkState::Up)
+      SendOn(peer_, b, unreliable);
+    else if (state_ == LinkState::Connecting && !unreliable)
+      early_.push_back(b);  // sent once the connection is up
   }
   void Poll(std::vector<Bytes>& in) override {
     if (!peer_) {
@@ -53,7 +56,11 @@ class EnetLink : public Link {
     ENetEvent e;
     while (host_ && enet_host_service(host_, &e, 0) > 0) {
       switch (e.type) {
-        case ENET_EVENT_TYPE_CONNECT: state_ = LinkState::Up; break;
+        case ENET_EVENT_TYPE_CONNECT:
+          state_ = LinkState::Up;
+          for (auto& b : early_) SendOn(peer_, b, false);
+          early_.clear();
+          break;
         case ENET_EVENT_TYPE_DISCONNECT:
           state_ = LinkState::Down;
           peer_ = nullptr;
@@ -83,6 +90,7 @@ class EnetLink : public Link {
   ENetHost* host_ = nullptr;
   ENetPeer* peer_ = nullptr;
   LinkState state_ = LinkState::Connecting;
+  std::vector<Bytes> early_;
 };
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <chrono>
 
 #include "engine/content/scene_loader.h"
 #include "engine/scene/node.h"
@@ -13,11 +12,6 @@ namespace mw {
 using namespace net;
 
 namespace {
-
-uint32_t WallMs() {
-  using namespace std::chrono;
-  return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
 
 void CollectViews(Node& n, std::vector<NetView*>& out) {
   for (auto& c : n.components())
@@ -275,7 +269,7 @@ void NetClient::Network() {
   const double now = world_.time();
   if (state_ >= NetState::Lobby && now >= nextPing_) {
     nextPing_ = now + kPingSeconds;
-    Send(Ping{WallMs()});
+    Send(Ping{static_cast<uint32_t>(world_.timeUs() / 1000)});
   }
   if (inRoom() && !loading_ && now >= nextStream_) {
     nextStream_ = std::max(now, nextStream_ + 1.0 / kStreamRate);
@@ -309,7 +303,7 @@ void NetClient::Handle(ToDevice&& msg) {
           if (first) nextPing_ = 0;
           LobbyJoined.Raise();
         } else if constexpr (std::is_same_v<M, Pong>) {
-          const double sample = static_cast<double>(WallMs() - m.stamp);
+          const double sample = static_cast<double>(static_cast<uint32_t>(world_.timeUs() / 1000) - m.stamp);
           rttMs_ = rttMs_ == 0 ? sample : rttMs_ * 0.8 + sample * 0.2;
         } else if constexpr (std::is_same_v<M, net::JoinFailed>) {
           if (state_ == NetState::Joining) state_ = NetState::Lobby;

@@ -60,7 +60,7 @@ class NetClient : public WorldSystem {
   NetState state() const { return state_; }
   bool connected() const { return state_ >= NetState::Lobby; }
   bool inRoom() const { return state_ == NetState::InRoom; }
-  // Milliseconds, smoothed; 0 until the first answer and offline.
+  // Milliseconds on the world's clock, smoothed; 0 until the first answer and offline.
   double rttMs() const { return rttMs_; }
 
   // Rooms.

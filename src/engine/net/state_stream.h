@@ -3,6 +3,8 @@
 // history a receiving device interpolates through, a little behind, so that heads, hands and
 // carried parts move smoothly over a link that delivers in bursts.
 #include <cstdint>
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <deque>
 #include <optional>
@@ -77,6 +79,7 @@ class StateReader {
 class PoseBuffer {
  public:
   static constexpr double kDelay = 0.1;  // two stream ticks at 20 Hz
+  static constexpr double kCoast = 0.1;
   static constexpr size_t kKeep = 32;
 
   void Add(double sentAt, double arrivedAt, const Vec3& p, const Quat& q) {
@@ -89,7 +92,8 @@ class PoseBuffer {
   bool empty() const { return poses_.empty(); }
   void Clear() { poses_.clear(), offset_.reset(); }
 
-  // The pose at local time `now`; the newest one once the stream has gone quiet.
+  // The pose at local time `now`. Past the newest pose it goes on at the last speed for up to
+  // kCoast (a lost or late packet), then holds.
   std::pair<Vec3, Quat> Sample(double now) const {
     const double t = now - *offset_ - kDelay;
     if (t <= poses_.front().t) return {poses_.front().p, poses_.front().q};
@@ -100,7 +104,11 @@ class PoseBuffer {
       const float u = static_cast<float>((t - a.t) / (b.t - a.t));
       return {glm::mix(a.p, b.p, u), glm::slerp(a.q, b.q, u)};
     }
-    return {poses_.back().p, poses_.back().q};
+    const Entry& b = poses_.back();
+    if (poses_.size() < 2) return {b.p, b.q};
+    const Entry& a = poses_[poses_.size() - 2];
+    const float u = static_cast<float>(std::min(t - b.t, kCoast) / (b.t - a.t));
+    return {b.p + (b.p - a.p) * u, b.q};
   }
 
  private:
