@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/audio.h"
 #include "engine/net/link.h"
 #include "engine/net/net_client.h"
 #include "engine/net/remote_call.h"
+#include "engine/net/voice.h"
 #include "engine/scene/node.h"
 #include "multiplayer/shared_object_view.h"
 
@@ -38,14 +40,16 @@ class Probe : public Component {
   MW_ACTION(NotRemote)
 };
 
-// "Rig": a shared root with a probe and a streamed head below it; anything else: one shared
-// object with a probe.
+// "Rig": a shared root with a probe, the owner's voice and a streamed head below it; anything
+// else: one shared object with a probe.
 inline Node* MakeTestCopy(World& w, const std::string& templ, const net::Pose& pose) {
   Node* n = w.CreateNode(templ);
   n->SetPosition({pose.position[0], pose.position[1], pose.position[2]});
   n->AddComponent<SharedObjectView>();
   n->AddComponent<Probe>();
   if (templ == "Rig") {
+    n->AddComponent<AudioSource>()->spatialBlend = 1;
+    n->AddComponent<VoiceOutput>();
     Node* head = w.CreateNode("Head", n);
     head->AddComponent<SharedObjectView>()->syncPose = true;
   }
