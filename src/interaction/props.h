@@ -4,10 +4,10 @@
 #include <string>
 
 #include "engine/content/scene_event.h"
+#include "engine/content/template_name.h"
 #include "engine/content/types.h"
 #include "engine/physics/collider.h"
 #include "engine/scene/component.h"
-#include "engine/content/template_name.h"
 #include "engine/scene/routine.h"
 #include "engine/scene/world.h"
 #include "engine/toolkit/interactable.h"

@@ -1,9 +1,14 @@
 #pragma once
 // The network identity of a shared object. Remote calls are sent through it by name and
 // arrive at the components of the same object that registered that name with MW_REMOTE.
+// It has an owner in the room (its creator, else the master, until someone takes it); the owner
+// streams the object's state, and with `syncPose` its pose, which the others play back smoothly.
+// A view hears calls while its object is hidden, as long as the object exists.
 #include <string>
 
 #include "engine/content/types.h"
+#include "engine/net/net_client.h"
+#include "engine/net/state_stream.h"
 #include "engine/scene/component.h"
 #include "engine/scene/world.h"
 
@@ -13,7 +18,7 @@ enum class RemoteTarget { Others, All, MasterClient };
 
 class SharedObjectView;
 
-// The device's connection to the room; absent in solo play.
+// A stand-in for the room in tests of the application's components: it sees every call sent.
 class RemoteTransport : public WorldSystem {
  public:
   // `buffered`: kept by the room for devices that join later.
@@ -21,16 +26,54 @@ class RemoteTransport : public WorldSystem {
                         const YAML::Node& args) = 0;
 };
 
-class SharedObjectView : public Component {
+// A component whose state the object's view streams: written on the owner's device each stream
+// tick, read on the others.
+class StreamedState {
+ public:
+  virtual ~StreamedState() = default;
+  virtual void WriteState(net::StateWriter& out) = 0;
+  virtual void ReadState(net::StateReader& in) = 0;
+};
+
+class SharedObjectView : public Component, public NetView {
   MW_TYPE(SharedObjectView, Component)
+ public:
   int viewId = 0;
   MW_FIELD(viewId)
+  bool syncPose = false;  // the owner streams the object's world pose
+  MW_FIELD(syncPose)
 
-  // Sends `call` to the other devices (or all, the sender included). False when the device
-  // has no connection.
+  // Sends `call` to the other devices (or all, the sender included, which runs at once). False
+  // when the device is in no room.
   bool Send(const std::string& call, RemoteTarget target, bool buffered = false, const YAML::Node& args = {});
-  // Runs a call that arrived; false when no component of this object accepts it.
+  bool Send(const std::string& call, RemoteTarget target, bool buffered, net::Values args);
+  // Runs a call on this device as if it had arrived from the local participant; false when no
+  // component of this object accepts it.
   bool Receive(const std::string& call, const YAML::Node& args = {});
+
+  // Ownership: in solo play (no room) every view is this device's.
+  net::PeerNo owner() const;
+  bool isMine() const;
+  void TakeOwnership();
+  Event<> OwnerChangedEvent;
+
+  void OnCreate() override;
+  void OnUpdate() override;
+  void OnDestroy() override;
+
+  // NetView
+  net::ViewId netId() const override { return static_cast<net::ViewId>(viewId); }
+  void SetNetId(net::ViewId id) override { viewId = static_cast<int>(id); }
+  Node& netNode() override { return node(); }
+  void ReceiveCall(net::PeerNo sender, const std::string& name, const net::Values& args) override;
+  bool streaming() const override;
+  void WriteState(net::Bytes& out) override;
+  void ReadState(net::PeerNo sender, std::span<const uint8_t> data) override;
+  void OwnerChanged(net::PeerNo owner) override;
+
+ private:
+  NetClient* client() const;
+  net::PoseBuffer poses_;
 };
 
 }  // namespace mw

@@ -146,9 +146,9 @@ void MainMenuManager::OnCreate() {
   uiFunctions = Ref<UIFunctions>(GetComponent<UIFunctions>());
   prologueVO = Ref<PrologueVoiceOvers>(GetComponent<PrologueVoiceOvers>());
 
-  for (Ref<Node>* p : {&loginPanel, &mainMenu, &simListPanel, &simContent, &startSessionPanel, &joinSessionPanel,
-                       &loadingPanel, &loginDevicePanel, &applicationPINPanel, &otpPanel, &profilePanel,
-                       &cancelJoinPanel})
+  for (Ref<Node>* p :
+       {&loginPanel, &mainMenu, &simListPanel, &simContent, &startSessionPanel, &joinSessionPanel, &loadingPanel,
+        &loginDevicePanel, &applicationPINPanel, &otpPanel, &profilePanel, &cancelJoinPanel})
     if (Node* n = p->tryGet()) n->SetLocalPosition(Vec3(0));
   Show(errorPanel, false);
   Show(bottomPanel, false);

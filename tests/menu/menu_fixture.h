@@ -23,8 +23,7 @@ struct MenuDevice {
   Platform* platform = nullptr;
 
   // `base`: the platform's address; `loginType` and `requiresPIN` as the settings give them.
-  MenuDevice(const std::filesystem::path& dataFolder, const std::string& base, e_LoginType loginType,
-             bool requiresPIN)
+  MenuDevice(const std::filesystem::path& dataFolder, const std::string& base, e_LoginType loginType, bool requiresPIN)
       : folder(dataFolder) {
     Log::SetDefaultEcho(false);
     w.log().SetEcho(false);

@@ -41,8 +41,8 @@ struct MenuLogin : ::testing::Test {
 
   void ExpectNoSecretIn(MenuDevice& d) {
     const std::string log = d.LogText();
-    for (const char* secret : {Secrets::kTrainerPassword, Secrets::kTrainerPin, Secrets::kTraineePassword,
-                               Secrets::kTraineePin})
+    for (const char* secret :
+         {Secrets::kTrainerPassword, Secrets::kTrainerPin, Secrets::kTraineePassword, Secrets::kTraineePin})
       EXPECT_EQ(log.find(secret), std::string::npos) << "the log shows " << secret;
   }
   // The device chain as a trainee does it the first time: user name, one-time code, PIN.
@@ -147,13 +147,15 @@ TEST_F(MenuLogin, ADeadPlatformOrAGarbledOneEndsOnAUsableScreenWithAClearMessage
     d.Fill("MainMenu/DeviceLoginPanel/UserName", "ben");
     ASSERT_TRUE(d.Press("MainMenu/DeviceLoginPanel/Next"));
     ASSERT_TRUE(d.trainee->Until([&] { return d.Error().find("cannot be reached") != std::string::npos; }, 20))
-        << d.Error() << "\n" << d.LogText();
+        << d.Error() << "\n"
+        << d.LogText();
     EXPECT_EQ(d.menu->screen(), e_ScreenNames::loginDevicePanel);
   }
   // Answers that are not what the platform says: the PIN screen, with a message.
   httplib::Server garbage;
   garbage.Post(".*", [](const httplib::Request&, httplib::Response& r) { r.set_content("<html>{{", "text/html"); });
-  garbage.Get(".*", [](const httplib::Request&, httplib::Response& r) { r.set_content("\x01\x02 not json", "text/plain"); });
+  garbage.Get(".*",
+              [](const httplib::Request&, httplib::Response& r) { r.set_content("\x01\x02 not json", "text/plain"); });
   const int port = garbage.bind_to_any_port("127.0.0.1");
   std::thread serve([&] { garbage.listen_after_bind(); });
   {

@@ -4,6 +4,8 @@
 //
 //   walkthrough --list
 //   walkthrough SIM [--style careful|hasty|clumsy] [--seed N] [--trace FILE] [--shots DIR] [--stats]
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -16,8 +18,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <unistd.h>
 
 #include "engine/content/scene_loader.h"
 #include "engine/device/http.h"
@@ -44,13 +44,28 @@ constexpr const char* kUsage =
     "       walkthrough SIM [--style careful|hasty|clumsy] [--seed N] [--trace FILE] [--shots DIR] [--stats]";
 
 // The sims by their command-line names, in the menu's order.
-const std::vector<std::string> kSims = {
-    "legacy-bottom-basket", "legacy-vesk-tray",     "module03",         "module04",
-    "module05",             "module06",             "module07",         "module08",
-    "module09",             "module10",             "module11",         "module12",
-    "module13",             "module14",             "packing-plant",    "conveyor-maintenance",
-    "conveyor-walkway",     "energy-isolation",     "truck-loading",    "legacy-bottom-basket-tour",
-    "legacy-vesk-tray-tour", "legacy-manway-tour"};
+const std::vector<std::string> kSims = {"legacy-bottom-basket",
+                                        "legacy-vesk-tray",
+                                        "module03",
+                                        "module04",
+                                        "module05",
+                                        "module06",
+                                        "module07",
+                                        "module08",
+                                        "module09",
+                                        "module10",
+                                        "module11",
+                                        "module12",
+                                        "module13",
+                                        "module14",
+                                        "packing-plant",
+                                        "conveyor-maintenance",
+                                        "conveyor-walkway",
+                                        "energy-isolation",
+                                        "truck-loading",
+                                        "legacy-bottom-basket-tour",
+                                        "legacy-vesk-tray-tour",
+                                        "legacy-manway-tour"};
 
 enum class Style { Careful, Hasty, Clumsy };
 
@@ -151,9 +166,7 @@ class Run {
     ok_ = load->ok() && (menu_ = MainMenuManager::Instance()) && (platform_ = Platform::Instance());
     if (ok_) platform_->GetQorvApi()->baseUrl = platformBase;
   }
-  ~Run() {
-    fs::remove_all(data_);
-  }
+  ~Run() { fs::remove_all(data_); }
 
   bool ok() const { return ok_; }
   MainMenuManager& menu() { return *menu_; }
@@ -273,8 +286,8 @@ class Run {
     return false;
   }
   static const char* ScreenName(e_ScreenNames s) {
-    static const char* names[] = {"login",   "device-login", "otp",     "pin",         "main-menu", "sim-list",
-                                  "join",    "start-session", "loading", "cancel-join", "profile",   "none"};
+    static const char* names[] = {"login", "device-login",  "otp",     "pin",         "main-menu", "sim-list",
+                                  "join",  "start-session", "loading", "cancel-join", "profile",   "none"};
     return names[static_cast<int>(s)];
   }
   void Press(std::string_view path) { Press(Find(path)); }
@@ -327,10 +340,14 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
       if (!v) return error = a + " needs a value", false;
       if (a == "--style") {
         const std::string s = v;
-        if (s == "careful") o.style = Style::Careful;
-        else if (s == "hasty") o.style = Style::Hasty;
-        else if (s == "clumsy") o.style = Style::Clumsy;
-        else return error = "--style is careful, hasty or clumsy", false;
+        if (s == "careful")
+          o.style = Style::Careful;
+        else if (s == "hasty")
+          o.style = Style::Hasty;
+        else if (s == "clumsy")
+          o.style = Style::Clumsy;
+        else
+          return error = "--style is careful, hasty or clumsy", false;
       } else if (a == "--seed") {
         char* end = nullptr;
         o.seed = std::strtoull(v, &end, 10);
@@ -382,8 +399,8 @@ int main(int argc, char** argv) {
   std::mt19937_64 rng(std::random_device{}());
   const std::string pin = std::to_string(1000 + rng() % 9000);
   local_platform::Data data = local_platform::LoadData(ContentRoot());
-  data.accounts = {{"walker", "trainee", "w-0001", local_platform::HashSecret(pin + "-unused"),
-                    local_platform::HashSecret(pin)}};
+  data.accounts = {
+      {"walker", "trainee", "w-0001", local_platform::HashSecret(pin + "-unused"), local_platform::HashSecret(pin)}};
   local_platform::Server server(std::move(data), platformDir);
   if (!server.Start(0)) return Fail("the local platform cannot listen on loopback");
   const std::string base = "http://127.0.0.1:" + std::to_string(server.port());

@@ -15,6 +15,7 @@
 // `file:line: what is wrong` through the ReadContext.
 #include <yaml-cpp/yaml.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -56,6 +57,10 @@ struct FieldInfo {
   bool required = false;  // content must give it a value (MW_REQUIRED_FIELD)
 };
 
+// Who may call a remote operation, as the room stamps the sender: anyone in the room, only the
+// room's master, or only the owner of the shared object it sits on.
+enum class RemoteFrom : uint8_t { Anyone, Master, Owner };
+
 // A bindable operation: no argument or one, given in content as `arg:`.
 struct ActionInfo {
   std::string name;
@@ -64,6 +69,7 @@ struct ActionInfo {
   std::function<void(const YAML::Node& arg, ReadContext& ctx)> check;
   bool takesArg = false;
   bool remote = false;  // may be called by another device
+  RemoteFrom remoteFrom = RemoteFrom::Anyone;
   // Reads a bound argument once, while content is loaded (references resolve then); the
   // result calls the action with it. A null `arg` for actions that take none.
   std::function<std::function<void(Lifetime& obj)>(const YAML::Node& arg, ReadContext& ctx)> bind;
@@ -156,7 +162,7 @@ struct FieldReg {
 
 template <class S>
 struct ActionReg {
-  ActionReg(const char* name, void (S::*m)(), bool remote = false) {
+  ActionReg(const char* name, void (S::*m)(), bool remote = false, RemoteFrom from = RemoteFrom::Anyone) {
     ActionInfo a;
     a.name = name;
     a.call = [m](Lifetime& o, const YAML::Node&, ReadContext*) { (dynamic_cast<S&>(o).*m)(); };
@@ -164,10 +170,11 @@ struct ActionReg {
       return std::function<void(Lifetime&)>([m](Lifetime& o) { (dynamic_cast<S&>(o).*m)(); });
     };
     a.remote = remote;
+    a.remoteFrom = from;
     TypeOf<S>().actions.push_back(std::move(a));
   }
   template <class A>
-  ActionReg(const char* name, void (S::*m)(A), bool remote = false) {
+  ActionReg(const char* name, void (S::*m)(A), bool remote = false, RemoteFrom from = RemoteFrom::Anyone) {
     using V = std::remove_cvref_t<A>;
     ActionInfo a;
     a.name = name;
@@ -191,6 +198,7 @@ struct ActionReg {
       (dynamic_cast<S&>(o).*m)(*const_cast<V*>(static_cast<const V*>(p)));
     };
     a.remote = remote;
+    a.remoteFrom = from;
     TypeOf<S>().actions.push_back(std::move(a));
   }
 };
@@ -390,6 +398,12 @@ struct FieldCodec<
 
 // Registers an operation that other devices may call by name (see SharedObjectView).
 #define MW_REMOTE(method) static inline const ::mw::ActionReg<Self> mwRemote_##method{#method, &Self::method, true};
+// The same, heard only from the room's master (scene, sim and module calls) or only from the
+// owner of the shared object (a rig's name and icon); from anyone else the call is dropped.
+#define MW_REMOTE_MASTER(method) \
+  static inline const ::mw::ActionReg<Self> mwRemote_##method{#method, &Self::method, true, ::mw::RemoteFrom::Master};
+#define MW_REMOTE_OWNER(method) \
+  static inline const ::mw::ActionReg<Self> mwRemote_##method{#method, &Self::method, true, ::mw::RemoteFrom::Owner};
 
 // Registers the names of an enumeration's members: MW_ENUM(Mode, {"Solo", 0}, {"Trainer", 1}).
 #define MW_ENUM_NAMES(Enum, ...)                   \

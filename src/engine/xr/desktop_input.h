@@ -13,7 +13,6 @@
 
 namespace mw {
 
-
 // A window-system event in this engine's terms.
 struct DesktopEvent {
   enum class Kind { KeyDown, KeyUp, Motion, ButtonDown, ButtonUp, Wheel, Text, Resize, FocusLost };

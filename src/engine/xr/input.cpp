@@ -108,8 +108,8 @@ void XrInput::Input() {
   if (source_) {
     // The whole rig, not only the tracking origin inside it, is never reached for.
     Node* o = origin();
-    InputContext ctx{world_, trackingToWorld(), world_.deltaTime(), textFocus_, o ? o->root() : nullptr,
-                     {held(Hand::Left), held(Hand::Right)}};
+    InputContext ctx{world_,     trackingToWorld(),       world_.deltaTime(),
+                     textFocus_, o ? o->root() : nullptr, {held(Hand::Left), held(Hand::Right)}};
     source_->Sample(ctx, s);
   }
   focused_ = s.focused;

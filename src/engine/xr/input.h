@@ -159,8 +159,8 @@ struct InputContext {
   World& world;
   Mat4 trackingToWorld{1};  // where the rig's origin stands
   double dt = 0;
-  bool textFocus = false;  // a text field takes the keyboard
-  Node* rig = nullptr;     // the tracking origin's node, whose own colliders are not reached for
+  bool textFocus = false;                // a text field takes the keyboard
+  Node* rig = nullptr;                   // the tracking origin's node, whose own colliders are not reached for
   std::array<Node*, kHandCount> held{};  // what each hand holds, which it does not reach for either
 };
 

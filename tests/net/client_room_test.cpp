@@ -1,0 +1,180 @@
+// Devices in rooms over the simulated network: the calls the application makes, as it makes them.
+#include "net_fixture.h"
+
+namespace mw::test {
+namespace {
+
+// A trainer's room with the sim's scene loaded, and its module index shared (kept).
+struct Session : SimRoom {
+  Device& trainer;
+  explicit Session(net::LinkShape shape = {}) : trainer(Add("trainer", shape)) {
+    trainer.net.LobbyJoined.Add(nullptr, [this] { trainer.net.CreateRoom("K3XR7P"); });
+    Seconds(1);
+  }
+  Device& Join(const std::string& name, net::LinkShape shape = {}) {
+    Device& d = Add(name, shape);
+    d.net.LobbyJoined.Add(nullptr, [&d] { d.net.JoinRoom("K3XR7P"); });
+    Seconds(1);
+    return d;
+  }
+};
+
+TEST(NetClient, RoomsByNameNumbersAndTheMastersDeparture) {
+  Session s;
+  EXPECT_TRUE(s.trainer.net.isMaster());
+  EXPECT_EQ(s.trainer.net.localIndex(), 0);
+  Device& a = s.Join("a");
+  Device& b = s.Join("b");
+  EXPECT_EQ(a.net.localIndex(), 1);
+  EXPECT_EQ(b.net.localIndex(), 2);
+  EXPECT_EQ(b.net.participants()[0].name, "trainer");
+  std::string failed;
+  Device& c = s.Add("c");
+  c.net.LobbyJoined.Add(nullptr, [&] { c.net.JoinRoom("NOROOM"); });
+  c.net.JoinFailed.Add(nullptr, [&](const std::string& why) { failed = why; });
+  s.Seconds(0.3);
+  EXPECT_EQ(failed, "no room of that name");
+
+  a.net.LeaveRoom();
+  s.Seconds(0.2);
+  EXPECT_EQ(b.net.localIndex(), 1);  // the later ones move down
+  int masterChanges = 0;
+  b.net.MasterChanged.Add(nullptr, [&] { ++masterChanges; });
+  s.trainer.net.Disconnect();
+  s.Seconds(0.2);
+  EXPECT_EQ(masterChanges, 1);
+  EXPECT_TRUE(b.net.isMaster());
+}
+
+TEST(NetClient, ALateJoinerGetsTheSceneTheSimTheModuleIndexAndTheNames) {
+  Session s;
+  Device& t = s.trainer;
+  Probe& common = t.SceneObject(7, "RoomCommonData");
+  t.net.LoadScene("packing-plant");
+  Node* sim = t.net.Instantiate("Sim", Vec3(0), Quat(1, 0, 0, 0), true);
+  ASSERT_NE(sim, nullptr);
+  Node* rig = t.net.Instantiate("Rig");
+  auto* rigView = rig->GetComponent<SharedObjectView>();
+  rigView->Send("UpdateName", RemoteTarget::All, true, net::Values{std::string("Asha"), true, int32_t{2}});
+  for (int i : {3, 5})
+    common.node().GetComponent<SharedObjectView>()->Send("SetIndex", RemoteTarget::All, true, {int32_t(i)});
+  s.Seconds(0.2);
+  EXPECT_EQ(common.heard, (std::vector<std::string>{"SetIndex 3", "SetIndex 5"}));  // all: the sender at once
+
+  // The joiner loads the scene first; nothing of the room reaches it meanwhile.
+  Device& late = s.Add("late");
+  late.loadAtOnce = false;
+  late.net.LobbyJoined.Add(nullptr, [&] { late.net.JoinRoom("K3XR7P"); });
+  s.Seconds(0.3);
+  ASSERT_EQ(late.scenes, std::vector<std::string>{"packing-plant"});
+  EXPECT_TRUE(late.net.loading());
+  EXPECT_EQ(late.w.Find("Sim"), nullptr);
+  Probe& lateCommon = late.SceneObject(7, "RoomCommonData");  // the scene's own copy
+  late.net.SceneReady();
+  s.Step();
+  Node* lateSim = late.w.Find("Sim");
+  ASSERT_NE(lateSim, nullptr);
+  EXPECT_EQ(lateSim->GetComponent<SharedObjectView>()->viewId, sim->GetComponent<SharedObjectView>()->viewId);
+  EXPECT_EQ(lateCommon.heard, (std::vector<std::string>{"SetIndex 3", "SetIndex 5"}));
+  Node* lateRig = late.w.Find("Rig");
+  ASSERT_NE(lateRig, nullptr);
+  EXPECT_EQ(lateRig->GetComponent<Probe>()->heard, std::vector<std::string>{"UpdateName Asha trainer 2"});
+  EXPECT_FALSE(lateRig->GetComponent<SharedObjectView>()->isMine());
+
+  // Only the master gets a room object; the creator's copies go when it leaves, the sim stays.
+  EXPECT_EQ(late.net.Instantiate("Sim", Vec3(0), Quat(1, 0, 0, 0), true), nullptr);
+  s.trainer.net.Disconnect();
+  s.Seconds(0.3);
+  EXPECT_TRUE(late.net.isMaster());
+  EXPECT_EQ(late.w.Find("Rig"), nullptr);
+  EXPECT_NE(late.w.Find("Sim"), nullptr);
+}
+
+TEST(NetClient, SendersAreCheckedAtTheReceiver) {
+  Session s;
+  Device& a = s.Join("a");
+  Probe& onTrainer = s.trainer.SceneObject(9);
+  Probe& onA = a.SceneObject(9);
+  auto* viewA = onA.node().GetComponent<SharedObjectView>();
+  viewA->Send("StartSim", RemoteTarget::Others);                                        // only the master's is heard
+  viewA->Send("ShowIcon", RemoteTarget::Others);                                        // a scene view is the master's
+  viewA->Send("NotRemote", RemoteTarget::Others);                                       // not marked for other devices
+  viewA->Send("SetIndex", RemoteTarget::Others, false, net::Values{std::string("x")});  // wrong type
+  viewA->Send("SetIndex", RemoteTarget::Others, false, net::Values{});                  // missing
+  viewA->Send("UpdateName", RemoteTarget::Others, false, net::Values{int32_t{1}});      // wrong type inside
+  s.Seconds(0.2);
+  EXPECT_TRUE(onTrainer.heard.empty());
+  EXPECT_TRUE(LogHas(s.trainer.w, "only the master may send it"));
+  EXPECT_TRUE(LogHas(s.trainer.w, "has another type"));
+
+  onTrainer.node().GetComponent<SharedObjectView>()->Send("StartSim", RemoteTarget::Others);
+  viewA->TakeOwnership();
+  s.Seconds(0.2);
+  viewA->Send("ShowIcon", RemoteTarget::Others);
+  s.Seconds(0.2);
+  EXPECT_EQ(onA.heard, std::vector<std::string>{"StartSim"});
+  EXPECT_EQ(onTrainer.heard, std::vector<std::string>{"ShowIcon"});
+}
+
+TEST(NetClient, OverALossyLinkCallsArriveOnceInOrderAndPosesMoveSmoothly) {
+  Session s({.latencyMs = 60, .jitterMs = 30, .loss = 0.2});
+  Device& a = s.Join("a", {.latencyMs = 60, .jitterMs = 30, .loss = 0.2});
+  s.Seconds(1);
+  ASSERT_TRUE(a.net.inRoom());
+  EXPECT_GT(a.net.rttMs(), 200);  // two legs each way through the server
+  EXPECT_LT(a.net.rttMs(), 450);
+  Probe& onA = a.SceneObject(11);
+  Probe& onT = s.trainer.SceneObject(11);
+  for (int i = 0; i < 30; ++i)
+    onT.node().GetComponent<SharedObjectView>()->Send("SetIndex", RemoteTarget::Others, false, {int32_t(i)});
+  Node* rig = s.trainer.net.Instantiate("Rig");
+  Node* head = rig->children()[0];
+  s.Seconds(0.5);
+  ASSERT_EQ(onA.heard.size(), 30u);
+  for (int i = 0; i < 30; ++i) EXPECT_EQ(onA.heard[i], "SetIndex " + std::to_string(i));
+
+  // The head walks at 1 m/s; the copy follows without jumping back or far ahead.
+  Node* copy = a.w.Find("Rig")->children()[0];
+  float last = copy->position().x, worstStep = 0;
+  bool backwards = false;
+  for (int f = 0; f < 150; ++f) {
+    head->SetPosition({static_cast<float>(f) * 0.02f, 1.7f, 0});
+    s.Step();
+    const float x = copy->position().x;
+    backwards |= x < last - 1e-4f;
+    worstStep = std::max(worstStep, x - last);
+    last = x;
+  }
+  EXPECT_FALSE(backwards);
+  EXPECT_LT(worstStep, 0.1f);  // no jump larger than a few frames' walk
+  EXPECT_GT(last, 2.0f);       // and it keeps up, a fraction of a second behind
+}
+
+TEST(NetClient, OfflineRunsTheSameCallsOnThisDeviceAlone) {
+  Device d("solo");
+  d.net.StartOffline();
+  EXPECT_TRUE(d.net.isMaster());
+  Node* sim = d.net.Instantiate("Sim", Vec3(0), Quat(1, 0, 0, 0), true);
+  ASSERT_NE(sim, nullptr);
+  auto* view = sim->GetComponent<SharedObjectView>();
+  EXPECT_TRUE(view->isMine());
+  view->Send("Ping", RemoteTarget::All);
+  view->Send("SetIndex", RemoteTarget::Others, false, {int32_t{1}});  // nobody else
+  EXPECT_EQ(sim->GetComponent<Probe>()->heard, std::vector<std::string>{"Ping"});
+  d.net.LoadScene("plant");
+  EXPECT_EQ(d.scenes, std::vector<std::string>{"plant"});
+  d.w.Tick(0.02);
+}
+
+TEST(NetClient, AKilledServerIsNoticedAndTheDeviceCarriesOnAlone) {
+  Session s;
+  int drops = 0;
+  s.trainer.net.Disconnected.Add(nullptr, [&] { ++drops; });
+  s.network.Kill();
+  s.Seconds(0.1);
+  EXPECT_EQ(drops, 1);
+  EXPECT_EQ(s.trainer.net.state(), NetState::Disconnected);
+}
+
+}  // namespace
+}  // namespace mw::test
