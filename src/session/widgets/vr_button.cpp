@@ -106,7 +106,7 @@ void MyVRButton::OnCreate() {
   }
 }
 
-// The panel lays itself out after creation; the trigger follows the drawn rect.
+// The panel lays itself out after creation and may be moved; the trigger follows the drawn rect.
 void MyVRButton::OnStart() { OnUpdate(); }
 
 void MyVRButton::OnUpdate() {
@@ -114,9 +114,11 @@ void MyVRButton::OnUpdate() {
   auto* canvas = node().GetComponentInParent<Canvas>();
   if (!rect || !canvas) return;
   canvas->Layout();
-  if (fitted_ && rect->box() == fittedBox_) return;
+  const Mat4& placed = canvas->node().localToWorld();
+  if (fitted_ && rect->box() == fittedBox_ && placed == fittedCanvas_) return;
   FitTriggerToRect(node(), *buttonCollider, 0.01f);
   fittedBox_ = rect->box();
+  fittedCanvas_ = placed;
   fitted_ = true;
 }
 

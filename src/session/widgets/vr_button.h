@@ -105,6 +105,7 @@ class MyVRButton : public Component {
   bool isPressed = false;
   int32_t currentColliderCount = 0;
   UiBox fittedBox_{};
+  Mat4 fittedCanvas_{1};
   bool fitted_ = false;
 };
 
