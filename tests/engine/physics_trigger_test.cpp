@@ -214,3 +214,29 @@ TEST(PhysicsTrigger, ZeroScaleTouchesNothingAndChildrenComeBackInPlace) {
   Steps(w, 2);
   EXPECT_EQ(zoneLog->Take(), (Events{"enter part", "enter loose"}));
 }
+
+// A fingertip of a hand pokes a thin button and draws back a few centimetres, while another part
+// of the same hand still reaches past the button's side: the button hears the fingertip leave.
+TEST(PhysicsTrigger, APartOfABodyLeavesWhileTheBodysBoxStillOverlaps) {
+  World w;
+  World::Scope s(w);
+  Node* button = At(w, "button", {0, 0, 0.1f});
+  Box(button, {0.05f, 0.05f, 0.01f}, true);
+  auto* log = button->AddComponent<Recorder>();
+  Node* hand = At(w, "hand", {0, 0, -0.1f});
+  Kinematic(hand);
+  Ball(At(w, "tip", {0, 0, 0}, hand), 0.01f, true);
+  Box(At(w, "thumb", {0.2f, 0, 0}, hand), {0.02f, 0.02f, 0.5f}, true);
+  auto moveTo = [&](float z) {
+    for (int i = 0; i < 20; ++i) {
+      hand->SetPosition({0, 0, hand->position().z + (z - hand->position().z) / static_cast<float>(20 - i)});
+      w.Tick(0.02);
+    }
+    w.Tick(0.02);
+    w.Tick(0.02);
+  };
+  moveTo(0);  // the tip, 0.1 ahead of the hand, sits in the button
+  EXPECT_EQ(log->Take(), Events{"enter tip"});
+  moveTo(-0.05f);
+  EXPECT_EQ(log->Take(), Events{"leave tip"});
+}

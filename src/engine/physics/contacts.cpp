@@ -58,6 +58,32 @@ ColliderRec* PhysicsImpl::ColliderOf(const btCollisionObject* o, int child) cons
   return static_cast<ColliderRec*>(cs->getChildShape(child)->getUserPointer());
 }
 
+namespace {
+
+// The world box of one shape of an object: a compound's child, or the object's own shape.
+void ShapeAabb(const btCollisionObject* o, int child, btVector3& lo, btVector3& hi) {
+  const btCollisionShape* shape = o->getCollisionShape();
+  btTransform t = o->getWorldTransform();
+  if (o->getUserIndex() == kBodyObject) {
+    auto* cs = static_cast<const btCompoundShape*>(shape);
+    t = t * cs->getChildTransform(child);
+    shape = cs->getChildShape(child);
+  }
+  shape->getAabb(t, lo, hi);
+}
+
+// A manifold that is not brought up to date (a compound's child pair, two objects that the
+// dispatcher no longer steps) keeps its last points for as long as the objects' boxes overlap; a
+// trigger's point whose two shapes are apart is old and overlaps nothing.
+bool StillTouching(const btPersistentManifold& m, const btManifoldPoint& p) {
+  btVector3 lo0, hi0, lo1, hi1;
+  ShapeAabb(m.getBody0(), p.m_index0, lo0, hi0);
+  ShapeAabb(m.getBody1(), p.m_index1, lo1, hi1);
+  return TestAabbAgainstAabb2(lo0, hi0, lo1, hi1);
+}
+
+}  // namespace
+
 PhysicsEvent PhysicsImpl::MakeEvent(PhysicsEvent::Kind k, const Pair& p) const {
   auto bodyNode = [](const ColliderRec& c) -> Node* {
     return c.body && c.body->node != c.node ? c.body->node : nullptr;
@@ -95,6 +121,7 @@ void PhysicsImpl::ScanContacts() {
       const uint64_t key = Key(*c0, *c1);
       auto it = pairs.find(key);
       const bool trigger = c0->trigger || c1->trigger;
+      if (trigger && !StillTouching(*m, p)) continue;
       const bool known = it != pairs.end();
       if (p.getDistance() > (known && !trigger ? kKeepContact : 0)) continue;
       if (known) {

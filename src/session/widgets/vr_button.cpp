@@ -14,6 +14,12 @@ namespace {
 
 Vec3 BoundsCentre(const Collider& c) { return c.node().TransformPoint(c.center); }
 
+// Buttons side by side on a panel, or stacked while a panel is laid out, never press one another.
+bool IsButton(const Collider& c) {
+  const Node& n = c.node();
+  return n.GetComponent<VRButton>() || n.GetComponent<MyVRButton>() || n.GetComponent<UiRect>();
+}
+
 bool InSession() {
   Platform* p = Platform::Instance();
   return p && p->multiplayerEnabled;
@@ -66,7 +72,7 @@ void VRButton::ShowNormal() {
 }
 
 void VRButton::OnTriggerEnter(Collider& other) {
-  if (other.isTrigger || !EntersFromFront(node(), other)) return;
+  if (IsButton(other) || !EntersFromFront(node(), other)) return;
   isPressed = true;
   if (ChangeColorOnPress) {
     if (buttonImage) buttonImage->SetColor(pressedImageColor);
@@ -76,7 +82,7 @@ void VRButton::OnTriggerEnter(Collider& other) {
 }
 
 void VRButton::OnTriggerLeave(Collider& other) {
-  if (other.isTrigger) return;
+  if (IsButton(other)) return;
   isPressed = false;
   ShowNormal();
   ButtonReleased.Raise();
@@ -100,7 +106,7 @@ void MyVRButton::OnCreate() {
   }
 }
 
-// The panel lays itself out after creation; the trigger follows the drawn rect.
+// The panel lays itself out after creation and may be moved; the trigger follows the drawn rect.
 void MyVRButton::OnStart() { OnUpdate(); }
 
 void MyVRButton::OnUpdate() {
@@ -108,9 +114,11 @@ void MyVRButton::OnUpdate() {
   auto* canvas = node().GetComponentInParent<Canvas>();
   if (!rect || !canvas) return;
   canvas->Layout();
-  if (fitted_ && rect->box() == fittedBox_) return;
+  const Mat4& placed = canvas->node().localToWorld();
+  if (fitted_ && rect->box() == fittedBox_ && placed == fittedCanvas_) return;
   FitTriggerToRect(node(), *buttonCollider, 0.01f);
   fittedBox_ = rect->box();
+  fittedCanvas_ = placed;
   fitted_ = true;
 }
 
@@ -120,7 +128,7 @@ void MyVRButton::SendToOthers(const char* call) {
 }
 
 void MyVRButton::OnTriggerEnter(Collider& other) {
-  if (other.isTrigger) return;
+  if (IsButton(other)) return;
   ++currentColliderCount;
   if (!EntersFromFront(node(), other)) return;
   SendToOthers("TriggerEnterSimulate");
@@ -144,7 +152,7 @@ Routine MyVRButton::ReleaseLater() {
 }
 
 void MyVRButton::OnTriggerLeave(Collider& other) {
-  if (other.isTrigger) return;
+  if (IsButton(other)) return;
   if (--currentColliderCount > 0) return;
   currentColliderCount = 0;
   if (!MultiColliderPress) return;

@@ -1,7 +1,7 @@
 #pragma once
 // Buttons pressed by touch: a fingertip entering the button's trigger from its front presses it.
-// A panel faces its own −Z, so the front is the −Z side, where the reader stands. Only solid
-// colliders press: a neighbour's trigger or a zone the panel stands in never does.
+// A panel faces its own −Z, so the front is the −Z side, where the reader stands. Another
+// button's trigger never presses one.
 #include <cstdint>
 
 #include "engine/content/scene_event.h"
@@ -105,6 +105,7 @@ class MyVRButton : public Component {
   bool isPressed = false;
   int32_t currentColliderCount = 0;
   UiBox fittedBox_{};
+  Mat4 fittedCanvas_{1};
   bool fitted_ = false;
 };
 
