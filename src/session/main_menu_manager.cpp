@@ -590,9 +590,8 @@ Routine MainMenuManager::LoadAsyncScene(std::string sceneName) {
 }
 
 void MainMenuManager::onSceneLoaded() {
-  if (selectedSimIndex < 0 || static_cast<size_t>(selectedSimIndex) >= prefabList.size()) return;
-  const TemplateName& t = prefabList[static_cast<size_t>(selectedSimIndex)].prefab;
-  activeSim = Ref<Node>(MakeCopy(world(), t));
+  if (!IsSimAvailable(selectedSimIndex)) return;
+  activeSim = Ref<Node>(MakeCopy(world(), prefabs[static_cast<size_t>(selectedSimIndex)]));
 }
 
 void MainMenuManager::onMainMenuLoaded() { SceneLoaded.RemoveAll(this); }

@@ -1,0 +1,39 @@
+// From the sim list into a sim on one's own and back: the entry loads the sim's scene and makes
+// its template there, and the in-sim exit brings the trainee back to the list.
+#include "menu_fixture.h"
+
+namespace mw::test {
+namespace {
+
+TEST(MenuSimStart, AnEntryStartsItsSimOnItsOwnAndTheExitComesBackToTheList) {
+  LocalPlatformFixture lp{"menu-start"};
+  MenuDevice d(Scratch("menu-start-device"), lp.base(), e_LoginType::Username, false);
+  // The fitter's bay stands in for a sim of this build at the list's third entry.
+  d.menu->sceneNames[2] = "menu-panels";
+  d.menu->prefabs[2] = {"templates/in_sim_menu.yaml", "BayVisit"};
+  d.Fill("MainMenu/LoginPanel/UserName", "ben");
+  d.Fill("MainMenu/LoginPanel/Password", Secrets::kTraineePassword);
+  ASSERT_TRUE(d.Press("MainMenu/LoginPanel/SignIn"));
+  ASSERT_TRUE(d.OnScreen(e_ScreenNames::simList)) << d.Error();
+  Node& entry = *d.At("MainMenu/SimListPanel/List/Rows").children()[1]->children()[0];
+  EXPECT_FALSE(entry.Find("Unavailable")->activeSelf());
+  ASSERT_TRUE(d.trainee->Press(entry));
+  ASSERT_TRUE(d.trainee->Until([&] { return d.menu->activeSim.valid(); }, 10)) << d.LogText();
+  EXPECT_EQ(d.menu->selectedModuleIndex, 2);
+  EXPECT_EQ(d.platform->GetCurrentModuleIndex(), 2);
+  EXPECT_FALSE(d.At("MainMenu/SimListPanel").activeSelf()) << "the menu's screens stay out of the sim";
+  EXPECT_NE(walkthrough::Find(d.w, "Bay"), nullptr);
+
+  // The in-sim menu's exit: back at the menu, on the list of the mode, with no second menu.
+  d.trainee->Seconds(0.5);
+  ASSERT_TRUE(d.Press("PersistentMenu/SideIcons/ExitIcon"));
+  ASSERT_TRUE(d.OnScreen(e_ScreenNames::simList));
+  ASSERT_TRUE(d.trainee->Until([&] { return walkthrough::Find(d.w, "Bay") == nullptr; }, 10));
+  int menus = 0;
+  for (Node* r : d.w.roots()) menus += r->name() == "MainMenu" && !r->destroyed();
+  EXPECT_EQ(menus, 1);
+  EXPECT_EQ(d.menu, MainMenuManager::Instance());
+}
+
+}  // namespace
+}  // namespace mw::test
