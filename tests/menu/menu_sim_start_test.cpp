@@ -28,10 +28,15 @@ TEST(MenuSimStart, AnEntryStartsItsSimOnItsOwnAndTheExitComesBackToTheList) {
   d.trainee->Seconds(0.5);
   ASSERT_TRUE(d.Press("PersistentMenu/SideIcons/ExitIcon"));
   ASSERT_TRUE(d.OnScreen(e_ScreenNames::simList));
-  ASSERT_TRUE(d.trainee->Until([&] { return walkthrough::Find(d.w, "Bay") == nullptr; }, 10));
-  int menus = 0;
-  for (Node* r : d.w.roots()) menus += r->name() == "MainMenu" && !r->destroyed();
-  EXPECT_EQ(menus, 1);
+  // Once the menu scene is in again, its own copy of the menu has given way to the kept one.
+  auto menus = [&] {
+    int n = 0;
+    for (Node* r : d.w.roots()) n += r->name() == "MainMenu" && !r->destroyed();
+    return n;
+  };
+  ASSERT_TRUE(d.trainee->Until([&] { return walkthrough::Find(d.w, "Hall") && !walkthrough::Find(d.w, "Bay"); }, 10));
+  d.trainee->Frames(2);
+  EXPECT_EQ(menus(), 1);
   EXPECT_EQ(d.menu, MainMenuManager::Instance());
 }
 
