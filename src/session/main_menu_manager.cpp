@@ -6,6 +6,8 @@
 #include "engine/scene/node.h"
 #include "engine/scene/world.h"
 #include "engine/ui/controls.h"
+#include "session/network_manager.h"
+#include "session/room_common_data.h"
 #include "session/widgets/vr_button.h"
 
 namespace mw {
@@ -200,12 +202,16 @@ void MainMenuManager::OnStart() {
   ui->OnJoinMultiplayerSessionPressed.Add(this, &MainMenuManager::OnJoinSessionPressed);
   ui->OnApplicationPINSubmit.Add(this, &MainMenuManager::OnApplicationPINSubmitted);
   ui->OnOtpSubmitted.Add(this, &MainMenuManager::OnOtpSubmitted);
+  if (NetworkManager* rooms = NetworkManager::Instance())
+    rooms->ConnectionLost.Add(this, &MainMenuManager::OnConnectionLost);
 }
 
 void MainMenuManager::OnDestroy() {
   if (duplicate_) return;
   MainMenuManager*& slot = gMenu.In(world());
   if (slot == this) slot = nullptr;
+  StopListeningToRooms();
+  if (NetworkManager* rooms = NetworkManager::Instance()) rooms->ConnectionLost.RemoveAll(this);
   if (Platform* p = platform()) {
     p->SetMenu(nullptr);
     p->OnLogoutComplete.RemoveAll(this);
@@ -293,6 +299,7 @@ void MainMenuManager::DelayedScreenOpen(e_ScreenNames screen, int delayMs) { Ope
 void MainMenuManager::OnModeSelect(e_ModeNames mode) {
   currentMode = mode;
   OpenScreen(e_ScreenNames::loading);
+  if (NetworkManager* rooms = NetworkManager::Instance(); rooms && rooms->connected()) rooms->StopTheGame();
   Platform* p = platform();
   switch (mode) {
     case e_ModeNames::Profile:
@@ -482,13 +489,99 @@ void MainMenuManager::LogoutComplete() {
   StartUpCheck();
 }
 
+// ---- sessions ----
+
+namespace {
+NetworkManager* Rooms() { return NetworkManager::Instance(); }
+}  // namespace
+
 void MainMenuManager::OnStartSessionPressed() {
-  // Rooms come with the multiplayer session; until one exists there is nothing to start.
-  world().log().Warning("a multiplayer session cannot be started on this device");
-  ShowError("Training with a trainer is not available on this device yet.");
+  NetworkManager* rooms = Rooms();
+  if (!rooms) return ShowError("Training with a trainer is not set up on this device.");
+  rooms->LobbyJoined.Add(this, &MainMenuManager::OnLobbyJoined);
+  OpenScreen(e_ScreenNames::loading);
+  rooms->StartTheGame();
 }
 
-void MainMenuManager::OnJoinSessionPressed() { OnStartSessionPressed(); }
+void MainMenuManager::OnJoinSessionPressed() {
+  NetworkManager* rooms = Rooms();
+  if (!rooms) return ShowError("Training with a trainer is not set up on this device.");
+  rooms->LobbyJoined.Add(this, &MainMenuManager::OnLobbyJoined);
+  rooms->StartTheGame();
+  OpenScreen(e_ScreenNames::cancelJoin);
+}
+
+void MainMenuManager::OnLobbyJoined() {
+  world().log().Info("OnLobby Joined");
+  NetworkManager* rooms = Rooms();
+  if (!rooms) return;
+  rooms->LobbyJoined.Remove(this, &MainMenuManager::OnLobbyJoined);
+  rooms->RoomJoined.Add(this, &MainMenuManager::OnRoomJoined);
+  // A room that cannot be made fails as a join does: the message, and back to the menu.
+  rooms->RoomJoinFailed.Add(this, &MainMenuManager::OnRoomJoinFailed);
+  Platform* p = platform();
+  if (p && p->userRole.Get() == e_UserRole::trainer) {
+    rooms->Createroom(roomCode);
+    return;
+  }
+  world().log().Info("Lobby joined");
+  // The code of the room this device is in is the one it joined.
+  roomCode = Typed(joinSessionCodeText);
+  rooms->Joinroom(roomCode);
+}
+
+void MainMenuManager::StopListeningToRooms() {
+  if (NetworkManager* rooms = Rooms()) {
+    rooms->LobbyJoined.Remove(this, &MainMenuManager::OnLobbyJoined);
+    rooms->RoomJoined.Remove(this, &MainMenuManager::OnRoomJoined);
+    rooms->RoomJoinFailed.Remove(this, &MainMenuManager::OnRoomJoinFailed);
+    rooms->SceneLoaded.Remove(this, &MainMenuManager::OnRoomSceneLoaded);
+  }
+}
+
+void MainMenuManager::OnRoomJoined() {
+  world().log().Info("On Room Joined");
+  world().log().Info(std::to_string(selectedSimIndex));
+  NetworkManager* rooms = Rooms();
+  StopListeningToRooms();
+  JoinedEvent.Raise();
+  Platform* p = platform();
+  if (rooms && p && p->userRole.Get() == e_UserRole::trainer && IsSimAvailable(selectedSimIndex)) {
+    rooms->SceneLoaded.Add(this, &MainMenuManager::OnRoomSceneLoaded);
+    rooms->ChangeScene(sceneNames[static_cast<size_t>(selectedSimIndex)]);
+    if (RoomCommonData* shared = RoomCommonData::Instance()) shared->ShareModuleIndex();
+  }
+  if (PrologueVoiceOvers* vo = prologueVO.tryGet()) vo->StopVoiceOverSet();
+  OpenScreen(e_ScreenNames::none);
+}
+
+void MainMenuManager::OnRoomSceneLoaded() {
+  if (NetworkManager* rooms = Rooms()) rooms->SceneLoaded.Remove(this, &MainMenuManager::OnRoomSceneLoaded);
+  onSceneLoaded();
+}
+
+void MainMenuManager::OnRoomJoinFailed(const std::string& message) {
+  StopListeningToRooms();
+  ShowError(message);
+  if (NetworkManager* rooms = Rooms()) rooms->StopTheGame();
+  OnModeSelect(e_ModeNames::Multiplayer);
+}
+
+void MainMenuManager::CancelJoiningRoom() {
+  StopListeningToRooms();
+  if (NetworkManager* rooms = Rooms()) rooms->StopTheGame();
+  OnModeSelect(e_ModeNames::Multiplayer);
+}
+
+void MainMenuManager::OnConnectionLost(const std::string& message) {
+  // Whether in a sim or still at the menu: the message, and the screen of the mode.
+  StopListeningToRooms();
+  ShowError(message);
+  if (currentScreen == e_ScreenNames::none)  // in a sim, or on the way into one
+    BackToMainMenu();
+  else
+    OnModeSelect(e_ModeNames::Multiplayer);
+}
 
 // ---- the sim list, the start of a sim and the way back ----
 
@@ -547,14 +640,30 @@ void MainMenuManager::OnSceneSelected(int32_t index) {
     case e_ModeNames::Solo:
       selectedModuleIndex = index;
       if (p) p->multiplayerEnabled = false;
+      // The same calls run on this device alone.
+      if (NetworkManager* rooms = NetworkManager::Instance()) rooms->GoOffline();
       OpenScreen(e_ScreenNames::none);
       selectedSimIndex = index;
       LoadAsyncScene(sceneNames[static_cast<size_t>(index)]);
       break;
-    case e_ModeNames::Multiplayer:
+    case e_ModeNames::Multiplayer: {
       world().log().Info("Multiplayer");
-      OnStartSessionPressed();
+      if (NetworkManager* rooms = NetworkManager::Instance()) rooms->StopTheGame();  // offline mode off
+      if (p) p->multiplayerEnabled = true;
+      OpenScreen(e_ScreenNames::loading);
+      roomCode = PlatformFunctions::GenerateRandomRoomName();
+      const size_t i = static_cast<size_t>(index);
+      ShowPlain(trainingNameText, i < simNames.size() ? simNames[i] : std::string());
+      ShowPlain(inviteCodeText, roomCode);
+      if (UiImage* picture = moduleImage.tryGet(); picture && i < simImage.size() && simImage[i])
+        picture->SetTexture(simImage[i].tryGet());
+      selectedSimIndex = selectedModuleIndex = index;
+      if (p && p->userRole.Get() == e_UserRole::trainer) {
+        ShowPlain(simListTitle, multiplayerTrainerText);
+        OpenScreen(e_ScreenNames::startSession);
+      }
       break;
+    }
     case e_ModeNames::Profile:
       break;
   }
@@ -589,9 +698,22 @@ Routine MainMenuManager::LoadAsyncScene(std::string sceneName) {
   justGotBack = false;
 }
 
+namespace {
+std::string NetworkedName(const TemplateName& t) { return t.file + "#" + t.name; }
+}  // namespace
+
 void MainMenuManager::onSceneLoaded() {
   if (!IsSimAvailable(selectedSimIndex)) return;
-  activeSim = Ref<Node>(MakeCopy(world(), prefabs[static_cast<size_t>(selectedSimIndex)]));
+  const TemplateName& t = prefabs[static_cast<size_t>(selectedSimIndex)];
+  Platform* p = platform();
+  if (p && p->multiplayerEnabled) {
+    world().log().Info(std::to_string(selectedSimIndex));
+    // Only the room's master gets an object; the others receive its copy.
+    NetworkManager* rooms = NetworkManager::Instance();
+    activeSim = Ref<Node>(rooms ? rooms->InstantiatePrefab(NetworkedName(t)) : nullptr);
+    return;
+  }
+  activeSim = Ref<Node>(MakeCopy(world(), t));
 }
 
 void MainMenuManager::onMainMenuLoaded() { SceneLoaded.RemoveAll(this); }
@@ -599,7 +721,12 @@ void MainMenuManager::onMainMenuLoaded() { SceneLoaded.RemoveAll(this); }
 void MainMenuManager::BackToMainMenu() {
   justGotBack = true;
   Platform* p = platform();
-  OnModeSelect(p && p->multiplayerEnabled ? e_ModeNames::Multiplayer : e_ModeNames::Solo);
+  if (p && p->multiplayerEnabled) {
+    OnModeSelect(e_ModeNames::Multiplayer);
+    if (NetworkManager* rooms = NetworkManager::Instance()) rooms->StopTheGame();
+  } else {
+    OnModeSelect(e_ModeNames::Solo);
+  }
   LoadAsyncScene(MainMenuSceneName);
 }
 
@@ -612,8 +739,48 @@ void MainMenuManager::SetSelectedMouduleIndex(int32_t value) {
 void MainMenuManager::ChangeSim(int32_t index) {
   if (!IsSimAvailable(index)) return;
   selectedSimIndex = index;
-  SetSelectedMouduleIndex(index);
-  LoadAsyncScene(sceneNames[static_cast<size_t>(index)]);
+  RoomCommonData* shared = RoomCommonData::Instance();
+  if (shared)
+    shared->ShareModuleIndex();
+  else
+    SetSelectedMouduleIndex(index);
+  Platform* p = platform();
+  NetworkManager* rooms = NetworkManager::Instance();
+  if (!(p && p->multiplayerEnabled) || !rooms || !shared) {
+    LoadAsyncScene(sceneNames[static_cast<size_t>(index)]);
+    return;
+  }
+  // In a session the sim is replaced in the room once this device's hands are free; a sim of
+  // another scene takes the room to that scene first.
+  static const char kOnce = 0;
+  shared->GrabChecked.Add(
+      this,
+      [this, shared] {
+        shared->GrabChecked.Remove(this, &kOnce);
+        NetworkManager* r = NetworkManager::Instance();
+        const std::string& scene = sceneNames[static_cast<size_t>(selectedSimIndex)];
+        if (r && r->roomScene() != scene) {
+          r->SceneLoaded.Add(this, &MainMenuManager::OnSwitchSceneLoaded);
+          r->ChangeScene(scene);
+          return;
+        }
+        InstantiateSimPrefab();
+      },
+      &kOnce);
+  shared->CheckForGrabbedItems();
+}
+
+void MainMenuManager::OnSwitchSceneLoaded() {
+  if (NetworkManager* r = NetworkManager::Instance())
+    r->SceneLoaded.Remove(this, &MainMenuManager::OnSwitchSceneLoaded);
+  InstantiateSimPrefab();
+}
+
+void MainMenuManager::InstantiateSimPrefab() {
+  NetworkManager* rooms = NetworkManager::Instance();
+  if (!rooms || !IsSimAvailable(selectedSimIndex)) return;
+  if (Node* old = activeSim.tryGet()) rooms->DestroyNetworked(old);
+  activeSim = Ref<Node>(rooms->InstantiatePrefab(NetworkedName(prefabs[static_cast<size_t>(selectedSimIndex)])));
 }
 
 }  // namespace mw

@@ -210,6 +210,11 @@ class MainMenuManager : public Component, public MenuLink {
   void SetSelectedMouduleIndex(int32_t value);
   // Replaces the running sim by the sim at `index` (callers set selectedModuleIndex first).
   void ChangeSim(int32_t index);
+  // In a session: the networked sim replaced by the one of selectedSimIndex (the master only).
+  void InstantiateSimPrefab();
+  // The cancel button of the joining screen.
+  void CancelJoiningRoom();
+  MW_ACTION(CancelJoiningRoom)
   // Whether the list's entry `index` is a sim that can be started: inside the list and built.
   bool IsSimAvailable(int32_t index) const;
 
@@ -241,6 +246,13 @@ class MainMenuManager : public Component, public MenuLink {
   void StartUpCheck();
   void OnStartSessionPressed();
   void OnJoinSessionPressed();
+  void OnLobbyJoined();
+  void OnRoomJoined();
+  void OnRoomJoinFailed(const std::string& message);
+  void OnConnectionLost(const std::string& message);
+  void StopListeningToRooms();
+  void OnRoomSceneLoaded();
+  void OnSwitchSceneLoaded();
   void AddEntry(Node& row, int32_t index);
   Routine LoadAsyncScene(std::string sceneName);
   Routine OpenLater(e_ScreenNames screen, int delayMs);

@@ -22,6 +22,7 @@ Trainee::Trainee(World& world, ScriptedInput& input) : world_(world), input_(inp
 void Trainee::Frames(int frames) {
   for (int i = 0; i < frames; ++i) {
     world_.Tick(dt);
+    if (alongside) alongside();
     if (realDelayMs > 0) std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(realDelayMs));
   }
 }

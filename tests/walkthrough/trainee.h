@@ -37,6 +37,8 @@ class Trainee {
 
   double dt = 1.0 / 60;
   double realDelayMs = 0;  // slept per frame, for replies from other threads
+  // Runs after each of this trainee's frames: the other devices of a session go on meanwhile.
+  std::function<void()> alongside;
 
  private:
   void AimAt(const Vec3& target);

@@ -1,0 +1,133 @@
+#include "interaction/player_spawner.h"
+
+#include "engine/content/scene_loader.h"
+#include "engine/net/net_client.h"
+#include "engine/physics/collider.h"
+#include "engine/render/camera.h"
+#include "engine/scene/node.h"
+#include "engine/scene/world.h"
+#include "engine/toolkit/interactor.h"
+#include "engine/toolkit/locomotion.h"
+#include "engine/toolkit/ray_pointer.h"
+#include "engine/xr/input.h"
+#include "interaction/player_rig.h"
+#include "multiplayer/shared_object_view.h"
+#include "session/main_menu_manager.h"
+#include "session/network_manager.h"
+#include "session/platform.h"
+
+namespace mw {
+
+namespace {
+
+WorldLocal<PlayerSpawner*> gSpawner;
+
+std::pair<std::string, std::string> Split(const std::string& t) {
+  const size_t hash = t.find('#');
+  return {t.substr(0, hash), t.substr(hash + 1)};
+}
+
+}  // namespace
+
+PlayerSpawner* PlayerSpawner::Instance() {
+  World* w = World::CurrentOrNull();
+  return w ? gSpawner.In(*w) : nullptr;
+}
+
+Node* PlayerSpawner::MakeLocal() {
+  const auto [file, name] = Split(kRigTemplate);
+  const std::pair<Vec3, Quat> at{node().position(), node().rotation()};
+  return SceneLoader().MakeTemplate(world(), file, name, nullptr, &at).tryGet();
+}
+
+void PlayerSpawner::OnCreate() {
+  gSpawner.In(world()) = this;
+  MainMenuManager* menu = MainMenuManager::Instance();
+  Platform* platform = Platform::Instance();
+  if (menu && menu->playerRigPrefab.valid()) {
+    // A rig kept from an earlier scene.
+    localPlayer = menu->playerRigPrefab;
+    if (auto* rig = localPlayer->GetComponent<PlayerRig>())
+      if (RayPointer* p = rig->RightStraightPointer.tryGet()) p->node().SetActive(false);
+    return;
+  }
+  if (!platform) {
+    localPlayer = Ref<Node>(MakeLocal());
+    return;
+  }
+  if (platform->multiplayerEnabled) {
+    NetworkManager* rooms = NetworkManager::Instance();
+    const bool connected = rooms && rooms->inRoom();
+    world().log().Error(connected ? "True" : "False");
+    if (connected) Spawn();
+    return;
+  }
+  world().log().Error("Multiplayer is not enabled in platorm!!");
+  localPlayer = Ref<Node>(MakeLocal());
+  if (Node* rig = localPlayer.tryGet())
+    if (auto* r = rig->GetComponent<PlayerRig>())
+      if (PlayerBody* body = r->playerBody.tryGet()) {
+        body->node().SetActive(false);
+        world().log().Info(body->node().name());
+      }
+}
+
+void PlayerSpawner::OnDestroy() {
+  PlayerSpawner*& slot = gSpawner.In(world());
+  if (slot == this) slot = nullptr;
+}
+
+void PlayerSpawner::Spawn() {
+  world().log().Info("Player Spawned");
+  Node* rig = world().Get<NetClient>().Instantiate(kRigTemplate, node().position(), node().rotation());
+  localPlayer = Ref<Node>(rig);
+  if (rig)
+    if (auto* r = rig->GetComponent<PlayerRig>())
+      if (PlayerBody* body = r->playerBody.tryGet()) body->node().SetActive(true);
+  if (MainMenuManager* menu = MainMenuManager::Instance()) menu->playerRigPrefab = localPlayer;
+}
+
+// ---- MyPlayerActivator ----
+
+void MyPlayerActivator::OnCreate() {
+  auto* view = GetComponent<SharedObjectView>();
+  if (!view) return;
+  Platform* platform = Platform::Instance();
+  NetClient& net = world().Get<NetClient>();
+  if (!platform) {
+    net.StartOffline();
+    ActivateAll();
+    return;
+  }
+  if (platform->multiplayerEnabled) {
+    if (!net.connected()) return;
+    if (!view->isMine()) {
+      remote_ = true;
+      MakeInert();
+      return;
+    }
+    ActivateAll();
+    return;
+  }
+  ActivateAll();
+}
+
+void MyPlayerActivator::ActivateAll() {
+  for (Ref<Node>* n : {&CameraProcessor, &InputSystem, &Input, &Locomotors, &Pointers, &LeftInteractorInternal,
+                       &RightInteractorInternal})
+    if (Node* o = n->tryGet()) o->SetActive(true);
+}
+
+void MyPlayerActivator::MakeInert() {
+  // Another participant's rig: it moves as that device streams it, takes no input of this
+  // device's, and nothing here collides with it.
+  for (Collider* c : node().GetComponentsInChildren<Collider>(true))
+    if (c->enabled()) c->SetEnabled(false);
+  for (TrackedPose* t : node().GetComponentsInChildren<TrackedPose>(true)) t->SetEnabled(false);
+  for (Interactor* i : node().GetComponentsInChildren<Interactor>(true)) i->SetEnabled(false);
+  for (AxisLocomotion* l : node().GetComponentsInChildren<AxisLocomotion>(true)) l->SetEnabled(false);
+  for (RayPointer* p : node().GetComponentsInChildren<RayPointer>(true)) p->SetEnabled(false);
+  for (Camera* c : node().GetComponentsInChildren<Camera>(true)) c->SetEnabled(false);
+}
+
+}  // namespace mw

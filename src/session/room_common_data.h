@@ -1,0 +1,44 @@
+#pragma once
+// What the whole room shares: the selected module index (kept for devices that join later) and,
+// when a sim is switched, the drop check that makes every device's hands let go first. It sits
+// on a shared object of the menu scene that is kept across loads.
+#include <cstdint>
+
+#include "engine/content/types.h"
+#include "engine/scene/component.h"
+#include "engine/scene/event.h"
+
+namespace mw {
+
+class Interactable;
+class Interactor;
+
+class RoomCommonData : public Component {
+  MW_TYPE(RoomCommonData, Component)
+ public:
+  // The most recently started one.
+  static RoomCommonData* Instance();
+
+  int32_t activeModule = 0;
+  Event<> GrabChecked;
+
+  void ShareModuleIndex();
+  void SetSelectedMouduleIndexRPC(int32_t index);
+  MW_REMOTE_MASTER(SetSelectedMouduleIndexRPC)
+  void CheckForGrabbedItems();
+  void CheckForGrabbedItemsRPC();
+  MW_REMOTE_MASTER(CheckForGrabbedItemsRPC)
+  void OnUngrab(Interactable* it);
+
+ protected:
+  void OnStart() override;
+  void OnDestroy() override;
+
+ private:
+  void StopListening();
+  int32_t GrabCount = 0;
+  int32_t UnGrabEventCount = 0;
+  Ref<Interactor> left_, right_;
+};
+
+}  // namespace mw

@@ -1,0 +1,104 @@
+// A session through the menus: the trainer makes a session for a sim and starts it, a trainee
+// joins with the code, both land in the sim's scene, the sim is made once by the room's master,
+// the module index reaches the trainee, and when the trainer leaves the trainee is sent back.
+#include <atomic>
+#include <thread>
+
+#include "engine/content/asset_library.h"
+#include "engine/net/enet_server.h"
+#include "menu_fixture.h"
+#include "session/network_manager.h"
+
+namespace mw::test {
+namespace {
+
+// A room server on a free loopback port, served from a thread of its own.
+struct LocalRooms {
+  net::EnetServer server{"127.0.0.1", 0};
+  std::atomic<bool> stop{false};
+  std::thread thread{[this] {
+    while (!stop) {
+      const auto now = std::chrono::steady_clock::now().time_since_epoch();
+      server.Service(2, std::chrono::duration_cast<std::chrono::microseconds>(now).count());
+    }
+  }};
+  ~LocalRooms() {
+    stop = true;
+    thread.join();
+  }
+};
+
+struct SessionDevice : MenuDevice {
+  SessionDevice(const std::string& name, LocalPlatformFixture& lp, uint16_t roomPort)
+      : MenuDevice(Scratch(name), lp.base(), e_LoginType::Device, true) {
+    auto* rooms = w.Get<AssetLibrary>().Find<RoomSettings>("RoomSettings");
+    rooms->in = "127.0.0.1:" + std::to_string(roomPort);
+    // The fitter's bay stands in for a sim of this build at the list's third entry.
+    menu->sceneNames[2] = "menu-panels";
+    menu->prefabs[2] = {"templates/in_sim_menu.yaml", "BayVisit"};
+  }
+  void SignIn(LocalPlatformFixture& lp, const std::string& user, const std::string& pin) {
+    Fill("MainMenu/DeviceLoginPanel/UserName", user);
+    ASSERT_TRUE(Press("MainMenu/DeviceLoginPanel/Next"));
+    ASSERT_TRUE(OnScreen(e_ScreenNames::otp)) << Error();
+    Fill("MainMenu/OtpPanel/Code", local_platform::IssueOtp(lp.data, user));
+    ASSERT_TRUE(Press("MainMenu/OtpPanel/Next"));
+    ASSERT_TRUE(OnScreen(e_ScreenNames::applicationPIN)) << Error();
+    Fill("MainMenu/PinPanel/Pin", pin);
+    ASSERT_TRUE(Press("MainMenu/PinPanel/Submit"));
+    ASSERT_TRUE(OnScreen(e_ScreenNames::simList)) << Error();
+  }
+};
+
+TEST(MenuSession, ATraineeJoinsTheTrainersSessionAndFollowsItIntoTheSim) {
+  LocalPlatformFixture lp{"session"};
+  LocalRooms rooms;
+  SessionDevice trainer("session-trainer", lp, rooms.server.port());
+  SessionDevice trainee("session-trainee", lp, rooms.server.port());
+  // While one acts, the other device goes on.
+  trainer.trainee->alongside = [&] { trainee.w.Tick(1.0 / 60); };
+  trainee.trainee->alongside = [&] { trainer.w.Tick(1.0 / 60); };
+  trainer.SignIn(lp, "ana", Secrets::kTrainerPin);
+  trainee.SignIn(lp, "ben", Secrets::kTraineePin);
+
+  // The trainer: with a trainer, the sim, its code, and start.
+  ASSERT_TRUE(trainer.Press("MainMenu/BottomBar/Multi"));
+  ASSERT_TRUE(trainer.OnScreen(e_ScreenNames::simList));
+  Node& entry = *trainer.At("MainMenu/SimListPanel/List/Rows").children()[1]->children()[0];
+  ASSERT_TRUE(trainer.trainee->Press(entry));
+  ASSERT_TRUE(trainer.OnScreen(e_ScreenNames::startSession));
+  const std::string code = trainer.menu->roomCode;
+  ASSERT_EQ(code.size(), 6u);
+  EXPECT_EQ(trainer.At("MainMenu/StartSessionPanel/Code").GetComponent<UiText>()->text, code);
+  ASSERT_TRUE(trainer.Press("MainMenu/StartSessionPanel/Start"));
+  ASSERT_TRUE(trainer.trainee->Until([&] { return trainer.menu->activeSim.valid(); }, 20)) << trainer.LogText();
+  EXPECT_TRUE(walkthrough::Find(trainer.w, "Bay"));
+
+  // A code without a room: the message, and the join screen again.
+  ASSERT_TRUE(trainee.Press("MainMenu/BottomBar/Multi"));
+  ASSERT_TRUE(trainee.OnScreen(e_ScreenNames::joinSession));
+  trainee.Fill("MainMenu/JoinSessionPanel/Code", code == "ZZZZZZ" ? "YYYYYY" : "ZZZZZZ");
+  ASSERT_TRUE(trainee.Press("MainMenu/JoinSessionPanel/Join"));
+  ASSERT_TRUE(trainee.trainee->Until([&] { return !trainee.Error().empty(); }, 20));
+  ASSERT_TRUE(trainee.OnScreen(e_ScreenNames::joinSession));
+  ASSERT_TRUE(trainee.Press("MainMenu/ErrorPanel/Close"));
+
+  // The right code: into the trainer's scene, with the sim the master made and its module.
+  trainee.Fill("MainMenu/JoinSessionPanel/Code", code);
+  ASSERT_TRUE(trainee.Press("MainMenu/JoinSessionPanel/Join"));
+  ASSERT_TRUE(trainee.trainee->Until([&] { return walkthrough::Find(trainee.w, "Bay") != nullptr; }, 20))
+      << trainee.LogText();
+  ASSERT_TRUE(trainee.trainee->Until([&] { return trainee.menu->selectedModuleIndex == 2; }, 10));
+  EXPECT_EQ(trainee.menu->roomCode, code);
+  ASSERT_TRUE(trainee.trainee->Until([&] { return walkthrough::Find(trainee.w, "BayVisit") != nullptr; }, 10));
+  EXPECT_FALSE(trainee.menu->activeSim.valid()) << "only the master makes the sim";
+
+  // The trainer leaves for the menu: the trainee is sent back to the join screen.
+  ASSERT_TRUE(trainer.Press("PersistentMenu/SideIcons/ExitIcon"));
+  ASSERT_TRUE(trainee.trainee->Until([&] { return walkthrough::Find(trainee.w, "Hall") != nullptr; }, 20))
+      << trainee.LogText();
+  ASSERT_TRUE(trainee.OnScreen(e_ScreenNames::joinSession));
+}
+
+}  // namespace
+}  // namespace mw::test
