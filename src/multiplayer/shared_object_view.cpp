@@ -8,9 +8,12 @@ namespace mw {
 namespace {
 net::Target ToNet(RemoteTarget t) {
   switch (t) {
-    case RemoteTarget::All: return net::Target::All;
-    case RemoteTarget::MasterClient: return net::Target::Master;
-    default: return net::Target::Others;
+    case RemoteTarget::All:
+      return net::Target::All;
+    case RemoteTarget::MasterClient:
+      return net::Target::Master;
+    default:
+      return net::Target::Others;
   }
 }
 }  // namespace

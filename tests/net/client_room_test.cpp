@@ -56,7 +56,8 @@ TEST(NetClient, ALateJoinerGetsTheSceneTheSimTheModuleIndexAndTheNames) {
   Node* rig = t.net.Instantiate("Rig");
   auto* rigView = rig->GetComponent<SharedObjectView>();
   rigView->Send("UpdateName", RemoteTarget::All, true, net::Values{std::string("Asha"), true, int32_t{2}});
-  for (int i : {3, 5}) common.node().GetComponent<SharedObjectView>()->Send("SetIndex", RemoteTarget::All, true, {int32_t(i)});
+  for (int i : {3, 5})
+    common.node().GetComponent<SharedObjectView>()->Send("SetIndex", RemoteTarget::All, true, {int32_t(i)});
   s.Seconds(0.2);
   EXPECT_EQ(common.heard, (std::vector<std::string>{"SetIndex 3", "SetIndex 5"}));  // all: the sender at once
 
@@ -95,12 +96,12 @@ TEST(NetClient, SendersAreCheckedAtTheReceiver) {
   Probe& onTrainer = s.trainer.SceneObject(9);
   Probe& onA = a.SceneObject(9);
   auto* viewA = onA.node().GetComponent<SharedObjectView>();
-  viewA->Send("StartSim", RemoteTarget::Others);     // only the master's is heard
-  viewA->Send("ShowIcon", RemoteTarget::Others);     // a scene view is the master's
-  viewA->Send("NotRemote", RemoteTarget::Others);    // not marked for other devices
+  viewA->Send("StartSim", RemoteTarget::Others);                                        // only the master's is heard
+  viewA->Send("ShowIcon", RemoteTarget::Others);                                        // a scene view is the master's
+  viewA->Send("NotRemote", RemoteTarget::Others);                                       // not marked for other devices
   viewA->Send("SetIndex", RemoteTarget::Others, false, net::Values{std::string("x")});  // wrong type
-  viewA->Send("SetIndex", RemoteTarget::Others, false, net::Values{});                 // missing
-  viewA->Send("UpdateName", RemoteTarget::Others, false, net::Values{int32_t{1}});     // wrong type inside
+  viewA->Send("SetIndex", RemoteTarget::Others, false, net::Values{});                  // missing
+  viewA->Send("UpdateName", RemoteTarget::Others, false, net::Values{int32_t{1}});      // wrong type inside
   s.Seconds(0.2);
   EXPECT_TRUE(onTrainer.heard.empty());
   EXPECT_TRUE(LogHas(s.trainer.w, "only the master may send it"));
@@ -124,7 +125,8 @@ TEST(NetClient, OverALossyLinkCallsArriveOnceInOrderAndPosesMoveSmoothly) {
   EXPECT_LT(a.net.rttMs(), 450);
   Probe& onA = a.SceneObject(11);
   Probe& onT = s.trainer.SceneObject(11);
-  for (int i = 0; i < 30; ++i) onT.node().GetComponent<SharedObjectView>()->Send("SetIndex", RemoteTarget::Others, false, {int32_t(i)});
+  for (int i = 0; i < 30; ++i)
+    onT.node().GetComponent<SharedObjectView>()->Send("SetIndex", RemoteTarget::Others, false, {int32_t(i)});
   Node* rig = s.trainer.net.Instantiate("Rig");
   Node* head = rig->children()[0];
   s.Seconds(0.5);

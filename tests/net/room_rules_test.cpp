@@ -186,11 +186,15 @@ TEST(RoomRules, ABrokenPacketCostsOnlyItsSenderTheConnection) {
   h.Peer(2, "R");
   Bytes call = Encode(Call{7, "Ping", Target::Others, false, {}});
   const std::vector<Bytes> bad = {
-      {},                                            // empty
-      {200},                                         // unknown kind
-      Bytes(call.begin(), call.end() - 1),           // cut short
-      [&] { Bytes b = call; b.push_back(0); return b; }(),  // trailing bytes
-      Bytes(kMaxPacket + 1, 0),                      // too long
+      {},                                   // empty
+      {200},                                // unknown kind
+      Bytes(call.begin(), call.end() - 1),  // cut short
+      [&] {
+        Bytes b = call;
+        b.push_back(0);
+        return b;
+      }(),                       // trailing bytes
+      Bytes(kMaxPacket + 1, 0),  // too long
       Encode(Call{7, "bad name", Target::Others, false, {}}),
       Encode(Call{7, "Ping", Target::Others, false, {std::string("\x01")}}),
   };

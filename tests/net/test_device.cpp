@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
     auto& common = d.SceneObject(7, "RoomCommonData");
     d.net.Instantiate("Sim", mw::Vec3(0), mw::Quat(1, 0, 0, 0), true);
     common.node().GetComponent<mw::SharedObjectView>()->Send("SetIndex", mw::RemoteTarget::All, true,
-                                                              mw::net::Values{int32_t{4}});
+                                                             mw::net::Values{int32_t{4}});
     mw::Node* rig = d.net.Instantiate("Rig");
     rig->GetComponent<mw::SharedObjectView>()->Send("UpdateName", mw::RemoteTarget::All, true,
                                                     mw::net::Values{std::string("Trainer"), true, int32_t{0}});

@@ -44,15 +44,16 @@ TEST(Voice, AToneSpokenOnOneDeviceIsHeardOnAnotherFromTheSpeakersRig) {
   for (int f = 0; f < 100; ++f) {
     std::vector<float> frame(kVoiceFrame, 0.0f);
     if (f >= 25 && f < 75)
-      for (float& v : frame) v = static_cast<float>(0.3 * std::sin(phase)), phase += 2 * std::numbers::pi * 440 / kVoiceRate;
+      for (float& v : frame)
+        v = static_cast<float>(0.3 * std::sin(phase)), phase += 2 * std::numbers::pi * 440 / kVoiceRate;
     voice.PushSamples(frame.data(), frame.size());
     room.Step();
     out->Update(listener.w.Get<AudioSystem>(), ListenerPose{});
     std::vector<float> stereo = out->Render(kVoiceFrame);
     for (size_t i = 0; i < stereo.size(); i += 2) heard.push_back(0.5f * (stereo[i] + stereo[i + 1]));
   }
-  EXPECT_GT(voice.framesSent(), 50u);   // the tone and the hang after it
-  EXPECT_LT(voice.framesSent(), 75u);   // not the quiet before it
+  EXPECT_GT(voice.framesSent(), 50u);  // the tone and the hang after it
+  EXPECT_LT(voice.framesSent(), 75u);  // not the quiet before it
   EXPECT_FALSE(voice.recording());
   // In the middle of the tone, allowing for the link and the jitter buffer: 440 Hz stands out.
   const std::vector<float> middle(heard.begin() + kVoiceRate * 0.9, heard.begin() + kVoiceRate * 1.3);
@@ -68,7 +69,7 @@ TEST(Voice, TheJitterBufferPlaysInOrderConcealsAGapAndDropsWhatCameTooLate) {
   JitterBuffer b;
   const double frame = static_cast<double>(kVoiceFrame) / kVoiceRate;
   b.Add(10, {1}, 0.0);
-  b.Add(12, {3}, 0.03);  // 11 is lost
+  b.Add(12, {3}, 0.03);      // 11 is lost
   b.Add(11 - 2, {9}, 0.03);  // before the spurt's start: its turn has passed
   auto due = b.Take(JitterBuffer::kDelay + 2 * frame + 1e-9);
   ASSERT_EQ(due.size(), 3u);

@@ -400,12 +400,10 @@ struct FieldCodec<
 #define MW_REMOTE(method) static inline const ::mw::ActionReg<Self> mwRemote_##method{#method, &Self::method, true};
 // The same, heard only from the room's master (scene, sim and module calls) or only from the
 // owner of the shared object (a rig's name and icon); from anyone else the call is dropped.
-#define MW_REMOTE_MASTER(method)                              \
-  static inline const ::mw::ActionReg<Self> mwRemote_##method{ \
-      #method, &Self::method, true, ::mw::RemoteFrom::Master};
-#define MW_REMOTE_OWNER(method)                               \
-  static inline const ::mw::ActionReg<Self> mwRemote_##method{ \
-      #method, &Self::method, true, ::mw::RemoteFrom::Owner};
+#define MW_REMOTE_MASTER(method) \
+  static inline const ::mw::ActionReg<Self> mwRemote_##method{#method, &Self::method, true, ::mw::RemoteFrom::Master};
+#define MW_REMOTE_OWNER(method) \
+  static inline const ::mw::ActionReg<Self> mwRemote_##method{#method, &Self::method, true, ::mw::RemoteFrom::Owner};
 
 // Registers the names of an enumeration's members: MW_ENUM(Mode, {"Solo", 0}, {"Trainer", 1}).
 #define MW_ENUM_NAMES(Enum, ...)                   \

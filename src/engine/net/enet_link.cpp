@@ -69,12 +69,15 @@ class EnetLink : public Link {
           in.emplace_back(e.packet->data, e.packet->data + e.packet->dataLength);
           enet_packet_destroy(e.packet);
           break;
-        default: break;
+        default:
+          break;
       }
     }
     enet_host_flush(host_);
   }
   LinkState state() const override { return state_; }
+  uint64_t bytesSent() const override { return host_ ? host_->totalSentData : 0; }
+  uint64_t packetsSent() const override { return host_ ? host_->totalSentPackets : 0; }
   void Close() override {
     if (peer_ && state_ == LinkState::Up) {
       enet_peer_disconnect_now(peer_, 0);
@@ -162,7 +165,8 @@ size_t EnetServer::Service(int timeoutMs, int64_t nowUs) {
         }
         break;
       }
-      default: break;
+      default:
+        break;
     }
   }
   enet_host_flush(impl_->host);

@@ -151,7 +151,7 @@ class NetClient : public WorldSystem {
   std::map<net::ViewId, NetView*> views_;
   std::map<net::ViewId, net::PeerNo> owners_;
   std::map<net::ViewId, std::pair<Ref<Node>, net::PeerNo>> instances_;  // by first view id: copy, creator
-  std::map<net::ViewId, uint16_t> streamSeq_;  // last stream sequence heard, per view
+  std::map<net::ViewId, uint16_t> streamSeq_;                           // last stream sequence heard, per view
   uint16_t sendSeq_ = 0;
   net::ViewId nextInstance_ = 0;
   net::ViewId nextLoose_ = 0;

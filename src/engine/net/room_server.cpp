@@ -97,8 +97,8 @@ bool RoomServer::Handle(Peer& p, ToServer&& msg, int64_t nowUs) {
           return true;  // room traffic outside a room: a race with leaving, ignored
         } else if constexpr (std::is_same_v<M, SetProperty>) {
           if (!master) return true;
-          auto it = std::find_if(r->properties.begin(), r->properties.end(),
-                                 [&](auto& kv) { return kv.first == m.key; });
+          auto it =
+              std::find_if(r->properties.begin(), r->properties.end(), [&](auto& kv) { return kv.first == m.key; });
           if (it != r->properties.end())
             it->second = m.value;
           else if (r->properties.size() < limits_.maxProperties)

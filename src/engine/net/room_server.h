@@ -34,10 +34,10 @@ struct RoomLimits {
   size_t maxProperties = 64;
   double messagesPerSecond = 600;  // per peer, sustained; more costs the connection
   double messageBurst = 1200;
-  int freeFailedJoins = 5;            // per address before answers slow down
-  double failedJoinPenalty = 1.0;     // seconds, doubled with each further failure
-  double maxFailedJoinPenalty = 60;   // seconds
-  double failedJoinMemory = 600;      // seconds after which an address starts afresh
+  int freeFailedJoins = 5;           // per address before answers slow down
+  double failedJoinPenalty = 1.0;    // seconds, doubled with each further failure
+  double maxFailedJoinPenalty = 60;  // seconds
+  double failedJoinMemory = 600;     // seconds after which an address starts afresh
 };
 
 class RoomServer {

@@ -2,9 +2,9 @@
 // What a state stream carries: a few values an owner writes each stream tick, and the pose
 // history a receiving device interpolates through, a little behind, so that heads, hands and
 // carried parts move smoothly over a link that delivers in bursts.
-#include <cstdint>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <optional>

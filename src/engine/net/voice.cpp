@@ -43,9 +43,9 @@ std::vector<float> VoiceDecoder::Decode(const net::Bytes& packet) {
   std::vector<float> out(kVoiceFrame, 0.0f);
   if (!dec_) return out;
   auto* d = static_cast<OpusDecoder*>(dec_);
-  int n = packet.empty() ? -1
-                         : opus_decode_float(d, packet.data(), static_cast<opus_int32>(packet.size()), out.data(),
-                                             kVoiceFrame, 0);
+  int n = packet.empty()
+              ? -1
+              : opus_decode_float(d, packet.data(), static_cast<opus_int32>(packet.size()), out.data(), kVoiceFrame, 0);
   if (n != kVoiceFrame) n = opus_decode_float(d, nullptr, 0, out.data(), kVoiceFrame, 0);  // concealed
   if (n != kVoiceFrame) std::fill(out.begin(), out.end(), 0.0f);
   return out;
@@ -94,7 +94,9 @@ bool VoiceChat::UseMicrophone() {
   return mic_ != nullptr;
 }
 
-void VoiceChat::PushSamples(const float* samples, size_t count) { pending_.insert(pending_.end(), samples, samples + count); }
+void VoiceChat::PushSamples(const float* samples, size_t count) {
+  pending_.insert(pending_.end(), samples, samples + count);
+}
 
 void VoiceChat::Network() {
   if (!hooked_) {

@@ -52,7 +52,7 @@ class VoiceDecoder {
 // is missing when its turn comes is concealed, one that arrives after its turn is dropped.
 class JitterBuffer {
  public:
-  static constexpr double kDelay = 0.06;  // held back behind the first frame of a spurt
+  static constexpr double kDelay = 0.06;    // held back behind the first frame of a spurt
   static constexpr double kSpurtGap = 0.2;  // this long without frames ends a spurt
 
   void Add(uint16_t seq, net::Bytes frame, double now);

@@ -129,11 +129,20 @@ void Io(Reader& r, Value& v) {
   uint8_t kind = 0;
   r(kind);
   switch (kind) {
-    case 0: v = int32_t{}, r(std::get<0>(v)); break;
-    case 1: v = float{}, r(std::get<1>(v)); break;
-    case 2: v = bool{}, r(std::get<2>(v)); break;
-    case 3: v = std::string{}, Io(r, Text{std::get<3>(v)}); break;
-    default: r.ok = false;
+    case 0:
+      v = int32_t{}, r(std::get<0>(v));
+      break;
+    case 1:
+      v = float{}, r(std::get<1>(v));
+      break;
+    case 2:
+      v = bool{}, r(std::get<2>(v));
+      break;
+    case 3:
+      v = std::string{}, Io(r, Text{std::get<3>(v)});
+      break;
+    default:
+      r.ok = false;
   }
 }
 
