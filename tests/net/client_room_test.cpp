@@ -1,4 +1,7 @@
 // Devices in rooms over the simulated network: the calls the application makes, as it makes them.
+#include <set>
+
+#include "engine/net/session_code.h"
 #include "net_fixture.h"
 
 namespace mw::test {
@@ -164,6 +167,30 @@ TEST(NetClient, OfflineRunsTheSameCallsOnThisDeviceAlone) {
   d.net.LoadScene("plant");
   EXPECT_EQ(d.scenes, std::vector<std::string>{"plant"});
   d.w.Tick(0.02);
+}
+
+TEST(NetClient, CallsReachAnObjectHiddenSinceTheSceneLoaded) {
+  Session s;
+  Device& a = s.Join("a");
+  Node* hidden = a.w.CreateNode("Hidden");
+  hidden->SetActive(false);
+  auto* v = hidden->AddComponent<SharedObjectView>();
+  v->viewId = 12;
+  Probe& p = *hidden->AddComponent<Probe>();
+  s.trainer.SceneObject(12).node().GetComponent<SharedObjectView>()->Send("Ping", RemoteTarget::Others);
+  s.Seconds(0.1);
+  EXPECT_EQ(p.heard, std::vector<std::string>{"Ping"});
+}
+
+TEST(NetClient, SessionCodesAreSixCharactersWithoutOOrZero) {
+  std::set<std::string> seen;
+  for (int i = 0; i < 2000; ++i) {
+    const std::string c = net::NewSessionCode();
+    ASSERT_EQ(c.size(), 6u);
+    EXPECT_EQ(c.find_first_not_of(net::kCodeAlphabet), std::string::npos) << c;
+    seen.insert(c);
+  }
+  EXPECT_GT(seen.size(), 1990u);  // 34^6 codes: repeats are rare
 }
 
 TEST(NetClient, AKilledServerIsNoticedAndTheDeviceCarriesOnAlone) {

@@ -238,7 +238,15 @@ void NetClient::SendVoice(uint16_t seq, Bytes frame) {
 }
 
 void NetClient::Deliver(PeerNo sender, ViewId view, const std::string& name, const Values& args) {
-  if (NetView* v = FindView(view)) v->ReceiveCall(sender, name, args);  // no such object here: dropped
+  NetView* v = FindView(view);
+  if (!v) {
+    // A view on an object hidden since the scene loaded has not announced itself yet.
+    std::vector<NetView*> all;
+    for (Node* r : world_.roots()) CollectViews(*r, all);
+    for (NetView* candidate : all)
+      if (candidate->netId() == view) Register(v = candidate);
+  }
+  if (v) v->ReceiveCall(sender, name, args);  // no such object here: dropped
 }
 
 void NetClient::Network() {
