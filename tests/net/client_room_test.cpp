@@ -153,6 +153,24 @@ TEST(NetClient, OverALossyLinkCallsArriveOnceInOrderAndPosesMoveSmoothly) {
   EXPECT_GT(last, 2.0f);       // and it keeps up, a fraction of a second behind
 }
 
+TEST(NetClient, AStreamedObjectAtRestCostsNextToNothing) {
+  Session s;
+  Device& a = s.Join("a");
+  Node* head = s.trainer.net.Instantiate("Rig")->children()[0];
+  s.Seconds(0.5);
+  auto relayedIn = [&](double seconds, bool moving) {
+    const uint64_t before = s.network.rooms().relayed();
+    for (double end = s.t + seconds; s.t < end;) {
+      if (moving) head->SetPosition(head->position() + Vec3(0.01f, 0, 0));
+      s.Step();
+    }
+    return s.network.rooms().relayed() - before;
+  };
+  EXPECT_GE(relayedIn(3, true), 55u);  // 20 a second while it moves
+  EXPECT_LE(relayedIn(3, false), 6u);  // it stops: twice, then once a second
+  EXPECT_NEAR(a.w.Find("Rig")->children()[0]->position().x, head->position().x, 1e-4f);  // and rests where it is
+}
+
 TEST(NetClient, OfflineRunsTheSameCallsOnThisDeviceAlone) {
   Device d("solo");
   d.net.StartOffline();

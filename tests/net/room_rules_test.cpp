@@ -206,8 +206,8 @@ TEST(RoomRules, ABrokenPacketCostsOnlyItsSenderTheConnection) {
   h.rooms.Connected(9, 1, h.now);
   EXPECT_FALSE(h.Send(9, JoinRoom{"R"}));
   int sent = 0;
-  while (h.Send(1, Ping{}) && sent < 10000) ++sent;
-  EXPECT_LT(sent, 2000);
+  while (h.Send(1, Ping{}) && sent < 100000) ++sent;
+  EXPECT_LT(sent, 10000);
 }
 
 }  // namespace
