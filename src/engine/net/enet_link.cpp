@@ -161,7 +161,7 @@ size_t EnetServer::Service(int timeoutMs, int64_t nowUs) {
         if (!ok && impl_->peers[id]) {
           impl_->peers[id] = nullptr;
           rooms_->Disconnected(id, nowUs);
-          enet_peer_reset(e.peer);
+          enet_peer_disconnect_now(e.peer, 0);
         }
         break;
       }

@@ -101,7 +101,7 @@ void NetClient::JoinRoom(const std::string& name) {
 }
 
 void NetClient::LeaveRoom() {
-  if (offline_) return StartOffline();
+  if (offline_) return Disconnect();
   if (state_ < NetState::Joining) return;
   Send(net::LeaveRoom{});
   ResetRoom();
