@@ -262,6 +262,8 @@ void NetClient::Network() {
       Disconnected.Raise();
       return;
     }
+    const bool stream = std::holds_alternative<StateFrom>(*m) || std::holds_alternative<VoiceFrom>(*m);
+    if (loading_ && stream) continue;  // stale by the time the scene is in
     if (loading_ && !std::holds_alternative<Pong>(*m))
       held_.push_back(std::move(*m));
     else
