@@ -153,6 +153,28 @@ TEST(NetClient, OverALossyLinkCallsArriveOnceInOrderAndPosesMoveSmoothly) {
   EXPECT_GT(last, 2.0f);       // and it keeps up, a fraction of a second behind
 }
 
+TEST(NetClient, WhoeverTakesAPartStreamsItAndTheOthersFollow) {
+  Session s;
+  Device& a = s.Join("a");
+  Node* onT = s.trainer.net.Instantiate("Rig", Vec3(0), Quat(1, 0, 0, 0), true)->children()[0];
+  s.Seconds(0.3);
+  Node* onA = a.w.Find("Rig")->children()[0];
+  auto* viewA = onA->GetComponent<SharedObjectView>();
+  EXPECT_FALSE(viewA->isMine());  // a room object's views are the master's
+  viewA->TakeOwnership();
+  EXPECT_TRUE(viewA->isMine());
+  s.Seconds(0.2);
+  EXPECT_FALSE(onT->GetComponent<SharedObjectView>()->isMine());
+  for (int f = 0; f < 25; ++f) {
+    onA->SetPosition({0.02f * static_cast<float>(f), 1, 0});
+    onT->SetPosition({-5, 0, 0});  // the last owner's own moves no longer count
+    s.Step();
+  }
+  s.Seconds(0.5);
+  EXPECT_NEAR(onT->position().x, onA->position().x, 1e-3f);
+  EXPECT_NEAR(onA->position().x, 0.48f, 1e-4f);
+}
+
 TEST(NetClient, AStreamedObjectAtRestCostsNextToNothing) {
   Session s;
   Device& a = s.Join("a");
