@@ -84,11 +84,20 @@ bool SharedObjectView::streaming() const {
 }
 
 void SharedObjectView::WriteState(net::Bytes& out) {
-  net::StateWriter w(out);
-  w.Float(static_cast<float>(world().time()));
+  net::Bytes body;
+  net::StateWriter w(body);
   if (syncPose) w.Vector(node().position()), w.Rotation(node().rotation());
   for (auto& comp : node().components())
     if (auto* s = dynamic_cast<StreamedState*>(comp.get())) s->WriteState(w);
+  // An object at rest costs nothing: the same state goes twice (so that the receivers see it
+  // stop), then once a second for whoever lost a packet.
+  const double now = world().time();
+  if (body == lastBody_ && ++repeats_ > 1 && now - lastSentAt_ < kRestInterval) return;
+  if (body != lastBody_) repeats_ = 0;
+  lastBody_ = body;
+  lastSentAt_ = now;
+  net::StateWriter(out).Float(static_cast<float>(now));
+  out.insert(out.end(), body.begin(), body.end());
 }
 
 void SharedObjectView::ReadState(net::PeerNo sender, std::span<const uint8_t> data) {

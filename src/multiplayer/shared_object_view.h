@@ -72,8 +72,12 @@ class SharedObjectView : public Component, public NetView {
   void OwnerChanged(net::PeerNo owner) override;
 
  private:
+  static constexpr double kRestInterval = 1.0;
   NetClient* client() const;
   net::PoseBuffer poses_;
+  net::Bytes lastBody_;
+  int repeats_ = 0;
+  double lastSentAt_ = -1e9;
 };
 
 }  // namespace mw

@@ -54,6 +54,11 @@ int main(int argc, char** argv) {
   std::signal(SIGTERM, OnSignal);
   std::printf("room-server listening on %s:%u\n", listen.c_str(), server.port());
   std::fflush(stdout);
-  while (!gStop) server.Service(50, NowUs());
+  // While traffic comes (within 20 ms) the loop keeps polling: waking from a wait on the socket
+  // costs a busy machine milliseconds a message. Idle, it waits.
+  for (int64_t last = 0; !gStop;) {
+    const int64_t now = NowUs();
+    if (server.Service(now - last < 20'000 ? 0 : 50, now) > 0) last = now;
+  }
   return 0;
 }

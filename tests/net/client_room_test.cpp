@@ -1,4 +1,7 @@
 // Devices in rooms over the simulated network: the calls the application makes, as it makes them.
+#include <set>
+
+#include "engine/net/session_code.h"
 #include "net_fixture.h"
 
 namespace mw::test {
@@ -150,6 +153,46 @@ TEST(NetClient, OverALossyLinkCallsArriveOnceInOrderAndPosesMoveSmoothly) {
   EXPECT_GT(last, 2.0f);       // and it keeps up, a fraction of a second behind
 }
 
+TEST(NetClient, WhoeverTakesAPartStreamsItAndTheOthersFollow) {
+  Session s;
+  Device& a = s.Join("a");
+  Node* onT = s.trainer.net.Instantiate("Rig", Vec3(0), Quat(1, 0, 0, 0), true)->children()[0];
+  s.Seconds(0.3);
+  Node* onA = a.w.Find("Rig")->children()[0];
+  auto* viewA = onA->GetComponent<SharedObjectView>();
+  EXPECT_FALSE(viewA->isMine());  // a room object's views are the master's
+  viewA->TakeOwnership();
+  EXPECT_TRUE(viewA->isMine());
+  s.Seconds(0.2);
+  EXPECT_FALSE(onT->GetComponent<SharedObjectView>()->isMine());
+  for (int f = 0; f < 25; ++f) {
+    onA->SetPosition({0.02f * static_cast<float>(f), 1, 0});
+    onT->SetPosition({-5, 0, 0});  // the last owner's own moves no longer count
+    s.Step();
+  }
+  s.Seconds(0.5);
+  EXPECT_NEAR(onT->position().x, onA->position().x, 1e-3f);
+  EXPECT_NEAR(onA->position().x, 0.48f, 1e-4f);
+}
+
+TEST(NetClient, AStreamedObjectAtRestCostsNextToNothing) {
+  Session s;
+  Device& a = s.Join("a");
+  Node* head = s.trainer.net.Instantiate("Rig")->children()[0];
+  s.Seconds(0.5);
+  auto relayedIn = [&](double seconds, bool moving) {
+    const uint64_t before = s.network.rooms().relayed();
+    for (double end = s.t + seconds; s.t < end;) {
+      if (moving) head->SetPosition(head->position() + Vec3(0.01f, 0, 0));
+      s.Step();
+    }
+    return s.network.rooms().relayed() - before;
+  };
+  EXPECT_GE(relayedIn(3, true), 55u);  // 20 a second while it moves
+  EXPECT_LE(relayedIn(3, false), 6u);  // it stops: twice, then once a second
+  EXPECT_NEAR(a.w.Find("Rig")->children()[0]->position().x, head->position().x, 1e-4f);  // and rests where it is
+}
+
 TEST(NetClient, OfflineRunsTheSameCallsOnThisDeviceAlone) {
   Device d("solo");
   d.net.StartOffline();
@@ -164,6 +207,30 @@ TEST(NetClient, OfflineRunsTheSameCallsOnThisDeviceAlone) {
   d.net.LoadScene("plant");
   EXPECT_EQ(d.scenes, std::vector<std::string>{"plant"});
   d.w.Tick(0.02);
+}
+
+TEST(NetClient, CallsReachAnObjectHiddenSinceTheSceneLoaded) {
+  Session s;
+  Device& a = s.Join("a");
+  Node* hidden = a.w.CreateNode("Hidden");
+  hidden->SetActive(false);
+  auto* v = hidden->AddComponent<SharedObjectView>();
+  v->viewId = 12;
+  Probe& p = *hidden->AddComponent<Probe>();
+  s.trainer.SceneObject(12).node().GetComponent<SharedObjectView>()->Send("Ping", RemoteTarget::Others);
+  s.Seconds(0.1);
+  EXPECT_EQ(p.heard, std::vector<std::string>{"Ping"});
+}
+
+TEST(NetClient, SessionCodesAreSixCharactersWithoutOOrZero) {
+  std::set<std::string> seen;
+  for (int i = 0; i < 2000; ++i) {
+    const std::string c = net::NewSessionCode();
+    ASSERT_EQ(c.size(), 6u);
+    EXPECT_EQ(c.find_first_not_of(net::kCodeAlphabet), std::string::npos) << c;
+    seen.insert(c);
+  }
+  EXPECT_GT(seen.size(), 1990u);  // 34^6 codes: repeats are rare
 }
 
 TEST(NetClient, AKilledServerIsNoticedAndTheDeviceCarriesOnAlone) {

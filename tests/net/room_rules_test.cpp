@@ -129,6 +129,16 @@ TEST(RoomRules, KeptCallsReachLateJoinersInOrderAndGoWithTheirSenderOrView) {
   EXPECT_TRUE(h.Of<CallFrom>(5).empty());
 }
 
+TEST(RoomRules, AJoinerGetsABusyRoomInOneSnapshot) {
+  Harness h;
+  h.Peer(1, "R");
+  for (ViewId i = 0; i < 2000; ++i)
+    h.Send(1, Instantiate{kFirstDynamicView + i * kViewsPerInstance, "templates/bay.yaml#Bolt", {}, true});
+  h.Peer(2, "R");
+  ASSERT_EQ(h.Of<Joined>(2).size(), 1u);
+  EXPECT_EQ(h.Of<Joined>(2)[0].objects.size(), 2000u);
+}
+
 TEST(RoomRules, CallsToTheMasterReachOnlyTheMaster) {
   Harness h;
   h.Peer(1, "R");
@@ -206,8 +216,8 @@ TEST(RoomRules, ABrokenPacketCostsOnlyItsSenderTheConnection) {
   h.rooms.Connected(9, 1, h.now);
   EXPECT_FALSE(h.Send(9, JoinRoom{"R"}));
   int sent = 0;
-  while (h.Send(1, Ping{}) && sent < 10000) ++sent;
-  EXPECT_LT(sent, 2000);
+  while (h.Send(1, Ping{}) && sent < 100000) ++sent;
+  EXPECT_LT(sent, 10000);
 }
 
 }  // namespace

@@ -74,8 +74,10 @@ TEST(Voice, TheJitterBufferPlaysInOrderConcealsAGapAndDropsWhatCameTooLate) {
   auto due = b.Take(JitterBuffer::kDelay + 2 * frame + 1e-9);
   ASSERT_EQ(due.size(), 3u);
   EXPECT_EQ(due[0].frame, net::Bytes{1});
-  EXPECT_TRUE(due[1].frame.empty());  // concealed
+  EXPECT_EQ(due[1].frame, net::Bytes{3});  // rebuilt from the copy its successor carries
+  EXPECT_TRUE(due[1].recover);
   EXPECT_EQ(due[2].frame, net::Bytes{3});
+  EXPECT_FALSE(due[2].recover);
   EXPECT_NEAR(due[2].at - due[0].at, 2 * frame, 1e-9);
   EXPECT_EQ(b.concealed(), 1);
   b.Add(11, {2}, 0.2);  // arrived after its turn

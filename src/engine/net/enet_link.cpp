@@ -76,6 +76,8 @@ class EnetLink : public Link {
     enet_host_flush(host_);
   }
   LinkState state() const override { return state_; }
+  uint64_t bytesSent() const override { return host_ ? host_->totalSentData : 0; }
+  uint64_t packetsSent() const override { return host_ ? host_->totalSentPackets : 0; }
   void Close() override {
     if (peer_ && state_ == LinkState::Up) {
       enet_peer_disconnect_now(peer_, 0);
@@ -159,7 +161,7 @@ size_t EnetServer::Service(int timeoutMs, int64_t nowUs) {
         if (!ok && impl_->peers[id]) {
           impl_->peers[id] = nullptr;
           rooms_->Disconnected(id, nowUs);
-          enet_peer_reset(e.peer);
+          enet_peer_disconnect_now(e.peer, 0);
         }
         break;
       }

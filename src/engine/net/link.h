@@ -24,6 +24,10 @@ class Link {
   virtual void Poll(std::vector<Bytes>& in) = 0;
   virtual LinkState state() const = 0;
   virtual void Close() = 0;
+  // What went out on the wire so far (UDP payload, headers of the transport included); 0 when
+  // the link does not count.
+  virtual uint64_t bytesSent() const { return 0; }
+  virtual uint64_t packetsSent() const { return 0; }
 };
 
 // An ENet connection to host:port (an IP address or a name resolved once, at connection).

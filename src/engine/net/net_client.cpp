@@ -101,7 +101,7 @@ void NetClient::JoinRoom(const std::string& name) {
 }
 
 void NetClient::LeaveRoom() {
-  if (offline_) return StartOffline();
+  if (offline_) return Disconnect();
   if (state_ < NetState::Joining) return;
   Send(net::LeaveRoom{});
   ResetRoom();
@@ -238,7 +238,15 @@ void NetClient::SendVoice(uint16_t seq, Bytes frame) {
 }
 
 void NetClient::Deliver(PeerNo sender, ViewId view, const std::string& name, const Values& args) {
-  if (NetView* v = FindView(view)) v->ReceiveCall(sender, name, args);  // no such object here: dropped
+  NetView* v = FindView(view);
+  if (!v) {
+    // A view on an object hidden since the scene loaded has not announced itself yet.
+    std::vector<NetView*> all;
+    for (Node* r : world_.roots()) CollectViews(*r, all);
+    for (NetView* candidate : all)
+      if (candidate->netId() == view) Register(v = candidate);
+  }
+  if (v) v->ReceiveCall(sender, name, args);  // no such object here: dropped
 }
 
 void NetClient::Network() {
@@ -254,6 +262,8 @@ void NetClient::Network() {
       Disconnected.Raise();
       return;
     }
+    const bool stream = std::holds_alternative<StateFrom>(*m) || std::holds_alternative<VoiceFrom>(*m);
+    if (loading_ && stream) continue;  // stale by the time the scene is in
     if (loading_ && !std::holds_alternative<Pong>(*m))
       held_.push_back(std::move(*m));
     else

@@ -79,7 +79,8 @@ class NetClient : public WorldSystem {
   std::string property(const std::string& key) const;
 
   // The room's scene. A device that joins, or hears the master change it, raises
-  // SceneChangeRequested and holds back the room's messages until SceneReady().
+  // SceneChangeRequested and holds back the room's messages until SceneReady(); streams and
+  // voice that arrive meanwhile are dropped.
   void LoadScene(const std::string& scene);  // master only
   const std::string& scene() const { return scene_; }
   bool loading() const { return loading_; }

@@ -32,8 +32,8 @@ struct RoomLimits {
   size_t maxKeptCalls = 4096;  // per room
   size_t maxObjects = 4096;    // per room
   size_t maxProperties = 64;
-  double messagesPerSecond = 600;  // per peer, sustained; more costs the connection
-  double messageBurst = 1200;
+  double messagesPerSecond = 3000;  // per peer, sustained; more costs the connection
+  double messageBurst = 6000;
   int freeFailedJoins = 5;           // per address before answers slow down
   double failedJoinPenalty = 1.0;    // seconds, doubled with each further failure
   double maxFailedJoinPenalty = 60;  // seconds

@@ -39,13 +39,14 @@ VoiceDecoder::VoiceDecoder() {
 }
 VoiceDecoder::~VoiceDecoder() { opus_decoder_destroy(static_cast<OpusDecoder*>(dec_)); }
 
-std::vector<float> VoiceDecoder::Decode(const net::Bytes& packet) {
+std::vector<float> VoiceDecoder::Decode(const net::Bytes& packet, bool recover) {
   std::vector<float> out(kVoiceFrame, 0.0f);
   if (!dec_) return out;
   auto* d = static_cast<OpusDecoder*>(dec_);
-  int n = packet.empty()
-              ? -1
-              : opus_decode_float(d, packet.data(), static_cast<opus_int32>(packet.size()), out.data(), kVoiceFrame, 0);
+  const int fec = recover ? 1 : 0;
+  int n = packet.empty() ? -1
+                         : opus_decode_float(d, packet.data(), static_cast<opus_int32>(packet.size()), out.data(),
+                                             kVoiceFrame, fec);
   if (n != kVoiceFrame) n = opus_decode_float(d, nullptr, 0, out.data(), kVoiceFrame, 0);  // concealed
   if (n != kVoiceFrame) std::fill(out.begin(), out.end(), 0.0f);
   return out;
@@ -75,6 +76,9 @@ std::vector<JitterBuffer::Due> JitterBuffer::Take(double now) {
     } else if (pending_.empty() && now - lastArrival_ > kSpurtGap) {
       started_ = false;  // the speaker stopped
       break;
+    } else if (auto next = pending_.find(static_cast<uint16_t>(nextSeq_ + 1)); next != pending_.end()) {
+      out.push_back({nextAt_, next->second, true});
+      ++concealed_;
     } else {
       out.push_back({nextAt_, {}});
       ++concealed_;
@@ -146,7 +150,7 @@ void VoiceChat::Animate(double) {
   for (auto& [from, l] : listeners_) {
     VoiceOutput* out = OutputOf(from);
     for (auto& due : l->buffer.Take(now + kAhead)) {
-      const std::vector<float> pcm = l->decoder.Decode(due.frame);
+      const std::vector<float> pcm = l->decoder.Decode(due.frame, due.recover);
       if (out) out->Write(due.at, pcm);
     }
   }

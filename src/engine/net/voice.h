@@ -42,7 +42,9 @@ class VoiceDecoder {
   ~VoiceDecoder();
   VoiceDecoder(const VoiceDecoder&) = delete;
   // One frame; an empty packet, or one that does not decode, is concealed from what came before.
-  std::vector<float> Decode(const net::Bytes& packet);
+  // With `recover`, the packet is the next frame's and the lost one is rebuilt from the copy it
+  // carries (Opus in-band error correction).
+  std::vector<float> Decode(const net::Bytes& packet, bool recover = false);
 
  private:
   void* dec_ = nullptr;
@@ -56,10 +58,12 @@ class JitterBuffer {
   static constexpr double kSpurtGap = 0.2;  // this long without frames ends a spurt
 
   void Add(uint16_t seq, net::Bytes frame, double now);
-  // Frames due by `now`, in order, each with its playing time; empty bytes mark a lost frame.
+  // Frames due by `now`, in order, each with its playing time. A lost frame whose successor is
+  // in comes as that one with `recover` set; empty bytes mark a frame lost outright.
   struct Due {
     double at;
     net::Bytes frame;
+    bool recover = false;
   };
   std::vector<Due> Take(double now);
   bool talking() const { return started_; }

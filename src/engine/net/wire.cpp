@@ -230,7 +230,7 @@ std::optional<V> DecodeKind(size_t kind, Reader& r) {
 
 template <class V>
 std::optional<V> DecodeAny(std::span<const uint8_t> b) {
-  if (b.empty() || b.size() > kMaxPacket * 64) return std::nullopt;
+  if (b.empty() || b.size() > kMaxSnapshot) return std::nullopt;
   Reader r{b};
   uint8_t kind = 0;
   r(kind);

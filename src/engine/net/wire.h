@@ -14,9 +14,10 @@
 namespace mw::net {
 
 inline constexpr uint16_t kProtocol = 1;
-inline constexpr size_t kMaxPacket = 1200;  // below a path's usual MTU; the server refuses more
-inline constexpr size_t kMaxName = 64;      // room, participant, template, call and scene names
-inline constexpr size_t kMaxText = 256;     // a text argument or property value
+inline constexpr size_t kMaxPacket = 1200;        // below a path's usual MTU; the server refuses more
+inline constexpr size_t kMaxSnapshot = 1u << 20;  // a full room's state for a joiner, in fragments
+inline constexpr size_t kMaxName = 64;            // room, participant, template, call and scene names
+inline constexpr size_t kMaxText = 256;           // a text argument or property value
 inline constexpr size_t kMaxArgs = 8;
 inline constexpr size_t kMaxBlob = 1000;  // state and voice payloads
 
