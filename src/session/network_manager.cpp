@@ -1,11 +1,10 @@
 #include "session/network_manager.h"
 
-#include <sodium.h>
-
 #include <algorithm>
 
 #include "engine/content/scene_loader.h"
 #include "engine/net/net_client.h"
+#include "engine/net/session_code.h"
 #include "engine/scene/node.h"
 #include "engine/scene/world.h"
 #include "session/platform.h"
@@ -22,13 +21,7 @@ const std::string& RoomSettings::AddressOf(const std::string& r) const {
   return in;
 }
 
-std::string PlatformFunctions::GenerateRandomRoomName() {
-  if (sodium_init() < 0) throw std::runtime_error("no cryptographic random source");
-  const uint32_t n = static_cast<uint32_t>(std::char_traits<char>::length(kAlphabet));
-  std::string code;
-  for (int i = 0; i < 6; ++i) code += kAlphabet[randombytes_uniform(n)];
-  return code;
-}
+std::string PlatformFunctions::GenerateRandomRoomName() { return net::NewSessionCode(); }
 
 NetworkManager* NetworkManager::Instance() {
   World* w = World::CurrentOrNull();

@@ -34,12 +34,10 @@ class RoomSettings : public Asset {
   const std::string& AddressOf(const std::string& region) const;
 };
 
-// Makes session codes: six characters of "ABCDEFGHIJKLMNPQRSTUVWXYZ123456789", drawn from the
-// system's cryptographic source.
+// Makes session codes (see net::NewSessionCode).
 class PlatformFunctions : public Component {
   MW_TYPE(PlatformFunctions, Component)
  public:
-  static constexpr const char* kAlphabet = "ABCDEFGHIJKLMNPQRSTUVWXYZ123456789";
   static std::string GenerateRandomRoomName();
 };
 
