@@ -81,13 +81,16 @@ void AvatarRenderPolicy::AssignAvatarProperties() {
 }
 
 void AvatarRenderPolicy::UpdateUserNameRPC(const RemoteArgs& a) {
+  const auto& v = a.values;
+  const bool fits = v.size() == 3 && std::holds_alternative<std::string>(v[0]) && std::holds_alternative<bool>(v[1]) &&
+                    std::holds_alternative<int32_t>(v[2]);
+  if (!fits || !net::IsPlainText(a.Text(0)) || a.Int(2) < 0 || a.Int(2) >= kOptions) {
+    world().log().Warning(fmt::format("'{}': a name call that does not fit was ignored", node().name()));
+    return;
+  }
   const std::string& name = a.Text(0);
   const bool trainer = a.Flag(1);
   const int32_t option = a.Int(2);
-  if (!net::IsPlainText(name) || option < 0 || option >= kOptions || a.size() != 3) {
-    world().log().Warning(fmt::format("'{}': a name call out of range was ignored", node().name()));
-    return;
-  }
   Present({name, trainer, option}, !Mine());
 }
 

@@ -101,17 +101,27 @@ struct Session {
   net::SimNetwork network;
   std::vector<std::unique_ptr<Device>> devices;
   double t = 0;
-  explicit Session(int count) {
-    for (int i = 0; i < count; ++i) {
-      devices.push_back(std::make_unique<Device>(i == 0 ? "trainer" : "trainee" + std::to_string(i), i, count));
-      Device& d = *devices.back();
-      d.net.Connect(network.Connect({}, 1), i == 0 ? "trainer" : "trainee");
-      d.net.LobbyJoined.Add(nullptr, [&d, i] { i == 0 ? d.net.CreateRoom("K3XR7P") : d.net.JoinRoom("K3XR7P"); });
-      d.net.SceneChangeRequested.Add(nullptr, [&d](const std::string&) { d.net.SceneReady(); });
-      Seconds(0.5);
-    }
+  explicit Session(int count, net::LinkShape shape = {}) {
+    for (int i = 0; i < count; ++i) Join(count, shape);
   }
-  ~Session() { devices.clear(); }
+  // One more device; the first creates the room. `hands`: participants it has hands for.
+  Device& Join(int hands, net::LinkShape shape = {}) {
+    const int i = static_cast<int>(devices.size());
+    devices.push_back(std::make_unique<Device>(i == 0 ? "trainer" : "trainee" + std::to_string(i), i, hands));
+    Device& d = *devices.back();
+    if (i == 0) d.platform->userRole.Set(e_UserRole::trainer);
+    d.net.Connect(network.Connect(shape, 1), d.platform->userName);
+    d.net.LobbyJoined.Add(nullptr, [&d, i] { i == 0 ? d.net.CreateRoom("K3XR7P") : d.net.JoinRoom("K3XR7P"); });
+    d.net.SceneChangeRequested.Add(nullptr, [&d](const std::string&) { d.net.SceneReady(); });
+    Seconds(0.5);
+    return d;
+  }
+  ~Session() {
+    for (auto& d : devices)
+      for (auto& l : d->w.log().lines())
+        EXPECT_EQ(l.text.find("script failure"), std::string::npos) << d->platform->userName << ": " << l.text;
+    devices.clear();
+  }
   Device& operator[](int i) { return *devices[i]; }
   void Step(double dt = 0.02) {
     t += dt;
