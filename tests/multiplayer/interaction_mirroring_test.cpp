@@ -1,6 +1,7 @@
 // Grabs, touches, snaps, drive values, pointer events and blend-shape ends as every device of a
 // session hears them.
 #include "engine/animation/blend_shapes.h"
+#include "interaction/surface_cleaner.h"
 #include "mirror_fixture.h"
 
 namespace mw::test {
@@ -179,6 +180,37 @@ TEST(SnapMirroring, AnEventThatArrivesBeforeItsStepIsKeptAndDeliveredOnceAfterTh
   s.Seconds(0.1);
   EXPECT_EQ(first.count(), 1);
   EXPECT_EQ(second.count(), 0) << "delivered once";
+}
+
+TEST(WipeMirroring, AFinishedWipeThatComesEarlyIsKeptForItsOwnSurfaceOnly) {
+  Session s(2);
+  SurfaceCleaner* surfaces[2][2];
+  for (int d = 0; d < 2; ++d)
+    for (int k = 0; k < 2; ++k) {
+      World::Scope scope(s[d].w);
+      Node* n = s[d].w.CreateNode("Surface" + std::to_string(k));
+      Share(s[d].w, n, 60 + k);
+      surfaces[d][k] = n->AddComponent<SurfaceCleaner>();
+      surfaces[d][k]->progCircle = n->AddComponent<ProgressCircle>();
+    }
+  {
+    World::Scope scope(s[0].w);  // the wipe of surface 0 finishes on the trainer's device, as the surface sends it
+    surfaces[0][0]->GetComponent<SharedObjectView>()->Send("CleaningDoneRPC", RemoteTarget::Others);
+  }
+  s.Seconds(0.2);
+  int other = 0, own = 0;
+  {
+    World::Scope scope(s[1].w);
+    surfaces[1][1]->Cleaned.Add(nullptr, [&other] { ++other; });
+  }
+  s.Seconds(0.1);
+  EXPECT_EQ(other, 0) << "another surface's wipe does not count";
+  {
+    World::Scope scope(s[1].w);
+    surfaces[1][0]->Cleaned.Add(nullptr, [&own] { ++own; });
+  }
+  s.Seconds(0.1);
+  EXPECT_EQ(own, 1);
 }
 
 TEST(DriveMirroring, ValuesArriveAsSentAndTheFlagsGateOnlyTheSender) {
