@@ -44,6 +44,7 @@ void ProgressCircle::OnUpdate() {
 // ---- SurfaceCleaner ----
 
 void SurfaceCleaner::OnCreate() {
+  Cleaned.SetOwner(this);
   isClothInRange = false;
   timeUnderCleaning = 0.2f;
   if (ProgressCircle* c = progCircle.tryGet()) c->Reset();
@@ -77,6 +78,7 @@ void SurfaceCleaner::OnPhysicsStep() {
   if (timeUnderCleaning >= transitionDuration) {
     world().log().Info("Cleaning Complete!");
     CleaningDone().Raise();
+    Cleaned.Raise();
     Platform* p = Platform::Instance();
     if (p && p->multiplayerEnabled)
       if (auto* view = GetComponent<SharedObjectView>()) view->Send("CleaningDoneRPC", RemoteTarget::Others, false);
@@ -86,6 +88,7 @@ void SurfaceCleaner::OnPhysicsStep() {
 
 void SurfaceCleaner::CleaningDoneRPC() {
   CleaningDone().Raise();
+  Cleaned.RaiseMirrored();
   progCircle->SetProgress(1, false);
   SetDirt(transitionMaxValue);
 }

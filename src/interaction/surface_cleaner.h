@@ -12,6 +12,7 @@
 #include "engine/scene/event.h"
 #include "engine/scene/world.h"
 #include "engine/ui/graphics.h"
+#include "multiplayer/mirrored_event.h"
 
 namespace mw {
 
@@ -53,6 +54,11 @@ class SurfaceCleaner : public Component {
   // Shared by every surface of the device; the clean-up steps fill and empty them.
   static inline WorldLocal<CleanerEvent> CleaningDone;
   static inline WorldLocal<std::vector<Ref<Material>>> dirtMat;
+
+  // This surface's wipe finished, here or on another device. A peer's finished wipe that comes
+  // before the step waiting for this surface listens is kept for that step, and for no other surface.
+  MirroredEvent<> Cleaned;
+  MW_FIELD(Cleaned)
 
   Ref<ProgressCircle> progCircle;
   MW_FIELD(progCircle)

@@ -47,12 +47,14 @@ bool SharedObjectView::Send(const std::string& call, RemoteTarget target, bool b
 bool SharedObjectView::Receive(const std::string& call, const YAML::Node& args) {
   auto* c = client();
   const net::PeerNo me = c ? c->localNo() : 0;
+  callSender_ = me;
   return DispatchRemote(world(), node(), call, ValuesFromYaml(args), RemoteSender{me, true, true});
 }
 
 void SharedObjectView::ReceiveCall(net::PeerNo sender, const std::string& name, const net::Values& args) {
   auto* c = client();
   const RemoteSender from{sender, c && sender == c->masterNo(), sender == owner()};
+  callSender_ = sender;
   DispatchRemote(world(), node(), name, args, from);
 }
 

@@ -51,6 +51,9 @@ class SharedObjectView : public Component, public NetView {
   // component of this object accepts it.
   bool Receive(const std::string& call, const YAML::Node& args = {});
 
+  // While a call runs: the participant who sent it, as the room stamped it.
+  net::PeerNo callSender() const { return callSender_; }
+
   // Ownership: in solo play (no room) every view is this device's.
   net::PeerNo owner() const;
   bool isMine() const;
@@ -78,6 +81,7 @@ class SharedObjectView : public Component, public NetView {
   net::Bytes lastBody_;
   int repeats_ = 0;
   double lastSentAt_ = -1e9;
+  net::PeerNo callSender_ = 0;
 };
 
 }  // namespace mw

@@ -1,0 +1,163 @@
+#pragma once
+// Participants as the others see them: the avatar model each chose on the profile screen, a name
+// tag, a star for the trainer and a speaker icon while they talk; the profile screen's picker;
+// the warning the own user sees when the room's round trip is slow. The owner of a rig tells the
+// others who it is once, kept by the room for those who join later.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/content/scene_event.h"
+#include "engine/content/types.h"
+#include "engine/net/remote_call.h"
+#include "engine/scene/component.h"
+#include "engine/scene/event.h"
+#include "engine/scene/world.h"
+#include "engine/ui/graphics.h"
+
+namespace mw {
+
+class SharedObjectView;
+
+struct avatarInformation {
+  std::string name;
+  bool trainer = false;
+  int32_t option = 0;
+};
+
+// On a rig's root, beside its shared view.
+class AvatarRenderPolicy : public Component {
+  MW_TYPE(AvatarRenderPolicy, Component)
+ public:
+  static constexpr int kOptions = 6;
+
+  Ref<Node> renderer;  // the body; default: the child named "Body"
+  MW_FIELD(renderer)
+  Ref<UiText> userNameText;
+  MW_FIELD(userNameText)
+  Ref<UiImage> StarIcon;
+  MW_FIELD(StarIcon)
+  std::vector<Ref<Node>> options;  // one model per avatar option, at least six
+  MW_FIELD(options)
+  Ref<Node> highPingPanel;
+  MW_FIELD(highPingPanel)
+  Ref<UiText> highPingText;
+  MW_FIELD(highPingText)
+  int32_t maxPingAcceptable = 30;  // milliseconds from which the warning shows
+  MW_FIELD(maxPingAcceptable)
+
+  const avatarInformation& information() const { return myInformation; }
+  int32_t shownOption() const { return shownOption_; }  // -1: none
+  bool highPingShown() const { return isHighPingMessageActive; }
+
+  void UpdateAvatarBasedOnSelection();
+  void AssignAvatarProperties();
+  // Name (plain text), trainer, option 0 to 5; only the rig's owner may send it.
+  void UpdateUserNameRPC(const RemoteArgs& a);
+  MW_REMOTE_OWNER(UpdateUserNameRPC)
+  void CheckPing();
+  // Shows the participant: tag, star and, on another device's copy, the chosen model.
+  void Present(const avatarInformation& who, bool peersCopy);
+
+ protected:
+  void OnCreate() override;
+  void OnStart() override;
+  void OnUpdate() override;
+  void OnDestroy() override;
+
+ private:
+  bool Mine() const;
+  void ShowOwnBody();
+  avatarInformation myInformation;
+  int32_t selectedIndex = 0;
+  int32_t shownOption_ = -1;
+  bool isHighPingMessageActive = false;
+  Ref<Component> followTransforms;
+};
+
+// Shows the avatar rigs below it as another device would, one option each in order, with the
+// given names; the first is the trainer and `speaking` talks. For pictures of the avatars.
+class AvatarShowcase : public Component {
+  MW_TYPE(AvatarShowcase, Component)
+ public:
+  std::vector<std::string> names;
+  MW_FIELD(names)
+  int32_t speaking = -1;
+  MW_FIELD(speaking)
+
+ protected:
+  void OnUpdate() override;
+
+ private:
+  bool shown_ = false;
+};
+
+// An option button of the picker: raises OnSelected with its index when clicked.
+class SelectAvatar : public Component {
+  MW_TYPE(SelectAvatar, Component)
+ public:
+  int32_t index = 0;  // given by its group
+  SceneEvent<int32_t> OnSelected;
+  MW_FIELD(OnSelected)
+
+  void OnSelectThis() { OnSelected.Raise(index); }
+  MW_ACTION(OnSelectThis)
+  void SelectThis();
+  void DeselectThis();
+
+ protected:
+  void OnCreate() override;
+
+ private:
+  Ref<UiImage> image;
+};
+
+// The profile screen's group of option buttons: the avatar, or the room service's region.
+class AvatarOptionsScript : public Component {
+  MW_TYPE(AvatarOptionsScript, Component)
+ public:
+  bool isRegionSelection = false;
+  MW_FIELD(isRegionSelection)
+  // The region chosen: "in", "eu" or "asia"; the network manager applies it.
+  static inline WorldLocal<Event<const std::string&>> RegionChosen;
+
+  void ChoseAvatar(int32_t index);
+  void OnAvatarSelect(int32_t index) { ChoseAvatar(index); }
+  MW_ACTION(OnAvatarSelect)
+  const std::vector<Ref<SelectAvatar>>& buttons() const { return avatars; }
+
+ protected:
+  void OnCreate() override;
+  void OnStart() override;
+
+ private:
+  void Show(int32_t index);
+  std::vector<Ref<SelectAvatar>> avatars;
+};
+
+// The speaker icon of a rig: the owner's device tells every device when its user starts and stops
+// talking, kept for those who join later.
+class VoiceActivatedIcon : public Component {
+  MW_TYPE(VoiceActivatedIcon, Component)
+ public:
+  float tresholdValueToActivate = 100;  // the voice service decides what counts as speech
+  MW_FIELD(tresholdValueToActivate)
+
+  bool shown() const { return isActive; }
+  void EnableSoundIcon();
+  MW_REMOTE_OWNER(EnableSoundIcon)
+  void DisableSoundIcon();
+  MW_REMOTE_OWNER(DisableSoundIcon)
+
+ protected:
+  void OnCreate() override { isActive = false; }
+  void OnStart() override;
+  void OnUpdate() override;
+
+ private:
+  void Tell(const char* call);
+  bool isActive = false;
+  Ref<UiImage> icon;
+};
+
+}  // namespace mw

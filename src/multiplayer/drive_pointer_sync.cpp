@@ -1,0 +1,134 @@
+#include "multiplayer/drive_pointer_sync.h"
+
+#include "engine/animation/blend_shapes.h"
+#include "engine/physics/collider.h"
+#include "engine/scene/node.h"
+#include "engine/scene/world.h"
+#include "engine/toolkit/drive.h"
+#include "multiplayer/interaction_sync.h"
+#include "multiplayer/shared_object_view.h"
+
+namespace mw {
+
+// ---- RotaryDriveSync ----
+
+const std::array<RotaryDriveSync::Kind, 7> RotaryDriveSync::kKinds{{
+    {&Drive::ValueChanged, &RotaryDriveSync::isValueChangedActive, &RotaryDriveSync::ValueChanged, "OnValueChangedRPC"},
+    {&Drive::StepValueChanged, &RotaryDriveSync::isStepValueChangedActive, &RotaryDriveSync::StepValueChanged,
+     "OnStepValueChangedRPC"},
+    {&Drive::NormalizedValueChanged, &RotaryDriveSync::isNormalizedValueChangedActive,
+     &RotaryDriveSync::NormalizedValueChanged, "OnNormalizedValueChangedRPC"},
+    {&Drive::InitialTargetReached, &RotaryDriveSync::isInitialTargetReachedActive,
+     &RotaryDriveSync::InitialTargetReached, "OnInitialTargetReachedRPC"},
+    {&Drive::TargetValueReached, &RotaryDriveSync::isTargetValueReachedActive, &RotaryDriveSync::TargetValueReached,
+     "OnTargetValueReachedRPC"},
+    {&Drive::StartedMoving, &RotaryDriveSync::isStartedMovingActive, &RotaryDriveSync::StartedMoving,
+     "OnStartedMovingRPC"},
+    {&Drive::StoppedMoving, &RotaryDriveSync::isStoppedMovingActive, &RotaryDriveSync::StoppedMoving,
+     "OnStoppedMovingRPC"},
+}};
+
+void RotaryDriveSync::OnCreate() {
+  for (auto& k : kKinds) (this->*k.event).SetOwner(this);
+  rotaryDrive = GetComponent<Drive>();
+  Drive* d = rotaryDrive.tryGet();
+  if (!d) return;
+  for (const Kind& k : kKinds)
+    (d->*k.source).Add(this, [this, &k](float v) {
+      if (!(this->*k.active)) return;
+      (this->*k.event).Raise(v);
+      if (!InSession()) return;
+      if (auto* view = GetComponent<SharedObjectView>())
+        view->Send(k.call, RemoteTarget::Others, false, net::Values{v});
+    });
+}
+
+void RotaryDriveSync::OnDestroy() {
+  if (Drive* d = rotaryDrive.tryGet())
+    for (const Kind& k : kKinds) (d->*k.source).RemoveAll(this);
+}
+
+// ---- PointerEventSync ----
+
+net::Values PointerRecordToWire(const PointerHitData& d) {
+  return {ViewIdOf(d.target.tryGet()), d.point.x, d.point.y, d.point.z, d.normal.x, d.normal.y, d.normal.z, d.distance};
+}
+
+PointerHitData PointerRecordFromWire(World& w, const RemoteArgs& a) {
+  PointerHitData d;
+  if (Node* n = FindSharedObject(w, a.Int(0))) {
+    d.target = n;
+    d.collider = n->GetComponent<Collider>();
+  }
+  d.point = {a.Float(1), a.Float(2), a.Float(3)};
+  d.normal = {a.Float(4), a.Float(5), a.Float(6)};
+  d.distance = a.Float(7);
+  return d;
+}
+
+void PointerEventSync::OnCreate() {
+  for (auto* e : {&Activated, &Deactivated, &Entered, &Exited, &Selected}) e->SetOwner(this);
+  pointer = GetComponent<RayPointer>();
+  RayPointer* p = pointer.tryGet();
+  if (!p) return;
+  p->Activated.Add(this, [this](PointerHitData d) { Local(Activated, "OnActivatedRPC", d); });
+  p->Deactivated.Add(this, [this](PointerHitData d) { Local(Deactivated, "OnDeactivatedRPC", d); });
+  p->Entered.Add(this, [this](PointerHitData d) { Local(Entered, "OnEnteredRPC", d); });
+  p->Exited.Add(this, [this](PointerHitData d) { Local(Exited, "OnExitedRPC", d); });
+  p->Selected.Add(this, [this](PointerHitData d) { Local(Selected, "OnSelectedRPC", d); });
+}
+
+void PointerEventSync::OnDestroy() {
+  if (RayPointer* p = pointer.tryGet()) {
+    p->Activated.RemoveAll(this);
+    p->Deactivated.RemoveAll(this);
+    p->Entered.RemoveAll(this);
+    p->Exited.RemoveAll(this);
+    p->Selected.RemoveAll(this);
+  }
+}
+
+void PointerEventSync::Local(MirroredEvent<PointerHitData>& e, const char* call, const PointerHitData& d) {
+  e.Raise(d);
+  if (!InSession()) return;
+  if (auto* view = GetComponent<SharedObjectView>())
+    view->Send(call, RemoteTarget::Others, false, PointerRecordToWire(d));
+}
+
+// ---- BlendShapes ----
+
+Routine BlendShapes::ResetBlendshapes(Ref<BlendShapeSet> renderer, int32_t Index) {
+  float value = 100;
+  renderer->SetWeight(Index, value);
+  co_await NextFrame{};
+  for (;;) {
+    value -= 100 * static_cast<float>(world().deltaTime());
+    if (value < 0) break;
+    renderer->SetWeight(Index, value);
+    co_await NextFrame{};
+  }
+  renderer->SetWeight(Index, 0);
+  Finished();
+}
+
+Routine BlendShapes::ResetBlendshapesReverse(Ref<BlendShapeSet> renderer, int32_t Index) {
+  float value = 0;
+  renderer->SetWeight(Index, value);
+  co_await NextFrame{};
+  for (;;) {
+    value += 100 * static_cast<float>(world().deltaTime());
+    if (value > 100) break;
+    renderer->SetWeight(Index, value);
+    co_await NextFrame{};
+  }
+  renderer->SetWeight(Index, 100);
+  Finished();
+}
+
+void BlendShapes::Finished() {
+  blendAnim.Raise();
+  if (!InSession()) return;
+  if (auto* view = GetComponent<SharedObjectView>()) view->Send("blendAnimRPC", RemoteTarget::Others);
+}
+
+}  // namespace mw

@@ -1,0 +1,162 @@
+#pragma once
+// Mirroring of grabs, touches and snaps. Each component sits beside a toolkit component on a
+// shared object, raises the toolkit's events as its own and sends them to the other devices of a
+// session by the view ids of the objects and hands concerned; the receivers only raise them
+// again, so an event crosses the network once. Steps listen to these events, not the toolkit's.
+#include <cstdint>
+#include <set>
+
+#include "engine/content/types.h"
+#include "engine/net/wire.h"
+#include "engine/scene/component.h"
+#include "multiplayer/mirrored_event.h"
+#include "multiplayer/shared_object_view.h"
+
+namespace mw {
+
+class Interactable;
+class Interactor;
+class SnapZone;
+class Body;
+
+// Whether this device takes part in a session: a session exists and multiplayer is on.
+bool InSession();
+// The object with that view id on this device; null when there is none.
+Node* FindSharedObject(World& w, int32_t viewId);
+// The id of the nearest view on `n` or above it; 0 when there is none.
+int32_t ViewIdOf(const Node* n);
+
+class InteractableEventSync : public Component {
+  MW_TYPE(InteractableEventSync, Component)
+ public:
+  Ref<Interactable> interactable;  // the Interactable of the same object
+  MirroredEvent<Ref<Interactor>> Touched;
+  MW_FIELD(Touched)
+  MirroredEvent<Ref<Interactor>> Untouched;
+  MW_FIELD(Untouched)
+  MirroredEvent<Ref<Interactor>> Grabbed;
+  MW_FIELD(Grabbed)
+  MirroredEvent<Ref<Interactor>> Ungrabbed;
+  MW_FIELD(Ungrabbed)
+
+  // Grab and touch of `interactable` together; only on this device.
+  void EnableGrab();
+  MW_ACTION(EnableGrab)
+  void DisableGrab();
+  MW_ACTION(DisableGrab)
+
+  // With the view id of the hand; it names this device's copy of that hand.
+  void OnGrabRPC(int32_t hand);
+  MW_REMOTE(OnGrabRPC)
+  void OnUngrabRPC(int32_t hand);
+  MW_REMOTE(OnUngrabRPC)
+  void OnTouchedRPC(int32_t hand);
+  MW_REMOTE(OnTouchedRPC)
+  void OnUntouchedRPC(int32_t hand);
+  MW_REMOTE(OnUntouchedRPC)
+
+ protected:
+  void OnCreate() override;
+  void OnDestroy() override;
+
+ private:
+  void Local(MirroredEvent<Ref<Interactor>>& e, const char* call, Ref<Interactor> hand);
+  void Remote(MirroredEvent<Ref<Interactor>>& e, int32_t hand);
+};
+
+// Present on an object exactly while the local participant touches it.
+class InteractableOwnerTag : public Component {
+  MW_TYPE(InteractableOwnerTag, Component)
+};
+
+// Hands an object to the participant who touches it and makes it inert on the other devices
+// meanwhile. That lock is the toucher's, kept apart from the grab switches the steps use: the
+// toucher's end of touch lifts it, and so does the toucher leaving the room.
+class OwnerShipTransfer : public Component {
+  MW_TYPE(OwnerShipTransfer, Component)
+ public:
+  Ref<Interactable> interactable;
+  // Another participant grabbed the object.
+  SceneEvent<> Grabbed;
+  MW_FIELD(Grabbed)
+
+  // The local trainee's grab, touch and end of touch (the Interactable's own events call them).
+  void OnGrab();
+  void OnTouch();
+  void OnUntouch();
+
+  void GrabRpc();
+  MW_REMOTE(GrabRpc)
+  // With the sender's participant number; the lock belongs to the participant the room stamped.
+  void DisableGrab(int32_t participant);
+  MW_REMOTE(DisableGrab)
+  void EnableGrab(int32_t participant);
+  MW_REMOTE(EnableGrab)
+
+  // The participant whose touch holds the object here; 0 when none.
+  net::PeerNo lockedBy() const { return lockedBy_; }
+
+ protected:
+  void OnCreate() override;
+  void OnDestroy() override;
+
+ private:
+  void Lock(net::PeerNo by);
+  void Unlock();
+  net::PeerNo lockedBy_ = 0;
+  bool enabledBeforeLock_ = true;
+};
+
+// Streams the kinematic flag of the object's body from its owner.
+class KinematicStateView : public Component, public StreamedState {
+  MW_TYPE(KinematicStateView, Component)
+ public:
+  Ref<Body> rb;
+  void WriteState(net::StateWriter& out) override;
+  void ReadState(net::StateReader& in) override;
+
+ protected:
+  void OnCreate() override;
+};
+
+// Only the device that owns a part raises its snap and tells the others, so each device raises
+// one snap per placement; a zone that follows a peer's snap puts the part in place silently.
+class SnapZoneSync : public Component {
+  MW_TYPE(SnapZoneSync, Component)
+ public:
+  MirroredEvent<Ref<Node>> Snapped;
+  MW_FIELD(Snapped)
+  MirroredEvent<Ref<Node>> Unsnapped;
+  MW_FIELD(Unsnapped)
+  MirroredEvent<Ref<Node>> Entered;
+  MW_FIELD(Entered)
+  MirroredEvent<Ref<Node>> Exited;
+  MW_FIELD(Exited)
+  Ref<SnapZone> snapZone;  // the SnapZone of the same object
+
+  void OnSnapped(Ref<Node> object);
+  void OnUnsnapped(Ref<Node> object);
+  void OnEntered(Ref<Node> object);
+  void OnExited(Ref<Node> object);
+
+  void OnSnapRPC(int32_t object);
+  MW_REMOTE(OnSnapRPC)
+  void OnUnsnapRPC(int32_t object);
+  MW_REMOTE(OnUnsnapRPC)
+  void OnEnterRPC(int32_t object);
+  MW_REMOTE(OnEnterRPC)
+  void OnExitRPC(int32_t object);
+  MW_REMOTE(OnExitRPC)
+
+ protected:
+  void OnCreate() override;
+  void OnDestroy() override;
+
+ private:
+  void Send(const char* call, const Node* object);
+  void ReleaseOnPeerGrab();
+  std::set<OwnerShipTransfer*> listening_;
+  bool following_ = false;  // putting a peer's snap in place here
+};
+
+}  // namespace mw

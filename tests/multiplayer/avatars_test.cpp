@@ -1,0 +1,195 @@
+// Avatars as the room shows them: who each participant is, on every device and to those who join
+// later, the speaker icon, the slow-connection warning and the profile screen's picker.
+#include "multiplayer/avatars.h"
+
+#include <cmath>
+
+#include "engine/net/voice.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/controls.h"
+#include "mirror_fixture.h"
+
+namespace mw::test {
+namespace {
+
+constexpr const char* kRig = "templates/avatars.yaml#AvatarRig";
+
+Node* MakeRig(Device& d) {
+  World::Scope scope(d.w);
+  return d.net.Instantiate(kRig, Vec3(d.index, 0, 2));
+}
+
+// Every device's copy of the rig that `owner` made.
+AvatarRenderPolicy* CopyOf(Device& on, Device& owner) {
+  for (auto* p : on.w.FindObjectsOfType<AvatarRenderPolicy>(true))
+    if (on.net.OwnerOf(p->GetComponent<SharedObjectView>()->netId()) == owner.net.localNo()) return p;
+  return nullptr;
+}
+
+bool LogHasOn(const World& w, std::string_view part) {
+  for (auto& l : w.log().lines())
+    if (l.text.find(part) != std::string::npos) return true;
+  return false;
+}
+
+std::string Tag(AvatarRenderPolicy& p) { return p.userNameText->text; }
+bool Star(AvatarRenderPolicy& p) { return p.StarIcon->node().activeInHierarchy(); }
+
+TEST(Avatars, EveryDeviceAndALateJoinerSeeEachParticipantsNameRoleAndAvatar) {
+  Session s(2);
+  Device &trainer = s[0], &a = s[1];
+  trainer.platform->userName = "Meera Nair";
+  trainer.platform->myAvatar = e_Avatars::female2;
+  a.platform->userName = "<b>Arjun</b>";    // a name is shown as written, never as markup
+  a.platform->myAvatar = e_Avatars::male4;  // not offered by the picker: the first model
+  MakeRig(trainer);
+  MakeRig(a);
+  s.Seconds(0.3);
+  Device& late = s.Join(3);
+  s.Seconds(0.3);
+
+  for (Device* d : {&trainer, &a, &late}) {
+    SCOPED_TRACE(d->platform->userName);
+    AvatarRenderPolicy* t = CopyOf(*d, trainer);
+    AvatarRenderPolicy* p = CopyOf(*d, a);
+    ASSERT_TRUE(t && p);
+    EXPECT_EQ(Tag(*t), "Meera Nair");
+    EXPECT_TRUE(Star(*t));
+    EXPECT_EQ(Tag(*p), "<b>Arjun</b>");
+    EXPECT_FALSE(p->userNameText->richText);
+    EXPECT_FALSE(Star(*p));
+    // Another device's copy shows the chosen model; the own copy shows no body at all.
+    EXPECT_EQ(t->shownOption(), d == &trainer ? -1 : 4);
+    EXPECT_EQ(p->shownOption(), d == &a ? -1 : 0);
+    EXPECT_EQ(t->renderer->activeInHierarchy(), d != &trainer);
+  }
+  EXPECT_TRUE(CopyOf(late, trainer)->options[4]->activeInHierarchy());
+  EXPECT_FALSE(CopyOf(late, trainer)->options[0]->activeInHierarchy());
+}
+
+TEST(Avatars, OnlyTheRigsOwnerIsHeardAndOnlyWellFormedNames) {
+  Session s(2);
+  Device &trainer = s[0], &a = s[1];
+  MakeRig(trainer);
+  s.Seconds(0.3);
+  AvatarRenderPolicy* onTrainer = CopyOf(trainer, trainer);
+  AvatarRenderPolicy* onA = CopyOf(a, trainer);
+  ASSERT_TRUE(onTrainer && onA);
+  const std::string before = Tag(*onTrainer);
+  {
+    World::Scope scope(a.w);  // a impersonates the trainer
+    onA->GetComponent<SharedObjectView>()->Send("UpdateUserNameRPC", RemoteTarget::Others, true,
+                                                net::Values{std::string("Impostor"), true, int32_t{1}});
+  }
+  s.Seconds(0.3);
+  EXPECT_EQ(Tag(*onTrainer), before);
+  EXPECT_TRUE(LogHasOn(trainer.w, "only the owner may send it"));
+
+  // From the owner, arguments that do not fit are refused as well.
+  for (net::Values bad : {net::Values{std::string("Meera"), true, int32_t{6}}, net::Values{std::string("Meera"), true},
+                          net::Values{std::string("Meera"), int32_t{1}, int32_t{1}}}) {
+    World::Scope scope(trainer.w);
+    onTrainer->GetComponent<SharedObjectView>()->Send("UpdateUserNameRPC", RemoteTarget::Others, false, bad);
+  }
+  s.Seconds(0.3);
+  EXPECT_EQ(Tag(*onA), before);
+  EXPECT_EQ(onA->shownOption(), 0);
+}
+
+TEST(Avatars, TalkingAndStoppingShowsAndHidesTheSpeakerOnceEverywhere) {
+  Session s(2);
+  Device &trainer = s[0], &a = s[1];
+  MakeRig(a);
+  s.Seconds(0.3);
+  VoiceActivatedIcon* icon = CopyOf(trainer, a)->GetComponent<VoiceActivatedIcon>();
+  VoiceActivatedIcon* own = CopyOf(a, a)->GetComponent<VoiceActivatedIcon>();
+  int changes = 0;
+  bool was = icon->shown();
+  std::vector<float> speech(kVoiceFrame);
+  for (size_t i = 0; i < speech.size(); ++i) speech[i] = 0.3f * std::sin(0.06f * static_cast<float>(i));
+  const std::vector<float> quiet(kVoiceFrame, 0.0f);
+  auto run = [&](const std::vector<float>& samples, double seconds) {
+    for (double end = s.t + seconds; s.t < end - 1e-9;) {
+      a.w.Get<VoiceChat>().PushSamples(samples.data(), samples.size());
+      s.Step();
+      if (icon->shown() != was) ++changes, was = icon->shown();
+    }
+  };
+  run(speech, 0.6);
+  EXPECT_TRUE(icon->shown());
+  EXPECT_TRUE(own->shown());
+  run(quiet, 1.0);
+  EXPECT_FALSE(icon->shown());
+  EXPECT_EQ(changes, 2);
+  // A late joiner hears the kept changes in order and ends with the icon hidden.
+  Device& late = s.Join(3);
+  s.Seconds(0.3);
+  EXPECT_FALSE(CopyOf(late, a)->GetComponent<VoiceActivatedIcon>()->shown());
+}
+
+TEST(Avatars, TheSlowConnectionWarningShowsFromTheLimitAndOnlyToTheRigsOwnUser) {
+  Session s(2, net::LinkShape{.latencyMs = 30});
+  Device &trainer = s[0], &a = s[1];
+  MakeRig(a);
+  MakeRig(trainer);
+  s.Seconds(2.5);
+  AvatarRenderPolicy* own = CopyOf(a, a);
+  AvatarRenderPolicy* peers = CopyOf(a, trainer);
+  const double rtt = a.net.rttMs();
+  ASSERT_GT(rtt, 30);
+  own->maxPingAcceptable = peers->maxPingAcceptable = static_cast<int32_t>(std::floor(rtt));  // ping at the limit
+  s.Step();
+  EXPECT_TRUE(own->highPingShown());
+  EXPECT_TRUE(own->highPingPanel->activeInHierarchy());
+  EXPECT_EQ(own->highPingText->text, std::to_string(static_cast<int64_t>(a.net.rttMs())));
+  EXPECT_FALSE(peers->highPingShown());
+  own->maxPingAcceptable = static_cast<int32_t>(rtt) + 200;
+  s.Step();
+  EXPECT_FALSE(own->highPingShown());
+  EXPECT_FALSE(own->highPingPanel->activeInHierarchy());
+}
+
+TEST(AvatarPicker, ButtonsChooseTheAvatarOrTheRegionAndShowWhichIsChosen) {
+  World w;
+  World::Scope scope(w);
+  Platform* platform = w.CreateNode("Session")->AddComponent<Platform>();
+  std::vector<std::string> regions;
+  AvatarOptionsScript::RegionChosen().Add(nullptr, [&regions](const std::string& r) { regions.push_back(r); });
+  auto group = [&](bool region, int buttons) {
+    Node* g = w.CreateNode(region ? "Regions" : "Avatars");
+    g->AddComponent<Canvas>();
+    for (int i = 0; i < buttons; ++i) {
+      Node* b = w.CreateNode("Option" + std::to_string(i), g);
+      b->AddComponent<UiRect>();
+      b->AddComponent<UiImage>();
+      b->AddComponent<UiButton>();
+      b->AddComponent<SelectAvatar>();
+    }
+    auto* script = g->AddComponent<AvatarOptionsScript>();
+    script->isRegionSelection = region;
+    return script;
+  };
+  AvatarOptionsScript* avatars = group(false, 7);
+  AvatarOptionsScript* region = group(true, 3);
+  platform->myAvatar = e_Avatars::female1;
+  w.Tick(0.02);
+  const Color chosen{0.3f, 1, 0.1f, 1}, plain{1, 1, 1, 1};
+  auto colour = [](AvatarOptionsScript* g, int i) { return g->buttons()[i]->GetComponent<UiImage>()->color; };
+  EXPECT_EQ(colour(avatars, 0), chosen);
+  EXPECT_EQ(platform->myAvatar, e_Avatars::female1) << "showing the first as chosen applies nothing";
+
+  const e_Avatars expected[] = {e_Avatars::male1,   e_Avatars::male2,   e_Avatars::male3, e_Avatars::female1,
+                                e_Avatars::female2, e_Avatars::female3, e_Avatars::male1};
+  for (int i : {4, 6, 1, 5, 0, 3, 2}) {
+    avatars->buttons()[i]->OnSelectThis();  // what its button's click does
+    EXPECT_EQ(platform->myAvatar, expected[i]) << "button " << i;
+    for (int j = 0; j < 7; ++j) EXPECT_EQ(colour(avatars, j), j == i ? chosen : plain);
+  }
+  for (int i : {2, 0, 1}) region->buttons()[i]->OnSelectThis();
+  EXPECT_EQ(regions, (std::vector<std::string>{"asia", "in", "eu"}));
+  EXPECT_EQ(platform->myAvatar, e_Avatars::male3) << "the region group leaves the avatar alone";
+  EXPECT_TRUE(LogHasOn(w, "Chosing: 2"));
+}
+
+}  // namespace
+}  // namespace mw::test

@@ -1,0 +1,315 @@
+// Grabs, touches, snaps, drive values, pointer events and blend-shape ends as every device of a
+// session hears them.
+#include "engine/animation/blend_shapes.h"
+#include "interaction/surface_cleaner.h"
+#include "mirror_fixture.h"
+
+namespace mw::test {
+namespace {
+
+// What one event was heard with on one device, in order.
+template <class T>
+struct Heard {
+  std::vector<T> values;
+  int count() const { return static_cast<int>(values.size()); }
+};
+
+template <class E, class T>
+void Listen(World& w, E& event, Heard<T>& heard) {
+  World::Scope scope(w);
+  event.Add(nullptr, [&heard](T v) { heard.values.push_back(v); });
+}
+
+TEST(GrabMirroring, TouchLendsThePartToTheToucherAndItsGrabReachesEveryDeviceWithItsCopyOfTheHand) {
+  Session s(3);
+  Device &trainer = s[0], &a = s[1], &b = s[2];
+  std::vector<Heard<Ref<Interactor>>> touched(3), grabbed(3);
+  int peerGrabs[3] = {};
+  for (int i = 0; i < 3; ++i) {
+    Listen(s[i].w, s[i].grabSync->Touched, touched[i]);
+    Listen(s[i].w, s[i].grabSync->Grabbed, grabbed[i]);
+    s[i].transfer->Grabbed.Add(nullptr, [&peerGrabs, i] { ++peerGrabs[i]; });
+  }
+
+  a.Touch();
+  s.Seconds(0.2);
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(touched[i].count(), 1) << "device " << i;
+    EXPECT_EQ(touched[i].values[0].raw(), s[i].hands[1]) << "each device names its own copy of a's hand";
+    EXPECT_EQ(s[i].net.OwnerOf(kPart), a.net.localNo());
+  }
+  EXPECT_NE(a.part->GetComponent<InteractableOwnerTag>(), nullptr);
+  EXPECT_EQ(b.part->GetComponent<InteractableOwnerTag>(), nullptr);
+  EXPECT_TRUE(a.part->enabled());
+  EXPECT_FALSE(b.part->enabled());  // inert while a touches it
+  EXPECT_FALSE(trainer.part->enabled());
+
+  {
+    World::Scope scope(a.w);
+    a.hand().Grab(*a.part);
+  }
+  s.Seconds(0.2);
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(grabbed[i].count(), 1) << "device " << i;
+    EXPECT_EQ(grabbed[i].values[0].raw(), s[i].hands[1]);
+  }
+  EXPECT_EQ(peerGrabs[0], 1);
+  EXPECT_EQ(peerGrabs[1], 0);  // the grabbing device does not tell itself
+  EXPECT_EQ(peerGrabs[2], 1);
+
+  {
+    World::Scope scope(a.w);
+    a.hand().ForceRelease();
+  }
+  a.Untouch();
+  s.Seconds(0.2);
+  EXPECT_TRUE(b.part->enabled());
+  EXPECT_TRUE(trainer.part->enabled());
+  EXPECT_EQ(a.part->GetComponent<InteractableOwnerTag>(), nullptr);
+}
+
+TEST(GrabMirroring, APeersLockIsKeptApartFromTheStepsSwitchAndGoesWithThePeer) {
+  Session s(3);
+  Device &trainer = s[0], &a = s[1], &b = s[2];
+  trainer.part->SetGrabbable(false);  // the trainer's step has not offered the part yet
+  a.Touch();
+  s.Seconds(0.2);
+  a.Untouch();
+  s.Seconds(0.2);
+  EXPECT_TRUE(trainer.part->enabled());
+  EXPECT_FALSE(trainer.part->isGrabbable) << "a peer's end of touch does not offer the part";
+
+  // One participant's end of touch lifts no other participant's lock.
+  b.Touch();
+  s.Seconds(0.2);
+  ASSERT_FALSE(trainer.part->enabled());
+  EXPECT_EQ(trainer.transfer->lockedBy(), b.net.localNo());
+  {
+    World::Scope scope(a.w);
+    a.transfer->OnUntouch();
+  }
+  s.Seconds(0.2);
+  EXPECT_FALSE(trainer.part->enabled());
+
+  b.net.LeaveRoom();  // leaves while touching
+  s.Seconds(0.3);
+  EXPECT_TRUE(trainer.part->enabled());
+  EXPECT_TRUE(a.part->enabled());
+  EXPECT_EQ(a.transfer->lockedBy(), 0u);
+}
+
+TEST(GrabMirroring, OutsideASessionEventsStayOnTheDevice) {
+  Session s(2);
+  s[0].platform->multiplayerEnabled = false;
+  Heard<Ref<Interactor>> here, there;
+  Listen(s[0].w, s[0].grabSync->Grabbed, here);
+  Listen(s[1].w, s[1].grabSync->Grabbed, there);
+  {
+    World::Scope scope(s[0].w);
+    s[0].hand().Grab(*s[0].part);
+  }
+  s.Seconds(0.2);
+  EXPECT_EQ(here.count(), 1);
+  EXPECT_EQ(there.count(), 0);
+  EXPECT_EQ(s[1].grabSync->Grabbed.keptCount(), 0u);
+}
+
+TEST(SnapMirroring, TheOwnersSnapIsRaisedOnceOnEveryDeviceAndTakingThePartOutIsToo) {
+  Session s(3);
+  Device &trainer = s[0], &a = s[1], &b = s[2];
+  std::vector<Heard<Ref<Node>>> snapped(3), unsnapped(3);
+  for (int i = 0; i < 3; ++i) {
+    Listen(s[i].w, s[i].zoneSync->Snapped, snapped[i]);
+    Listen(s[i].w, s[i].zoneSync->Unsnapped, unsnapped[i]);
+  }
+  a.Touch();
+  s.Seconds(0.1);
+  {
+    World::Scope scope(a.w);
+    a.hand().Grab(*a.part);
+    a.part->node().SetPosition(a.zone->node().position());
+    a.hand().ForceRelease();
+  }
+  a.Untouch();
+  s.Seconds(0.2);
+  // A step that snaps the part on every device: only its owner's zone reports it.
+  for (int i : {0, 2}) {
+    World::Scope scope(s[i].w);
+    s[i].zone->Snap();
+  }
+  s.Seconds(0.2);
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(snapped[i].count(), 1) << "device " << i;
+    EXPECT_EQ(snapped[i].values[0].raw(), &s[i].part->node());
+    EXPECT_TRUE(s[i].zone->isSnapped()) << "the part sits in every device's zone";
+  }
+
+  // b takes the part out: every zone lets it go, and each device hears one unsnap.
+  b.Touch();
+  s.Seconds(0.1);
+  {
+    World::Scope scope(b.w);
+    b.hand().Grab(*b.part);
+  }
+  s.Seconds(0.2);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(unsnapped[i].count(), 1) << "device " << i;
+    EXPECT_FALSE(s[i].zone->isSnapped()) << "device " << i;
+  }
+  EXPECT_EQ(snapped[0].count(), 1);
+  (void)trainer;
+}
+
+TEST(SnapMirroring, AnEventThatArrivesBeforeItsStepIsKeptAndDeliveredOnceAfterTheStepSubscribes) {
+  Session s(2);
+  Device &a = s[0], &b = s[1];
+  {
+    World::Scope scope(a.w);
+    a.zone->Snap();  // b's step has not begun yet
+  }
+  s.Seconds(0.2);
+  EXPECT_EQ(b.zoneSync->Snapped.keptCount(), 1u);
+
+  Heard<Ref<Node>> first, second;
+  Listen(b.w, b.zoneSync->Snapped, first);
+  EXPECT_EQ(first.count(), 0) << "not inside the subscription itself";
+  s.Step();
+  ASSERT_EQ(first.count(), 1);
+  EXPECT_EQ(first.values[0].raw(), &b.part->node());
+  Listen(b.w, b.zoneSync->Snapped, second);
+  s.Seconds(0.1);
+  EXPECT_EQ(first.count(), 1);
+  EXPECT_EQ(second.count(), 0) << "delivered once";
+}
+
+TEST(WipeMirroring, AFinishedWipeThatComesEarlyIsKeptForItsOwnSurfaceOnly) {
+  Session s(2);
+  SurfaceCleaner* surfaces[2][2];
+  for (int d = 0; d < 2; ++d)
+    for (int k = 0; k < 2; ++k) {
+      World::Scope scope(s[d].w);
+      Node* n = s[d].w.CreateNode("Surface" + std::to_string(k));
+      Share(s[d].w, n, 60 + k);
+      surfaces[d][k] = n->AddComponent<SurfaceCleaner>();
+      surfaces[d][k]->progCircle = n->AddComponent<ProgressCircle>();
+    }
+  {
+    World::Scope scope(s[0].w);  // the wipe of surface 0 finishes on the trainer's device, as the surface sends it
+    surfaces[0][0]->GetComponent<SharedObjectView>()->Send("CleaningDoneRPC", RemoteTarget::Others);
+  }
+  s.Seconds(0.2);
+  int other = 0, own = 0;
+  {
+    World::Scope scope(s[1].w);
+    surfaces[1][1]->Cleaned.Add(nullptr, [&other] { ++other; });
+  }
+  s.Seconds(0.1);
+  EXPECT_EQ(other, 0) << "another surface's wipe does not count";
+  {
+    World::Scope scope(s[1].w);
+    surfaces[1][0]->Cleaned.Add(nullptr, [&own] { ++own; });
+  }
+  s.Seconds(0.1);
+  EXPECT_EQ(own, 1);
+}
+
+TEST(DriveMirroring, ValuesArriveAsSentAndTheFlagsGateOnlyTheSender) {
+  Session s(2);
+  Device &a = s[0], &b = s[1];
+  Heard<float> valueA, valueB, stepA, stepB;
+  Listen(a.w, a.handleSync->ValueChanged, valueA);
+  Listen(b.w, b.handleSync->ValueChanged, valueB);
+  Listen(a.w, a.handleSync->StepValueChanged, stepA);
+  Listen(b.w, b.handleSync->StepValueChanged, stepB);
+  a.handleSync->isStepValueChangedActive = false;
+  b.handleSync->isValueChangedActive = false;  // gates b's own drive, not what a sends
+  {
+    World::Scope scope(a.w);
+    a.handle->SetValue(37.125f);
+  }
+  s.Seconds(0.2);
+  ASSERT_EQ(valueA.count(), 1);
+  EXPECT_EQ(valueB.values, valueA.values) << "the same single-precision value";
+  EXPECT_EQ(stepA.count(), 0);
+  EXPECT_EQ(stepB.count(), 0);
+  {
+    World::Scope scope(b.w);
+    b.handle->SetValue(-45);
+  }
+  s.Seconds(0.2);
+  EXPECT_EQ(valueB.count(), 1) << "b's own value change is not raised";
+  ASSERT_GE(stepA.count(), 1) << "a step value sent by b is raised on a";
+  EXPECT_EQ(stepA.values, stepB.values);
+}
+
+TEST(PointerMirroring, EachEventArrivesAsItselfWithTheReceiversCopyOfTheTarget) {
+  std::vector<std::string> heard;  // outlives the devices, whose pointers report as they go
+  PointerHitData got;
+  Session s(2);
+  Device &a = s[0], &b = s[1];
+  auto note = [&heard](const char* what) {
+    return [&heard, what](PointerHitData d) {
+      heard.push_back(std::string(what) + " " + (d.target.valid() ? d.target->name() : "nothing"));
+    };
+  };
+  {
+    World::Scope scope(b.w);
+    b.pointerSync->Activated.Add(nullptr, note("Activated"));
+    b.pointerSync->Deactivated.Add(nullptr, note("Deactivated"));
+    b.pointerSync->Selected.Add(nullptr, note("Selected"));
+  }
+  PointerHitData hit;
+  hit.target = a.w.Find("Target");
+  hit.point = {0.25f, 1.5f, -2};
+  hit.distance = 2.5f;
+  {
+    World::Scope scope(a.w);
+    a.pointer->Activated.Raise(PointerHitData{});
+    a.pointer->Selected.Raise(hit);
+    a.pointer->Deactivated.Raise(PointerHitData{});
+  }
+  s.Seconds(0.2);
+  EXPECT_EQ(heard, (std::vector<std::string>{"Activated nothing", "Selected Target", "Deactivated nothing"}));
+  {
+    World::Scope scope(b.w);
+    b.pointerSync->Selected.Add(nullptr, [&got](PointerHitData d) { got = d; });
+  }
+  {
+    World::Scope scope(a.w);
+    a.pointer->Selected.Raise(hit);
+  }
+  s.Seconds(0.2);
+  EXPECT_EQ(got.target.raw(), b.w.Find("Target"));
+  EXPECT_EQ(got.point, hit.point);
+  EXPECT_EQ(got.distance, 2.5f);
+}
+
+TEST(BlendShapeMirroring, ARunTakesASecondAndItsEndIsHeardOnceOnEachDevice) {
+  Session s(2);
+  BlendShapes* shapes[2];
+  BlendShapeSet* mesh = nullptr;
+  int ends[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    World::Scope scope(s[i].w);
+    Node* prop = s[i].w.CreateNode("Clamp");
+    Share(s[i].w, prop, kProp);
+    shapes[i] = prop->AddComponent<BlendShapes>();
+    shapes[i]->blendAnim.Add(nullptr, [&ends, i] { ++ends[i]; });
+    if (i == 0) (mesh = prop->AddComponent<BlendShapeSet>())->AddShape("Tightened");
+  }
+  {
+    World::Scope scope(s[0].w);
+    shapes[0]->CallCoroutine(mesh, 0);
+  }
+  EXPECT_EQ(mesh->GetWeight(0), 100);
+  s.Seconds(0.5);
+  EXPECT_NEAR(mesh->GetWeight(0), 50, 3);
+  EXPECT_EQ(ends[0], 0);
+  s.Seconds(0.7);
+  EXPECT_EQ(mesh->GetWeight(0), 0);
+  EXPECT_EQ(ends[0], 1);
+  EXPECT_EQ(ends[1], 1);
+}
+
+}  // namespace
+}  // namespace mw::test
