@@ -553,6 +553,7 @@ void MainMenuManager::OnRoomJoined() {
   }
   if (PrologueVoiceOvers* vo = prologueVO.tryGet()) vo->StopVoiceOverSet();
   OpenScreen(e_ScreenNames::none);
+  Show(bottomPanel, false);  // the menu's bar stays out of the sim
 }
 
 void MainMenuManager::OnRoomSceneLoaded() {
@@ -643,6 +644,7 @@ void MainMenuManager::OnSceneSelected(int32_t index) {
       // The same calls run on this device alone.
       if (NetworkManager* rooms = NetworkManager::Instance()) rooms->GoOffline();
       OpenScreen(e_ScreenNames::none);
+      Show(bottomPanel, false);  // the menu's bar stays out of the sim
       selectedSimIndex = index;
       LoadAsyncScene(sceneNames[static_cast<size_t>(index)]);
       break;
@@ -720,6 +722,7 @@ void MainMenuManager::onMainMenuLoaded() { SceneLoaded.RemoveAll(this); }
 
 void MainMenuManager::BackToMainMenu() {
   justGotBack = true;
+  if (bottomPanelEnabled) Show(bottomPanel, true);
   Platform* p = platform();
   if (p && p->multiplayerEnabled) {
     OnModeSelect(e_ModeNames::Multiplayer);

@@ -22,12 +22,14 @@ TEST(MenuSimStart, AnEntryStartsItsSimOnItsOwnAndTheExitComesBackToTheList) {
   EXPECT_EQ(d.menu->selectedModuleIndex, 2);
   EXPECT_EQ(d.platform->GetCurrentModuleIndex(), 2);
   EXPECT_FALSE(d.At("MainMenu/SimListPanel").activeSelf()) << "the menu's screens stay out of the sim";
+  EXPECT_FALSE(d.At("MainMenu/BottomBar").activeSelf()) << "and so does its bar";
   EXPECT_NE(walkthrough::Find(d.w, "Bay"), nullptr);
 
   // The in-sim menu's exit: back at the menu, on the list of the mode, with no second menu.
   d.trainee->Seconds(0.5);
   ASSERT_TRUE(d.Press("PersistentMenu/SideIcons/ExitIcon"));
   ASSERT_TRUE(d.OnScreen(e_ScreenNames::simList));
+  EXPECT_TRUE(d.At("MainMenu/BottomBar").activeSelf());
   // Once the menu scene is in again, its own copy of the menu has given way to the kept one.
   auto menus = [&] {
     int n = 0;
@@ -35,7 +37,8 @@ TEST(MenuSimStart, AnEntryStartsItsSimOnItsOwnAndTheExitComesBackToTheList) {
     return n;
   };
   ASSERT_TRUE(d.trainee->Until([&] { return walkthrough::Find(d.w, "Hall") && !walkthrough::Find(d.w, "Bay"); }, 10));
-  d.trainee->Frames(2);
+  EXPECT_TRUE(d.trainee->Until([&] { return menus() == 1; }, 10)) << menus() << " menus";
+  d.trainee->Seconds(1);
   EXPECT_EQ(menus(), 1);
   EXPECT_EQ(d.menu, MainMenuManager::Instance());
 }

@@ -25,7 +25,12 @@
 #include "engine/render/camera.h"
 #include "engine/render/gpu/gpu.h"
 #include "engine/scene/node.h"
+#include "core/audio_manager.h"
+#include "core/step_manager.h"
 #include "engine/toolkit/hand_pointers.h"
+#include "engine/toolkit/interactable.h"
+#include "engine/toolkit/interactor.h"
+#include "engine/toolkit/snap_zone.h"
 #include "engine/ui/fonts.h"
 #include "engine/ui/gpu/ui_drawer.h"
 #include "engine/ui/scroll_view.h"
@@ -67,6 +72,9 @@ const std::vector<std::string> kSims = {"legacy-bottom-basket",
                                         "legacy-vesk-tray-tour",
                                         "legacy-manway-tour"};
 
+// The example sim is not in the shipped menu: its run gives the menu a list of its own.
+constexpr const char* kExample = "example";
+
 enum class Style { Careful, Hasty, Clumsy };
 
 struct Options {
@@ -105,7 +113,7 @@ class Recorder {
   void Flush() {
     const auto& lines = w_.log().lines();
     for (; logged_ < lines.size(); ++logged_)
-      if (trace_) trace_ << w_.time() << " 0 log " << lines[logged_].text << "\n";
+      if (trace_) trace_ << lines[logged_].time << " 0 log " << lines[logged_].text << "\n";
   }
   void Shot(const std::string& what) {
     Flush();
@@ -165,6 +173,12 @@ class Run {
     for (const std::string& e : load->errors()) std::fprintf(stderr, "%s\n", e.c_str());
     ok_ = load->ok() && (menu_ = MainMenuManager::Instance()) && (platform_ = Platform::Instance());
     if (ok_) platform_->GetQorvApi()->baseUrl = platformBase;
+    if (ok_ && o_.sim == kExample) {
+      menu_->simNames = {"Example assembly"};
+      menu_->sceneNames = {"example"};
+      menu_->prefabs = {{"templates/example_sim.yaml", "ExampleAssembly"}};
+      menu_->simImage.clear();
+    }
   }
   ~Run() { fs::remove_all(data_); }
 
@@ -184,7 +198,9 @@ class Run {
       // A slip of the finger first; the message is read and closed, and the PIN entered again.
       Fill("MainMenu/PinPanel/Pin", pin_ == "0000" ? "1111" : "0000");
       Press("MainMenu/PinPanel/Submit");
-      if (!trainee_->Until([&] { return Find("MainMenu/ErrorPanel").activeSelf(); }, 10)) {
+      bool told = false;
+      for (int i = 0; i < 60 * 20 && !(told = Find("MainMenu/ErrorPanel").activeSelf()); ++i) Step(1);
+      if (!told) {
         why = "a wrong PIN brought no message";
         return false;
       }
@@ -225,13 +241,160 @@ class Run {
     }
     const auto t0 = Clock::now();
     Press(entry);
-    if (!trainee_->Until([&] { return menu_->activeSim.valid(); }, 30)) {
+    // The scene is read on a worker thread: the frames wait for it as a person waits for a load.
+    bool started = false;
+    for (int i = 0; i < 30000 && !(started = menu_->activeSim.valid()); ++i) {
+      Step(1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (!started) {
       why = "the sim did not start after its entry was pressed";
       return false;
     }
     loadMs_ = std::max(loadMs_, Ms(Clock::now() - t0));
     recorder_->Shot("sim-started");
     return true;
+  }
+
+  // Works the sim as a person does until its last step has run its last action; false with the
+  // step it waits in and for what.
+  bool WalkSim(std::string& why) {
+    Node* root = menu_->activeSim.tryGet();
+    StepManager* steps = root ? root->GetComponentInChildren<StepManager>() : nullptr;
+    if (!steps) {
+      why = "the sim has no step list";
+      return false;
+    }
+    const int count = static_cast<int>(steps->_steps.size());
+    std::vector<int> entered;
+    double quietSince = -1;
+    for (int frame = 0; frame < 60 * 600; ++frame) {
+      StepScriptBase* now = steps->current();
+      const int index = now ? now->stepindex : -1;
+      if (index >= 0 && (entered.empty() || entered.back() != index)) {
+        entered.push_back(index);
+        recorder_->Shot("step-" + std::to_string(index));
+      }
+      // At the last step's last internal step, once nothing more is said, the sim is done.
+      const InternalStepsHandler* h = now ? now->internalStepHandler() : nullptr;
+      const bool lastAction = index == count - 1 && h && h->currentStep() >= LastInternalStep(*now);
+      if (lastAction || !now) {
+        if (Speaking() || Holding()) {
+          quietSince = -1;
+        } else if (quietSince < 0) {
+          quietSince = w_.time();
+        } else if (w_.time() - quietSince > 5) {
+          break;
+        }
+      }
+      if (!Act()) Step(1);
+    }
+    std::vector<int> want(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) want[static_cast<size_t>(i)] = i;
+    if (entered != want) {
+      StepScriptBase* now = steps->current();
+      why = "the sim waits in step " + std::to_string(now ? now->stepindex : -1) + " (" +
+            (now && now->typeInfo() ? now->typeInfo()->name : std::string("none")) + ")";
+      if (now && now->internalStepHandler())
+        why += ", internal step " + std::to_string(now->internalStepHandler()->currentStep());
+      why += ", for a part to take or place that the trainee cannot see";
+      return false;
+    }
+    recorder_->Shot("sim-end");
+    return true;
+  }
+
+  // The index of a step's last internal step (0 for a step without any).
+  static int LastInternalStep(const StepScriptBase& s) {
+    const InternalStepsHandler* h = s.internalStepHandler();
+    return h ? std::max(0, static_cast<int>(h->values().size()) - 2) : 0;  // the values end with None
+  }
+  bool Speaking() {
+    for (AudioManager* a : AllOf<AudioManager>())
+      if (a->audioSource && a->audioSource->isPlaying()) return true;
+    return false;
+  }
+  bool Holding() { return w_.Get<XrInput>().held(Hand::Right) != nullptr; }
+  template <class T>
+  std::vector<T*> AllOf() {
+    std::vector<T*> all;
+    for (Node* r : w_.roots())
+      for (T* c : r->GetComponentsInChildren<T>()) all.push_back(c);
+    return all;
+  }
+
+  // One thing a person would do now, if there is one: put a held part into its shown zone, or
+  // take a part that is there to be taken. A careful trainee first hears the prompt out.
+  bool Act() {
+    if (o_.style == Style::Careful && Speaking()) return false;
+    Interactor* hand = RightHand();
+    if (!hand) return false;
+    if (Interactable* held = hand->grabbedObject()) {
+      for (SnapZone* z : AllOf<SnapZone>())
+        if (z->part.tryGet() == held && !z->isSnapped()) {
+          MoveHandTo(z->node().position() + Vec3(0, 0.03f, 0));
+          script_->state.hand(Hand::Right).grip = 0;
+          Step(20);
+          return true;
+        }
+      return false;  // held until its zone shows
+    }
+    for (SnapZone* z : AllOf<SnapZone>(true)) {
+      Interactable* part = z->part.tryGet();
+      if (!part || z->isSnapped() || !part->node().activeInHierarchy() || !part->isGrabbable) continue;
+      HandSample& h = script_->state.hand(Hand::Right);
+      h.grip = 0;
+      MoveHandTo(part->node().position());
+      h.grip = 1;
+      Step(6);
+      return true;
+    }
+    return false;
+  }
+  template <class T>
+  std::vector<T*> AllOf(bool includeInactive) {
+    std::vector<T*> all;
+    for (Node* r : w_.roots())
+      for (T* c : r->GetComponentsInChildren<T>(includeInactive)) all.push_back(c);
+    return all;
+  }
+  Interactor* RightHand() {
+    for (Interactor* i : AllOf<Interactor>())
+      if (i->hand == Hand::Right) return i;
+    return nullptr;
+  }
+  // Walks so that the point is within a comfortable reach, then moves the hand there at a
+  // person's pace; the hand never strays beyond 0.9 m of the head.
+  void MoveHandTo(const Vec3& world) {
+    const Mat4 toTracking = glm::inverse(w_.Get<XrInput>().trackingToWorld());
+    const Vec3 target = Vec3(toTracking * Vec4(world, 1));
+    Pose& head = script_->state.head;
+    Vec3 flat = target - head.position;
+    flat.y = 0;
+    // A step up to the work, bending over it when it lies low.
+    const float reach = 0.35f;
+    const float headHeight = std::clamp(target.y + 0.65f, 1.1f, 1.7f);
+    if (glm::length(flat) > reach || std::abs(head.position.y - headHeight) > 0.01f) {
+      Vec3 to = glm::length(flat) > reach ? head.position + flat - glm::normalize(flat) * reach : head.position;
+      to.y = headHeight;
+      const int steps = std::max(1, static_cast<int>(glm::length(to - head.position) / 1.0f / trainee_->dt));
+      const Vec3 from = head.position;
+      for (int i = 1; i <= steps; ++i) {
+        head.position = glm::mix(from, to, static_cast<float>(i) / static_cast<float>(steps));
+        Step(1);
+      }
+    }
+    head.rotation = glm::quatLookAtLH(glm::normalize(target - head.position), Vec3(0, 1, 0));
+    HandSample& h = script_->state.hand(Hand::Right);
+    const Vec3 from = h.pose.position;
+    Vec3 to = target;
+    if (glm::length(to - head.position) > 0.9f) to = head.position + glm::normalize(to - head.position) * 0.9f;
+    const int steps = std::max(1, static_cast<int>(glm::length(to - from) / 0.8f / trainee_->dt));
+    for (int i = 1; i <= steps; ++i) {
+      h.pose.position = glm::mix(from, to, static_cast<float>(i) / static_cast<float>(steps));
+      h.aim = h.pose;
+      Step(1);
+    }
   }
 
   void PrintStats(double realSeconds) {
@@ -384,14 +547,16 @@ int main(int argc, char** argv) {
     auto load = SceneLoader(ContentRoot()).Load(w, "menu");
     MainMenuManager* menu = load->ok() ? MainMenuManager::Instance() : nullptr;
     if (!menu) return Fail("the menu cannot be opened");
+    std::printf("%-26s %s\n", kExample, "ready (a sim list of its own)");
     for (size_t i = 0; i < kSims.size(); ++i)
       std::printf("%-26s %s\n", kSims[i].c_str(),
                   menu->IsSimAvailable(static_cast<int32_t>(i)) ? "ready" : "not in this version");
     return 0;
   }
   const auto it = std::find(kSims.begin(), kSims.end(), o.sim);
-  if (it == kSims.end()) return Fail("no sim named '" + o.sim + "'; walkthrough --list names them", 2);
-  const int index = static_cast<int>(it - kSims.begin());
+  if (it == kSims.end() && o.sim != kExample)
+    return Fail("no sim named '" + o.sim + "'; walkthrough --list names them", 2);
+  const int index = o.sim == kExample ? 0 : static_cast<int>(it - kSims.begin());
 
   // A platform of the run's own, with one trainee whose PIN only this run knows.
   const fs::path platformDir = fs::temp_directory_path() / ("walkthrough-platform-" + std::to_string(::getpid()));
@@ -411,14 +576,11 @@ int main(int argc, char** argv) {
     Run run(o, base, platformDir, "walker", pin);
     if (!run.ok()) return Fail("the menu cannot be opened");
     std::string why;
-    if (!run.SignIn(why) || !run.Choose(index, why)) {
+    if (!run.SignIn(why) || !run.Choose(index, why) || !run.WalkSim(why)) {
       std::fprintf(stderr, "walkthrough: %s: %s\n", o.sim.c_str(), why.c_str());
       status = 1;
     } else {
-      // Reaching the sim is not finishing it: the steps are walked by the sims' own drills.
-      std::fprintf(stderr, "walkthrough: %s: signed in and started on its own; its steps are not walked yet\n",
-                   o.sim.c_str());
-      status = 1;
+      std::printf("%s: every step ran once, in order, to the sim's end\n", o.sim.c_str());
     }
     if (run.scriptFailures() > 0) {
       std::fprintf(stderr, "walkthrough: %d script failures\n", run.scriptFailures());
