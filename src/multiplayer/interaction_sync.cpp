@@ -101,7 +101,9 @@ void OwnerShipTransfer::OnCreate() {
   net.ParticipantLeft.Add(this, [this](const net::Participant& p) {
     if (lockedBy_ && p.no == lockedBy_) Unlock();
   });
+  // Locks belong to a room: none survives leaving it.
   net.Disconnected.Add(this, [this] { Unlock(); });
+  net.RoomJoined.Add(this, [this] { Unlock(); });
 }
 
 void OwnerShipTransfer::OnDestroy() {
@@ -113,6 +115,7 @@ void OwnerShipTransfer::OnDestroy() {
   if (auto* net = world().Find<NetClient>()) {
     net->ParticipantLeft.RemoveAll(this);
     net->Disconnected.RemoveAll(this);
+    net->RoomJoined.RemoveAll(this);
   }
 }
 
