@@ -135,7 +135,8 @@ void OwnerShipTransfer::OnTouch() {
 }
 
 void OwnerShipTransfer::OnUntouch() {
-  if (auto* tag = GetComponent<InteractableOwnerTag>()) world().Destroy(tag);
+  // While the object itself goes, the tag goes with it.
+  if (auto* tag = GetComponent<InteractableOwnerTag>(); tag && !node().destroyed()) world().Destroy(tag);
   auto* net = world().Find<NetClient>();
   const int32_t me = net ? static_cast<int32_t>(net->localNo()) : 0;
   if (auto* v = ViewOn(node())) v->Send("EnableGrab", RemoteTarget::Others, false, net::Values{me});
