@@ -2,8 +2,11 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
+
 #include "engine/net/net_client.h"
 #include "engine/net/voice.h"
+#include "engine/render/camera.h"
 #include "engine/scene/node.h"
 #include "engine/ui/controls.h"
 #include "multiplayer/shared_object_view.h"
@@ -144,6 +147,18 @@ void AvatarRenderPolicy::CheckPing() {
     isHighPingMessageActive = true;
     if (auto* t = highPingText.tryGet()) t->SetText(std::to_string(static_cast<int64_t>(ping)));
   }
+}
+
+// ---- FaceTheViewer ----
+
+void FaceTheViewer::OnLateUpdate() {
+  Camera* cam = ScreenCamera(world());
+  if (!cam) return;
+  Vec3 away = node().position() - cam->node().position();
+  away.y = 0;
+  if (glm::dot(away, away) < 1e-6f) return;
+  // A panel faces its own -Z: its +Z points away from the reader.
+  node().SetRotation(glm::angleAxis(std::atan2(away.x, away.z), Vec3(0, 1, 0)));
 }
 
 // ---- SelectAvatar ----

@@ -92,6 +92,15 @@ class AvatarShowcase : public Component {
   bool shown_ = false;
 };
 
+// Keeps a panel turned about the vertical toward the device's screen camera, so that a name tag
+// reads from wherever one stands.
+class FaceTheViewer : public Component {
+  MW_TYPE(FaceTheViewer, Component)
+
+ protected:
+  void OnLateUpdate() override;
+};
+
 // An option button of the picker: raises OnSelected with its index when clicked.
 class SelectAvatar : public Component {
   MW_TYPE(SelectAvatar, Component)

@@ -101,7 +101,9 @@ void OwnerShipTransfer::OnCreate() {
   net.ParticipantLeft.Add(this, [this](const net::Participant& p) {
     if (lockedBy_ && p.no == lockedBy_) Unlock();
   });
+  // Locks belong to a room: none survives leaving it.
   net.Disconnected.Add(this, [this] { Unlock(); });
+  net.RoomJoined.Add(this, [this] { Unlock(); });
 }
 
 void OwnerShipTransfer::OnDestroy() {
@@ -113,6 +115,7 @@ void OwnerShipTransfer::OnDestroy() {
   if (auto* net = world().Find<NetClient>()) {
     net->ParticipantLeft.RemoveAll(this);
     net->Disconnected.RemoveAll(this);
+    net->RoomJoined.RemoveAll(this);
   }
 }
 
@@ -132,7 +135,8 @@ void OwnerShipTransfer::OnTouch() {
 }
 
 void OwnerShipTransfer::OnUntouch() {
-  if (auto* tag = GetComponent<InteractableOwnerTag>()) world().Destroy(tag);
+  // While the object itself goes, the tag goes with it.
+  if (auto* tag = GetComponent<InteractableOwnerTag>(); tag && !node().destroyed()) world().Destroy(tag);
   auto* net = world().Find<NetClient>();
   const int32_t me = net ? static_cast<int32_t>(net->localNo()) : 0;
   if (auto* v = ViewOn(node())) v->Send("EnableGrab", RemoteTarget::Others, false, net::Values{me});

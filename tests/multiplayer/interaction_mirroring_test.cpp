@@ -1,6 +1,7 @@
 // Grabs, touches, snaps, drive values, pointer events and blend-shape ends as every device of a
 // session hears them.
 #include "engine/animation/blend_shapes.h"
+#include "engine/physics/body.h"
 #include "interaction/surface_cleaner.h"
 #include "mirror_fixture.h"
 
@@ -114,6 +115,25 @@ TEST(GrabMirroring, OutsideASessionEventsStayOnTheDevice) {
   EXPECT_EQ(s[1].grabSync->Grabbed.keptCount(), 0u);
 }
 
+TEST(GrabMirroring, TheOwnersKinematicFlagStreamsToTheOthers) {
+  Session s(2);
+  Body* bodies[2];
+  for (int i = 0; i < 2; ++i) {
+    World::Scope scope(s[i].w);
+    bodies[i] = s[i].part->node().AddComponent<Body>();
+    s[i].part->node().AddComponent<KinematicStateView>();
+  }
+  s[1].Touch();  // the toucher becomes the owner
+  s.Seconds(0.2);
+  for (bool kinematic : {true, false}) {
+    bodies[1]->SetKinematic(kinematic);
+    bodies[0]->SetKinematic(!kinematic);
+    s.Seconds(0.3);
+    EXPECT_EQ(bodies[0]->isKinematic, kinematic);
+    EXPECT_EQ(bodies[1]->isKinematic, kinematic) << "the owner is not overwritten";
+  }
+}
+
 TEST(SnapMirroring, TheOwnersSnapIsRaisedOnceOnEveryDeviceAndTakingThePartOutIsToo) {
   Session s(3);
   Device &trainer = s[0], &a = s[1], &b = s[2];
@@ -163,6 +183,7 @@ TEST(SnapMirroring, TheOwnersSnapIsRaisedOnceOnEveryDeviceAndTakingThePartOutIsT
 TEST(SnapMirroring, AnEventThatArrivesBeforeItsStepIsKeptAndDeliveredOnceAfterTheStepSubscribes) {
   Session s(2);
   Device &a = s[0], &b = s[1];
+  b.zone->node().SetActive(false);  // hidden objects hear calls too
   {
     World::Scope scope(a.w);
     a.zone->Snap();  // b's step has not begun yet
