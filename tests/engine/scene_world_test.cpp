@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/scene/world.h"
 
 namespace mw {
@@ -100,6 +102,36 @@ TEST(World, ADestroyedSubtreeIsDisabledFromTheTopSoAChildCanBeTakenOut) {
                                              "grip disable", "grip destroy", "part destroy"}));
   EXPECT_EQ(hand->parent(), keeper);
   EXPECT_TRUE(hand->activeInHierarchy());
+}
+
+TEST(World, AComponentDestroyedWhileItsObjectGoesGoesWithTheObjectOnce) {
+  Log::SetDefaultEcho(false);
+  std::vector<std::string> trace;
+  World w;
+  World::Scope s(w);
+  Node* part = w.CreateNode("part");
+  // The first component's destruction hook also asks for its sibling to go.
+  struct Tidier : Probe {
+    Component* sibling = nullptr;
+    void OnDestroy() override {
+      Probe::OnDestroy();
+      world().Destroy(sibling);
+    }
+  };
+  auto* sibling = part->AddComponent<Probe>();
+  sibling->trace = &trace;
+  sibling->id = "sibling";
+  auto* t = part->AddComponent<Tidier>();
+  t->trace = &trace;
+  t->id = "tidier";
+  t->sibling = sibling;
+  w.Tick(0.01);
+  trace.clear();
+  w.Destroy(part);
+  w.Tick(0.01);
+  w.Tick(0.01);
+  EXPECT_EQ(std::count(trace.begin(), trace.end(), "sibling destroy"), 1);
+  EXPECT_EQ(std::count(trace.begin(), trace.end(), "tidier destroy"), 1);
 }
 
 TEST(World, LookupsByNameTagAndTypeDepthFirst) {

@@ -51,7 +51,8 @@ TEST(ExampleSim, TheProcessorAndTheMemoryGoIntoTheirSlotsOneStepAfterTheOther) {
   b.Seconds(10.5);  // the welcome, then the processor's step
   ASSERT_EQ(b.step(), 1);
   ASSERT_TRUE(b.At("ExampleAssembly/Bench/CPU").activeInHierarchy());
-  EXPECT_FALSE(b.At("ExampleAssembly/Bench/MotherBoard/CPUSlot").activeSelf()) << "the slot shows once the processor is taken";
+  EXPECT_FALSE(b.At("ExampleAssembly/Bench/MotherBoard/CPUSlot").activeSelf())
+      << "the slot shows once the processor is taken";
   b.Carry(b.At("ExampleAssembly/Bench/CPU"), b.At("ExampleAssembly/Bench/MotherBoard/CPUSlot"));
   EXPECT_TRUE(b.At("ExampleAssembly/Bench/MotherBoard/CPUSlot").GetComponent<SnapZone>()->isSnapped());
   EXPECT_FALSE(b.At("ExampleAssembly/Bench/MotherBoard/CPUSlot/Glow").activeSelf());

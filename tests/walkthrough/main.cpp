@@ -19,14 +19,14 @@
 #include <thread>
 #include <vector>
 
+#include "core/audio_manager.h"
+#include "core/step_manager.h"
 #include "engine/content/scene_loader.h"
 #include "engine/device/http.h"
 #include "engine/device/preferences.h"
 #include "engine/render/camera.h"
 #include "engine/render/gpu/gpu.h"
 #include "engine/scene/node.h"
-#include "core/audio_manager.h"
-#include "core/step_manager.h"
 #include "engine/toolkit/hand_pointers.h"
 #include "engine/toolkit/interactable.h"
 #include "engine/toolkit/interactor.h"

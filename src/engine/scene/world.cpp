@@ -109,7 +109,8 @@ void World::Destroy(Node* n) {
 }
 
 void World::Destroy(Component* c) {
-  if (!c || c->destroying_) return;
+  // A component whose object is on its way out goes with it: queued, it would outlive the object.
+  if (!c || c->destroying_ || c->node_->destroyPending_) return;
   destroyComponents_.push_back(c);
 }
 
