@@ -7,6 +7,7 @@
 #include "engine/net/session_code.h"
 #include "engine/scene/node.h"
 #include "engine/scene/world.h"
+#include "multiplayer/avatars.h"
 #include "session/platform.h"
 
 namespace mw {
@@ -46,6 +47,8 @@ void NetworkManager::OnCreate() {
   c.ParticipantLeft.Add(this, &NetworkManager::OnLeft);
   c.Disconnected.Add(this, &NetworkManager::OnDisconnected);
   c.SceneChangeRequested.Add(this, &NetworkManager::OnSceneChangeRequested);
+  // The profile's region picker.
+  AvatarOptionsScript::RegionChosen.In(world()).Add(this, &NetworkManager::ChangeDevRegion);
 }
 
 void NetworkManager::OnDestroy() {
@@ -60,6 +63,7 @@ void NetworkManager::OnDestroy() {
     c->Disconnected.RemoveAll(this);
     c->SceneChangeRequested.RemoveAll(this);
   }
+  AvatarOptionsScript::RegionChosen.In(world()).RemoveAll(this);
 }
 
 void NetworkManager::StartTheGame() {
