@@ -28,6 +28,10 @@ void SharedObjectView::OnDestroy() {
   if (auto* c = client()) c->Unregister(this);
 }
 
+SharedObjectView::~SharedObjectView() {
+  if (auto* c = client()) c->Unregister(this);
+}
+
 bool SharedObjectView::Send(const std::string& call, RemoteTarget target, bool buffered, const YAML::Node& args) {
   if (auto* t = world().Find<RemoteTransport>()) {
     t->SendCall(*this, call, target, buffered, args);

@@ -63,6 +63,9 @@ class SharedObjectView : public Component, public NetView {
   void OnCreate() override;
   void OnUpdate() override;
   void OnDestroy() override;
+  // A view that goes without its destruction hook (its object went before it woke) still leaves
+  // the client.
+  ~SharedObjectView() override;
 
   // NetView
   net::ViewId netId() const override { return static_cast<net::ViewId>(viewId); }

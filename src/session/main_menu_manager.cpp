@@ -679,7 +679,7 @@ Routine MainMenuManager::LoadAsyncScene(std::string sceneName) {
   if (!justGotBack)
     if (PrologueVoiceOvers* vo = prologueVO.tryGet()) vo->StopVoiceOverSet();
   world().log().Info("start loading");
-  while (!op->done()) {
+  while (!op->done() && !op->cancelled()) {
     world().log().Info("progress: " + std::to_string(op->progress()));
     co_await NextFrame{};
   }

@@ -77,6 +77,11 @@ void NetworkManager::StartTheGame() {
   const long port = colon == std::string::npos ? 7350 : std::strtol(address.c_str() + colon + 1, nullptr, 10);
   Platform* p = Platform::Instance();
   stopping_ = false;
+  if (std::unique_ptr<net::Link> link = linkFactory ? linkFactory() : nullptr) {
+    c.Connect(std::move(link), p ? p->userName : std::string());
+    world().log().Info("Connected To Server");
+    return;
+  }
   c.Connect(host, static_cast<uint16_t>(std::clamp(port, 1L, 65535L)), p ? p->userName : std::string());
   world().log().Info("Connected To Server");
 }
@@ -100,19 +105,27 @@ void NetworkManager::Joinroom(const std::string& name) { client().JoinRoom(name)
 void NetworkManager::ChangeScene(const std::string& scene) { client().LoadScene(scene); }
 
 void NetworkManager::OnSceneChangeRequested(const std::string& scene) {
-  // The room's scene: loaded here; the room's messages wait until it is in.
+  // The room's scene: loaded here; the room's messages wait until it is in. The master hears
+  // its own change twice (at once and from the room); one load serves both.
+  if (load_ && loadingScene_ == scene) return;
+  if (!load_ && inScene_ == scene) {
+    client().SceneReady();  // already there
+    return;
+  }
   WaitForScene(scene);
 }
 
 Routine NetworkManager::WaitForScene(std::string scene) {
   std::shared_ptr<LoadOperation> op = SceneLoader().LoadAsync(world(), scene);
   load_ = op;
-  while (!op->done()) {
+  loadingScene_ = scene;
+  while (!op->done() && !op->cancelled()) {
     world().log().Info("Scene Loaded" + std::to_string(op->progress()));
     co_await NextFrame{};
   }
   if (load_ != op || op->cancelled()) co_return;  // a later change took over
   load_.reset();
+  inScene_ = op->ok() ? scene : std::string();
   for (const std::string& e : op->errors()) world().log().Error(e);
   client().SceneReady();
   SceneLoaded.Raise();
@@ -148,6 +161,7 @@ void NetworkManager::OnLobby() {
 
 void NetworkManager::OnRoom() {
   world().log().Info("Player Joined Room");
+  inScene_.clear();  // a room's scene is loaded anew, whichever it is
   NetClient& c = client();
   MasterPlayer = {};
   for (const net::Participant& p : c.participants())

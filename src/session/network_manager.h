@@ -4,10 +4,13 @@
 // the networked creation of templates. It lives below the session object and drives the
 // device's room client; where the room server is comes from the `RoomSettings` asset.
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "engine/content/asset.h"
 #include "engine/content/types.h"
+#include "engine/net/link.h"
 #include "engine/net/wire.h"
 #include "engine/scene/component.h"
 #include "engine/scene/event.h"
@@ -49,6 +52,8 @@ class NetworkManager : public Component {
 
   Ref<RoomSettings> settings;
   MW_FIELD(settings)
+  // Where the connection comes from instead of the settings' server (a simulated network).
+  std::function<std::unique_ptr<net::Link>()> linkFactory;
 
   Event<> LobbyJoined;
   Event<> RoomJoined;
@@ -98,6 +103,7 @@ class NetworkManager : public Component {
   bool first_ = false;
   bool stopping_ = false;
   std::shared_ptr<class LoadOperation> load_;
+  std::string loadingScene_, inScene_;
 };
 
 }  // namespace mw

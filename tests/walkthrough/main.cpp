@@ -24,6 +24,7 @@
 #include "engine/content/scene_loader.h"
 #include "engine/device/http.h"
 #include "engine/device/preferences.h"
+#include "engine/net/link.h"
 #include "engine/render/camera.h"
 #include "engine/render/gpu/gpu.h"
 #include "engine/scene/node.h"
@@ -36,6 +37,7 @@
 #include "engine/ui/scroll_view.h"
 #include "programs/local_platform/local_platform.h"
 #include "session/main_menu_manager.h"
+#include "session/network_manager.h"
 #include "walkthrough/trainee.h"
 
 namespace {
@@ -46,7 +48,8 @@ using Clock = std::chrono::steady_clock;
 
 constexpr const char* kUsage =
     "usage: walkthrough --list\n"
-    "       walkthrough SIM [--style careful|hasty|clumsy] [--seed N] [--trace FILE] [--shots DIR] [--stats]";
+    "       walkthrough SIM [--style careful|hasty|clumsy] [--seed N] [--trace FILE] [--shots DIR] [--stats]\n"
+    "                       [--devices N] [--latency MS] [--loss PERCENT] [--lag MS]";
 
 // The sims by their command-line names, in the menu's order.
 const std::vector<std::string> kSims = {"legacy-bottom-basket",
@@ -84,6 +87,8 @@ struct Options {
   uint64_t seed = 1;
   fs::path trace, shots;
   bool stats = false;
+  int devices = 1;
+  double latencyMs = 0, lossPercent = 0, lagMs = 0;
 };
 
 int Fail(const std::string& line, int code = 1) {
@@ -142,7 +147,7 @@ class Recorder {
   }
 
   World& w_;
-  const Options& o_;
+  Options o_;
   std::ofstream trace_;
   size_t logged_ = 0;
   int shots_ = 0;
@@ -160,12 +165,15 @@ class Run {
       : o_(o), otpFolder_(std::move(otpFolder)), user_(std::move(user)), pin_(std::move(pin)), rng_(o.seed) {
     Log::SetDefaultEcho(false);
     w_.log().SetEcho(false);
-    data_ = fs::temp_directory_path() / ("walkthrough-" + std::to_string(::getpid()));
+    data_ = fs::temp_directory_path() / ("walkthrough-" + std::to_string(::getpid()) + "-" + user_);
     fs::remove_all(data_);
     w_.Get<DeviceData>().Open(data_);
     script_ = w_.Get<XrInput>().SetSource(std::make_unique<ScriptedInput>());
     w_.Get<HandPointers>();
     trainee_ = std::make_unique<walkthrough::Trainee>(w_, *script_);
+    trainee_->alongside = [this] {
+      if (alongside) alongside();
+    };
     recorder_ = std::make_unique<Recorder>(w_, o_);
     const auto t0 = Clock::now();
     auto load = SceneLoader(ContentRoot()).Load(w_, "menu");
@@ -173,6 +181,9 @@ class Run {
     for (const std::string& e : load->errors()) std::fprintf(stderr, "%s\n", e.c_str());
     ok_ = load->ok() && (menu_ = MainMenuManager::Instance()) && (platform_ = Platform::Instance());
     if (ok_) platform_->GetQorvApi()->baseUrl = platformBase;
+    if (ok_)
+      if (NetworkManager* rooms = NetworkManager::Instance())
+        rooms->linkFactory = [this]() -> std::unique_ptr<net::Link> { return linkFactory ? linkFactory() : nullptr; };
     if (ok_ && o_.sim == kExample) {
       menu_->simNames = {"Example assembly"};
       menu_->sceneNames = {"example"};
@@ -256,53 +267,110 @@ class Run {
     return true;
   }
 
-  // Works the sim as a person does until its last step has run its last action; false with the
-  // step it waits in and for what.
-  bool WalkSim(std::string& why) {
-    Node* root = menu_->activeSim.tryGet();
-    StepManager* steps = root ? root->GetComponentInChildren<StepManager>() : nullptr;
-    if (!steps) {
-      why = "the sim has no step list";
-      return false;
-    }
-    const int count = static_cast<int>(steps->_steps.size());
+  // What this device has seen of the sim: the steps entered, in order, and whether it is done.
+  struct Progress {
+    StepManager* steps = nullptr;
+    int count = 0;
     std::vector<int> entered;
     double quietSince = -1;
-    for (int frame = 0; frame < 60 * 600; ++frame) {
-      StepScriptBase* now = steps->current();
-      const int index = now ? now->stepindex : -1;
-      if (index >= 0 && (entered.empty() || entered.back() != index)) {
-        entered.push_back(index);
-        recorder_->Shot("step-" + std::to_string(index));
-      }
-      // At the last step's last internal step, once nothing more is said, the sim is done.
-      const InternalStepsHandler* h = now ? now->internalStepHandler() : nullptr;
-      const bool lastAction = index == count - 1 && h && h->currentStep() >= LastInternalStep(*now);
-      if (lastAction || !now) {
-        if (Speaking() || Holding()) {
-          quietSince = -1;
-        } else if (quietSince < 0) {
-          quietSince = w_.time();
-        } else if (w_.time() - quietSince > 5) {
-          break;
-        }
-      }
-      if (!Act()) Step(1);
+    bool done = false;
+  };
+  // Looks at the sim once a frame; at the last step's last internal step, once nothing more is
+  // said and nothing is held for five seconds, the sim is done.
+  void Observe() {
+    Progress& p = progress_;
+    if (p.done) return;
+    if (!p.steps) {
+      std::vector<StepManager*> all = AllOf<StepManager>();
+      if (all.empty()) return;
+      p.steps = all.front();
+      p.count = static_cast<int>(p.steps->_steps.size());
     }
-    std::vector<int> want(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) want[static_cast<size_t>(i)] = i;
-    if (entered != want) {
-      StepScriptBase* now = steps->current();
-      why = "the sim waits in step " + std::to_string(now ? now->stepindex : -1) + " (" +
-            (now && now->typeInfo() ? now->typeInfo()->name : std::string("none")) + ")";
-      if (now && now->internalStepHandler())
-        why += ", internal step " + std::to_string(now->internalStepHandler()->currentStep());
-      why += ", for a part to take or place that the trainee cannot see";
+    StepScriptBase* now = p.steps->current();
+    const int index = now ? now->stepindex : -1;
+    if (index >= 0 && (p.entered.empty() || p.entered.back() != index)) {
+      p.entered.push_back(index);
+      recorder_->Shot("step-" + std::to_string(index));
+    }
+    const InternalStepsHandler* h = now ? now->internalStepHandler() : nullptr;
+    const bool lastAction = index == p.count - 1 && h && h->currentStep() >= LastInternalStep(*now);
+    if (!(lastAction || (!now && !p.entered.empty()))) return;
+    if (Speaking() || Holding()) {
+      p.quietSince = -1;
+    } else if (p.quietSince < 0) {
+      p.quietSince = w_.time();
+    } else if (w_.time() - p.quietSince > 5) {
+      p.done = true;
+      recorder_->Shot("sim-end");
+    }
+  }
+  bool done() const { return progress_.done; }
+  int currentStep() const {
+    StepScriptBase* now = progress_.steps ? progress_.steps->current() : nullptr;
+    return now ? now->stepindex : -1;
+  }
+  // Every step once, in order, to the end; else where it waits.
+  bool Finished(std::string& why) const {
+    const Progress& p = progress_;
+    std::vector<int> want(static_cast<size_t>(p.count));
+    for (int i = 0; i < p.count; ++i) want[static_cast<size_t>(i)] = i;
+    if (p.steps && p.done && p.entered == want) return true;
+    StepScriptBase* now = p.steps ? p.steps->current() : nullptr;
+    if (!p.steps) {
+      why = "no sim arrived";
       return false;
     }
-    recorder_->Shot("sim-end");
+    why = "the sim waits in step " + std::to_string(now ? now->stepindex : -1) + " (" +
+          (now && now->typeInfo() ? now->typeInfo()->name : std::string("none")) + ")";
+    if (now && now->internalStepHandler())
+      why += ", internal step " + std::to_string(now->internalStepHandler()->currentStep());
+    why += ", for a part to take or place that the trainee cannot see";
+    return false;
+  }
+  // Works the sim alone as a person does until its last step has run its last action.
+  bool WalkSim(std::string& why) {
+    for (int frame = 0; frame < 60 * 600 && !done(); ++frame) {
+      Observe();
+      if (!Act()) Step(1);
+    }
+    return Finished(why);
+  }
+
+  // In a session: the trainer makes it for the sim and starts it.
+  bool StartSession(int index, std::string& why) {
+    Press("MainMenu/BottomBar/Multi");
+    if (!Screen(e_ScreenNames::simList, why)) return false;
+    Node& rows = Find("MainMenu/SimListPanel/List/Rows");
+    Press(*rows.children()[static_cast<size_t>(index / 2)]->children()[static_cast<size_t>(index % 2)]);
+    if (!Screen(e_ScreenNames::startSession, why)) return false;
+    Press("MainMenu/StartSessionPanel/Start");
+    for (int i = 0; i < 20000 && !menu_->activeSim.valid(); ++i) {
+      Step(1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (!menu_->activeSim.valid()) return why = "the session's sim was not made", false;
     return true;
   }
+  // A trainee joins with the code the trainer shows.
+  bool JoinSession(const std::string& code, std::string& why) {
+    Press("MainMenu/BottomBar/Multi");
+    if (!Screen(e_ScreenNames::joinSession, why)) return false;
+    Fill("MainMenu/JoinSessionPanel/Code", code);
+    Press("MainMenu/JoinSessionPanel/Join");
+    for (int i = 0; i < 20000 && AllOf<StepManager>().empty(); ++i) {
+      Step(1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (AllOf<StepManager>().empty()) return why = "the trainer's sim did not arrive", false;
+    return true;
+  }
+  const std::string& roomCode() const { return menu_->roomCode; }
+  // Stands still for a while; the others go on.
+  void Idle(double seconds) { Step(std::max(1, static_cast<int>(seconds / trainee_->dt))); }
+  World& world() { return w_; }
+  // Runs after each of this device's frames: the other devices and the network go on meanwhile.
+  std::function<void()> alongside;
+  std::function<std::unique_ptr<net::Link>()> linkFactory;
 
   // The index of a step's last internal step (0 for a step without any).
   static int LastInternalStep(const StepScriptBase& s) {
@@ -430,6 +498,7 @@ class Run {
       const auto t0 = Clock::now();
       w_.Tick(trainee_->dt);
       tickMs_.push_back(Ms(Clock::now() - t0));
+      if (alongside) alongside();
       recorder_->Sample();
       if (w_.Get<HttpClient>().inFlight() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -473,7 +542,7 @@ class Run {
     return l->box().Covers(e->box(), 1);
   }
 
-  const Options& o_;
+  Options o_;
   fs::path otpFolder_;
   std::string user_, pin_;
   std::mt19937_64 rng_;
@@ -488,6 +557,7 @@ class Run {
   bool ok_ = false;
   double loadMs_ = 0;
   std::vector<double> tickMs_;
+  Progress progress_;
 };
 
 bool Parse(int argc, char** argv, Options& o, std::string& error) {
@@ -498,6 +568,15 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
       o.list = true;
     } else if (a == "--stats") {
       o.stats = true;
+    } else if (a == "--devices" || a == "--latency" || a == "--loss" || a == "--lag") {
+      const char* v = value();
+      char* end = nullptr;
+      const double x = v ? std::strtod(v, &end) : 0;
+      if (!v || !end || *end || x < 0) return error = a + " needs a number, 0 or more", false;
+      if (a == "--devices") o.devices = std::max(1, static_cast<int>(x));
+      if (a == "--latency") o.latencyMs = x;
+      if (a == "--loss") o.lossPercent = std::min(x, 100.0);
+      if (a == "--lag") o.lagMs = x;
     } else if (a == "--style" || a == "--seed" || a == "--trace" || a == "--shots") {
       const char* v = value();
       if (!v) return error = a + " needs a value", false;
@@ -558,14 +637,23 @@ int main(int argc, char** argv) {
     return Fail("no sim named '" + o.sim + "'; walkthrough --list names them", 2);
   const int index = o.sim == kExample ? 0 : static_cast<int>(it - kSims.begin());
 
-  // A platform of the run's own, with one trainee whose PIN only this run knows.
+  // A platform of the run's own: a trainer and trainees whose PINs only this run knows.
   const fs::path platformDir = fs::temp_directory_path() / ("walkthrough-platform-" + std::to_string(::getpid()));
   fs::remove_all(platformDir);
   std::mt19937_64 rng(std::random_device{}());
-  const std::string pin = std::to_string(1000 + rng() % 9000);
+  struct Person {
+    std::string user, pin;
+  };
+  std::vector<Person> people;
   local_platform::Data data = local_platform::LoadData(ContentRoot());
-  data.accounts = {
-      {"walker", "trainee", "w-0001", local_platform::HashSecret(pin + "-unused"), local_platform::HashSecret(pin)}};
+  data.accounts.clear();
+  for (int d = 0; d < o.devices; ++d) {
+    const bool trainer = o.devices > 1 && d == 0;
+    Person p{trainer ? "walker-trainer" : "walker-" + std::to_string(d), std::to_string(1000 + rng() % 9000)};
+    data.accounts.push_back({p.user, trainer ? "trainer" : "trainee", "w-" + std::to_string(d),
+                             local_platform::HashSecret(p.pin + "-unused"), local_platform::HashSecret(p.pin)});
+    people.push_back(p);
+  }
   local_platform::Server server(std::move(data), platformDir);
   if (!server.Start(0)) return Fail("the local platform cannot listen on loopback");
   const std::string base = "http://127.0.0.1:" + std::to_string(server.port());
@@ -573,21 +661,69 @@ int main(int argc, char** argv) {
   const auto started = Clock::now();
   int status = 0;
   {
-    Run run(o, base, platformDir, "walker", pin);
-    if (!run.ok()) return Fail("the menu cannot be opened");
+    // The devices, the first the trainer; in a session they meet over a simulated network.
+    net::SimNetwork network({}, o.seed);
+    const net::LinkShape shape{o.latencyMs, o.latencyMs * 0.1, o.lossPercent / 100};
+    std::vector<std::unique_ptr<Run>> runs;
+    for (int d = 0; d < o.devices; ++d) {
+      Options own = o;
+      if (d > 0) own.trace.clear(), own.shots.clear(), own.stats = false;  // device 0 records
+      runs.push_back(std::make_unique<Run>(d == 0 ? o : own, base, platformDir, people[d].user, people[d].pin));
+      if (!runs.back()->ok()) return Fail("the menu cannot be opened");
+    }
+    // Every device goes on while one acts; the network's clock is the first device's.
+    std::vector<bool> joined(runs.size(), o.devices == 1);
+    for (size_t d = 0; d < runs.size(); ++d) {
+      runs[d]->linkFactory = [&network, shape, d] { return network.Connect(shape, d + 1); };
+      runs[d]->alongside = [&runs, &network, d] {
+        for (size_t k = 0; k < runs.size(); ++k)
+          if (k != d) runs[k]->world().Tick(1.0 / 60);
+        network.Run(runs[0]->world().timeUs());
+      };
+    }
+    if (o.devices == 1) runs[0]->alongside = nullptr;
     std::string why;
-    if (!run.SignIn(why) || !run.Choose(index, why) || !run.WalkSim(why)) {
+    bool ok = true;
+    for (size_t d = 0; d < runs.size() && ok; ++d)
+      ok = runs[d]->SignIn(why) || (why = "device " + std::to_string(d) + ": " + why, false);
+    if (ok && o.devices == 1) ok = runs[0]->Choose(index, why) && runs[0]->WalkSim(why);
+    if (ok && o.devices > 1) {
+      ok = runs[0]->StartSession(index, why);
+      for (size_t d = 1; d < runs.size() && ok; ++d) {
+        // The last one is late, by --lag.
+        if (d + 1 == runs.size() && o.lagMs > 0) runs[0]->Idle(o.lagMs / 1000);
+        ok =
+            runs[d]->JoinSession(runs[0]->roomCode(), why) || (why = "device " + std::to_string(d) + ": " + why, false);
+      }
+      // The participants take turns: each step's parts are handled by the next trainee.
+      for (int frame = 0; ok && frame < 60 * 900; ++frame) {
+        bool all = true;
+        for (auto& r : runs) {
+          r->Observe();
+          all = all && r->done();
+        }
+        if (all) break;
+        const int step = std::max(0, runs[0]->currentStep());
+        Run& actor = *runs[1 + static_cast<size_t>(step) % (runs.size() - 1)];
+        if (!actor.Act()) runs[0]->Idle(1.0 / 60);
+      }
+      for (size_t d = 0; d < runs.size() && ok; ++d)
+        if (!runs[d]->Finished(why)) why = "device " + std::to_string(d) + ": " + why, ok = false;
+    }
+    if (!ok) {
       std::fprintf(stderr, "walkthrough: %s: %s\n", o.sim.c_str(), why.c_str());
       status = 1;
     } else {
-      std::printf("%s: every step ran once, in order, to the sim's end\n", o.sim.c_str());
+      std::printf("%s: every step ran once, in order, to the sim's end%s\n", o.sim.c_str(),
+                  o.devices > 1 ? (" on " + std::to_string(o.devices) + " devices").c_str() : "");
     }
-    if (run.scriptFailures() > 0) {
-      std::fprintf(stderr, "walkthrough: %d script failures\n", run.scriptFailures());
-      status = 1;
-    }
-    run.Flush();
-    if (o.stats) run.PrintStats(std::chrono::duration<double>(Clock::now() - started).count());
+    for (auto& r : runs)
+      if (r->scriptFailures() > 0) {
+        std::fprintf(stderr, "walkthrough: %d script failures\n", r->scriptFailures());
+        status = 1;
+      }
+    runs[0]->Flush();
+    if (o.stats) runs[0]->PrintStats(std::chrono::duration<double>(Clock::now() - started).count());
   }
   server.Stop();
   fs::remove_all(platformDir);
