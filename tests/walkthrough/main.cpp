@@ -324,7 +324,13 @@ class Run {
           (now && now->typeInfo() ? now->typeInfo()->name : std::string("none")) + ")";
     if (now && now->internalStepHandler())
       why += ", internal step " + std::to_string(now->internalStepHandler()->currentStep());
-    why += ", for a part to take or place that the trainee cannot see";
+    if (p.done) {
+      why += ", having run the steps";
+      for (int i : p.entered) why += " " + std::to_string(i);
+      why += " instead of each once in order";
+    } else {
+      why += ", for a part to take or place that the trainee cannot see";
+    }
     return false;
   }
   // Works the sim alone as a person does until its last step has run its last action.
@@ -365,6 +371,11 @@ class Run {
     return true;
   }
   const std::string& roomCode() const { return menu_->roomCode; }
+  // One frame of this device while another acts.
+  void TickOnce() {
+    w_.Tick(trainee_->dt);
+    Observe();
+  }
   // Stands still for a while; the others go on.
   void Idle(double seconds) { Step(std::max(1, static_cast<int>(seconds / trainee_->dt))); }
   World& world() { return w_; }
@@ -498,6 +509,7 @@ class Run {
       const auto t0 = Clock::now();
       w_.Tick(trainee_->dt);
       tickMs_.push_back(Ms(Clock::now() - t0));
+      Observe();
       if (alongside) alongside();
       recorder_->Sample();
       if (w_.Get<HttpClient>().inFlight() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -677,7 +689,7 @@ int main(int argc, char** argv) {
       runs[d]->linkFactory = [&network, shape, d] { return network.Connect(shape, d + 1); };
       runs[d]->alongside = [&runs, &network, d] {
         for (size_t k = 0; k < runs.size(); ++k)
-          if (k != d) runs[k]->world().Tick(1.0 / 60);
+          if (k != d) runs[k]->TickOnce();
         network.Run(runs[0]->world().timeUs());
       };
     }
