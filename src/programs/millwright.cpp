@@ -10,8 +10,11 @@
 #include <string>
 #include <system_error>
 
+#include "engine/audio/audio.h"
+#include "engine/audio/audio_output.h"
 #include "engine/content/scene_loader.h"
 #include "engine/device/preferences.h"
+#include "engine/net/voice.h"
 #include "engine/render/gpu/gpu.h"
 #include "engine/scene/world.h"
 #include "engine/toolkit/hand_pointers.h"
@@ -184,12 +187,18 @@ int main(int argc, char** argv) {
     renderer.DrawView(world, v, {e.framebuffer, 0, 0, e.width, e.height});
   };
   FrameLoop loop(world, *dev, draw);
+  // Sound from the default device (without one, a warning and silence), heard from the head.
+  AudioOutput sound(world.log());
+  // In a session this device speaks through its microphone; without one it listens only.
+  world.Get<VoiceChat>().UseMicrophone();
   // Each hand's aim operates the panels it points at.
   world.Get<HandPointers>();
   auto* desktop = dynamic_cast<DesktopDevice*>(dev.get());
   Node* legend = desktop ? MakeLegend(world) : nullptr;
   while (loop.Step()) {
     XrInput& in = world.Get<XrInput>();
+    const Pose ear = in.headWorld();
+    sound.Update(world.Get<AudioSystem>(), {ear.position, ear.rotation});
     if (legend) {
       // The key legend hangs in front of the eyes while it is shown.
       const bool shown = desktop->desktop().legendShown();
