@@ -1,5 +1,7 @@
 #include "multiplayer/interaction_sync.h"
 
+#include <algorithm>
+
 #include "engine/net/net_client.h"
 #include "engine/physics/body.h"
 #include "engine/scene/node.h"
@@ -192,7 +194,8 @@ void SnapZoneSync::OnCreate() {
 }
 
 void SnapZoneSync::OnDestroy() {
-  for (auto* t : listening_) t->Grabbed.Remove(this, &SnapZoneSync::ReleaseOnPeerGrab);
+  for (auto& ref : listening_)
+    if (OwnerShipTransfer* t = ref.tryGet()) t->Grabbed.Remove(this, &SnapZoneSync::ReleaseOnPeerGrab);
   listening_.clear();
   if (auto* z = snapZone.tryGet()) {
     z->Snapped.RemoveAll(this);
@@ -214,8 +217,11 @@ void SnapZoneSync::Send(const char* call, const Node* object) {
 void SnapZoneSync::OnSnapped(Ref<Node> object) {
   Node* n = object.tryGet();
   if (n) {
-    if (auto* t = n->GetComponent<OwnerShipTransfer>(); t && listening_.insert(t).second)
+    auto* t = n->GetComponent<OwnerShipTransfer>();
+    if (t && std::none_of(listening_.begin(), listening_.end(), [t](auto& r) { return r.raw() == t; })) {
+      listening_.push_back(Ref<OwnerShipTransfer>(t));
       t->Grabbed.Add(this, &SnapZoneSync::ReleaseOnPeerGrab);
+    }
   }
   if (following_ || PeersObject(n)) return;  // its owner's device reports it
   Snapped.Raise(object);
@@ -224,7 +230,8 @@ void SnapZoneSync::OnSnapped(Ref<Node> object) {
 
 void SnapZoneSync::OnUnsnapped(Ref<Node> object) {
   Node* n = object.tryGet();
-  if (auto* t = n ? n->GetComponent<OwnerShipTransfer>() : nullptr; t && listening_.erase(t))
+  if (auto* t = n ? n->GetComponent<OwnerShipTransfer>() : nullptr;
+      t && std::erase_if(listening_, [t](auto& r) { return r.raw() == t; }) > 0)
     t->Grabbed.Remove(this, &SnapZoneSync::ReleaseOnPeerGrab);
   if (following_ || PeersObject(n)) return;
   Unsnapped.Raise(object);

@@ -155,8 +155,8 @@ class SnapZoneSync : public Component {
  private:
   void Send(const char* call, const Node* object);
   void ReleaseOnPeerGrab();
-  std::set<OwnerShipTransfer*> listening_;
-  bool following_ = false;  // putting a peer's snap in place here
+  std::vector<Ref<OwnerShipTransfer>> listening_;  // checked: a part may go before its zone
+  bool following_ = false;                         // putting a peer's snap in place here
 };
 
 }  // namespace mw
