@@ -43,7 +43,8 @@ bool SharedObjectView::Send(const std::string& call, RemoteTarget target, bool b
 
 bool SharedObjectView::Send(const std::string& call, RemoteTarget target, bool buffered, net::Values args) {
   auto* c = client();
-  if (!c || !c->inRoom()) return false;
+  // A view without an id is not shared (a rig placed in a scene of one device's own).
+  if (!c || !c->inRoom() || netId() == 0) return false;
   c->SendCall(netId(), call, ToNet(target), buffered, std::move(args));
   return true;
 }
