@@ -27,6 +27,11 @@ void ShowPlain(const Ref<UiText>& label, const std::string& text) {
   }
 }
 
+// What to tell when the platform refused: its own words, unless nothing answered at all.
+std::string Refusal(const Platform* p, const std::string& message) {
+  return p && p->lastStatus() == 0 ? std::string(kUnreachable) : message;
+}
+
 void Show(const Ref<Node>& n, bool on) {
   if (Node* p = n.tryGet()) p->SetActive(on);
 }
@@ -285,6 +290,7 @@ void MainMenuManager::OpenScreen(e_ScreenNames screen) {
       Show(profilePanel, true);
       break;
     case e_ScreenNames::none:
+      Show(bottomPanel, false);  // the screen of a running sim: the menu's bar stays out of it
       break;
   }
 }
@@ -372,7 +378,7 @@ void MainMenuManager::OnLoggedIn(const std::string& user) {
   if (p) p->OnLoginComplete.Remove(this, &MainMenuManager::OnLoggedIn);
   if (user.empty()) {
     OpenScreen(e_ScreenNames::loginPanel);
-    ShowError(p && p->lastStatus() == 0 ? kUnreachable : "Login Failed");
+    ShowError(Refusal(p, "Login Failed"));
     return;
   }
   ShowPlain(userNameText, user);
@@ -421,7 +427,7 @@ void MainMenuManager::OnOTPRequestFailed(const std::string& message) {
     p->OnOtpRequestFailed.Remove(this, &MainMenuManager::OnOTPRequestFailed);
     p->OnOtpRequestComplete.Remove(this, &MainMenuManager::OnOTPRequestDone);
   }
-  ShowError(p && p->lastStatus() == 0 ? std::string(kUnreachable) : message);
+  ShowError(Refusal(p, message));
   OpenScreen(e_ScreenNames::loading);
   OnLogoutSubmit();
 }
@@ -438,7 +444,7 @@ void MainMenuManager::OnPincodeRequestComplete(const std::string& token) {
   if (p) p->OnPincodeRequestComplete.Remove(this, &MainMenuManager::OnPincodeRequestComplete);
   if (token.empty() || !p) {
     OpenScreen(e_ScreenNames::applicationPIN);
-    ShowError(p && p->lastStatus() == 0 ? kUnreachable : "Something went wrong");
+    ShowError(Refusal(p, "Something went wrong"));
     return;
   }
   OpenScreen(e_ScreenNames::loading);
@@ -455,7 +461,7 @@ void MainMenuManager::OnTokenCheckFailed(const std::string& message) {
     p->OnTokenCheckFailed.Remove(this, &MainMenuManager::OnTokenCheckFailed);
   }
   OpenScreen(e_ScreenNames::applicationPIN);
-  ShowError(p && p->lastStatus() == 0 ? std::string(kUnreachable) : message);
+  ShowError(Refusal(p, message));
 }
 
 void MainMenuManager::PlayerInformationReceived() {
@@ -553,7 +559,6 @@ void MainMenuManager::OnRoomJoined() {
   }
   if (PrologueVoiceOvers* vo = prologueVO.tryGet()) vo->StopVoiceOverSet();
   OpenScreen(e_ScreenNames::none);
-  Show(bottomPanel, false);  // the menu's bar stays out of the sim
 }
 
 void MainMenuManager::OnRoomSceneLoaded() {
@@ -611,11 +616,7 @@ void MainMenuManager::AddEntry(Node& row, int32_t index) {
   if (!entry) return;
   const size_t i = static_cast<size_t>(index);
   const bool available = IsSimAvailable(index);
-  if (Node* title = entry->Find("Title"))
-    if (auto* label = title->GetComponent<UiText>()) {
-      label->richText = false;
-      label->SetText(prefabList[i].simName);
-    }
+  if (Node* title = entry->Find("Title")) ShowPlain(Ref<UiText>(title->GetComponent<UiText>()), prefabList[i].simName);
   // A sim that is not part of this build yet is listed, but cannot be chosen.
   if (Node* note = entry->Find("Unavailable")) note->SetActive(!available);
   if (auto* button = entry->GetComponentInChildren<UiButton>()) button->SetUsable(available);
@@ -644,7 +645,6 @@ void MainMenuManager::OnSceneSelected(int32_t index) {
       // The same calls run on this device alone.
       if (NetworkManager* rooms = NetworkManager::Instance()) rooms->GoOffline();
       OpenScreen(e_ScreenNames::none);
-      Show(bottomPanel, false);  // the menu's bar stays out of the sim
       selectedSimIndex = index;
       LoadAsyncScene(sceneNames[static_cast<size_t>(index)]);
       break;
@@ -679,7 +679,7 @@ Routine MainMenuManager::LoadAsyncScene(std::string sceneName) {
   if (!justGotBack)
     if (PrologueVoiceOvers* vo = prologueVO.tryGet()) vo->StopVoiceOverSet();
   world().log().Info("start loading");
-  while (!op->done() && !op->cancelled()) {
+  while (!op->done()) {
     world().log().Info("progress: " + std::to_string(op->progress()));
     co_await NextFrame{};
   }

@@ -119,7 +119,7 @@ Routine NetworkManager::WaitForScene(std::string scene) {
   std::shared_ptr<LoadOperation> op = SceneLoader().LoadAsync(world(), scene);
   load_ = op;
   loadingScene_ = scene;
-  while (!op->done() && !op->cancelled()) {
+  while (!op->done()) {
     world().log().Info("Scene Loaded" + std::to_string(op->progress()));
     co_await NextFrame{};
   }
