@@ -53,9 +53,7 @@ struct MenuDevice {
   }
   // Points at a field, selects it, clears what it holds and types into it.
   void Fill(std::string_view field, const std::string& text) {
-    ASSERT_TRUE(trainee->Press(At(field))) << field << " is not shown";
-    for (size_t n = At(field).GetComponent<UiInputField>()->text.size(); n > 0; --n) trainee->Tap(Key::Backspace);
-    trainee->Type(text);
+    ASSERT_TRUE(trainee->Fill(At(field), text)) << field << " is not shown";
   }
   bool Press(std::string_view button) { return trainee->Press(At(button)); }
   bool OnScreen(e_ScreenNames s) {

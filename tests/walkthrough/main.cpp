@@ -252,13 +252,7 @@ class Run {
     }
     const auto t0 = Clock::now();
     Press(entry);
-    // The scene is read on a worker thread: the frames wait for it as a person waits for a load.
-    bool started = false;
-    for (int i = 0; i < 30000 && !(started = menu_->activeSim.valid()); ++i) {
-      Step(1);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    if (!started) {
+    if (!WaitForLoad([&] { return menu_->activeSim.valid(); }, 30000)) {
       why = "the sim did not start after its entry was pressed";
       return false;
     }
@@ -350,11 +344,8 @@ class Run {
     Press(*rows.children()[static_cast<size_t>(index / 2)]->children()[static_cast<size_t>(index % 2)]);
     if (!Screen(e_ScreenNames::startSession, why)) return false;
     Press("MainMenu/StartSessionPanel/Start");
-    for (int i = 0; i < 20000 && !menu_->activeSim.valid(); ++i) {
-      Step(1);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    if (!menu_->activeSim.valid()) return why = "the session's sim was not made", false;
+    if (!WaitForLoad([&] { return menu_->activeSim.valid(); }, 20000))
+      return why = "the session's sim was not made", false;
     return true;
   }
   // A trainee joins with the code the trainer shows.
@@ -363,11 +354,8 @@ class Run {
     if (!Screen(e_ScreenNames::joinSession, why)) return false;
     Fill("MainMenu/JoinSessionPanel/Code", code);
     Press("MainMenu/JoinSessionPanel/Join");
-    for (int i = 0; i < 20000 && AllOf<StepManager>().empty(); ++i) {
-      Step(1);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    if (AllOf<StepManager>().empty()) return why = "the trainer's sim did not arrive", false;
+    if (!WaitForLoad([&] { return !AllOf<StepManager>().empty(); }, 20000))
+      return why = "the trainer's sim did not arrive", false;
     return true;
   }
   const std::string& roomCode() const { return menu_->roomCode; }
@@ -395,10 +383,10 @@ class Run {
   }
   bool Holding() { return w_.Get<XrInput>().held(Hand::Right) != nullptr; }
   template <class T>
-  std::vector<T*> AllOf() {
+  std::vector<T*> AllOf(bool includeInactive = false) {
     std::vector<T*> all;
     for (Node* r : w_.roots())
-      for (T* c : r->GetComponentsInChildren<T>()) all.push_back(c);
+      for (T* c : r->GetComponentsInChildren<T>(includeInactive)) all.push_back(c);
     return all;
   }
 
@@ -429,13 +417,6 @@ class Run {
       return true;
     }
     return false;
-  }
-  template <class T>
-  std::vector<T*> AllOf(bool includeInactive) {
-    std::vector<T*> all;
-    for (Node* r : w_.roots())
-      for (T* c : r->GetComponentsInChildren<T>(includeInactive)) all.push_back(c);
-    return all;
   }
   Interactor* RightHand() {
     for (Interactor* i : AllOf<Interactor>())
@@ -541,9 +522,17 @@ class Run {
   }
   void Fill(std::string_view path, const std::string& text) {
     Node& field = Find(path);
-    Press(field);
-    for (size_t n = field.GetComponent<UiInputField>()->text.size(); n > 0; --n) trainee_->Tap(Key::Backspace);
-    trainee_->Type(text);
+    recorder_->Shot("press-" + field.name());
+    trainee_->Fill(field, text);
+  }
+  // Scenes are read on a worker thread: the frames wait for one (a millisecond each, at most
+  // `frames` of them) as a person waits for a load.
+  bool WaitForLoad(const std::function<bool()>& ready, int frames) {
+    for (int i = 0; i < frames && !ready(); ++i) {
+      Step(1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return ready();
   }
   // Whether the entry lies inside the list's visible rect.
   static bool InView(Node& entry, Node& list) {

@@ -6,6 +6,7 @@
 
 #include "engine/scene/node.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/input_field.h"
 
 namespace mw::walkthrough {
 
@@ -63,6 +64,14 @@ bool Trainee::Press(Node& element) {
   Frames(3);
   h.trigger = 0;
   Frames(3);
+  return true;
+}
+
+bool Trainee::Fill(Node& field, const std::string& text) {
+  if (!Press(field)) return false;
+  if (auto* f = field.GetComponent<UiInputField>())
+    for (size_t n = f->text.size(); n > 0; --n) Tap(Key::Backspace);
+  Type(text);
   return true;
 }
 

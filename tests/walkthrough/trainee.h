@@ -31,6 +31,9 @@ class Trainee {
   // node with a UiRect on a shown canvas), then pulls and lets go of the trigger. False when
   // the element is not shown.
   bool Press(Node& element);
+  // Selects a text field, takes back what it holds a key at a time and types `text`. False when
+  // the field is not shown.
+  bool Fill(Node& field, const std::string& text);
   // Types on the keyboard, a key at a time.
   void Type(const std::string& text);
   void Tap(Key k);

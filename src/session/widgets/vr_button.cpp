@@ -49,6 +49,12 @@ void FitTriggerToRect(Node& node, CollisionBox& box, float depth) {
   box.SetSize({w / safe(scale.x), h / safe(scale.y), depth / safe(scale.z)});
 }
 
+// Tints a button's image and label (either may be absent), pressed or back to normal.
+static void Tint(const Ref<UiImage>& image, const Ref<UiText>& text, const Color& imageColor, const Color& textColor) {
+  if (image) image->SetColor(imageColor);
+  if (text) text->SetColor(textColor);
+}
+
 // ---- VRButton ----
 
 void VRButton::OnCreate() {
@@ -67,16 +73,14 @@ void VRButton::OnStart() {
 
 void VRButton::ShowNormal() {
   if (!ChangeColorOnPress) return;
-  if (buttonImage) buttonImage->SetColor(normalImageColor);
-  if (buttonText) buttonText->SetColor(normalTextColor);
+  Tint(buttonImage, buttonText, normalImageColor, normalTextColor);
 }
 
 void VRButton::OnTriggerEnter(Collider& other) {
   if (IsButton(other) || !EntersFromFront(node(), other)) return;
   isPressed = true;
   if (ChangeColorOnPress) {
-    if (buttonImage) buttonImage->SetColor(pressedImageColor);
-    if (buttonText) buttonText->SetColor(pressedTextColor);
+    Tint(buttonImage, buttonText, pressedImageColor, pressedTextColor);
   }
   ButtonPressed.Raise();
 }
@@ -139,8 +143,7 @@ void MyVRButton::TriggerEnterSimulate() {
   if (isPressed) return;
   isPressed = true;
   if (ChangeColorOnPress) {
-    if (buttonImage) buttonImage->SetColor(pressedImageColor);
-    if (buttonText) buttonText->SetColor(pressedTextColor);
+    Tint(buttonImage, buttonText, pressedImageColor, pressedTextColor);
   }
   ButtonPressed.Raise();
   if (!MultiColliderPress) ReleaseLater();
@@ -164,8 +167,7 @@ void MyVRButton::TriggerExitSimulate() {
   currentColliderCount = 0;
   isPressed = false;
   if (ChangeColorOnPress) {
-    if (buttonImage) buttonImage->SetColor(normalImageColor);
-    if (buttonText) buttonText->SetColor(normalTextColor);
+    Tint(buttonImage, buttonText, normalImageColor, normalTextColor);
   }
   ButtonReleased.Raise();
 }

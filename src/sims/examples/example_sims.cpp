@@ -224,19 +224,23 @@ void Step1::OnExit() {
   StepScript::OnExit();
 }
 
-Routine Step1::MoveAlong(Ref<Node> object) {
-  for (float x = 0;; x += 0.1f) {
+// Every 0.2 s the object moves a tenth further along `axis` from the origin; at 5 it goes and
+// the step ends.
+static Routine WalkOut(StepScriptBase& step, Ref<Node> object, Vec3 axis) {
+  for (float d = 0;; d += 0.1f) {
     co_await WaitSeconds(0.2);
     Node* n = object.tryGet();
     if (!n) co_return;
-    n->SetPosition({x, 0, 0});
-    if (x >= 5) {
-      world().Destroy(n);
-      EndStep();
+    n->SetPosition(axis * d);
+    if (d >= 5) {
+      n->world().Destroy(n);
+      step.EndStep();
       co_return;
     }
   }
 }
+
+Routine Step1::MoveAlong(Ref<Node> object) { return WalkOut(*this, object, {1, 0, 0}); }
 
 void Step2::OnEnter() {
   StepScript::OnEnter();
@@ -254,19 +258,7 @@ void Step2::OnExit() {
   StepScript::OnExit();
 }
 
-Routine Step2::MoveAlong(Ref<Node> object) {
-  for (float y = 0;; y += 0.1f) {
-    co_await WaitSeconds(0.2);
-    Node* n = object.tryGet();
-    if (!n) co_return;
-    n->SetPosition({0, y, 0});
-    if (y >= 5) {
-      world().Destroy(n);
-      EndStep();
-      co_return;
-    }
-  }
-}
+Routine Step2::MoveAlong(Ref<Node> object) { return WalkOut(*this, object, {0, 1, 0}); }
 
 // ---- the new module's starting point ----
 
