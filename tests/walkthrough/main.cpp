@@ -38,6 +38,7 @@
 #include "programs/local_platform/local_platform.h"
 #include "session/main_menu_manager.h"
 #include "session/network_manager.h"
+#include "walkthrough/skills.h"
 #include "walkthrough/trainee.h"
 
 namespace {
@@ -78,7 +79,7 @@ const std::vector<std::string> kSims = {"legacy-bottom-basket",
 // The example sim is not in the shipped menu: its run gives the menu a list of its own.
 constexpr const char* kExample = "example";
 
-enum class Style { Careful, Hasty, Clumsy };
+using walkthrough::Style;
 
 struct Options {
   std::string sim;
@@ -159,7 +160,7 @@ class Recorder {
 };
 
 // One device at the menu with the trainee in front of it.
-class Run {
+class Run : public walkthrough::Body {
  public:
   Run(const Options& o, const std::string& platformBase, fs::path otpFolder, std::string user, std::string pin)
       : o_(o), otpFolder_(std::move(otpFolder)), user_(std::move(user)), pin_(std::move(pin)), rng_(o.seed) {
@@ -366,7 +367,6 @@ class Run {
   }
   // Stands still for a while; the others go on.
   void Idle(double seconds) { Step(std::max(1, static_cast<int>(seconds / trainee_->dt))); }
-  World& world() { return w_; }
   // Runs after each of this device's frames: the other devices and the network go on meanwhile.
   std::function<void()> alongside;
   std::function<std::unique_ptr<net::Link>()> linkFactory;
@@ -376,56 +376,34 @@ class Run {
     const InternalStepsHandler* h = s.internalStepHandler();
     return h ? std::max(0, static_cast<int>(h->values().size()) - 2) : 0;  // the values end with None
   }
-  bool Speaking() {
+  bool Speaking() override {
     for (AudioManager* a : AllOf<AudioManager>())
       if (a->audioSource && a->audioSource->isPlaying()) return true;
     return false;
   }
   bool Holding() { return w_.Get<XrInput>().held(Hand::Right) != nullptr; }
-  template <class T>
-  std::vector<T*> AllOf(bool includeInactive = false) {
-    std::vector<T*> all;
-    for (Node* r : w_.roots())
-      for (T* c : r->GetComponentsInChildren<T>(includeInactive)) all.push_back(c);
-    return all;
-  }
 
-  // One thing a person would do now, if there is one: put a held part into its shown zone, or
-  // take a part that is there to be taken. A careful trainee first hears the prompt out.
+  // One thing a person would do now, if there is one. A careful trainee first hears the
+  // prompt out.
   bool Act() {
     if (o_.style == Style::Careful && Speaking()) return false;
-    Interactor* hand = RightHand();
-    if (!hand) return false;
-    if (Interactable* held = hand->grabbedObject()) {
-      for (SnapZone* z : AllOf<SnapZone>())
-        if (z->part.tryGet() == held && !z->isSnapped()) {
-          MoveHandTo(z->node().position() + Vec3(0, 0.03f, 0));
-          script_->state.hand(Hand::Right).grip = 0;
-          Step(20);
-          return true;
-        }
-      return false;  // held until its zone shows
-    }
-    for (SnapZone* z : AllOf<SnapZone>(true)) {
-      Interactable* part = z->part.tryGet();
-      if (!part || z->isSnapped() || !part->node().activeInHierarchy() || !part->isGrabbable) continue;
-      HandSample& h = script_->state.hand(Hand::Right);
-      h.grip = 0;
-      MoveHandTo(part->node().position());
-      h.grip = 1;
-      Step(6);
-      return true;
-    }
+    for (walkthrough::Skill skill : walkthrough::Skills())
+      if (skill(*this)) return true;
     return false;
   }
-  Interactor* RightHand() {
+  World& world() override { return w_; }
+  walkthrough::Trainee& trainee() override { return *trainee_; }
+  Style style() const override { return o_.style; }
+  void Grip(float amount) override { script_->state.hand(Hand::Right).grip = amount; }
+  void Shot(const std::string& what) override { recorder_->Shot(what); }
+  Interactor* RightHand() override {
     for (Interactor* i : AllOf<Interactor>())
       if (i->hand == Hand::Right) return i;
     return nullptr;
   }
   // Walks so that the point is within a comfortable reach, then moves the hand there at a
   // person's pace; the hand never strays beyond 0.9 m of the head.
-  void MoveHandTo(const Vec3& world) {
+  void MoveHandTo(const Vec3& world) override {
     const Mat4 toTracking = glm::inverse(w_.Get<XrInput>().trackingToWorld());
     const Vec3 target = Vec3(toTracking * Vec4(world, 1));
     Pose& head = script_->state.head;
@@ -485,7 +463,7 @@ class Run {
     return *n;
   }
   // A frame, timed; while the platform is answering, the clock waits for it as a person would.
-  void Step(int frames) {
+  void Step(int frames) override {
     for (int i = 0; i < frames; ++i) {
       const auto t0 = Clock::now();
       w_.Tick(trainee_->dt);

@@ -1,0 +1,14 @@
+#include "walkthrough/skills.h"
+
+namespace mw::walkthrough {
+
+const std::vector<Skill>& Skills() {
+  // A held thing is dealt with before anything new is taken.
+  static const std::vector<Skill> all = {
+      PlaceHeldPart,
+      TakePart,
+  };
+  return all;
+}
+
+}  // namespace mw::walkthrough

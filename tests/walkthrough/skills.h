@@ -1,0 +1,62 @@
+#pragma once
+// What the walkthrough's trainee can do in a sim. A skill looks at the world as a person in it
+// would (what is shown, what glows, what a panel says, what is in the hand) and does one thing
+// through the body: walk, reach, grip, point, press. It never reads a step's or a sim's fields.
+#include <string>
+#include <vector>
+
+#include "engine/scene/math.h"
+#include "engine/scene/node.h"
+#include "engine/scene/world.h"
+
+namespace mw {
+
+class Interactor;
+
+namespace walkthrough {
+
+class Trainee;
+
+enum class Style { Careful, Hasty, Clumsy };
+
+// The trainee's body on one device.
+class Body {
+ public:
+  virtual ~Body() = default;
+  virtual World& world() = 0;
+  virtual Trainee& trainee() = 0;
+  virtual Style style() const = 0;
+  // Walks within reach of a world point and moves the right hand there at a person's pace.
+  virtual void MoveHandTo(const Vec3& world) = 0;
+  // Closes (1) or opens (0) the right hand.
+  virtual void Grip(float amount) = 0;
+  // Frames of this device while the others go on.
+  virtual void Step(int frames) = 0;
+  // Whether a voice or sound of the sim is playing.
+  virtual bool Speaking() = 0;
+  virtual Interactor* RightHand() = 0;
+  // Records a picture of what the eyes see, when the run records them.
+  virtual void Shot(const std::string& what) = 0;
+
+  // Every component of type T under the world's roots.
+  template <class T>
+  std::vector<T*> AllOf(bool includeInactive = false) {
+    std::vector<T*> all;
+    for (Node* r : world().roots())
+      for (T* c : r->GetComponentsInChildren<T>(includeInactive)) all.push_back(c);
+    return all;
+  }
+};
+
+// One skill: true when it did something now.
+using Skill = bool (*)(Body&);
+
+// The skills in the order they are tried each time the trainee looks for something to do.
+const std::vector<Skill>& Skills();
+
+// Skills (one file each under skills/).
+bool PlaceHeldPart(Body& body);  // a held part into its zone
+bool TakePart(Body& body);       // a part waiting to be placed into the hand
+
+}  // namespace walkthrough
+}  // namespace mw
