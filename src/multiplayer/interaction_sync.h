@@ -7,9 +7,9 @@
 #include <set>
 
 #include "engine/content/types.h"
+#include "engine/net/mirrored_event.h"
 #include "engine/net/wire.h"
 #include "engine/scene/component.h"
-#include "multiplayer/mirrored_event.h"
 #include "multiplayer/shared_object_view.h"
 
 namespace mw {

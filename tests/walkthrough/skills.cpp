@@ -6,7 +6,9 @@ const std::vector<Skill>& Skills() {
   // A held thing is dealt with before anything new is taken.
   static const std::vector<Skill> all = {
       PlaceHeldPart,
+      WipeDirt,
       TakePart,
+      TakeGlowingCloth,
   };
   return all;
 }

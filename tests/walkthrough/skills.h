@@ -55,8 +55,10 @@ using Skill = bool (*)(Body&);
 const std::vector<Skill>& Skills();
 
 // Skills (one file each under skills/).
-bool PlaceHeldPart(Body& body);  // a held part into its zone
-bool TakePart(Body& body);       // a part waiting to be placed into the hand
+bool PlaceHeldPart(Body& body);     // a held part into its zone
+bool TakePart(Body& body);          // a part waiting to be placed into the hand
+bool TakeGlowingCloth(Body& body);  // the cloth that glows to be taken
+bool WipeDirt(Body& body);          // the held cloth over the dirt shown to be wiped
 
 }  // namespace walkthrough
 }  // namespace mw
