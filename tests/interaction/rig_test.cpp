@@ -62,7 +62,8 @@ TEST(Rig, SetFadeTrueCoversAndFalseClears) {
 struct Room : RemoteTransport {
   explicit Room(World&) {}
   std::vector<std::string> calls;
-  void SendCall(SharedObjectView&, const std::string& call, RemoteTarget, bool buffered, const YAML::Node&) override {
+  void SendCall(SharedObjectView&, const Node&, const std::string& call, RemoteTarget, bool buffered,
+                const YAML::Node&) override {
     calls.push_back(call + (buffered ? " kept" : ""));
   }
 };
