@@ -149,6 +149,38 @@ void AvatarRenderPolicy::CheckPing() {
   }
 }
 
+// ---- BodyUnderHead ----
+
+bool BodyUnderHead::Target(Vec3& feet, float& yaw) const {
+  Node* h = head.tryGet();
+  if (!h) return false;
+  Vec3 ahead = h->rotation() * Vec3(0, 0, 1);
+  ahead.y = 0;
+  // Looking straight up or down says nothing of where the body faces: it keeps its way.
+  yaw = glm::dot(ahead, ahead) > 1e-4f ? std::atan2(ahead.x, ahead.z) : yaw_;
+  const Vec3 facing(std::sin(yaw), 0, std::cos(yaw));
+  feet = h->position() - Vec3(0, eyeHeight, 0) - facing * eyeForward;
+  return true;
+}
+
+void BodyUnderHead::OnStart() {
+  Vec3 feet;
+  if (!Target(feet, yaw_)) return;
+  node().SetPositionAndRotation(feet, glm::angleAxis(yaw_, Vec3(0, 1, 0)));
+}
+
+void BodyUnderHead::OnLateUpdate() {
+  Vec3 feet;
+  float yaw = yaw_;
+  if (!Target(feet, yaw)) return;
+  const Vec3 at = node().position();
+  const float k = followSeconds > 0 ? 1 - std::exp(-static_cast<float>(world().deltaTime()) / followSeconds) : 1;
+  const bool jump = glm::length(feet - at) > jumpDistance;
+  float turn = std::remainder(yaw - yaw_, 2 * glm::pi<float>());
+  yaw_ = std::remainder(yaw_ + (jump ? turn : turn * k), 2 * glm::pi<float>());
+  node().SetPositionAndRotation(jump ? feet : at + (feet - at) * k, glm::angleAxis(yaw_, Vec3(0, 1, 0)));
+}
+
 // ---- FaceTheViewer ----
 
 void FaceTheViewer::OnLateUpdate() {

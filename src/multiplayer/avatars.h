@@ -92,6 +92,34 @@ class AvatarShowcase : public Component {
   bool shown_ = false;
 };
 
+// Keeps a rig's worker under the rig's head, on the own copy (tracked) and on the others' copies
+// (streamed): the figure stands with its eyes at the head, upright, turned with the head's yaw,
+// and eases toward it so that the small motions of a head and the steps of its stream do not
+// shake it. A move farther than `jumpDistance` (a teleport) is followed at once.
+class BodyUnderHead : public Component {
+  MW_TYPE(BodyUnderHead, Component)
+ public:
+  Ref<Node> head;
+  MW_FIELD(head)
+  float eyeHeight = 1.65f;  // the figure's eyes above its feet
+  MW_FIELD(eyeHeight)
+  float eyeForward = 0.09f;  // and in front of its middle
+  MW_FIELD(eyeForward)
+  float followSeconds = 0.12f;  // time constant of the easing
+  MW_FIELD(followSeconds)
+  float jumpDistance = 1.5f;
+  MW_FIELD(jumpDistance)
+
+ protected:
+  void OnStart() override;
+  void OnLateUpdate() override;
+
+ private:
+  // Where the figure belongs now: feet and yaw (radians about +Y, 0 facing +Z).
+  bool Target(Vec3& feet, float& yaw) const;
+  float yaw_ = 0;
+};
+
 // Keeps a panel turned about the vertical toward the device's screen camera, so that a name tag
 // reads from wherever one stands.
 class FaceTheViewer : public Component {

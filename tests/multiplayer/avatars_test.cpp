@@ -149,6 +149,54 @@ TEST(Avatars, TheSlowConnectionWarningShowsFromTheLimitAndOnlyToTheRigsOwnUser) 
   EXPECT_FALSE(own->highPingPanel->activeInHierarchy());
 }
 
+// A rig of the trainer's: its head streams, its worker follows the head.
+struct HeadAndBody {
+  Node* head = nullptr;
+  Node* body = nullptr;
+  explicit HeadAndBody(Device& d) {
+    World::Scope scope(d.w);
+    Node* rig = d.w.CreateNode("Rig");
+    Share(d.w, rig, 70);
+    head = d.w.CreateNode("Head", rig);
+    head->SetPosition({0, 1.7f, 0});
+    Share(d.w, head, 71)->syncPose = true;
+    body = d.w.CreateNode("Avatar", rig);
+    body->AddComponent<BodyUnderHead>()->head = head;
+  }
+  float Yaw() const {
+    const Vec3 f = body->rotation() * Vec3(0, 0, 1);
+    return std::atan2(f.x, f.z);
+  }
+  // Feet under the eyes, which stand a little in front of the middle.
+  Vec3 Feet() const { return body->position() + body->rotation() * Vec3(0, 0, 0.09f); }
+};
+
+TEST(Avatars, TheWorkerStandsUnderTheHeadTurnedWithItOnTheOwnAndTheOthersCopies) {
+  Session s(2);
+  HeadAndBody own(s[0]), copy(s[1]);
+  s.Seconds(0.5);
+  // The trainer steps aside, turns a quarter to the right and looks down at the bench.
+  own.head->SetPositionAndRotation(
+      {0.8f, 1.6f, 0.5f}, glm::angleAxis(glm::half_pi<float>(), Vec3(0, 1, 0)) * glm::angleAxis(0.6f, Vec3(1, 0, 0)));
+  s.Step();
+  // Eased, not jumped: a frame later it is on its way.
+  const float moved = glm::length(own.Feet() - Vec3(0, 0.05f, 0));
+  EXPECT_GT(moved, 0.01f);
+  EXPECT_LT(moved, 0.5f);
+  s.Seconds(1.5);
+  for (HeadAndBody* h : {&own, &copy}) {
+    SCOPED_TRACE(h == &own ? "own" : "copy");
+    EXPECT_NEAR(glm::distance(h->Feet(), Vec3(0.8f, 1.6f - 1.65f, 0.5f)), 0, 0.02f);
+    EXPECT_NEAR(h->Yaw(), glm::half_pi<float>(), 0.02f);
+    // Upright, whatever the head's pitch.
+    EXPECT_NEAR((h->body->rotation() * Vec3(0, 1, 0)).y, 1, 1e-4f);
+  }
+  // A teleport is followed at once.
+  own.head->SetPosition({6, 1.6f, 0.5f});
+  s.Step();
+  EXPECT_NEAR(own.Feet().x, 6, 0.01f);
+}
+
 TEST(AvatarPicker, ButtonsChooseTheAvatarOrTheRegionAndShowWhichIsChosen) {
   World w;
   World::Scope scope(w);
