@@ -9,6 +9,7 @@
 #include "engine/render/camera.h"
 #include "engine/scene/node.h"
 #include "engine/ui/controls.h"
+#include "engine/xr/input.h"
 #include "multiplayer/shared_object_view.h"
 #include "session/platform.h"
 
@@ -243,6 +244,7 @@ void AvatarOptionsScript::ChoseAvatar(int32_t index) {
 // ---- VoiceActivatedIcon ----
 
 void VoiceActivatedIcon::OnStart() {
+  if (!voiceView.valid()) voiceView = Ref<VoiceView>(GetComponent<VoiceView>());
   icon = node().GetComponentInChildren<UiImage>(true);
   if (auto* i = icon.tryGet()) i->node().SetActive(false);
 }
@@ -250,8 +252,8 @@ void VoiceActivatedIcon::OnStart() {
 void VoiceActivatedIcon::OnUpdate() {
   auto* v = GetComponent<SharedObjectView>();
   if (v && !v->isMine()) return;
-  auto* chat = world().Find<VoiceChat>();
-  const bool recording = chat && chat->recording();
+  VoiceView* voice = voiceView.tryGet();
+  const bool recording = voice && voice->isRecording();
   if (recording && !isActive) Tell("EnableSoundIcon");
   if (!recording && isActive) Tell("DisableSoundIcon");
 }
@@ -270,6 +272,27 @@ void VoiceActivatedIcon::EnableSoundIcon() {
 void VoiceActivatedIcon::DisableSoundIcon() {
   if (auto* i = icon.tryGet()) i->node().SetActive(false);
   isActive = false;
+}
+
+// ---- developer aids ----
+
+void VoiceManager::OnUpdate() {
+  auto* in = world().Find<XrInput>();
+  if (!in) return;
+  auto* chat = world().Find<VoiceChat>();
+  if (in->key(Key::A).pressed) {
+    world().log().Info("Active");
+    if (chat) chat->transmit = true;
+  }
+  if (in->key(Key::S).pressed) {
+    world().log().Info("Deactive");
+    if (chat) chat->transmit = false;
+  }
+}
+
+void ChangeName::OnStart() {
+  if (auto* v = node().GetComponentInParent<SharedObjectView>())
+    node().SetName(fmt::format("ActorNumber {}", v->owner()));
 }
 
 }  // namespace mw

@@ -10,6 +10,7 @@
 #include "engine/content/scene_event.h"
 #include "engine/content/types.h"
 #include "engine/net/remote_call.h"
+#include "engine/net/voice.h"
 #include "engine/scene/component.h"
 #include "engine/scene/event.h"
 #include "engine/scene/world.h"
@@ -173,12 +174,14 @@ class AvatarOptionsScript : public Component {
 };
 
 // The speaker icon of a rig: the owner's device tells every device when its user starts and stops
-// talking, kept for those who join later.
+// talking (its voice view records), kept for those who join later.
 class VoiceActivatedIcon : public Component {
   MW_TYPE(VoiceActivatedIcon, Component)
  public:
   float tresholdValueToActivate = 100;  // the voice service decides what counts as speech
   MW_FIELD(tresholdValueToActivate)
+  Ref<VoiceView> voiceView;  // default: the rig's, on the same object
+  MW_FIELD(voiceView)
 
   bool shown() const { return isActive; }
   void EnableSoundIcon();
@@ -195,6 +198,24 @@ class VoiceActivatedIcon : public Component {
   void Tell(const char* call);
   bool isActive = false;
   Ref<UiImage> icon;
+};
+
+// Developer aids.
+
+// Switches the device's voice sending on with the key A and off with S.
+class VoiceManager : public Component {
+  MW_TYPE(VoiceManager, Component)
+
+ protected:
+  void OnUpdate() override;
+};
+
+// Names its object after the participant who owns its view, at its first frame: "ActorNumber 2".
+class ChangeName : public Component {
+  MW_TYPE(ChangeName, Component)
+
+ protected:
+  void OnStart() override;
 };
 
 }  // namespace mw

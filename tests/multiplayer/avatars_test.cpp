@@ -7,6 +7,7 @@
 #include "engine/net/voice.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/controls.h"
+#include "engine/xr/scripted_input.h"
 #include "mirror_fixture.h"
 
 namespace mw::test {
@@ -103,6 +104,11 @@ TEST(Avatars, TalkingAndStoppingShowsAndHidesTheSpeakerOnceEverywhere) {
   s.Seconds(0.3);
   VoiceActivatedIcon* icon = CopyOf(trainer, a)->GetComponent<VoiceActivatedIcon>();
   VoiceActivatedIcon* own = CopyOf(a, a)->GetComponent<VoiceActivatedIcon>();
+  // Each copy speaks through its device's voice service, as the player's rig hands it; only the
+  // owner's copy records.
+  VoiceView* peersVoice = CopyOf(trainer, a)->GetComponent<VoiceView>();
+  peersVoice->UseRecorder(&trainer.w.Get<VoiceChat>());
+  CopyOf(a, a)->GetComponent<VoiceView>()->UseRecorder(&a.w.Get<VoiceChat>());
   int changes = 0;
   bool was = icon->shown();
   std::vector<float> speech(kVoiceFrame);
@@ -118,6 +124,9 @@ TEST(Avatars, TalkingAndStoppingShowsAndHidesTheSpeakerOnceEverywhere) {
   run(speech, 0.6);
   EXPECT_TRUE(icon->shown());
   EXPECT_TRUE(own->shown());
+  trainer.w.Get<VoiceChat>().PushSamples(speech.data(), speech.size());
+  s.Step();
+  EXPECT_FALSE(peersVoice->isRecording()) << "the trainer's speech is not this rig's";
   run(quiet, 1.0);
   EXPECT_FALSE(icon->shown());
   EXPECT_EQ(changes, 2);
@@ -195,6 +204,31 @@ TEST(Avatars, TheWorkerStandsUnderTheHeadTurnedWithItOnTheOwnAndTheOthersCopies)
   own.head->SetPosition({6, 1.6f, 0.5f});
   s.Step();
   EXPECT_NEAR(own.Feet().x, 6, 0.01f);
+}
+
+TEST(DeveloperAids, KeysSwitchTheVoiceAndAnObjectTakesItsOwnersNumber) {
+  Session s(2);
+  Device& a = s[1];
+  Node* tagged = nullptr;
+  ScriptedInput* keys = nullptr;
+  {
+    World::Scope scope(a.w);
+    keys = a.w.Get<XrInput>().SetSource(std::make_unique<ScriptedInput>());
+    tagged = MakeRig(a);
+    tagged->AddComponent<ChangeName>();
+    a.w.CreateNode("Voice")->AddComponent<VoiceManager>();
+  }
+  s.Step();
+  EXPECT_EQ(tagged->name(), "ActorNumber 2");
+  VoiceChat& chat = a.w.Get<VoiceChat>();
+  for (auto [key, on, said] : {std::tuple{Key::S, false, "Deactive"}, std::tuple{Key::A, true, "Active"}}) {
+    keys->SetKey(key, true);
+    s.Step();
+    keys->SetKey(key, false);
+    s.Step();
+    EXPECT_EQ(chat.transmit, on);
+    EXPECT_TRUE(LogHasOn(a.w, said));
+  }
 }
 
 TEST(AvatarPicker, ButtonsChooseTheAvatarOrTheRegionAndShowWhichIsChosen) {
