@@ -126,11 +126,14 @@ void SharedObjectView::WriteState(net::Bytes& out) {
   net::Bytes body;
   net::StateWriter w(body);
   if (syncPose) w.Vector(node().position()), w.Rotation(node().rotation());
+  const double now = world().time();
+  net::StateStream stream(w);
+  auto* c = client();
+  const net::StreamInfo info{c ? c->localNo() : net::PeerNo{0}, now};
   for (auto& comp : node().components())
-    if (auto* s = dynamic_cast<StreamedState*>(comp.get())) s->WriteState(w);
+    if (auto* s = dynamic_cast<StreamedState*>(comp.get())) s->OnSerializeState(stream, info);
   // An object at rest costs nothing: the same state goes twice (so that the receivers see it
   // stop), then once a second for whoever lost a packet.
-  const double now = world().time();
   if (body == lastBody_ && ++repeats_ > 1 && now - lastSentAt_ < kRestInterval) return;
   if (body != lastBody_) repeats_ = 0;
   lastBody_ = body;
@@ -148,8 +151,11 @@ void SharedObjectView::ReadState(net::PeerNo sender, std::span<const uint8_t> da
   if (syncPose) p = r.Vector(), q = r.Rotation();
   if (!r.ok()) return;
   if (syncPose) poses_.Add(sentAt, world().time(), p, q);
+  net::StateStream stream(r);
+  const net::StreamInfo info{sender, sentAt};
   for (auto& comp : node().components())
-    if (auto* s = dynamic_cast<StreamedState*>(comp.get())) world().Guard("state stream", [&] { s->ReadState(r); });
+    if (auto* s = dynamic_cast<StreamedState*>(comp.get()))
+      world().Guard("state stream", [&] { s->OnSerializeState(stream, info); });
 }
 
 void SharedObjectView::OnUpdate() {

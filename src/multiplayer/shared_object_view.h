@@ -29,13 +29,12 @@ class RemoteTransport : public WorldSystem {
                         bool buffered, const YAML::Node& args) = 0;
 };
 
-// A component whose state the object's view streams: written on the owner's device each stream
-// tick, read on the others.
+// A component whose state the object's view streams: at each stream tick, written on the owner's
+// device and read on the others through the same OnSerializeState.
 class StreamedState {
  public:
   virtual ~StreamedState() = default;
-  virtual void WriteState(net::StateWriter& out) = 0;
-  virtual void ReadState(net::StateReader& in) = 0;
+  virtual void OnSerializeState(net::StateStream& stream, const net::StreamInfo& info) = 0;
 };
 
 class SharedObjectView : public Component, public NetView {
