@@ -292,7 +292,7 @@ void VoiceManager::OnUpdate() {
 
 void ChangeName::OnStart() {
   if (auto* v = node().GetComponentInParent<SharedObjectView>())
-    node().SetName(fmt::format("ActorNumber {}", v->owner()));
+    node().SetName(fmt::format("ActorNumber {0}", v->owner()));
 }
 
 }  // namespace mw
