@@ -160,7 +160,12 @@ bool BodyUnderHead::Target(Vec3& feet, float& yaw) const {
   // Looking straight up or down says nothing of where the body faces: it keeps its way.
   yaw = glm::dot(ahead, ahead) > 1e-4f ? std::atan2(ahead.x, ahead.z) : yaw_;
   const Vec3 facing(std::sin(yaw), 0, std::cos(yaw));
-  feet = h->position() - Vec3(0, eyeHeight, 0) - facing * eyeForward;
+  // The workers differ in build: the eyes of the one shown stand as high as its scale says.
+  Vec3 scale(1);
+  if (auto* policy = node().GetComponentInParent<AvatarRenderPolicy>(); policy && policy->shownOption() >= 0)
+    if (Node* figure = policy->options[static_cast<size_t>(policy->shownOption())].tryGet())
+      scale = figure->localScale();
+  feet = h->position() - Vec3(0, eyeHeight * scale.y, 0) - facing * (eyeForward * scale.z);
   return true;
 }
 

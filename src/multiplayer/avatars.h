@@ -102,7 +102,7 @@ class BodyUnderHead : public Component {
  public:
   Ref<Node> head;
   MW_FIELD(head)
-  float eyeHeight = 1.65f;  // the figure's eyes above its feet
+  float eyeHeight = 1.65f;  // the figure's eyes above its feet, at the scale of 1
   MW_FIELD(eyeHeight)
   float eyeForward = 0.09f;  // and in front of its middle
   MW_FIELD(eyeForward)

@@ -200,6 +200,17 @@ TEST(Avatars, TheWorkerStandsUnderTheHeadTurnedWithItOnTheOwnAndTheOthersCopies)
     // Upright, whatever the head's pitch.
     EXPECT_NEAR((h->body->rotation() * Vec3(0, 1, 0)).y, 1, 1e-4f);
   }
+  // A smaller worker stands lower, so that its eyes still meet the head.
+  {
+    World::Scope scope(s[1].w);
+    Node* figure = s[1].w.CreateNode("Avatar0", copy.body);
+    figure->SetLocalScale(Vec3(0.9f));
+    auto* policy = copy.body->parent()->AddComponent<AvatarRenderPolicy>();
+    policy->options = {Ref<Node>(figure)};
+    policy->Present({"Ravi", false, 0}, true);
+  }
+  s.Seconds(1.5);
+  EXPECT_NEAR(copy.body->position().y, 1.6f - 1.65f * 0.9f, 0.01f);
   // A teleport is followed at once.
   own.head->SetPosition({6, 1.6f, 0.5f});
   s.Step();
