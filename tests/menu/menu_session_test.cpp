@@ -161,5 +161,34 @@ TEST(MenuSession, WhenTheTrainersDeviceGoesAwayTheTraineeIsToldAndBackAtTheMenu)
   s.ExpectTraineeBackAtTheMenu("The trainer left the session.");
 }
 
+TEST(MenuSession, ATrainerWhoseRoomCannotBeMadeIsToldAndBackAtTheSimList) {
+  LocalPlatformFixture lp{"session-taken"};
+  LocalRooms rooms;
+  SessionDevice first("taken-first", lp, rooms.port);
+  SessionDevice second("taken-second", lp, rooms.port);
+  first.trainee->alongside = [&] { second.w.Tick(1.0 / 60); };
+  second.trainee->alongside = [&] { first.w.Tick(1.0 / 60); };
+  first.SignIn(lp, "ana", Secrets::kTrainerPin);
+  second.SignIn(lp, "ana", Secrets::kTrainerPin);
+  for (SessionDevice* d : {&first, &second}) {
+    ASSERT_TRUE(d->Press("MainMenu/BottomBar/Multi"));
+    ASSERT_TRUE(d->OnScreen(e_ScreenNames::simList));
+    ASSERT_TRUE(d->trainee->Press(*d->At("MainMenu/SimListPanel/List/Rows").children()[1]->children()[0]));
+    ASSERT_TRUE(d->OnScreen(e_ScreenNames::startSession));
+  }
+  ASSERT_TRUE(first.Press("MainMenu/StartSessionPanel/Start"));
+  ASSERT_TRUE(first.trainee->Until([&] { return first.menu->activeSim.valid(); }, 20));
+  // The second device happens on the same code: its room cannot be made.
+  second.menu->roomCode = first.menu->roomCode;
+  ASSERT_TRUE(second.Press("MainMenu/StartSessionPanel/Start"));
+  ASSERT_TRUE(second.trainee->Until([&] { return !second.Error().empty(); }, 20)) << second.LogText();
+  EXPECT_EQ(second.Error(), "a room of that name exists");
+  EXPECT_TRUE(second.OnScreen(e_ScreenNames::simList));
+  EXPECT_FALSE(second.w.Get<NetClient>().connected());
+  EXPECT_FALSE(walkthrough::Find(second.w, "Bay"));
+  // The first session goes on.
+  EXPECT_TRUE(first.w.Get<NetClient>().inRoom());
+}
+
 }  // namespace
 }  // namespace mw::test
