@@ -112,8 +112,7 @@ class KinematicStateView : public Component, public StreamedState {
   MW_TYPE(KinematicStateView, Component)
  public:
   Ref<Body> rb;
-  void WriteState(net::StateWriter& out) override;
-  void ReadState(net::StateReader& in) override;
+  void OnSerializeState(net::StateStream& stream, const net::StreamInfo& info) override;
 
  protected:
   void OnCreate() override;
