@@ -83,6 +83,19 @@ void ScaleIn(Node* n, double seconds, Vec3 to, const Vec3* from) {
   n->SetLocalScale(from ? *from : Vec3(0));
   TweensOf(*n).Scale(*n, to, seconds).BindTo(*n);
 }
+void Grow(Node* n, double seconds) {
+  if (n) TweensOf(*n).Scale(*n, Vec3(1), seconds).BindTo(*n);
+}
+void SetBoxColliders(Node* n, bool on, bool descendants) {
+  if (!n) return;
+  for (CollisionBox* c : n->GetComponents<CollisionBox>()) c->SetEnabled(on);
+  if (!descendants) return;
+  for (Node* child : n->children())
+    if (child->activeSelf()) SetBoxColliders(child, on, true);
+}
+void FirstColliderOff(Node* n) {
+  if (Collider* c = n ? n->GetComponentInChildren<Collider>() : nullptr) c->SetEnabled(false);
+}
 void MoveAxis(Node* n, int axis, float to, double seconds) {
   if (!n) return;
   TweensOf(*n).MoveAxis(*n, static_cast<Axis>(axis), to, seconds).BindTo(*n);
@@ -170,6 +183,7 @@ Node* BodyOf(PlayerRig& rig) {
   return b ? &b->node() : nullptr;
 }
 void SetAxisMovementOf(PlayerRig& rig, bool on) { rig.SetAxisMovement(on); }
+void LogRole(ReactorModuleSim& sim, const char* role) { sim.world().log().Error(role); }
 
 void StartCompleted(CustomButton* startButton, PersistentMenuHandler* menu) {
   if (startButton) startButton->node().SetActive(false);

@@ -73,6 +73,12 @@ void Unsnap(SnapZoneSync* zone);
 
 // Local scale from zero (or `from`) to `to` over `seconds`.
 void ScaleIn(Node* n, double seconds = 2.5, Vec3 to = Vec3(1), const Vec3* from = nullptr);
+// Local scale to one over `seconds`, from the scale the object has.
+void Grow(Node* n, double seconds = 1.5);
+// Every box collider on the object (and on its active descendants), on or off.
+void SetBoxColliders(Node* n, bool on, bool descendants = true);
+// The first collider on the object or below it, off.
+void FirstColliderOff(Node* n);
 // A world position's axis to a value over `seconds`.
 void MoveAxis(Node* n, int axis, float to, double seconds);
 
@@ -101,6 +107,7 @@ std::string ChecklistText(const std::vector<std::string>& items, int lineHeightP
 
 Node* BodyOf(PlayerRig& rig);
 void SetAxisMovementOf(PlayerRig& rig, bool on);
+void LogRole(ReactorModuleSim& sim, const char* role);
 
 struct StartSetup {
   Node* menu = nullptr;      // SafetyGuidelineMenu
@@ -110,26 +117,35 @@ struct StartSetup {
   const std::vector<Ref<Node>>* traineeSpots = nullptr;
   CustomButton* startButton = nullptr;
   PersistentMenuHandler* persistentMenu = nullptr;
-  int waitMs = 5000;  // before the start button listens; 0: no wait
+  int waitMs = 5000;             // before the start button listens; 0: no wait
+  bool lockWhilePlaced = false;  // axis locomotion is off while the rig is placed
+  bool logRole = false;          // "SOLO", "Trainee" or "Trainer" goes to the log (error level)
 };
 
 // Places everyone in the lobby by role. Solo play completes at once; the trainer's start press
 // completes the step on every device (a press that comes before the device listens is kept).
 template <class Step>
 Routine StartStep(Step& step, ReactorModuleSim& sim, StartSetup s) {
+  if (s.lockWhilePlaced) {
+    if (!sim.playerRig) sim.TakeRig();
+    if (PlayerRig* rig = sim.playerRig.tryGet()) SetAxisMovementOf(*rig, false);
+  }
   SetShown(s.menu, true);
   PlaceAt(s.menu, s.menuPose);
   Node* button = s.startButton ? &s.startButton->node() : nullptr;
   if (!InSession()) {
+    if (s.logRole) LogRole(sim, "SOLO");
     Teleporter(sim, s.soloSpot);
     step.Complete();
   } else if (IsSessionTrainee()) {
     SetShown(button, false);
     if (s.traineeSpots) Teleporter(sim, TraineeSpot(*s.traineeSpots));
     if (s.persistentMenu) s.persistentMenu->UpdateWaitingScreenForTrainee();
+    if (s.logRole) LogRole(sim, "Trainee");
   } else {
     SetShown(button, true);
     Teleporter(sim, s.trainerSpot);
+    if (s.logRole) LogRole(sim, "Trainer");
   }
   if (s.waitMs > 0) co_await Wait(s.waitMs);
   if (!sim.playerRig) sim.TakeRig();
