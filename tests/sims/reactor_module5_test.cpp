@@ -1,0 +1,81 @@
+// Reactor module 5 on its own, solo, as the menu makes it in the reactor: the start, the
+// checklist, and the four quench-ring segments set in any order.
+#include <gtest/gtest.h>
+
+#include "core/step_manager.h"
+#include "engine/content/scene_loader.h"
+#include "engine/scene/node.h"
+#include "engine/scripted_hands.h"
+#include "engine/toolkit/interactable.h"
+#include "engine/toolkit/snap_zone.h"
+#include "sims/reactor/module05/module5.h"
+#include "walkthrough/trainee.h"
+
+namespace mw::test {
+namespace {
+
+struct Module5Bench : ScriptedHands {
+  Module5Bench() {
+    const SceneLoader loader(MW_SOURCE_DIR "/content");
+    auto load = loader.Load(w, "reactor");
+    for (auto& e : load->errors()) ADD_FAILURE() << e;
+    EXPECT_TRUE(loader.MakeTemplate(w, "templates/reactor_module05.yaml", "ReactorModule5").valid());
+    Frames(2);
+  }
+  ~Module5Bench() { EXPECT_EQ(w.log().scriptFailures(), 0); }
+  Node& At(std::string_view path) {
+    Node* n = walkthrough::Find(w, path);
+    if (!n) throw std::runtime_error("no object " + std::string(path));
+    return *n;
+  }
+  StepScriptBase* current() { return At("ReactorModule5/Sim").GetComponent<StepManager>()->current(); }
+  int step() { return current() ? current()->stepindex : -1; }
+  int internal() { return current() ? current()->internalStepHandler()->currentStep() : -1; }
+  Interactable& Segment(int n) {
+    return *At("ReactorModule5/Ring/Segment" + std::to_string(n) + "/Part").GetComponent<Interactable>();
+  }
+  SnapZone& Zone(int n) {
+    return *At("ReactorModule5/Ring/Segment" + std::to_string(n) + "/Zone").GetComponent<SnapZone>();
+  }
+  // Runs until the segments' zones show, and the blinking that offers the segments is over.
+  void UntilSegmentsOffered() {
+    for (int i = 0; i < 200 && !(step() == 2 && Zone(1).node().activeSelf()); ++i) Seconds(0.5);
+    ASSERT_EQ(step(), 2);
+    Seconds(3);
+    ASSERT_TRUE(Segment(1).isGrabbable);
+  }
+};
+
+TEST(ReactorModule5, ChecklistHasItsFourItemsWithOnlyTheFirstEndingInAFullStop) {
+  EXPECT_EQ(M5_S0_Introduction::ChecklistText(),
+            "<line-height=150%>1.<indent=5%>Orientation is marked on the wall.</indent><line-height=150%>\n"
+            "2.<indent=5%>Support legs of Quench Ring is clean</indent><line-height=150%>\n"
+            "3.<indent=5%>Support ring of Quench Insert is clean</indent><line-height=150%>\n"
+            "4.<indent=5%>Ladder and cables are not tangled and cannot interfere when hoisting</indent>"
+            "<line-height=150%>");
+}
+
+TEST(ReactorModule5, SoloStartGoesStraightIntoTheIntroductionAndLogsNoRole) {
+  Module5Bench b;
+  EXPECT_EQ(b.step(), 1) << "the solo start ends at once, without waiting for the start button";
+  EXPECT_TRUE(b.w.log().Contains("SOLO"));
+  EXPECT_FALSE(b.w.log().Contains("Trainer"));
+  EXPECT_FALSE(b.At("ReactorModule5/StartBoard/StartButton").activeSelf());
+}
+
+TEST(ReactorModule5, TheFourthSegmentSetCompletesTheRingWhicheverItIs) {
+  Module5Bench b;
+  b.UntilSegmentsOffered();
+  for (int n : {4, 2, 3}) {
+    b.Zone(n).Snap();
+    EXPECT_FALSE(b.Segment(n).isGrabbable) << "segment " << n << " stays where it was set";
+    EXPECT_EQ(b.internal(), 0) << "segment " << n << " alone does not finish the ring";
+  }
+  EXPECT_TRUE(b.Segment(1).isGrabbable) << "the last segment can still be taken";
+  b.Zone(1).Snap();
+  EXPECT_EQ(b.internal(), 1) << "the flanges, bolts and nuts follow at once";
+  for (int n = 1; n <= 4; ++n) EXPECT_FALSE(b.Zone(n).isSnapped()) << "zone " << n << " lets its segment go";
+}
+
+}  // namespace
+}  // namespace mw::test
