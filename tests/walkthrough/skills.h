@@ -55,8 +55,11 @@ using Skill = bool (*)(Body&);
 const std::vector<Skill>& Skills();
 
 // Skills (one file each under skills/).
-bool PlaceHeldPart(Body& body);  // a held part into its zone
-bool TakePart(Body& body);       // a part waiting to be placed into the hand
+bool PlaceHeldPart(Body& body);   // a held part into its zone
+bool TakePart(Body& body);        // a part waiting to be placed into the hand
+bool PutOnPPE(Body& body);        // cement: a PPE item taken and let go of, which puts it on
+bool AnswerQuestion(Body& body);  // cement: the option a trained person knows is right
+bool TouchGlowing(Body& body);    // cement: a touchable thing that pulses (a clumsy trainee's slip)
 
 }  // namespace walkthrough
 }  // namespace mw
