@@ -207,8 +207,11 @@ void MainMenuManager::OnStart() {
   ui->OnJoinMultiplayerSessionPressed.Add(this, &MainMenuManager::OnJoinSessionPressed);
   ui->OnApplicationPINSubmit.Add(this, &MainMenuManager::OnApplicationPINSubmitted);
   ui->OnOtpSubmitted.Add(this, &MainMenuManager::OnOtpSubmitted);
-  if (NetworkManager* rooms = NetworkManager::Instance())
+  if (NetworkManager* rooms = NetworkManager::Instance()) {
     rooms->ConnectionLost.Add(this, &MainMenuManager::OnConnectionLost);
+    // The way back follows from the session itself; the menu says why.
+    rooms->MasterLeft.Add(this, &MainMenuManager::ShowError);
+  }
 }
 
 void MainMenuManager::OnDestroy() {
@@ -216,7 +219,10 @@ void MainMenuManager::OnDestroy() {
   MainMenuManager*& slot = gMenu.In(world());
   if (slot == this) slot = nullptr;
   StopListeningToRooms();
-  if (NetworkManager* rooms = NetworkManager::Instance()) rooms->ConnectionLost.RemoveAll(this);
+  if (NetworkManager* rooms = NetworkManager::Instance()) {
+    rooms->ConnectionLost.RemoveAll(this);
+    rooms->MasterLeft.RemoveAll(this);
+  }
   if (Platform* p = platform()) {
     p->SetMenu(nullptr);
     p->OnLogoutComplete.RemoveAll(this);

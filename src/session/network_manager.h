@@ -60,6 +60,9 @@ class NetworkManager : public Component {
   Event<const std::string&> RoomJoinFailed;
   // The connection dropped, or the room server went away, while in the lobby or a room.
   Event<const std::string&> ConnectionLost;
+  // The participant who was the room's master when this device joined left; this device goes
+  // back to the menu right after.
+  Event<const std::string&> MasterLeft;
   Event<> SceneLoaded;
 
   int32_t playerNo() const { return PlayerNo; }

@@ -280,6 +280,12 @@ class Run : public walkthrough::Body {
       if (all.empty()) return;
       p.steps = all.front();
       p.count = static_cast<int>(p.steps->_steps.size());
+      // A step may end in the frame it begins (a solo start): its end is seen all the same.
+      if (SimScript* sim = p.steps->_sim.tryGet())
+        sim->OnSimStepComplete.Add(&watch_, [this](int index) {
+          Progress& q = progress_;
+          if (q.entered.empty() || q.entered.back() != index) q.entered.push_back(index);
+        });
     }
     StepScriptBase* now = p.steps->current();
     const int index = now ? now->stepindex : -1;
@@ -537,6 +543,7 @@ class Run : public walkthrough::Body {
   double loadMs_ = 0;
   std::vector<double> tickMs_;
   Progress progress_;
+  Lifetime watch_;
 };
 
 bool Parse(int argc, char** argv, Options& o, std::string& error) {
