@@ -1,6 +1,8 @@
 // The conveyor walkway made as the menu makes it, answered through its panels: the stops ask the
 // walk's questions in order, touching the loose deck plate ends its stop and leaves the next stop
 // its own question, handlers hear only what their step waits for, and the score is the answers.
+#include "sims/cement/conveyor_walkway.h"
+
 #include <gtest/gtest.h>
 
 #include "core/step_manager.h"
@@ -8,7 +10,6 @@
 #include "engine/scene/node.h"
 #include "engine/toolkit/interactable.h"
 #include "engine/ui/graphics.h"
-#include "sims/cement/conveyor_walkway.h"
 #include "walkthrough/trainee.h"
 
 namespace mw::test {
@@ -45,13 +46,12 @@ struct Walkway {
   Node& question() { return At("ConveyorWalkway/WalkwayQuestion"); }
   QuestionHandler& asker() { return *question().GetComponent<QuestionHandler>(); }
   Node& evaluation() { return At("ConveyorWalkway/WalkwayEvaluation"); }
-  std::string Shown(Node& panel, std::string_view label) {
-    return panel.FindDeep(label)->GetComponent<UiText>()->text;
-  }
+  std::string Shown(Node& panel, std::string_view label) { return panel.FindDeep(label)->GetComponent<UiText>()->text; }
   // Puts on every item of the kit once the step lets them be taken.
   void PutOnThePPE() {
     std::vector<PPEKitWearer*> kit;
-    for (PPEKitWearer* item : At("ConveyorWalkway/PPERoom").GetComponentsInChildren<PPEKitWearer>()) kit.push_back(item);
+    for (PPEKitWearer* item : At("ConveyorWalkway/PPERoom").GetComponentsInChildren<PPEKitWearer>())
+      kit.push_back(item);
     ASSERT_EQ(kit.size(), 7u);
     Collider& first = *kit[0]->node().GetComponent<Collider>();
     ASSERT_TRUE(Until([&] { return !first.enabled(); }, 5)) << "the items wait for the explanation";
