@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/audio_manager.h"
 #include "core/step_manager.h"
 #include "engine/content/scene_loader.h"
 #include "engine/scene/node.h"
@@ -56,7 +57,10 @@ struct Walkway {
     Collider& first = *kit[0]->node().GetComponent<Collider>();
     ASSERT_TRUE(Until([&] { return !first.enabled(); }, 5)) << "the items wait for the explanation";
     ASSERT_TRUE(Until([&] { return first.enabled(); }, 40));
-    for (PPEKitWearer* item : kit) item->node().GetComponent<Interactable>()->Ungrabbed.Raise(Ref<Interactor>());
+    for (PPEKitWearer* item : kit) {
+      Seconds(1);  // each chime has ended before the next item
+      item->node().GetComponent<Interactable>()->Ungrabbed.Raise(Ref<Interactor>());
+    }
   }
   // Answers the question shown, once the stop asks it.
   void Answer(bool answer) {
@@ -72,6 +76,9 @@ TEST(ConveyorWalkway, TheStopsAskTheirQuestionsInOrderAndTheScoreIsTheAnswersGiv
   EXPECT_FALSE(s.At("ConveyorWalkway/ClimberWorker").activeSelf());
   EXPECT_FALSE(s.At("ConveyorWalkway/StraightCord").activeSelf());
   s.PutOnThePPE();
+  AudioManager& audio = *s.At("ConveyorWalkway/SimAudio").GetComponent<AudioManager>();
+  EXPECT_TRUE(audio.sfxAudioSource->isPlaying()) << "the last item put on chimes too";
+  EXPECT_EQ(s.internalStep(), 1) << "the last item ends the PPE check's intro";
   ASSERT_TRUE(s.Until([&] { return s.step() == 1; }, 20));
 
   // Stop 1: a wrong answer keeps the question; the right one wakes the worker.

@@ -31,7 +31,7 @@ const std::map<std::string, std::string>& Answers() {
       {"Clinker has spilled on the walkway. What should you do?", "Keep clear and report it"},
       {"Is it all right to lean over or climb the railing?", "No"},
       {"The deck plate behind the railing is loose. Should you step on it?", "No"},
-      {"The pull cord is sagging. Will it stop the belt in an emergency?", "report it to be tightened"},
+      {"The pull cord is sagging. Will it stop the belt in an emergency?", "No: report it"},
       // The conveyor walkway's evaluation.
       {"Should you cross a running belt only by the foot bridge?", "Yes"},
       {"Is it safe to clear spilled clinker by hand beside a running belt?", "No"},
