@@ -89,11 +89,6 @@ void PlayerSpawner::Spawn() {
   world().log().Info("Player Spawned");
   Node* rig = world().Get<NetClient>().Instantiate(kRigTemplate, node().position(), node().rotation());
   localPlayer = Ref<Node>(rig);
-  // The networked rig is now the one the head and hands move; the menu's goes.
-  if (XR_Rig* kept = XR_Rig::instance().tryGet(); kept && rig) {
-    XR_Rig::instance() = {};
-    world().Destroy(&kept->node());
-  }
   if (rig)
     if (auto* r = rig->GetComponent<PlayerRig>())
       if (PlayerBody* body = r->playerBody.tryGet()) body->node().SetActive(true);

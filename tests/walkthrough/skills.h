@@ -62,6 +62,8 @@ bool WipeDirt(Body& body);          // the held cloth over the dirt shown to be 
 bool PutOnPPE(Body& body);          // cement: a PPE item taken and let go of, which puts it on
 bool AnswerQuestion(Body& body);    // cement: the option a trained person knows is right
 bool TouchGlowing(Body& body);      // cement: a touchable thing that pulses (a clumsy trainee's slip)
+// The trainer's: the start button shown to them.
+bool PressShownStartButton(Body& body);
 
 }  // namespace walkthrough
 }  // namespace mw

@@ -28,8 +28,11 @@ void ReactorModuleSim::CheckColliderON(Node* object) { SwitchColliders(object, t
 void ReactorModuleSim::CheckColliderOFF(Node* object) { SwitchColliders(object, false); }
 
 void ReactorModuleSim::TakeRig() {
+  // The rig that the device's head and hands move: the one kept from the menu, else the
+  // spawner's.
   PlayerSpawner* spawner = PlayerSpawner::Instance();
   Node* rig = spawner ? spawner->localPlayer.tryGet() : nullptr;
+  if (XR_Rig* kept = XR_Rig::instance().tryGet()) rig = &kept->node();
   PlayerRig* r = rig ? rig->GetComponent<PlayerRig>() : nullptr;
   playerRig = Ref<PlayerRig>(r);
   teleporter = Ref<RigTeleporter>(r ? r->GetTeleporter() : nullptr);

@@ -11,6 +11,7 @@
 #include "engine/toolkit/locomotion.h"
 #include "engine/toolkit/snap_zone.h"
 #include "interaction/player_rig.h"
+#include "interaction/player_spawner.h"
 #include "interaction/surface_cleaner.h"
 #include "session/network_manager.h"
 #include "session/platform.h"
@@ -93,6 +94,15 @@ RigTeleporter* TeleporterOf(ReactorModuleSim& sim) {
   if (!sim.teleporter) sim.TakeRig();
   return sim.teleporter.tryGet();
 }
+// In a session the device's networked rig, which the others see, goes where its own rig went.
+void Follow(RigTeleporter& t) {
+  PlayerSpawner* spawner = PlayerSpawner::Instance();
+  Node* shown = spawner ? spawner->localPlayer.tryGet() : nullptr;
+  Node* own = t.rigNode();
+  if (!shown || !own || shown == own) return;
+  shown->SetPosition(own->position());
+  shown->SetRotation(own->rotation());
+}
 }  // namespace
 
 void Teleporter(ReactorModuleSim& sim, Node* target) {
@@ -101,6 +111,7 @@ void Teleporter(ReactorModuleSim& sim, Node* target) {
   t->node().SetActive(true);
   t->Teleport(Ref<Node>(target));
   t->node().SetActive(false);
+  Follow(*t);
 }
 void TeleporterToPosition(ReactorModuleSim& sim, Node* target) {
   RigTeleporter* t = TeleporterOf(sim);
@@ -108,6 +119,7 @@ void TeleporterToPosition(ReactorModuleSim& sim, Node* target) {
   t->node().SetActive(true);
   t->TeleportToPosition(Ref<Node>(target));
   t->node().SetActive(false);
+  Follow(*t);
 }
 bool InSession() {
   Platform* p = Platform::Instance();
