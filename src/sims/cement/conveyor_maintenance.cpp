@@ -6,13 +6,14 @@
 #include <cmath>
 
 #include "engine/animation/tween.h"
+#include "engine/physics/body.h"
 #include "engine/render/camera.h"
 #include "engine/scene/node.h"
 #include "engine/scene/world.h"
+#include "engine/toolkit/interactor.h"
 #include "engine/xr/input.h"
 #include "interaction/base_interactable.h"
 #include "interaction/player_rig.h"
-#include "interaction/player_spawner.h"
 
 namespace mw {
 
@@ -66,12 +67,9 @@ WaitMs Sim_ConveyorBeltMaintenanceVCS::PlayAnimationAndWait(ClipPlayer* animatio
 }
 
 Node* Sim_ConveyorBeltMaintenanceVCS::LeftHandNode() {
-  if (!LeftHand) {
-    PlayerSpawner* spawner = PlayerSpawner::Instance();
-    Node* rig = spawner ? spawner->localPlayer.tryGet() : nullptr;
-    PlayerRig* r = rig ? rig->GetComponent<PlayerRig>() : nullptr;
-    if (Interactor* left = r ? r->LeftInteractor.tryGet() : nullptr) LeftHand = Ref<Node>(&left->node());
-  }
+  if (!LeftHand)
+    if (PlayerRig* r = LocalPlayerRig(world()))
+      if (Interactor* left = r->GetInteractor(HandType::LeftHand)) LeftHand = Ref<Node>(&left->node());
   return LeftHand.tryGet();
 }
 
@@ -320,6 +318,7 @@ void S6_LockPanel::OnEnter() {
     // out of sight is no drop to put right.
     if (auto* i = t->GetComponent<Interactable>()) i->SetGrabbable(false);
     if (auto* b = t->GetComponent<BaseInteractable>()) b->SetDoReset(false);
+    if (auto* body = t->GetComponent<Body>()) body->SetKinematic(true);  // it goes where the hand goes
     t->SetPosition(Vec3(-999, 0, 0));
     t->SetActive(true);
   }
@@ -339,16 +338,17 @@ void S6_LockPanel::IntoHand() {
   if (count < 0 || count >= static_cast<int32_t>(objects.size())) return;
   Node* tool = objects[static_cast<size_t>(count)].tryGet();
   Node* hand = sim->LeftHandNode();
+  if (!hand) log().Warning("no left hand to carry the lock-out tools");
   if (!tool || !hand) return;
   tool->SetParent(hand);
   SetObjectPosition();
+  inHand_ = true;
 }
 
 void S6_LockPanel::OnObjectSnapped(Ref<Node> obj) {
-  // One placement per tool, at its own ghost, only while the tools go on.
-  if (!In(PutOnLocks) || count >= static_cast<int32_t>(ghostObjects.size()) ||
-      ghostObjects[static_cast<size_t>(count)] != obj)
-    return;
+  // One placement for the tool in hand, only while the tools go on.
+  if (!In(PutOnLocks) || !inHand_ || count >= static_cast<int32_t>(objects.size())) return;
+  inHand_ = false;
   Placed(std::move(obj));
 }
 
@@ -406,6 +406,7 @@ Routine S6_LockPanel::Run(int step) {
     count = 0;
     ghostCount = 0;
     ghostsAsked_ = 0;
+    inHand_ = false;
     Teleport(s.ElectricPanelWarpPoint);
     co_await Say(sd().S6_Intro);
     CompleteInternalStep();

@@ -328,6 +328,7 @@ class S6_LockPanel : public MaintenanceStep {
   int32_t count = 0;
   int32_t ghostCount = 0;
   int32_t ghostsAsked_ = 0;  // EnableNextTrigger calls taken in this run
+  bool inHand_ = false;      // a tool waits in the left hand to be placed
 };
 
 class S7_CheckVCS : public MaintenanceStep {
