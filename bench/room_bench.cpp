@@ -90,7 +90,7 @@ double VoiceDelayMs(double legMs) {
       ViewId netId() const override { return id; }
       void SetNetId(ViewId v) override { id = v; }
       mw::Node& netNode() override { return node(); }
-      void ReceiveCall(PeerNo, const std::string&, const Values&) override {}
+      void ReceiveCall(PeerNo, const NodePath&, const std::string&, const Values&) override {}
     };
     n->AddComponent<View>();
     n->AddComponent<mw::AudioSource>();

@@ -1,6 +1,7 @@
 #include "interaction/player_rig.h"
 
 #include "engine/scene/node.h"
+#include "session/platform.h"
 
 namespace mw {
 
@@ -35,7 +36,11 @@ void PlayerRig::FillReferences() {
     if (!fadeController.valid())
       fadeController = Ref<FadeController>(node().GetComponentInChildren<FadeController>(true));
     if (!teleporter.valid()) teleporter = Ref<RigTeleporter>(node().GetComponentInChildren<RigTeleporter>(true));
-    // The voice component of a session joins here once the rig has one.
+    Platform* p = Platform::Instance();
+    if (!voiceView.valid() && p && p->multiplayerEnabled) {
+      voiceView = Ref<VoiceView>(GetComponent<VoiceView>());
+      if (VoiceView* v = voiceView.tryGet()) v->UseRecorder(&world().Get<VoiceChat>());
+    }
   } catch (const ScriptFailure&) {
     return;
   }
@@ -71,18 +76,18 @@ void PlayerRig::TeleportPlayer(Ref<Node> target) {
     return;
   }
   isTeleporting = true;
+  teleportSequence.Stop();
   fadeController->FadeOut();
-  TeleportSequence(target, ++teleportRun_);
+  teleportSequence.Start(TeleportSequence(target));
 }
 
-Routine PlayerRig::TeleportSequence(Ref<Node> target, int run) {
+Routine PlayerRig::TeleportSequence(Ref<Node> target) {
   co_await WaitSeconds(teleportWaitTime);
-  if (run != teleportRun_) co_return;
   RigTeleporter& t = *teleporter;
   t.Teleported.Add(this, &PlayerRig::TeleportDone);
   t.Teleport(target);
   // The report is heard above; a teleporter that failed to send it must not leave the view covered.
-  if (isTeleporting && run == teleportRun_) TeleportDone();
+  if (isTeleporting) TeleportDone();
 }
 
 void PlayerRig::TeleportDone() {

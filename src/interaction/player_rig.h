@@ -4,6 +4,7 @@
 // a transform follower.
 #include "engine/animation/animator.h"
 #include "engine/content/types.h"
+#include "engine/net/voice.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/component.h"
 #include "engine/scene/routine.h"
@@ -68,6 +69,10 @@ class PlayerRig : public Component {
   MW_FIELD(hands)
   float teleportWaitTime = 1;
   MW_FIELD(teleportWaitTime)
+  // In a session: the rig's voice part, taken from the rig's own object when not set; it speaks
+  // through the device's voice service.
+  Ref<VoiceView> voiceView;
+  MW_FIELD(voiceView)
   bool isTeleporting = false;
 
   Interactor* GetInteractor(HandType hand) const;
@@ -99,9 +104,9 @@ class PlayerRig : public Component {
   void OnCreate() override { FillReferences(); }
 
  private:
-  Routine TeleportSequence(Ref<Node> target, int run);
+  Routine TeleportSequence(Ref<Node> target);
   void TeleportDone();
-  int teleportRun_ = 0;  // a newer run ends the one before it
+  RoutineSlot teleportSequence;  // the teleport in progress
 };
 
 // A rig kept across scene loads: the first one stays, later copies destroy themselves.

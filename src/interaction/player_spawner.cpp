@@ -63,7 +63,15 @@ void PlayerSpawner::OnCreate() {
     return;
   }
   world().log().Error("Multiplayer is not enabled in platorm!!");
-  localPlayer = Ref<Node>(MakeLocal());
+  // The device's own rig, kept from the menu, is the one the head and hands move: it comes here.
+  if (XR_Rig* kept = XR_Rig::instance().tryGet()) {
+    Node& rig = kept->node();
+    rig.SetPosition(node().position());
+    rig.SetRotation(node().rotation());
+    localPlayer = Ref<Node>(&rig);
+  } else {
+    localPlayer = Ref<Node>(MakeLocal());
+  }
   if (Node* rig = localPlayer.tryGet())
     if (auto* r = rig->GetComponent<PlayerRig>())
       if (PlayerBody* body = r->playerBody.tryGet()) {

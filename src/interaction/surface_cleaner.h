@@ -6,13 +6,13 @@
 
 #include "engine/content/scene_event.h"
 #include "engine/content/types.h"
+#include "engine/net/mirrored_event.h"
 #include "engine/physics/collider.h"
 #include "engine/render/material.h"
 #include "engine/scene/component.h"
 #include "engine/scene/event.h"
 #include "engine/scene/world.h"
 #include "engine/ui/graphics.h"
-#include "multiplayer/mirrored_event.h"
 
 namespace mw {
 

@@ -9,6 +9,7 @@
 #include "engine/render/camera.h"
 #include "engine/scene/node.h"
 #include "engine/ui/controls.h"
+#include "engine/xr/input.h"
 #include "multiplayer/shared_object_view.h"
 #include "session/platform.h"
 
@@ -149,6 +150,43 @@ void AvatarRenderPolicy::CheckPing() {
   }
 }
 
+// ---- BodyUnderHead ----
+
+bool BodyUnderHead::Target(Vec3& feet, float& yaw) const {
+  Node* h = head.tryGet();
+  if (!h) return false;
+  Vec3 ahead = h->rotation() * Vec3(0, 0, 1);
+  ahead.y = 0;
+  // Looking straight up or down says nothing of where the body faces: it keeps its way.
+  yaw = glm::dot(ahead, ahead) > 1e-4f ? std::atan2(ahead.x, ahead.z) : yaw_;
+  const Vec3 facing(std::sin(yaw), 0, std::cos(yaw));
+  // The workers differ in build: the eyes of the one shown stand as high as its scale says.
+  Vec3 scale(1);
+  if (auto* policy = node().GetComponentInParent<AvatarRenderPolicy>(); policy && policy->shownOption() >= 0)
+    if (Node* figure = policy->options[static_cast<size_t>(policy->shownOption())].tryGet())
+      scale = figure->localScale();
+  feet = h->position() - Vec3(0, eyeHeight * scale.y, 0) - facing * (eyeForward * scale.z);
+  return true;
+}
+
+void BodyUnderHead::OnStart() {
+  Vec3 feet;
+  if (!Target(feet, yaw_)) return;
+  node().SetPositionAndRotation(feet, glm::angleAxis(yaw_, Vec3(0, 1, 0)));
+}
+
+void BodyUnderHead::OnLateUpdate() {
+  Vec3 feet;
+  float yaw = yaw_;
+  if (!Target(feet, yaw)) return;
+  const Vec3 at = node().position();
+  const float k = followSeconds > 0 ? 1 - std::exp(-static_cast<float>(world().deltaTime()) / followSeconds) : 1;
+  const bool jump = glm::length(feet - at) > jumpDistance;
+  float turn = std::remainder(yaw - yaw_, 2 * glm::pi<float>());
+  yaw_ = std::remainder(yaw_ + (jump ? turn : turn * k), 2 * glm::pi<float>());
+  node().SetPositionAndRotation(jump ? feet : at + (feet - at) * k, glm::angleAxis(yaw_, Vec3(0, 1, 0)));
+}
+
 // ---- FaceTheViewer ----
 
 void FaceTheViewer::OnLateUpdate() {
@@ -211,6 +249,7 @@ void AvatarOptionsScript::ChoseAvatar(int32_t index) {
 // ---- VoiceActivatedIcon ----
 
 void VoiceActivatedIcon::OnStart() {
+  if (!voiceView.valid()) voiceView = Ref<VoiceView>(GetComponent<VoiceView>());
   icon = node().GetComponentInChildren<UiImage>(true);
   if (auto* i = icon.tryGet()) i->node().SetActive(false);
 }
@@ -218,8 +257,8 @@ void VoiceActivatedIcon::OnStart() {
 void VoiceActivatedIcon::OnUpdate() {
   auto* v = GetComponent<SharedObjectView>();
   if (v && !v->isMine()) return;
-  auto* chat = world().Find<VoiceChat>();
-  const bool recording = chat && chat->recording();
+  VoiceView* voice = voiceView.tryGet();
+  const bool recording = voice && voice->isRecording();
   if (recording && !isActive) Tell("EnableSoundIcon");
   if (!recording && isActive) Tell("DisableSoundIcon");
 }
@@ -238,6 +277,27 @@ void VoiceActivatedIcon::EnableSoundIcon() {
 void VoiceActivatedIcon::DisableSoundIcon() {
   if (auto* i = icon.tryGet()) i->node().SetActive(false);
   isActive = false;
+}
+
+// ---- developer aids ----
+
+void VoiceManager::OnUpdate() {
+  auto* in = world().Find<XrInput>();
+  if (!in) return;
+  auto* chat = world().Find<VoiceChat>();
+  if (in->key(Key::A).pressed) {
+    world().log().Info("Active");
+    if (chat) chat->transmit = true;
+  }
+  if (in->key(Key::S).pressed) {
+    world().log().Info("Deactive");
+    if (chat) chat->transmit = false;
+  }
+}
+
+void ChangeName::OnStart() {
+  if (auto* v = node().GetComponentInParent<SharedObjectView>())
+    node().SetName(fmt::format("ActorNumber {0}", v->owner()));
 }
 
 }  // namespace mw

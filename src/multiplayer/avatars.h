@@ -10,6 +10,7 @@
 #include "engine/content/scene_event.h"
 #include "engine/content/types.h"
 #include "engine/net/remote_call.h"
+#include "engine/net/voice.h"
 #include "engine/scene/component.h"
 #include "engine/scene/event.h"
 #include "engine/scene/world.h"
@@ -92,6 +93,34 @@ class AvatarShowcase : public Component {
   bool shown_ = false;
 };
 
+// Keeps a rig's worker under the rig's head, on the own copy (tracked) and on the others' copies
+// (streamed): the figure stands with its eyes at the head, upright, turned with the head's yaw,
+// and eases toward it so that the small motions of a head and the steps of its stream do not
+// shake it. A move farther than `jumpDistance` (a teleport) is followed at once.
+class BodyUnderHead : public Component {
+  MW_TYPE(BodyUnderHead, Component)
+ public:
+  Ref<Node> head;
+  MW_FIELD(head)
+  float eyeHeight = 1.65f;  // the figure's eyes above its feet, at the scale of 1
+  MW_FIELD(eyeHeight)
+  float eyeForward = 0.09f;  // and in front of its middle
+  MW_FIELD(eyeForward)
+  float followSeconds = 0.12f;  // time constant of the easing
+  MW_FIELD(followSeconds)
+  float jumpDistance = 1.5f;
+  MW_FIELD(jumpDistance)
+
+ protected:
+  void OnStart() override;
+  void OnLateUpdate() override;
+
+ private:
+  // Where the figure belongs now: feet and yaw (radians about +Y, 0 facing +Z).
+  bool Target(Vec3& feet, float& yaw) const;
+  float yaw_ = 0;
+};
+
 // Keeps a panel turned about the vertical toward the device's screen camera, so that a name tag
 // reads from wherever one stands.
 class FaceTheViewer : public Component {
@@ -145,12 +174,14 @@ class AvatarOptionsScript : public Component {
 };
 
 // The speaker icon of a rig: the owner's device tells every device when its user starts and stops
-// talking, kept for those who join later.
+// talking (its voice view records), kept for those who join later.
 class VoiceActivatedIcon : public Component {
   MW_TYPE(VoiceActivatedIcon, Component)
  public:
   float tresholdValueToActivate = 100;  // the voice service decides what counts as speech
   MW_FIELD(tresholdValueToActivate)
+  Ref<VoiceView> voiceView;  // default: the rig's, on the same object
+  MW_FIELD(voiceView)
 
   bool shown() const { return isActive; }
   void EnableSoundIcon();
@@ -167,6 +198,24 @@ class VoiceActivatedIcon : public Component {
   void Tell(const char* call);
   bool isActive = false;
   Ref<UiImage> icon;
+};
+
+// Developer aids.
+
+// Switches the device's voice sending on with the key A and off with S.
+class VoiceManager : public Component {
+  MW_TYPE(VoiceManager, Component)
+
+ protected:
+  void OnUpdate() override;
+};
+
+// Names its object after the participant who owns its view, at its first frame: "ActorNumber 2".
+class ChangeName : public Component {
+  MW_TYPE(ChangeName, Component)
+
+ protected:
+  void OnStart() override;
 };
 
 }  // namespace mw

@@ -6,12 +6,12 @@
 #include <cstdint>
 
 #include "engine/content/types.h"
+#include "engine/net/mirrored_event.h"
 #include "engine/net/remote_call.h"
 #include "engine/scene/component.h"
 #include "engine/scene/event.h"
 #include "engine/scene/routine.h"
 #include "engine/toolkit/ray_pointer.h"
-#include "multiplayer/mirrored_event.h"
 
 namespace mw {
 

@@ -173,11 +173,11 @@ void OwnerShipTransfer::Unlock() {
 
 void KinematicStateView::OnCreate() { rb = GetComponent<Body>(); }
 
-void KinematicStateView::WriteState(net::StateWriter& out) { out.Flag(rb.valid() && rb->isKinematic); }
-
-void KinematicStateView::ReadState(net::StateReader& in) {
-  const bool kinematic = in.Flag();
-  if (in.ok() && rb.valid() && rb->isKinematic != kinematic) rb->SetKinematic(kinematic);
+void KinematicStateView::OnSerializeState(net::StateStream& stream, const net::StreamInfo&) {
+  bool kinematic = rb.valid() && rb->isKinematic;
+  stream.Serialize(kinematic);
+  if (stream.IsWriting() || !stream.ok() || !rb.valid()) return;
+  if (rb->isKinematic != kinematic) rb->SetKinematic(kinematic);
 }
 
 // ---- SnapZoneSync ----

@@ -7,9 +7,9 @@
 #include <set>
 
 #include "engine/content/types.h"
+#include "engine/net/mirrored_event.h"
 #include "engine/net/wire.h"
 #include "engine/scene/component.h"
-#include "multiplayer/mirrored_event.h"
 #include "multiplayer/shared_object_view.h"
 
 namespace mw {
@@ -112,8 +112,7 @@ class KinematicStateView : public Component, public StreamedState {
   MW_TYPE(KinematicStateView, Component)
  public:
   Ref<Body> rb;
-  void WriteState(net::StateWriter& out) override;
-  void ReadState(net::StateReader& in) override;
+  void OnSerializeState(net::StateStream& stream, const net::StreamInfo& info) override;
 
  protected:
   void OnCreate() override;

@@ -1,5 +1,7 @@
 #include "multiplayer/shared_object_view.h"
 
+#include <fmt/format.h>
+
 #include "engine/net/remote_call.h"
 #include "engine/scene/node.h"
 
@@ -32,35 +34,65 @@ SharedObjectView::~SharedObjectView() {
   if (auto* c = client()) c->Unregister(this);
 }
 
+bool SharedObjectView::Reaches(const Node& at) const {
+  return at.IsChildOf(&node()) && at.GetComponentInParent<SharedObjectView>() == this;
+}
+
 bool SharedObjectView::Send(const std::string& call, RemoteTarget target, bool buffered, const YAML::Node& args) {
-  if (auto* t = world().Find<RemoteTransport>()) {
-    t->SendCall(*this, call, target, buffered, args);
-    if (target == RemoteTarget::All) Receive(call, args);
-    return true;
-  }
-  return Send(call, target, buffered, ValuesFromYaml(args));
+  return Send(node(), call, target, buffered, args);
 }
 
 bool SharedObjectView::Send(const std::string& call, RemoteTarget target, bool buffered, net::Values args) {
+  return Send(node(), call, target, buffered, std::move(args));
+}
+
+bool SharedObjectView::Send(const Node& at, const std::string& call, RemoteTarget target, bool buffered,
+                            const YAML::Node& args) {
+  if (auto* t = world().Find<RemoteTransport>()) {
+    if (!Reaches(at)) return false;
+    t->SendCall(*this, at, call, target, buffered, args);
+    if (target == RemoteTarget::All) Receive(at, call, args);
+    return true;
+  }
+  return Send(at, call, target, buffered, ValuesFromYaml(args));
+}
+
+bool SharedObjectView::Send(const Node& at, const std::string& call, RemoteTarget target, bool buffered,
+                            net::Values args) {
   auto* c = client();
   // A view without an id is not shared (a rig placed in a scene of one device's own).
-  if (!c || !c->inRoom() || netId() == 0) return false;
-  c->SendCall(netId(), call, ToNet(target), buffered, std::move(args));
+  if (!c || !c->inRoom() || netId() == 0 || !Reaches(at)) return false;
+  auto path = PathBelow(node(), at);
+  if (!path) return false;
+  c->SendCall(netId(), call, ToNet(target), buffered, std::move(args), std::move(*path));
   return true;
 }
 
-bool SharedObjectView::Receive(const std::string& call, const YAML::Node& args) {
+bool SharedObjectView::Receive(const std::string& call, const YAML::Node& args) { return Receive(node(), call, args); }
+
+bool SharedObjectView::Receive(const Node& at, const std::string& call, const YAML::Node& args) {
+  if (!Reaches(at)) return false;
   auto* c = client();
   const net::PeerNo me = c ? c->localNo() : 0;
   callSender_ = me;
-  return DispatchRemote(world(), node(), call, ValuesFromYaml(args), RemoteSender{me, true, true});
+  return DispatchRemote(world(), const_cast<Node&>(at), call, ValuesFromYaml(args), RemoteSender{me, true, true});
 }
 
-void SharedObjectView::ReceiveCall(net::PeerNo sender, const std::string& name, const net::Values& args) {
+void SharedObjectView::ReceiveCall(net::PeerNo sender, const net::NodePath& path, const std::string& name,
+                                   const net::Values& args) {
   auto* c = client();
+  // The receiver must sit under this view and no other, so that the owner and master rules of
+  // the view it came through are the ones that hold for it.
+  Node* at = NodeAt(node(), path);
+  if (!at || !Reaches(*at)) {
+    world().log().Warning(
+        fmt::format("remote call '{}' through '{}' from participant {} dropped: no such object below it", name,
+                    node().name(), sender));
+    return;
+  }
   const RemoteSender from{sender, c && sender == c->masterNo(), sender == owner()};
   callSender_ = sender;
-  DispatchRemote(world(), node(), name, args, from);
+  DispatchRemote(world(), *at, name, args, from);
 }
 
 net::PeerNo SharedObjectView::owner() const {
@@ -94,11 +126,14 @@ void SharedObjectView::WriteState(net::Bytes& out) {
   net::Bytes body;
   net::StateWriter w(body);
   if (syncPose) w.Vector(node().position()), w.Rotation(node().rotation());
+  const double now = world().time();
+  net::StateStream stream(w);
+  auto* c = client();
+  const net::StreamInfo info{c ? c->localNo() : net::PeerNo{0}, now};
   for (auto& comp : node().components())
-    if (auto* s = dynamic_cast<StreamedState*>(comp.get())) s->WriteState(w);
+    if (auto* s = dynamic_cast<StreamedState*>(comp.get())) s->OnSerializeState(stream, info);
   // An object at rest costs nothing: the same state goes twice (so that the receivers see it
   // stop), then once a second for whoever lost a packet.
-  const double now = world().time();
   if (body == lastBody_ && ++repeats_ > 1 && now - lastSentAt_ < kRestInterval) return;
   if (body != lastBody_) repeats_ = 0;
   lastBody_ = body;
@@ -116,8 +151,11 @@ void SharedObjectView::ReadState(net::PeerNo sender, std::span<const uint8_t> da
   if (syncPose) p = r.Vector(), q = r.Rotation();
   if (!r.ok()) return;
   if (syncPose) poses_.Add(sentAt, world().time(), p, q);
+  net::StateStream stream(r);
+  const net::StreamInfo info{sender, sentAt};
   for (auto& comp : node().components())
-    if (auto* s = dynamic_cast<StreamedState*>(comp.get())) world().Guard("state stream", [&] { s->ReadState(r); });
+    if (auto* s = dynamic_cast<StreamedState*>(comp.get()))
+      world().Guard("state stream", [&] { s->OnSerializeState(stream, info); });
 }
 
 void SharedObjectView::OnUpdate() {

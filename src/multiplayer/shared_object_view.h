@@ -1,6 +1,8 @@
 #pragma once
 // The network identity of a shared object. Remote calls are sent through it by name and
-// arrive at the components of the same object that registered that name with MW_REMOTE.
+// arrive at the components of the same object that registered that name with MW_REMOTE, or of
+// an object below it that has no view of its own (a button on a shared panel), named by its place
+// among its parents' children.
 // It has an owner in the room (its creator, else the master, until someone takes it); the owner
 // streams the object's state, and with `syncPose` its pose, which the others play back smoothly.
 // A view hears calls while its object is hidden, as long as the object exists.
@@ -22,17 +24,17 @@ class SharedObjectView;
 class RemoteTransport : public WorldSystem {
  public:
   // `buffered`: kept by the room for devices that join later.
-  virtual void SendCall(SharedObjectView& view, const std::string& call, RemoteTarget target, bool buffered,
-                        const YAML::Node& args) = 0;
+  // `at`: the receiver's object, the view's own or one below it.
+  virtual void SendCall(SharedObjectView& view, const Node& at, const std::string& call, RemoteTarget target,
+                        bool buffered, const YAML::Node& args) = 0;
 };
 
-// A component whose state the object's view streams: written on the owner's device each stream
-// tick, read on the others.
+// A component whose state the object's view streams: at each stream tick, written on the owner's
+// device and read on the others through the same OnSerializeState.
 class StreamedState {
  public:
   virtual ~StreamedState() = default;
-  virtual void WriteState(net::StateWriter& out) = 0;
-  virtual void ReadState(net::StateReader& in) = 0;
+  virtual void OnSerializeState(net::StateStream& stream, const net::StreamInfo& info) = 0;
 };
 
 class SharedObjectView : public Component, public NetView {
@@ -47,9 +49,18 @@ class SharedObjectView : public Component, public NetView {
   // when the device is in no room.
   bool Send(const std::string& call, RemoteTarget target, bool buffered = false, const YAML::Node& args = {});
   bool Send(const std::string& call, RemoteTarget target, bool buffered, net::Values args);
+  // The same for the components of `at`, an object below this view's that carries no view of
+  // its own; false too when `at` is not such an object.
+  bool Send(const Node& at, const std::string& call, RemoteTarget target, bool buffered = false,
+            const YAML::Node& args = {});
+  bool Send(const Node& at, const std::string& call, RemoteTarget target, bool buffered, net::Values args);
   // Runs a call on this device as if it had arrived from the local participant; false when no
-  // component of this object accepts it.
+  // component of this object (or of `at`) accepts it.
   bool Receive(const std::string& call, const YAML::Node& args = {});
+  bool Receive(const Node& at, const std::string& call, const YAML::Node& args = {});
+  // Whether calls through this view may reach `at`: this view's object or one below it whose
+  // nearest view is this one.
+  bool Reaches(const Node& at) const;
 
   // While a call runs: the participant who sent it, as the room stamped it.
   net::PeerNo callSender() const { return callSender_; }
@@ -71,7 +82,8 @@ class SharedObjectView : public Component, public NetView {
   net::ViewId netId() const override { return static_cast<net::ViewId>(viewId); }
   void SetNetId(net::ViewId id) override { viewId = static_cast<int>(id); }
   Node& netNode() override { return node(); }
-  void ReceiveCall(net::PeerNo sender, const std::string& name, const net::Values& args) override;
+  void ReceiveCall(net::PeerNo sender, const net::NodePath& path, const std::string& name,
+                   const net::Values& args) override;
   bool streaming() const override;
   void WriteState(net::Bytes& out) override;
   void ReadState(net::PeerNo sender, std::span<const uint8_t> data) override;

@@ -183,6 +183,7 @@ void NetworkManager::OnEntered(const net::Participant&) {
 void NetworkManager::OnLeft(const net::Participant& p) {
   if (p.no == MasterPlayer.no && MasterPlayer.no != 0) {
     world().log().Info("master Client left room");
+    MasterLeft.Raise("The trainer left the session.");
     if (Platform* platform = Platform::Instance()) platform->BackToMainMenu();
     return;
   }

@@ -60,6 +60,9 @@ class NetworkManager : public Component {
   Event<const std::string&> RoomJoinFailed;
   // The connection dropped, or the room server went away, while in the lobby or a room.
   Event<const std::string&> ConnectionLost;
+  // The participant who was the room's master when this device joined left; this device goes
+  // back to the menu right after.
+  Event<const std::string&> MasterLeft;
   Event<> SceneLoaded;
 
   int32_t playerNo() const { return PlayerNo; }
@@ -76,6 +79,8 @@ class NetworkManager : public Component {
   void DestroyNetworked(Node* instance);
   // The scene the room is in ("" outside a room).
   std::string roomScene() const;
+  // The room's scene this device has finished loading ("" before the first).
+  const std::string& loadedScene() const { return inScene_; }
   // Solo: the same calls run on this device alone.
   void GoOffline();
   bool connected() const;

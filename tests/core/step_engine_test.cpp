@@ -185,7 +185,8 @@ TEST(StepEngine, DestroyingTheSimInAnyWaitEndsItsRoutines) {
 struct FakeTransport : RemoteTransport {
   explicit FakeTransport(std::vector<std::string>& sent) : sent(sent) {}
   std::vector<std::string>& sent;
-  void SendCall(SharedObjectView& v, const std::string& call, RemoteTarget, bool buffered, const YAML::Node&) override {
+  void SendCall(SharedObjectView& v, const Node&, const std::string& call, RemoteTarget, bool buffered,
+                const YAML::Node&) override {
     World::Current().log().Info("sent " + call);
     sent.push_back(call);
   }

@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     rooms.Received(p, Encode(p == 1 ? ToServer(CreateRoom{"R"}) : ToServer(JoinRoom{"R"})), 0);
   }
   rooms.Received(1, Encode(Instantiate{kFirstDynamicView, "Sim", {}, true}), 0);
-  rooms.Received(1, Encode(Call{7, "Go", Target::All, true, {int32_t{1}}}), 0);
+  rooms.Received(1, Encode(Call{7, "Go", Target::All, true, {int32_t{1}}, {}}), 0);
   // The input is a run of packets: a length byte, a peer byte and the packet.
   int64_t now = 0;
   for (size_t at = 0; at + 2 <= size;) {

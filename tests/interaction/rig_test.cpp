@@ -58,11 +58,27 @@ TEST(Rig, SetFadeTrueCoversAndFalseClears) {
   EXPECT_EQ(rig.GetInteractor(HandType::LeftHand), &s.hand(Hand::Left));
 }
 
+TEST(Rig, InASessionTheRigSpeaksThroughTheDevicesVoiceServiceAndSoloItHasNoVoice) {
+  for (bool session : {true, false}) {
+    SCOPED_TRACE(session ? "session" : "solo");
+    World w;
+    World::Scope scope(w);
+    w.CreateNode("Session")->AddComponent<Platform>()->multiplayerEnabled = session;
+    Node* n = w.CreateNode("PlayerRig");
+    auto* voice = n->AddComponent<VoiceView>();
+    auto* rig = n->AddComponent<PlayerRig>();
+    EXPECT_EQ(rig->voiceView.tryGet(), session ? voice : nullptr);
+    EXPECT_EQ(voice->RecorderInUse(), session ? w.Find<VoiceChat>() : nullptr);
+    EXPECT_TRUE(w.log().Contains("Done!"));
+  }
+}
+
 // A room that records what this device sends.
 struct Room : RemoteTransport {
   explicit Room(World&) {}
   std::vector<std::string> calls;
-  void SendCall(SharedObjectView&, const std::string& call, RemoteTarget, bool buffered, const YAML::Node&) override {
+  void SendCall(SharedObjectView&, const Node&, const std::string& call, RemoteTarget, bool buffered,
+                const YAML::Node&) override {
     calls.push_back(call + (buffered ? " kept" : ""));
   }
 };

@@ -6,6 +6,7 @@
 
 #include "engine/content/asset_library.h"
 #include "engine/net/enet_server.h"
+#include "engine/net/net_client.h"
 #include "menu_fixture.h"
 #include "session/network_manager.h"
 
@@ -14,18 +15,22 @@ namespace {
 
 // A room server on a free loopback port, served from a thread of its own.
 struct LocalRooms {
-  net::EnetServer server{"127.0.0.1", 0};
+  std::unique_ptr<net::EnetServer> server = std::make_unique<net::EnetServer>("127.0.0.1", 0);
+  uint16_t port = server->port();
   std::atomic<bool> stop{false};
   std::thread thread{[this] {
     while (!stop) {
       const auto now = std::chrono::steady_clock::now().time_since_epoch();
-      server.Service(2, std::chrono::duration_cast<std::chrono::microseconds>(now).count());
+      server->Service(2, std::chrono::duration_cast<std::chrono::microseconds>(now).count());
     }
   }};
-  ~LocalRooms() {
-    stop = true;
+  // As a crash would: the server goes without a word to anyone.
+  void Kill() {
+    if (stop.exchange(true)) return;
     thread.join();
+    server.reset();
   }
+  ~LocalRooms() { Kill(); }
 };
 
 struct SessionDevice : MenuDevice {
@@ -53,8 +58,8 @@ struct SessionDevice : MenuDevice {
 TEST(MenuSession, ATraineeJoinsTheTrainersSessionAndFollowsItIntoTheSim) {
   LocalPlatformFixture lp{"session"};
   LocalRooms rooms;
-  SessionDevice trainer("session-trainer", lp, rooms.server.port());
-  SessionDevice trainee("session-trainee", lp, rooms.server.port());
+  SessionDevice trainer("session-trainer", lp, rooms.port);
+  SessionDevice trainee("session-trainee", lp, rooms.port);
   // While one acts, the other device goes on.
   trainer.trainee->alongside = [&] { trainee.w.Tick(1.0 / 60); };
   trainee.trainee->alongside = [&] { trainer.w.Tick(1.0 / 60); };
@@ -98,6 +103,120 @@ TEST(MenuSession, ATraineeJoinsTheTrainersSessionAndFollowsItIntoTheSim) {
   ASSERT_TRUE(trainee.trainee->Until([&] { return walkthrough::Find(trainee.w, "Hall") != nullptr; }, 20))
       << trainee.LogText();
   ASSERT_TRUE(trainee.OnScreen(e_ScreenNames::joinSession));
+}
+
+TEST(MenuSession, ASimThatMirrorsNothingIsMadeOnEveryDeviceOfTheSession) {
+  LocalPlatformFixture lp{"session-own"};
+  LocalRooms rooms;
+  SessionDevice trainer("own-trainer", lp, rooms.port);
+  SessionDevice trainee("own-trainee", lp, rooms.port);
+  for (SessionDevice* d : {&trainer, &trainee}) d->menu->perDeviceSims = {2};
+  trainer.trainee->alongside = [&] { trainee.w.Tick(1.0 / 60); };
+  trainee.trainee->alongside = [&] { trainer.w.Tick(1.0 / 60); };
+  trainer.SignIn(lp, "ana", Secrets::kTrainerPin);
+  trainee.SignIn(lp, "ben", Secrets::kTraineePin);
+  ASSERT_TRUE(trainer.Press("MainMenu/BottomBar/Multi"));
+  ASSERT_TRUE(trainer.OnScreen(e_ScreenNames::simList));
+  ASSERT_TRUE(trainer.trainee->Press(*trainer.At("MainMenu/SimListPanel/List/Rows").children()[1]->children()[0]));
+  ASSERT_TRUE(trainer.OnScreen(e_ScreenNames::startSession));
+  ASSERT_TRUE(trainer.Press("MainMenu/StartSessionPanel/Start"));
+  ASSERT_TRUE(trainer.trainee->Until([&] { return trainer.menu->activeSim.valid(); }, 20)) << trainer.LogText();
+  ASSERT_TRUE(trainee.Press("MainMenu/BottomBar/Multi"));
+  ASSERT_TRUE(trainee.OnScreen(e_ScreenNames::joinSession));
+  trainee.Fill("MainMenu/JoinSessionPanel/Code", trainer.menu->roomCode);
+  ASSERT_TRUE(trainee.Press("MainMenu/JoinSessionPanel/Join"));
+  ASSERT_TRUE(trainee.trainee->Until([&] { return trainee.menu->activeSim.valid(); }, 20)) << trainee.LogText();
+  // One copy on each device, of its own: none is a copy of the other's.
+  for (SessionDevice* d : {&trainer, &trainee}) {
+    int bays = 0;
+    for (Node* r : d->w.roots()) bays += r->name() == "BayVisit";
+    EXPECT_EQ(bays, 1);
+  }
+}
+
+// A trainer in the sim with a trainee who joined; each device goes on while the other acts.
+struct InSession {
+  LocalPlatformFixture lp{"session-lost"};
+  LocalRooms rooms;
+  SessionDevice trainerDevice{"lost-trainer", lp, rooms.port};
+  SessionDevice* trainer = &trainerDevice;
+  SessionDevice trainee{"lost-trainee", lp, rooms.port};
+  InSession() {
+    trainer->trainee->alongside = [this] { trainee.w.Tick(1.0 / 60); };
+    trainee.trainee->alongside = [this] { trainer->w.Tick(1.0 / 60); };
+    trainer->SignIn(lp, "ana", Secrets::kTrainerPin);
+    trainee.SignIn(lp, "ben", Secrets::kTraineePin);
+    EXPECT_TRUE(trainer->Press("MainMenu/BottomBar/Multi"));
+    EXPECT_TRUE(trainer->OnScreen(e_ScreenNames::simList));
+    EXPECT_TRUE(trainer->trainee->Press(*trainer->At("MainMenu/SimListPanel/List/Rows").children()[1]->children()[0]));
+    EXPECT_TRUE(trainer->OnScreen(e_ScreenNames::startSession));
+    EXPECT_TRUE(trainer->Press("MainMenu/StartSessionPanel/Start"));
+    EXPECT_TRUE(trainer->trainee->Until([&] { return trainer->menu->activeSim.valid(); }, 20));
+    EXPECT_TRUE(trainee.Press("MainMenu/BottomBar/Multi"));
+    EXPECT_TRUE(trainee.OnScreen(e_ScreenNames::joinSession));
+    trainee.Fill("MainMenu/JoinSessionPanel/Code", trainer->menu->roomCode);
+    EXPECT_TRUE(trainee.Press("MainMenu/JoinSessionPanel/Join"));
+    EXPECT_TRUE(trainee.trainee->Until([&] { return walkthrough::Find(trainee.w, "BayVisit") != nullptr; }, 20));
+  }
+  // Back at the menu's join screen with the error panel telling why, and still answering.
+  void ExpectTraineeBackAtTheMenu(const std::string& why) {
+    // A silent peer counts as gone after a few seconds of real time.
+    ASSERT_TRUE(trainee.trainee->Until([&] { return walkthrough::Find(trainee.w, "Hall") != nullptr; }, 90))
+        << trainee.LogText();
+    EXPECT_FALSE(walkthrough::Find(trainee.w, "Bay"));
+    EXPECT_TRUE(trainee.OnScreen(e_ScreenNames::joinSession));
+    EXPECT_EQ(trainee.Error(), why);
+    EXPECT_FALSE(trainee.w.Get<NetClient>().connected());
+    ASSERT_TRUE(trainee.Press("MainMenu/ErrorPanel/Close"));
+    trainee.Fill("MainMenu/JoinSessionPanel/Code", "ABCDEF");  // the screen takes input again
+  }
+};
+
+TEST(MenuSession, WhenTheRoomServerDiesTheTraineeIsToldAndBackAtTheMenu) {
+  InSession s;
+  s.rooms.Kill();
+  s.ExpectTraineeBackAtTheMenu("The connection to the session was lost.");
+  // The trainer too.
+  ASSERT_TRUE(s.trainer->trainee->Until([&] { return walkthrough::Find(s.trainer->w, "Hall") != nullptr; }, 20));
+  EXPECT_EQ(s.trainer->Error(), "The connection to the session was lost.");
+}
+
+TEST(MenuSession, WhenTheTrainersDeviceGoesAwayTheTraineeIsToldAndBackAtTheMenu) {
+  InSession s;
+  // The trainer's device stops answering, as one that crashed or lost its network; the server
+  // lets it go when it stays silent.
+  s.trainer->trainee->alongside = nullptr;
+  s.trainee.trainee->alongside = nullptr;
+  s.ExpectTraineeBackAtTheMenu("The trainer left the session.");
+}
+
+TEST(MenuSession, ATrainerWhoseRoomCannotBeMadeIsToldAndBackAtTheSimList) {
+  LocalPlatformFixture lp{"session-taken"};
+  LocalRooms rooms;
+  SessionDevice first("taken-first", lp, rooms.port);
+  SessionDevice second("taken-second", lp, rooms.port);
+  first.trainee->alongside = [&] { second.w.Tick(1.0 / 60); };
+  second.trainee->alongside = [&] { first.w.Tick(1.0 / 60); };
+  first.SignIn(lp, "ana", Secrets::kTrainerPin);
+  second.SignIn(lp, "ana", Secrets::kTrainerPin);
+  for (SessionDevice* d : {&first, &second}) {
+    ASSERT_TRUE(d->Press("MainMenu/BottomBar/Multi"));
+    ASSERT_TRUE(d->OnScreen(e_ScreenNames::simList));
+    ASSERT_TRUE(d->trainee->Press(*d->At("MainMenu/SimListPanel/List/Rows").children()[1]->children()[0]));
+    ASSERT_TRUE(d->OnScreen(e_ScreenNames::startSession));
+  }
+  ASSERT_TRUE(first.Press("MainMenu/StartSessionPanel/Start"));
+  ASSERT_TRUE(first.trainee->Until([&] { return first.menu->activeSim.valid(); }, 20));
+  // The second device happens on the same code: its room cannot be made.
+  second.menu->roomCode = first.menu->roomCode;
+  ASSERT_TRUE(second.Press("MainMenu/StartSessionPanel/Start"));
+  ASSERT_TRUE(second.trainee->Until([&] { return !second.Error().empty(); }, 20)) << second.LogText();
+  EXPECT_EQ(second.Error(), "a room of that name exists");
+  EXPECT_TRUE(second.OnScreen(e_ScreenNames::simList));
+  EXPECT_FALSE(second.w.Get<NetClient>().connected());
+  EXPECT_FALSE(walkthrough::Find(second.w, "Bay"));
+  // The first session goes on.
+  EXPECT_TRUE(first.w.Get<NetClient>().inRoom());
 }
 
 }  // namespace

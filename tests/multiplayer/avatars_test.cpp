@@ -7,6 +7,7 @@
 #include "engine/net/voice.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/controls.h"
+#include "engine/xr/scripted_input.h"
 #include "mirror_fixture.h"
 
 namespace mw::test {
@@ -103,6 +104,11 @@ TEST(Avatars, TalkingAndStoppingShowsAndHidesTheSpeakerOnceEverywhere) {
   s.Seconds(0.3);
   VoiceActivatedIcon* icon = CopyOf(trainer, a)->GetComponent<VoiceActivatedIcon>();
   VoiceActivatedIcon* own = CopyOf(a, a)->GetComponent<VoiceActivatedIcon>();
+  // Each copy speaks through its device's voice service, as the player's rig hands it; only the
+  // owner's copy records.
+  VoiceView* peersVoice = CopyOf(trainer, a)->GetComponent<VoiceView>();
+  peersVoice->UseRecorder(&trainer.w.Get<VoiceChat>());
+  CopyOf(a, a)->GetComponent<VoiceView>()->UseRecorder(&a.w.Get<VoiceChat>());
   int changes = 0;
   bool was = icon->shown();
   std::vector<float> speech(kVoiceFrame);
@@ -118,6 +124,9 @@ TEST(Avatars, TalkingAndStoppingShowsAndHidesTheSpeakerOnceEverywhere) {
   run(speech, 0.6);
   EXPECT_TRUE(icon->shown());
   EXPECT_TRUE(own->shown());
+  trainer.w.Get<VoiceChat>().PushSamples(speech.data(), speech.size());
+  s.Step();
+  EXPECT_FALSE(peersVoice->isRecording()) << "the trainer's speech is not this rig's";
   run(quiet, 1.0);
   EXPECT_FALSE(icon->shown());
   EXPECT_EQ(changes, 2);
@@ -147,6 +156,90 @@ TEST(Avatars, TheSlowConnectionWarningShowsFromTheLimitAndOnlyToTheRigsOwnUser) 
   s.Step();
   EXPECT_FALSE(own->highPingShown());
   EXPECT_FALSE(own->highPingPanel->activeInHierarchy());
+}
+
+// A rig of the trainer's: its head streams, its worker follows the head.
+struct HeadAndBody {
+  Node* head = nullptr;
+  Node* body = nullptr;
+  explicit HeadAndBody(Device& d) {
+    World::Scope scope(d.w);
+    Node* rig = d.w.CreateNode("Rig");
+    Share(d.w, rig, 70);
+    head = d.w.CreateNode("Head", rig);
+    head->SetPosition({0, 1.7f, 0});
+    Share(d.w, head, 71)->syncPose = true;
+    body = d.w.CreateNode("Avatar", rig);
+    body->AddComponent<BodyUnderHead>()->head = head;
+  }
+  float Yaw() const {
+    const Vec3 f = body->rotation() * Vec3(0, 0, 1);
+    return std::atan2(f.x, f.z);
+  }
+  // Feet under the eyes, which stand a little in front of the middle.
+  Vec3 Feet() const { return body->position() + body->rotation() * Vec3(0, 0, 0.09f); }
+};
+
+TEST(Avatars, TheWorkerStandsUnderTheHeadTurnedWithItOnTheOwnAndTheOthersCopies) {
+  Session s(2);
+  HeadAndBody own(s[0]), copy(s[1]);
+  s.Seconds(0.5);
+  // The trainer steps aside, turns a quarter to the right and looks down at the bench.
+  own.head->SetPositionAndRotation(
+      {0.8f, 1.6f, 0.5f}, glm::angleAxis(glm::half_pi<float>(), Vec3(0, 1, 0)) * glm::angleAxis(0.6f, Vec3(1, 0, 0)));
+  s.Step();
+  // Eased, not jumped: a frame later it is on its way.
+  const float moved = glm::length(own.Feet() - Vec3(0, 0.05f, 0));
+  EXPECT_GT(moved, 0.01f);
+  EXPECT_LT(moved, 0.5f);
+  s.Seconds(1.5);
+  for (HeadAndBody* h : {&own, &copy}) {
+    SCOPED_TRACE(h == &own ? "own" : "copy");
+    EXPECT_NEAR(glm::distance(h->Feet(), Vec3(0.8f, 1.6f - 1.65f, 0.5f)), 0, 0.02f);
+    EXPECT_NEAR(h->Yaw(), glm::half_pi<float>(), 0.02f);
+    // Upright, whatever the head's pitch.
+    EXPECT_NEAR((h->body->rotation() * Vec3(0, 1, 0)).y, 1, 1e-4f);
+  }
+  // A smaller worker stands lower, so that its eyes still meet the head.
+  {
+    World::Scope scope(s[1].w);
+    Node* figure = s[1].w.CreateNode("Avatar0", copy.body);
+    figure->SetLocalScale(Vec3(0.9f));
+    auto* policy = copy.body->parent()->AddComponent<AvatarRenderPolicy>();
+    policy->options = {Ref<Node>(figure)};
+    policy->Present({"Ravi", false, 0}, true);
+  }
+  s.Seconds(1.5);
+  EXPECT_NEAR(copy.body->position().y, 1.6f - 1.65f * 0.9f, 0.01f);
+  // A teleport is followed at once.
+  own.head->SetPosition({6, 1.6f, 0.5f});
+  s.Step();
+  EXPECT_NEAR(own.Feet().x, 6, 0.01f);
+}
+
+TEST(DeveloperAids, KeysSwitchTheVoiceAndAnObjectTakesItsOwnersNumber) {
+  Session s(2);
+  Device& a = s[1];
+  Node* tagged = nullptr;
+  ScriptedInput* keys = nullptr;
+  {
+    World::Scope scope(a.w);
+    keys = a.w.Get<XrInput>().SetSource(std::make_unique<ScriptedInput>());
+    tagged = MakeRig(a);
+    tagged->AddComponent<ChangeName>();
+    a.w.CreateNode("Voice")->AddComponent<VoiceManager>();
+  }
+  s.Step();
+  EXPECT_EQ(tagged->name(), "ActorNumber 2");
+  VoiceChat& chat = a.w.Get<VoiceChat>();
+  for (auto [key, on, said] : {std::tuple{Key::S, false, "Deactive"}, std::tuple{Key::A, true, "Active"}}) {
+    keys->SetKey(key, true);
+    s.Step();
+    keys->SetKey(key, false);
+    s.Step();
+    EXPECT_EQ(chat.transmit, on);
+    EXPECT_TRUE(LogHasOn(a.w, said));
+  }
 }
 
 TEST(AvatarPicker, ButtonsChooseTheAvatarOrTheRegionAndShowWhichIsChosen) {

@@ -4,6 +4,7 @@
 #include "engine/physics/body.h"
 #include "interaction/surface_cleaner.h"
 #include "mirror_fixture.h"
+#include "session/widgets/vr_button.h"
 
 namespace mw::test {
 namespace {
@@ -330,6 +331,80 @@ TEST(BlendShapeMirroring, ARunTakesASecondAndItsEndIsHeardOnceOnEachDevice) {
   EXPECT_EQ(mesh->GetWeight(0), 0);
   EXPECT_EQ(ends[0], 1);
   EXPECT_EQ(ends[1], 1);
+}
+
+// A shared panel whose buttons carry no view of their own, and a part of it that another device
+// owns, with a button of its own.
+struct Panel {
+  static constexpr int kPanel = 60, kCorner = 61;
+  Node* root = nullptr;
+  std::vector<MyVRButton*> buttons;  // Back, Next, then the owned corner's
+  std::vector<std::string> heard;
+  explicit Panel(Device& d) {
+    World::Scope scope(d.w);
+    root = d.w.CreateNode("Panel");
+    root->SetPosition({0, 1, 2});
+    Share(d.w, root, kPanel);
+    d.w.CreateNode("Title", root);
+    for (const char* name : {"Back", "Next"}) Add(d.w, d.w.CreateNode(name, root));
+    Node* corner = d.w.CreateNode("Corner", root);
+    Share(d.w, corner, kCorner);
+    Add(d.w, d.w.CreateNode("Help", corner));
+  }
+  void Add(World& w, Node* n) {
+    n->SetPosition(root->position() + Vec3(0.2f * static_cast<float>(buttons.size()), 0, 0));
+    auto* b = n->AddComponent<MyVRButton>();
+    n->GetComponent<CollisionBox>()->SetSize({0.1f, 0.1f, 0.02f});
+    b->ButtonPressed.Add(nullptr, [this, n] { heard.push_back(n->name() + " pressed"); });
+    b->ButtonReleased.Add(nullptr, [this, n] { heard.push_back(n->name() + " released"); });
+    buttons.push_back(b);
+  }
+  std::vector<std::string> Take() { return std::exchange(heard, {}); }
+};
+
+TEST(ButtonMirroring, APressReachesTheSameButtonUnderTheSharedPanelOnEveryDevice) {
+  Session s(2);
+  Panel a(s[0]), b(s[1]);
+  s.Seconds(0.2);
+  // A fingertip pushes the trainer's second button from the front and leaves again.
+  Node* finger = nullptr;
+  {
+    World::Scope scope(s[0].w);
+    finger = s[0].w.CreateNode("Fingertip");
+    finger->AddComponent<CollisionSphere>()->radius = 0.008f;
+    finger->SetPosition(a.buttons[1]->node().position() + Vec3(0, 0, -0.2f));
+  }
+  auto moveFinger = [&](Vec3 offset) {
+    const Vec3 to = a.buttons[1]->node().position() + offset;
+    const Vec3 from = finger->position();
+    for (int i = 1; i <= 20; ++i) {
+      finger->SetPosition(from + (to - from) * (static_cast<float>(i) / 20.0f));
+      s.Step();
+    }
+  };
+  moveFinger({0, 0, 0});
+  s.Seconds(0.5);
+  EXPECT_EQ(a.Take(), std::vector<std::string>{"Next pressed"});
+  EXPECT_EQ(b.Take(), std::vector<std::string>{"Next pressed"});
+  moveFinger({0, 0, -0.2f});
+  s.Seconds(0.5);
+  EXPECT_EQ(a.Take(), std::vector<std::string>{"Next released"});
+  EXPECT_EQ(b.Take(), std::vector<std::string>{"Next released"});
+
+  // A call that names no object below the panel, or one below the corner's own view (so that
+  // the corner's owner rules would not be the ones checked), reaches nothing.
+  {
+    World::Scope scope(s[0].w);
+    auto* panelView = a.root->GetComponent<SharedObjectView>();
+    EXPECT_FALSE(panelView->Send(a.buttons[2]->node(), "TriggerEnterSimulate", RemoteTarget::Others));
+    s[0].net.SendCall(Panel::kPanel, "TriggerEnterSimulate", net::Target::Others, false, {}, {9});
+    s[0].net.SendCall(Panel::kPanel, "TriggerEnterSimulate", net::Target::Others, false, {}, {3, 0});
+  }
+  s.Seconds(0.5);
+  EXPECT_TRUE(b.Take().empty());
+  int dropped = 0;
+  for (auto& l : s[1].w.log().lines()) dropped += l.text.find("no such object below it") != std::string::npos;
+  EXPECT_EQ(dropped, 2);
 }
 
 }  // namespace

@@ -110,10 +110,10 @@ TEST(RoomRules, KeptCallsReachLateJoinersInOrderAndGoWithTheirSenderOrView) {
   h.Peer(2, "R");
   const ViewId rig2 = 2 * kFirstDynamicView;
   h.Send(2, Instantiate{rig2, "Rig", {}, false});
-  h.Send(1, Call{7, "SetIndex", Target::All, true, {int32_t{1}}});
-  h.Send(2, Call{rig2, "UpdateName", Target::All, true, {std::string("Ravi")}});
-  h.Send(1, Call{7, "SetIndex", Target::All, true, {int32_t{2}}});
-  h.Send(1, Call{7, "Ping", Target::Others, false, {}});  // not kept
+  h.Send(1, Call{7, "SetIndex", Target::All, true, {int32_t{1}}, {}});
+  h.Send(2, Call{rig2, "UpdateName", Target::All, true, {std::string("Ravi")}, {}});
+  h.Send(1, Call{7, "SetIndex", Target::All, true, {int32_t{2}}, {}});
+  h.Send(1, Call{7, "Ping", Target::Others, false, {}, {}});  // not kept
   h.Peer(3, "R");
   auto calls = h.Of<CallFrom>(3);
   ASSERT_EQ(calls.size(), 3u);
@@ -145,7 +145,7 @@ TEST(RoomRules, CallsToTheMasterReachOnlyTheMaster) {
   h.Peer(2, "R");
   h.Peer(3, "R");
   h.Clear();
-  h.Send(3, Call{7, "Ping", Target::Master, false, {}});
+  h.Send(3, Call{7, "Ping", Target::Master, false, {}, {}});
   EXPECT_EQ(h.Of<CallFrom>(1).size(), 1u);
   EXPECT_TRUE(h.got[2].empty());
 }
@@ -169,7 +169,7 @@ TEST(RoomRules, JoinFailuresAndLimits) {
   h.Peer(4);
   h.Send(4, CreateRoom{"C"});
   EXPECT_EQ(h.Of<JoinFailed>(4).back().reason, "the server is full");
-  for (int i = 0; i < 5; ++i) h.Send(1, Call{7, "SetIndex", Target::All, true, {int32_t{i}}});
+  for (int i = 0; i < 5; ++i) h.Send(1, Call{7, "SetIndex", Target::All, true, {int32_t{i}}, {}});
   h.rooms.Disconnected(2, h.now);
   h.Peer(5, "A");
   EXPECT_EQ(h.Of<CallFrom>(5).size(), 3u);  // the room keeps no more than its bound
@@ -194,7 +194,7 @@ TEST(RoomRules, ABrokenPacketCostsOnlyItsSenderTheConnection) {
   Harness h;
   h.Peer(1, "R");
   h.Peer(2, "R");
-  Bytes call = Encode(Call{7, "Ping", Target::Others, false, {}});
+  Bytes call = Encode(Call{7, "Ping", Target::Others, false, {}, {}});
   const std::vector<Bytes> bad = {
       {},                                   // empty
       {200},                                // unknown kind
@@ -205,12 +205,13 @@ TEST(RoomRules, ABrokenPacketCostsOnlyItsSenderTheConnection) {
         return b;
       }(),                       // trailing bytes
       Bytes(kMaxPacket + 1, 0),  // too long
-      Encode(Call{7, "bad name", Target::Others, false, {}}),
-      Encode(Call{7, "Ping", Target::Others, false, {std::string("\x01")}}),
+      Encode(Call{7, "bad name", Target::Others, false, {}, {}}),
+      Encode(Call{7, "Ping", Target::Others, false, {std::string("\x01")}, {}}),
+      Encode(Call{7, "Ping", Target::Others, false, {}, NodePath(kMaxPath + 1, 0)}),  // named too deep
   };
   for (const Bytes& b : bad) EXPECT_FALSE(h.rooms.Received(2, b, h.now)) << b.size();
-  Bytes nan = Encode(Call{7, "SetValue", Target::Others, false, {0.5f}});
-  std::fill(nan.end() - 4, nan.end(), 0xff);
+  Bytes nan = Encode(Call{7, "SetValue", Target::Others, false, {0.5f}, {}});
+  std::fill(nan.end() - 6, nan.end() - 2, 0xff);  // the number, before the empty path
   EXPECT_FALSE(h.rooms.Received(2, nan, h.now));
   // A peer that speaks before greeting, or floods, is refused too.
   h.rooms.Connected(9, 1, h.now);

@@ -18,7 +18,8 @@ namespace {
 
 struct Sent : RemoteTransport {
   std::vector<std::string> calls;
-  void SendCall(SharedObjectView&, const std::string& call, RemoteTarget, bool buffered, const YAML::Node&) override {
+  void SendCall(SharedObjectView&, const Node&, const std::string& call, RemoteTarget, bool buffered,
+                const YAML::Node&) override {
     calls.push_back(call + (buffered ? " kept" : ""));
   }
 };

@@ -280,6 +280,12 @@ class Run : public walkthrough::Body {
       if (all.empty()) return;
       p.steps = all.front();
       p.count = static_cast<int>(p.steps->_steps.size());
+      // A step may end in the frame it begins (a solo start): its end is seen all the same.
+      if (SimScript* sim = p.steps->_sim.tryGet())
+        sim->OnSimStepComplete.Add(&watch_, [this](int index) {
+          Progress& q = progress_;
+          if (q.entered.empty() || q.entered.back() != index) q.entered.push_back(index);
+        });
     }
     StepScriptBase* now = p.steps->current();
     const int index = now ? now->stepindex : -1;
@@ -397,8 +403,9 @@ class Run : public walkthrough::Body {
   void Grip(float amount) override { script_->state.hand(Hand::Right).grip = amount; }
   void Shot(const std::string& what) override { recorder_->Shot(what); }
   Interactor* RightHand() override {
+    // This device's own right hand: the others' rigs here take no input.
     for (Interactor* i : AllOf<Interactor>())
-      if (i->hand == Hand::Right) return i;
+      if (i->hand == Hand::Right && i->isActiveAndEnabled()) return i;
     return nullptr;
   }
   // Walks so that the point is within a comfortable reach, then moves the hand there at a
@@ -537,6 +544,7 @@ class Run : public walkthrough::Body {
   double loadMs_ = 0;
   std::vector<double> tickMs_;
   Progress progress_;
+  Lifetime watch_;
 };
 
 bool Parse(int argc, char** argv, Options& o, std::string& error) {
@@ -684,7 +692,7 @@ int main(int argc, char** argv) {
         if (all) break;
         const int step = std::max(0, runs[0]->currentStep());
         Run& actor = *runs[1 + static_cast<size_t>(step) % (runs.size() - 1)];
-        if (!actor.Act()) runs[0]->Idle(1.0 / 60);
+        if (!walkthrough::PressShownStartButton(*runs[0]) && !actor.Act()) runs[0]->Idle(1.0 / 60);
       }
       for (size_t d = 0; d < runs.size() && ok; ++d)
         if (!runs[d]->Finished(why)) why = "device " + std::to_string(d) + ": " + why, ok = false;

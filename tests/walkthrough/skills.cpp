@@ -5,8 +5,7 @@ namespace mw::walkthrough {
 const std::vector<Skill>& Skills() {
   // A held thing is dealt with before anything new is taken.
   static const std::vector<Skill> all = {
-      PlaceHeldPart,
-      TakePart,
+      PlaceHeldPart, WipeDirt, PutOnPPE, TakePart, TakeGlowingCloth, AnswerQuestion, TouchGlowing,
   };
   return all;
 }

@@ -55,8 +55,15 @@ using Skill = bool (*)(Body&);
 const std::vector<Skill>& Skills();
 
 // Skills (one file each under skills/).
-bool PlaceHeldPart(Body& body);  // a held part into its zone
-bool TakePart(Body& body);       // a part waiting to be placed into the hand
+bool PlaceHeldPart(Body& body);     // a held part into its zone
+bool TakePart(Body& body);          // a part waiting to be placed into the hand
+bool TakeGlowingCloth(Body& body);  // the cloth that glows to be taken
+bool WipeDirt(Body& body);          // the held cloth over the dirt shown to be wiped
+bool PutOnPPE(Body& body);          // cement: a PPE item taken and let go of, which puts it on
+bool AnswerQuestion(Body& body);    // cement: the option a trained person knows is right
+bool TouchGlowing(Body& body);      // cement: a touchable thing that pulses (a clumsy trainee's slip)
+// The trainer's: the start button shown to them.
+bool PressShownStartButton(Body& body);
 
 }  // namespace walkthrough
 }  // namespace mw

@@ -221,23 +221,23 @@ void NetClient::TakeOwnership(ViewId id) {
 
 ViewId NetClient::AllocateViewId() { return nextLoose_--; }
 
-void NetClient::SendCall(ViewId view, const std::string& name, Target target, bool kept, Values args) {
-  if (!inRoom() || !IsPlainName(name) || args.size() > kMaxArgs) return;
+void NetClient::SendCall(ViewId view, const std::string& name, Target target, bool kept, Values args, NodePath path) {
+  if (!inRoom() || !IsPlainName(name) || args.size() > kMaxArgs || path.size() > kMaxPath) return;
   const bool here = target == Target::All || (target == Target::Master && isMaster());
   if (!offline_ && !(target == Target::Master && isMaster())) {
     const Values copy = here ? args : Values{};
-    Send(Call{view, name, target, kept, here ? copy : std::move(args)});
-    if (here) return Deliver(me_, view, name, copy);
+    Send(Call{view, name, target, kept, here ? copy : std::move(args), path});
+    if (here) return Deliver(me_, view, path, name, copy);
     return;
   }
-  if (here) Deliver(me_, view, name, args);
+  if (here) Deliver(me_, view, path, name, args);
 }
 
 void NetClient::SendVoice(uint16_t seq, Bytes frame) {
   if (inRoom() && !offline_ && frame.size() <= kMaxBlob) Send(Voice{seq, std::move(frame)});
 }
 
-void NetClient::Deliver(PeerNo sender, ViewId view, const std::string& name, const Values& args) {
+void NetClient::Deliver(PeerNo sender, ViewId view, const NodePath& path, const std::string& name, const Values& args) {
   NetView* v = FindView(view);
   if (!v) {
     // A view on an object hidden since the scene loaded has not announced itself yet.
@@ -246,7 +246,7 @@ void NetClient::Deliver(PeerNo sender, ViewId view, const std::string& name, con
     for (NetView* candidate : all)
       if (candidate->netId() == view) Register(v = candidate);
   }
-  if (v) v->ReceiveCall(sender, name, args);  // no such object here: dropped
+  if (v) v->ReceiveCall(sender, path, name, args);  // no such object here: dropped
 }
 
 void NetClient::Network() {
@@ -367,7 +367,7 @@ void NetClient::Handle(ToDevice&& msg) {
           owners_[m.record.view] = m.record.owner;
           if (NetView* v = FindView(m.record.view)) v->OwnerChanged(m.record.owner);
         } else if constexpr (std::is_same_v<M, net::CallFrom>) {
-          Deliver(m.sender, m.view, m.name, m.args);
+          Deliver(m.sender, m.view, m.path, m.name, m.args);
         } else if constexpr (std::is_same_v<M, StateFrom>) {
           auto [it, fresh] = streamSeq_.try_emplace(m.view, m.seq);
           if (!fresh && !SeqNewer(m.seq, it->second)) return;  // overtaken by a newer one

@@ -32,7 +32,9 @@ class NetView {
   virtual net::ViewId netId() const = 0;
   virtual void SetNetId(net::ViewId id) = 0;  // a networked copy's views get their ids from its creator
   virtual Node& netNode() = 0;
-  virtual void ReceiveCall(net::PeerNo sender, const std::string& name, const net::Values& args) = 0;
+  // `path`: where the receiver sits below the view's object (net::NodePath).
+  virtual void ReceiveCall(net::PeerNo sender, const net::NodePath& path, const std::string& name,
+                           const net::Values& args) = 0;
   // State streams: written where the view is owned, read on the other devices.
   virtual bool streaming() const { return false; }
   virtual void WriteState(net::Bytes&) {}
@@ -106,8 +108,10 @@ class NetClient : public WorldSystem {
   // The next free id of this device's range for a view made at run time outside a template.
   net::ViewId AllocateViewId();
 
-  // Remote calls. `All` runs the call here at once, before this returns.
-  void SendCall(net::ViewId view, const std::string& name, net::Target target, bool kept, net::Values args = {});
+  // Remote calls. `All` runs the call here at once, before this returns. `path` names the
+  // receiver's object below the view's.
+  void SendCall(net::ViewId view, const std::string& name, net::Target target, bool kept, net::Values args = {},
+                net::NodePath path = {});
 
   // Voice frames, relayed to the room's other devices.
   void SendVoice(uint16_t seq, net::Bytes frame);
@@ -131,7 +135,8 @@ class NetClient : public WorldSystem {
   void ResetRoom();
   void Make(const net::ObjectRecord& o);
   void StreamStates();
-  void Deliver(net::PeerNo sender, net::ViewId view, const std::string& name, const net::Values& args);
+  void Deliver(net::PeerNo sender, net::ViewId view, const net::NodePath& path, const std::string& name,
+               const net::Values& args);
 
   World& world_;
   std::unique_ptr<net::Link> link_;

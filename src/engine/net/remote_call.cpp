@@ -62,6 +62,23 @@ bool DispatchRemote(World& w, Node& node, const std::string& name, const net::Va
   return false;
 }
 
+std::optional<net::NodePath> PathBelow(const Node& top, const Node& at) {
+  net::NodePath path;
+  const Node* n = &at;
+  for (; n && n != &top; n = n->parent()) path.push_back(static_cast<uint16_t>(n->siblingIndex()));
+  if (!n || path.size() > net::kMaxPath) return std::nullopt;
+  return net::NodePath(path.rbegin(), path.rend());
+}
+
+Node* NodeAt(Node& top, const net::NodePath& path) {
+  Node* n = &top;
+  for (uint16_t i : path) {
+    if (i >= n->children().size()) return nullptr;
+    n = n->children()[i];
+  }
+  return n;
+}
+
 net::Values ValuesFromYaml(const YAML::Node& n) {
   net::Values out;
   auto one = [&](const YAML::Node& s) {

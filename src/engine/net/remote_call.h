@@ -3,6 +3,7 @@
 // that name with MW_REMOTE. Only marked methods run; the sender must be allowed to call them and
 // the arguments must be what the method takes, or the call is dropped with one log line.
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -47,6 +48,12 @@ struct RemoteSender {
 // Runs `name` on the first component of `node` that registered it; false when none did, the
 // sender may not call it, or the arguments do not fit.
 bool DispatchRemote(World& w, Node& node, const std::string& name, const net::Values& args, const RemoteSender& from);
+
+// Where `at` sits below `top`, as a call names its receiver; nullopt when `at` is not `top` or
+// below it, or lies deeper than a call may name.
+std::optional<net::NodePath> PathBelow(const Node& top, const Node& at);
+// The object a call's path names below `top`; null when there is none.
+Node* NodeAt(Node& top, const net::NodePath& path);
 
 // A content value as call arguments: nothing, a scalar or a list of scalars (numbers without a
 // point are integers, true and false are flags, anything else text).

@@ -132,7 +132,7 @@ bool RoomServer::Handle(Peer& p, ToServer&& msg, int64_t nowUs) {
           r->owners[m.view] = p.no;
           ToRoom(*r, OwnerChanged{{m.view, p.no}});
         } else if constexpr (std::is_same_v<M, Call>) {
-          const ToDevice out = CallFrom{p.no, m.view, std::move(m.name), std::move(m.args)};
+          const ToDevice out = CallFrom{p.no, m.view, std::move(m.name), std::move(m.args), std::move(m.path)};
           if (m.target == Target::Master) {
             if (!master)
               if (auto it = r->members.find(r->master); it != r->members.end()) ToPeer(*it->second, out);

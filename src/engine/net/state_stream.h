@@ -73,6 +73,35 @@ class StateReader {
   bool ok_ = true;
 };
 
+// A component's part of a state stream at one tick: written on the owner's device, read on the
+// others, by the same calls, so that what is streamed is listed once. Reading fills the values
+// only when they arrived whole; a reader checks ok() before it applies them.
+class StateStream {
+ public:
+  explicit StateStream(StateWriter& w) : writer_(&w) {}
+  explicit StateStream(StateReader& r) : reader_(&r) {}
+  bool IsWriting() const { return writer_ != nullptr; }
+  bool ok() const { return writer_ || reader_->ok(); }
+  void Serialize(bool& v) { writer_ ? writer_->Flag(v) : Take(v, reader_->Flag()); }
+  void Serialize(float& v) { writer_ ? writer_->Float(v) : Take(v, reader_->Float()); }
+  void Serialize(Vec3& v) { writer_ ? writer_->Vector(v) : Take(v, reader_->Vector()); }
+  void Serialize(Quat& v) { writer_ ? writer_->Rotation(v) : Take(v, reader_->Rotation()); }
+
+ private:
+  template <class T>
+  void Take(T& v, const T& read) {
+    if (reader_->ok()) v = read;
+  }
+  StateWriter* writer_ = nullptr;
+  StateReader* reader_ = nullptr;
+};
+
+// Who a stream tick comes from and when it was written, on the sender's clock (seconds).
+struct StreamInfo {
+  PeerNo sender = 0;
+  double sentAt = 0;
+};
+
 // Poses stamped with the sender's clock, played back `delay` seconds behind the newest the link
 // could have brought. The offset between the clocks is the smallest seen, so jitter only adds
 // to the delay and never makes the pose jump back.

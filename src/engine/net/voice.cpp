@@ -163,6 +163,15 @@ void VoiceChat::Shutdown() {
   mic_.reset();
 }
 
+bool VoiceView::isRecording() const {
+  if (!recorder_ || !recorder_->recording()) return false;
+  auto* net = world().Find<NetClient>();
+  if (!net || !net->inRoom()) return true;
+  for (auto& c : node().components())
+    if (auto* v = dynamic_cast<NetView*>(c.get()); v && v->netId()) return net->IsMine(v->netId());
+  return true;
+}
+
 net::PeerNo VoiceOutput::speaker() const {
   auto* net = world().Find<NetClient>();
   if (!net) return 0;

@@ -80,6 +80,22 @@ class JitterBuffer {
 };
 
 class VoiceOutput;
+class VoiceChat;
+
+// The voice part of a rig, on its root beside the rig's shared view: the recorder the rig speaks
+// through (the device's voice service, handed to it by the rig) and whether its user's speech is
+// being sent now, which the speaker icon shows. Only the copy of the device that owns the rig
+// records; the others' copies never do.
+class VoiceView : public Component {
+  MW_TYPE(VoiceView, Component)
+ public:
+  void UseRecorder(VoiceChat* recorder) { recorder_ = recorder; }
+  VoiceChat* RecorderInUse() const { return recorder_; }
+  bool isRecording() const;
+
+ private:
+  VoiceChat* recorder_ = nullptr;
+};
 
 // The device's voice service: microphone (or samples handed in), voice activation, sending,
 // and the listeners' buffers.

@@ -172,6 +172,7 @@ template <class IO> void Fields(IO& io, TakeOwnership& m) { io(m.view); }
 template <class IO> void Fields(IO& io, Call& m) {
   io(m.view), Io(io, Name{m.name}), io(m.target), io(m.kept);
   List(io, m.args, kMaxArgs, [&](Value& v) { Io(io, v); });
+  List(io, m.path, kMaxPath, [&](uint16_t& i) { io(i); });
 }
 template <class IO> void Fields(IO& io, State& m) { io(m.view), io(m.seq), io(m.data); }
 template <class IO> void Fields(IO& io, Voice& m) { io(m.seq), io(m.data); }
@@ -197,6 +198,7 @@ template <class IO> void Fields(IO& io, OwnerChanged& m) { Io(io, m.record); }
 template <class IO> void Fields(IO& io, CallFrom& m) {
   io(m.sender), io(m.view), Io(io, Name{m.name});
   List(io, m.args, kMaxArgs, [&](Value& v) { Io(io, v); });
+  List(io, m.path, kMaxPath, [&](uint16_t& i) { io(i); });
 }
 template <class IO> void Fields(IO& io, StateFrom& m) { io(m.sender), io(m.view), io(m.seq), io(m.data); }
 template <class IO> void Fields(IO& io, VoiceFrom& m) { io(m.sender), io(m.seq), io(m.data); }

@@ -13,13 +13,14 @@
 
 namespace mw::net {
 
-inline constexpr uint16_t kProtocol = 1;
+inline constexpr uint16_t kProtocol = 2;
 inline constexpr size_t kMaxPacket = 1200;        // below a path's usual MTU; the server refuses more
 inline constexpr size_t kMaxSnapshot = 1u << 20;  // a full room's state for a joiner, in fragments
 inline constexpr size_t kMaxName = 64;            // room, participant, template, call and scene names
 inline constexpr size_t kMaxText = 256;           // a text argument or property value
 inline constexpr size_t kMaxArgs = 8;
 inline constexpr size_t kMaxBlob = 1000;  // state and voice payloads
+inline constexpr size_t kMaxPath = 16;    // levels of a call's object below its view's
 
 // A participant's number in its room: 1 for the first to join, never reused in that room.
 using PeerNo = uint16_t;
@@ -36,6 +37,9 @@ enum class Target : uint8_t { Others, All, Master };
 // An argument of a remote call.
 using Value = std::variant<int32_t, float, bool, std::string>;
 using Values = std::vector<Value>;
+// Where a call's receiver sits below the object of its view: child indices, outermost first;
+// empty for the view's own object.
+using NodePath = std::vector<uint16_t>;
 
 struct Pose {
   std::array<float, 3> position{};
@@ -78,6 +82,7 @@ struct Call {
   Target target = Target::Others;
   bool kept = false;
   Values args;
+  NodePath path;
 };
 struct State {  // unreliable, sequenced; from the view's owner
   ViewId view = 0;
@@ -150,6 +155,7 @@ struct CallFrom {
   ViewId view = 0;
   std::string name;
   Values args;
+  NodePath path;
 };
 struct StateFrom {
   PeerNo sender = 0;

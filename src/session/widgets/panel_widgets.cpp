@@ -72,15 +72,16 @@ void Keyboard::OnCapsLock() {
 void CustomButton::OnCreate() {
   UiButton::OnCreate();
   sharedObjectView = node().GetComponent<SharedObjectView>();
+  OnButtonDown.SetOwner(this);
 }
 
 void CustomButton::PointerDown(const UiPointerEvent& e) {
   UiButton::PointerDown(e);
-  OnButtonDown.Raise();
+  OnButtonDown.RaiseMirrored();
   if (sharedObjectView) sharedObjectView->Send("RPC_OnPointerDown", RemoteTarget::Others, true);
 }
 
-void CustomButton::RPC_OnPointerDown() { OnButtonDown.Raise(); }
+void CustomButton::RPC_OnPointerDown() { OnButtonDown.RaiseMirrored(); }
 
 // ---- instruction panels ----
 

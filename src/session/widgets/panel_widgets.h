@@ -5,6 +5,7 @@
 
 #include "engine/content/scene_event.h"
 #include "engine/content/types.h"
+#include "engine/net/mirrored_event.h"
 #include "engine/render/material.h"
 #include "engine/scene/component.h"
 #include "engine/toolkit/ray_pointer.h"
@@ -80,11 +81,13 @@ class Keyboard : public Component {
 };
 
 // A pointer button whose press reaches every device of the session, also those joining later.
-// It sits on the object of the SharedObjectView that carries its calls.
+// It sits on the object of the SharedObjectView that carries its calls. A press that finds no
+// listener, here or on another device, is kept for the first one that subscribes (a start
+// button pressed while a device still waits to listen).
 class CustomButton : public UiButton {
   MW_TYPE(CustomButton, UiButton)
  public:
-  SceneEvent<> OnButtonDown;
+  MirroredEvent<> OnButtonDown;
   MW_FIELD(OnButtonDown)
 
   void PointerDown(const UiPointerEvent& e) override;

@@ -128,7 +128,8 @@ void MyVRButton::OnUpdate() {
 
 void MyVRButton::SendToOthers(const char* call) {
   if (!InSession()) return;
-  if (auto* view = node().GetComponentInParent<SharedObjectView>()) view->Send(call, RemoteTarget::Others);
+  // The button may share the view of the panel it stands on; the call reaches this button there.
+  if (auto* view = node().GetComponentInParent<SharedObjectView>()) view->Send(node(), call, RemoteTarget::Others);
 }
 
 void MyVRButton::OnTriggerEnter(Collider& other) {

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "core/audio_manager.h"
+#include "core/step_manager.h"
 #include "core/step_script.h"
 #include "engine/animation/clip_player.h"
 #include "engine/audio/audio.h"
@@ -45,9 +46,22 @@ class TessaroSoundData : public Asset {
   MW_FIELD(Q_EndModule)
 };
 
+// Hands the actions bound to it on to the running step of a step manager, so that a shared
+// room or prop can name a sim's step without naming the sim's object.
+class StepRelay : public Component, public ActionRouter {
+  MW_TYPE(StepRelay, Component)
+ public:
+  Ref<StepManager> steps;
+  MW_FIELD(steps)
+  Lifetime* RouteAction(const TypeInfo& type) override {
+    StepManager* m = steps.tryGet();
+    return m ? m->RouteAction(type) : nullptr;
+  }
+};
+
 namespace cement {
 
-// The teleporter of the rig that the scene's spawner made, if there is one yet.
+// The teleporter of the rig the trainee is in (else of the one the scene's spawner made).
 RigTeleporter* SpawnedTeleporter();
 
 // Shows the teleporter, moves the rig onto the target turned to its heading, and hides the

@@ -32,10 +32,9 @@ class PPECheckStep : public CementStep<Sim> {
       if (PPEKitWearer* w = item.tryGet())
         if (auto* box = w->node().template GetComponent<CollisionBox>()) box->SetEnabled(v);
   }
-  // Bound in the scene to each item's release: a chime for every item put on.
-  void OnPPEObjectUngrabbed() {
-    if (this->In(Intro)) this->PlayAudioAndWait(this->sounds().sfxChime, 0, true);
-  }
+  // Bound in the scene to each item's release: a chime for every item put on, the last too
+  // (whose release has already ended the Intro).
+  void OnPPEObjectUngrabbed() { this->PlayAudioAndWait(this->sounds().sfxChime, 0, true); }
   void PPEKitManager_OnPPEObjectsRemoved() {
     if (!this->Claim(Intro)) return;
     this->CompleteInternalStep();

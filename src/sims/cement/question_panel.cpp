@@ -67,8 +67,11 @@ void QuestionPanel::UpdateHindiPanel(UiText* text) {
 }
 
 void QuestionPanel::PlaceBeforeEyes(float degrees) {
-  Pose eyes = world().Get<XrInput>().headWorld();
-  if (Camera* cam = ScreenCamera(world())) eyes = {cam->node().position(), cam->node().rotation()};
+  // The eyes the trainee looks through; a world without a tracked head uses its screen camera.
+  XrInput& input = world().Get<XrInput>();
+  Pose eyes = input.headWorld();
+  if (!input.origin())
+    if (Camera* cam = ScreenCamera(world())) eyes = {cam->node().position(), cam->node().rotation()};
   const Vec3 look = eyes.rotation * Vec3(0, 0, 1);
   const float yaw = std::atan2(look.x, look.z) * 180.0f / 3.14159265f + degrees;
   const Quat turn = EulerToQuat({0, yaw, 0});

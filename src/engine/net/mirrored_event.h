@@ -33,7 +33,8 @@ class MirroredEvent : public SceneEvent<A...> {
     Subscribed();
   }
 
-  // An event that came from another device.
+  // An event that came from another device, or one of this device's own that must not be lost
+  // while nobody listens yet.
   void RaiseMirrored(A... args) {
     if (Base::ListenerCount() > 0 || Base::bindingCount() > 0) return Base::Raise(args...);
     if (kept_.size() == kKeepAtMost) kept_.pop_front();

@@ -1,0 +1,323 @@
+#include "sims/reactor/common/reactor_steps.h"
+
+#include <fmt/format.h>
+
+#include "core/audio_manager.h"
+#include "engine/animation/tween.h"
+#include "engine/physics/body.h"
+#include "engine/physics/collider.h"
+#include "engine/render/renderer.h"
+#include "engine/toolkit/interactable.h"
+#include "engine/toolkit/locomotion.h"
+#include "engine/toolkit/snap_zone.h"
+#include "interaction/player_rig.h"
+#include "interaction/player_spawner.h"
+#include "interaction/surface_cleaner.h"
+#include "session/network_manager.h"
+#include "session/platform.h"
+
+namespace mw::reactor {
+
+namespace {
+AudioManager* AudioOf(ReactorModuleSim& sim) { return sim.audioManager.tryGet(); }
+Tweens& TweensOf(Node& n) { return n.world().Get<Tweens>(); }
+}  // namespace
+
+int64_t LengthMs(const Ref<AudioClip>& clip) {
+  const AudioClip* c = clip.tryGet();
+  return c ? static_cast<int64_t>(c->length() * 1000.0) : 0;
+}
+double LengthSeconds(const Ref<AudioClip>& clip) {
+  const AudioClip* c = clip.tryGet();
+  return c ? c->length() : 0.0;
+}
+
+void Voice(ReactorModuleSim& sim, const Ref<AudioClip>& clip) {
+  if (AudioManager* a = AudioOf(sim)) a->PlayAudio(clip);
+}
+WaitMs Say(ReactorModuleSim& sim, const Ref<AudioClip>& clip) {
+  Voice(sim, clip);
+  return WaitMs{LengthMs(clip)};
+}
+void Effect(ReactorModuleSim& sim, const Ref<AudioClip>& clip) {
+  if (AudioManager* a = AudioOf(sim)) a->PlaySFXAudio(clip);
+}
+void StartReminder(ReactorModuleSim& sim, const Ref<AudioClip>& clip, float start, float rate) {
+  if (AudioManager* a = AudioOf(sim)) a->PlayRepeatingReminder(clip, start, rate);
+}
+void StopReminder(ReactorModuleSim& sim) {
+  if (AudioManager* a = AudioOf(sim)) a->StopRepeatingReminder();
+}
+
+void Pulse(ObjectHighlighter* h) {
+  if (!h) return;
+  // A highlighter made while its object was hidden has found no materials yet.
+  if (h->highlightedMaterials().empty()) h->Init();
+  h->StartPulse(-1, 1);
+}
+void Stop(ObjectHighlighter* h) {
+  if (h) h->StopPulse();
+}
+ObjectHighlighter* HighlighterOn(Node* n) { return n ? n->GetComponent<ObjectHighlighter>() : nullptr; }
+
+void SetGrabOn(Node* object, bool on) {
+  if (Interactable* i = object ? object->GetComponent<Interactable>() : nullptr) i->SetGrabbable(on);
+}
+void SetGrab(InteractableEventSync* part, bool on) {
+  if (!part) return;
+  if (Interactable* i = part->interactable.tryGet())
+    i->SetGrabbable(on);
+  else
+    SetGrabOn(&part->node(), on);
+}
+void ReleaseFromHand(InteractableEventSync* part) {
+  Interactable* i = part ? part->interactable.tryGet() : nullptr;
+  if (i && i->grabbingInteractor()) i->ForceRelease(0);
+}
+void Unsnap(SnapZoneSync* zone) {
+  if (SnapZone* z = zone ? zone->snapZone.tryGet() : nullptr) z->Unsnap();
+}
+
+void ScaleIn(Node* n, double seconds, Vec3 to, const Vec3* from) {
+  if (!n) return;
+  n->SetLocalScale(from ? *from : Vec3(0));
+  TweensOf(*n).Scale(*n, to, seconds).BindTo(*n);
+}
+void MoveAxis(Node* n, int axis, float to, double seconds) {
+  if (!n) return;
+  TweensOf(*n).MoveAxis(*n, static_cast<Axis>(axis), to, seconds).BindTo(*n);
+}
+
+namespace {
+// The rig may come after the sim's start: the first step teleports as soon as it is entered.
+RigTeleporter* TeleporterOf(ReactorModuleSim& sim) {
+  if (!sim.teleporter) sim.TakeRig();
+  return sim.teleporter.tryGet();
+}
+// In a session the device's networked rig, which the others see, goes where its own rig went.
+void Follow(RigTeleporter& t) {
+  PlayerSpawner* spawner = PlayerSpawner::Instance();
+  Node* shown = spawner ? spawner->localPlayer.tryGet() : nullptr;
+  Node* own = t.rigNode();
+  if (!shown || !own || shown == own) return;
+  shown->SetPosition(own->position());
+  shown->SetRotation(own->rotation());
+}
+}  // namespace
+
+void Teleporter(ReactorModuleSim& sim, Node* target) {
+  RigTeleporter* t = TeleporterOf(sim);
+  if (!t || !target) return;
+  t->node().SetActive(true);
+  t->Teleport(Ref<Node>(target));
+  t->node().SetActive(false);
+  Follow(*t);
+}
+void TeleporterToPosition(ReactorModuleSim& sim, Node* target) {
+  RigTeleporter* t = TeleporterOf(sim);
+  if (!t || !target) return;
+  t->node().SetActive(true);
+  t->TeleportToPosition(Ref<Node>(target));
+  t->node().SetActive(false);
+  Follow(*t);
+}
+bool InSession() {
+  Platform* p = Platform::Instance();
+  return p && p->multiplayerEnabled;
+}
+bool IsSessionTrainee() {
+  Platform* p = Platform::Instance();
+  return p && p->multiplayerEnabled && p->userRole.Get() == e_UserRole::trainee;
+}
+Node* TraineeSpot(const std::vector<Ref<Node>>& spots) {
+  if (spots.empty()) return nullptr;
+  const NetworkManager* n = NetworkManager::Instance();
+  const int player = n ? n->playerNo() : 1;
+  const int size = static_cast<int>(std::min<size_t>(3, spots.size()));
+  const int i = (((player - 1) % size) + size) % size;
+  return spots[static_cast<size_t>(i)].tryGet();
+}
+void MultiplayerTeleporter(ReactorModuleSim& sim, Node* trainerPos, const std::vector<Ref<Node>>& traineeSpots) {
+  Teleporter(sim, IsSessionTrainee() ? TraineeSpot(traineeSpots) : trainerPos);
+}
+void MultiplayerTeleporter(ReactorModuleSim& sim, Node* trainerPos, Node* traineePos) {
+  Teleporter(sim, IsSessionTrainee() ? traineePos : trainerPos);
+}
+void MultiplayerTeleporterToPosition(ReactorModuleSim& sim, Node* trainerPos, Node* traineePos) {
+  TeleporterToPosition(sim, IsSessionTrainee() ? traineePos : trainerPos);
+}
+
+void PlaceAt(Node* object, Node* pose) {
+  if (!object || !pose) return;
+  object->SetPosition(pose->position());
+  object->SetRotation(pose->rotation());
+}
+
+std::string ChecklistText(const std::vector<std::string>& items, int lineHeightPercent) {
+  const std::string tag = fmt::format("<line-height={}%>", lineHeightPercent);
+  std::string text = tag;
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) text += "\n";
+    text += fmt::format("{}.<indent=5%>{}</indent>{}", i + 1, items[i], tag);
+  }
+  return text;
+}
+
+// ---- the start step ----
+
+Node* BodyOf(PlayerRig& rig) {
+  PlayerBody* b = rig.GetPseudoBody();
+  return b ? &b->node() : nullptr;
+}
+void SetAxisMovementOf(PlayerRig& rig, bool on) { rig.SetAxisMovement(on); }
+
+void StartCompleted(CustomButton* startButton, PersistentMenuHandler* menu) {
+  if (startButton) startButton->node().SetActive(false);
+  if (menu) {
+    Show(menu->safetyGuidelinesIcon);
+    Show(menu->modulesIcon);
+  }
+}
+
+// ---- placement rounds ----
+
+void ShowParts(ReactorModuleSim& sim, const std::vector<RoundPart>& parts, double scaleSeconds) {
+  for (const RoundPart& p : parts)
+    if (p.part) p.part->node().SetActive(true);
+  for (const RoundPart& p : parts) SetGrab(p.part, false);
+  if (const VandryReactor_Sounds* s = sim.sharedSounds()) Effect(sim, s->Introduction_SE);
+  for (const RoundPart& p : parts)
+    if (p.part) ScaleIn(&p.part->node(), scaleSeconds);
+}
+
+void ArmParts(ReactorModuleSim& sim, const std::vector<RoundPart>& parts, const Ref<AudioClip>& reminder) {
+  for (const RoundPart& p : parts) Pulse(p.partHighlighter);
+  for (const RoundPart& p : parts)
+    if (p.zone) p.zone->node().SetActive(true);
+  for (const RoundPart& p : parts)
+    if (p.zoneHighlighter) p.zoneHighlighter->node().SetActive(true);
+  if (const VandryReactor_Sounds* s = sim.sharedSounds()) Effect(sim, s->Blinking_SE);
+  for (const RoundPart& p : parts) SetGrab(p.part, true);
+  for (const RoundPart& p : parts) Pulse(p.zoneHighlighter);
+  if (reminder) {
+    const float every = static_cast<float>(LengthSeconds(reminder) + 7.0);
+    StartReminder(sim, reminder, every, every);
+  }
+}
+
+void TidySnap(ReactorModuleSim& sim, const RoundPart& p, Node* snapped, SnapOptions o) {
+  if (p.zoneHighlighter) {
+    p.zoneHighlighter->StopPulse();
+    p.zoneHighlighter->node().SetActive(false);
+  }
+  Node* part = snapped ? snapped : (p.part ? &p.part->node() : nullptr);
+  SetGrabOn(part, false);
+  SetGrab(p.part, false);
+  sim.CheckColliderOFF(part);
+  if (p.zone) sim.CheckColliderOFF(&p.zone->node());
+  if (part)
+    if (Collider* c = part->GetComponentInChildren<Collider>()) c->SetEnabled(false);
+  if (o.kinematic && part)
+    if (Body* b = part->GetComponent<Body>()) b->SetKinematic(true);
+  if (o.stopReminder) StopReminder(sim);
+  if (const VandryReactor_Sounds* s = sim.sharedSounds()) Effect(sim, s->PlaceMent_SE);
+  Stop(p.partHighlighter);
+  Stop(HighlighterOn(part));
+}
+
+void UnsnapAll(const std::vector<RoundPart>& parts) {
+  for (const RoundPart& p : parts) Unsnap(p.zone);
+}
+
+// ---- automatic placement ----
+
+Routine AutoPlacement(StepScriptBase& step, ReactorModuleSim& sim, AutoPlaceSetup a) {
+  const VandryReactor_Sounds* s = sim.sharedSounds();
+  co_await Wait(1000);
+  co_await Say(sim, a.announce);
+  if (s) Effect(sim, s->Introduction_SE);
+  std::vector<Node*> objects;
+  if (a.objects)
+    for (const Ref<Node>& r : *a.objects)
+      if (Node* n = r.tryGet()) objects.push_back(n);
+  for (Node* n : objects) {
+    n->SetActive(true);
+    ScaleIn(n, 2.5);
+  }
+  co_await Wait(2500);
+  if (s) Effect(sim, s->Blinking_SE);
+  for (Node* n : objects) {
+    Pulse(HighlighterOn(n));
+    const Vec3 p = n->position();
+    MoveAxis(n, a.axis, a.relative ? p[a.axis] + a.target : a.target, a.moveSeconds);
+  }
+  co_await Wait(2000);
+  for (Node* n : objects) Stop(HighlighterOn(n));
+  if (s) Effect(sim, s->BB_Chime);
+  co_await Wait(1000);
+}
+
+// ---- final clean-up ----
+
+Routine CleanupShowCloth(StepScriptBase& step, ReactorModuleSim& sim, CleanupSetup c) {
+  const VandryReactor_Sounds* s = sim.sharedSounds();
+  co_await Wait(2000);
+  co_await Say(sim, c.shown);
+  if (s) Effect(sim, s->Introduction_SE);
+  Node* cloth = c.cloth ? &c.cloth->node() : nullptr;
+  SetShown(cloth, true);
+  SetGrab(c.cloth, false);
+  ScaleIn(cloth);
+  co_await Wait(3000);
+  co_await Say(sim, c.instruction);
+  SetGrab(c.cloth, true);
+  if (s) Effect(sim, s->Blinking_SE);
+  Pulse(HighlighterOn(cloth));
+  if (c.instruction) {
+    const float every = static_cast<float>(LengthSeconds(c.instruction) + 7.0);
+    StartReminder(sim, c.instruction, every, every);
+  }
+}
+
+void FillDirtMaterials(const std::vector<Ref<ObjectHighlighter>>& dirt) {
+  auto& mats = SurfaceCleaner::dirtMat();
+  mats.clear();
+  for (const Ref<ObjectHighlighter>& h : dirt)
+    if (ObjectHighlighter* o = h.tryGet())
+      if (Renderer* r = o->node().GetComponent<Renderer>())
+        if (Material* m = r->material()) mats.emplace_back(m);
+}
+
+Routine CleanupShowDirt(StepScriptBase& step, ReactorModuleSim& sim, CleanupSetup c) {
+  if (const VandryReactor_Sounds* s = sim.sharedSounds()) Effect(sim, s->Blinking_SE);
+  if (c.dirt)
+    for (const Ref<ObjectHighlighter>& h : *c.dirt) Pulse(h.tryGet());
+  co_await Wait(2000);
+  if (c.dirt) FillDirtMaterials(*c.dirt);
+  SetShown(c.dirtHandler, true);
+  SetShown(c.progressCircle, true);
+}
+
+std::vector<SurfaceCleaner*> WipeSurfaces(Node* dirtHandler) {
+  return dirtHandler ? dirtHandler->GetComponentsInChildren<SurfaceCleaner>(true) : std::vector<SurfaceCleaner*>{};
+}
+MirroredEvent<>& CleanedOf(SurfaceCleaner& s) { return s.Cleaned; }
+
+void CleanupDirtDone(CleanupSetup c) {
+  if (c.dirt)
+    for (const Ref<ObjectHighlighter>& h : *c.dirt) Stop(h.tryGet());
+  SetShown(c.dirtHandler, false);
+  SetShown(c.progressCircle, false);
+}
+
+Routine CleanupClose(StepScriptBase& step, ReactorModuleSim& sim, CleanupSetup c) {
+  SetGrab(c.cloth, false);
+  ReleaseFromHand(c.cloth);
+  if (c.cloth) c.cloth->node().SetActive(false);
+  if (const VandryReactor_Sounds* s = sim.sharedSounds()) Effect(sim, s->BB_Chime);
+  co_await Wait(1000);
+  co_await Say(sim, c.closing);
+  if (c.persistentMenu) c.persistentMenu->OpenCompletionScreen();
+}
+
+}  // namespace mw::reactor

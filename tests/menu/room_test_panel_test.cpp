@@ -1,0 +1,81 @@
+// The developer's room panel over the simulated network: a room asked for before the lobby is
+// asked for once it is reached, a creation that fails says so, a join goes in.
+#include "session/room_test_panel.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/content/scene_loader.h"
+#include "engine/net/link.h"
+#include "engine/net/net_client.h"
+#include "engine/scene/node.h"
+#include "engine/scene/world.h"
+#include "session/network_manager.h"
+
+namespace mw {
+namespace {
+
+struct PanelDevice {
+  World w;
+  UI* panel = nullptr;
+  PanelDevice(net::SimNetwork& network, int i) {
+    World::Scope scope(w);
+    w.log().SetEcho(false);
+    auto load = SceneLoader(MW_SOURCE_DIR "/content").Load(w, "room-test");
+    for (auto& e : load->errors()) ADD_FAILURE() << e;
+    NetworkManager::Instance()->linkFactory = [&network, i] { return network.Connect({}, i); };
+    panel = w.FindObjectOfType<UI>();
+  }
+  std::string Error() const {
+    return panel->errorPanel->activeSelf() ? panel->errorText->text : std::string("(no error shown)");
+  }
+  std::string Status() const { return panel->statusText->text; }
+};
+
+TEST(RoomTestPanel, StartsCreatesAndJoinsAndSaysWhyACreationFailed) {
+  net::SimNetwork network;
+  PanelDevice a(network, 1), b(network, 2);
+  double t = 0;
+  auto run = [&](double seconds) {
+    for (double end = t + seconds; t < end;) {
+      t += 0.02;
+      network.Run(static_cast<int64_t>(t * 1e6));
+      for (PanelDevice* d : {&a, &b}) {
+        World::Scope scope(d->w);
+        d->w.Tick(0.02);
+      }
+    }
+  };
+  auto act = [](PanelDevice& d, auto&& f) {
+    World::Scope scope(d.w);
+    f(*d.panel);
+  };
+  EXPECT_FALSE(a.panel->roomButtons->activeSelf());
+  act(a, [](UI& p) {
+    p.OnStartClicked();
+    p.createRoomName->SetText("BAY7");
+    p.OnCreateRoomClicked();  // before the lobby: asked for when it is reached
+  });
+  EXPECT_TRUE(a.panel->roomButtons->activeSelf());
+  run(0.5);
+  EXPECT_EQ(a.Status(), "In the room, participant 0");
+
+  act(b, [](UI& p) {
+    p.OnStartClicked();
+    p.createRoomName->SetText("BAY7");
+  });
+  run(0.5);
+  act(b, [](UI& p) { p.OnCreateRoomClicked(); });
+  run(0.5);
+  EXPECT_EQ(b.Error(), "Failed to Create Room: a room of that name exists");
+  act(b, [](UI& p) {
+    p.OnCloseErrorClicked();
+    p.joinRoomName->SetText("BAY7");
+    p.OnJoinRoomClicked();
+  });
+  run(0.5);
+  EXPECT_EQ(b.Error(), "(no error shown)");
+  EXPECT_EQ(b.Status(), "In the room, participant 1");
+}
+
+}  // namespace
+}  // namespace mw
