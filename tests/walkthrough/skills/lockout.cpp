@@ -27,6 +27,9 @@ bool IsZonePart(Body& body, const Interactable* part) {
   return false;
 }
 
+// Tools are taken and let go of only where there is somewhere to put them on afterwards.
+bool LockOutPlace(Body& body) { return !body.AllOf<ObjectTrigger>(true).empty(); }
+
 // A wiping cloth is the wiping skills' business.
 bool IsCloth(const Node& n) { return n.Find("S_Cloth") != nullptr || n.name() == "S_Cloth"; }
 
@@ -51,7 +54,7 @@ void MoveLeftHandTo(Body& body, const Vec3& world) {
 
 bool TakeGlowingTool(Body& body) {
   Interactor* hand = body.RightHand();
-  if (!hand || hand->grabbedObject()) return false;
+  if (!hand || hand->grabbedObject() || !LockOutPlace(body)) return false;
   for (ObjectHighlighter* h : body.AllOf<ObjectHighlighter>()) {
     if (!h->pulsing()) continue;
     Interactable* tool = h->node().GetComponent<Interactable>();
@@ -70,7 +73,7 @@ bool TakeGlowingTool(Body& body) {
 bool LetGoOfTool(Body& body) {
   Interactor* hand = body.RightHand();
   Interactable* held = hand ? hand->grabbedObject() : nullptr;
-  if (!held || IsZonePart(body, held) || IsCloth(held->node())) return false;
+  if (!held || IsZonePart(body, held) || IsCloth(held->node()) || !LockOutPlace(body)) return false;
   body.Step(body.style() == Style::Hasty ? 2 : 20);
   body.Grip(0);
   body.Step(10);
