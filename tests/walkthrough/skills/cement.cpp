@@ -26,6 +26,16 @@ namespace {
 // option they press ("Yes", "No", or part of an option's text).
 const std::map<std::string, std::string>& Answers() {
   static const std::map<std::string, std::string> known = {
+      // The conveyor maintenance checks.
+      {"Is anyone near the conveyor?", "Yes"},
+      {"Is there an obstacle near the conveyor?", "Yes"},
+      {"What is the pull switch (VCS) for?", "Stopping the belt"},
+      // The conveyor maintenance evaluation.
+      {"Must the isolator carry your own lock before the work starts?", "Yes"},
+      {"May work on the belt start on a spoken OK, without a work permit?", "No"},
+      {"Should the tripped pull switch carry your own padlock too?", "Yes"},
+      {"Is it safe to reach past the tail-end guard while the belt can move?", "No"},
+      {"Should the walkway beside the belt be kept clear of materials?", "Yes"},
       // The conveyor walkway's stops.
       {"Is it safe to sleep beside a running conveyor?", "No"},
       {"Clinker has spilled on the walkway. What should you do?", "Keep clear and report it"},
