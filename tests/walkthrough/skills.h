@@ -59,6 +59,7 @@ bool PlaceHeldPart(Body& body);     // a held part into its zone
 bool TakePart(Body& body);          // a part waiting to be placed into the hand
 bool TakeGlowingCloth(Body& body);  // the cloth that glows to be taken
 bool WipeDirt(Body& body);          // the held cloth over the dirt shown to be wiped
+bool TouchGlowingBar(Body& body);   // a bar that glows to be turned by touch
 // The trainer's: the start button shown to them.
 bool PressShownStartButton(Body& body);
 
