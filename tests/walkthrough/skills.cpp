@@ -5,7 +5,7 @@ namespace mw::walkthrough {
 const std::vector<Skill>& Skills() {
   // A held thing is dealt with before anything new is taken.
   static const std::vector<Skill> all = {
-      PlaceHeldPart, WipeDirt, TakePart, TakeGlowingCloth, TouchGlowingBar,
+      PlaceHeldPart, WipeDirt, PutOnPPE, TakePart, TakeGlowingCloth, TouchGlowingBar, AnswerQuestion, TouchGlowing,
   };
   return all;
 }
