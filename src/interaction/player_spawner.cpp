@@ -89,9 +89,19 @@ void PlayerSpawner::Spawn() {
   world().log().Info("Player Spawned");
   Node* rig = world().Get<NetClient>().Instantiate(kRigTemplate, node().position(), node().rotation());
   localPlayer = Ref<Node>(rig);
-  if (rig)
-    if (auto* r = rig->GetComponent<PlayerRig>())
-      if (PlayerBody* body = r->playerBody.tryGet()) body->node().SetActive(true);
+  if (!rig) return;
+  if (XR_Rig::instance().tryGet()) {
+    // The device's own rig, kept from the menu, takes the input and does the work; this one
+    // only shows the others where this participant's head and hands are (it follows the own
+    // rig's teleports). Its hands grab nothing and nothing collides with it.
+    for (Interactor* i : rig->GetComponentsInChildren<Interactor>(true)) i->SetEnabled(false);
+    for (Collider* c : rig->GetComponentsInChildren<Collider>(true)) c->SetEnabled(false);
+    for (AxisLocomotion* l : rig->GetComponentsInChildren<AxisLocomotion>(true)) l->SetEnabled(false);
+    for (RayPointer* p : rig->GetComponentsInChildren<RayPointer>(true)) p->SetEnabled(false);
+    for (PlayerBody* b : rig->GetComponentsInChildren<PlayerBody>(true)) b->node().SetActive(false);
+  } else if (auto* r = rig->GetComponent<PlayerRig>()) {
+    if (PlayerBody* body = r->playerBody.tryGet()) body->node().SetActive(true);
+  }
   if (MainMenuManager* menu = MainMenuManager::Instance()) menu->playerRigPrefab = localPlayer;
 }
 

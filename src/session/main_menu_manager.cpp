@@ -1,5 +1,6 @@
 #include "session/main_menu_manager.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "engine/content/scene_loader.h"
@@ -714,7 +715,8 @@ void MainMenuManager::onSceneLoaded() {
   if (!IsSimAvailable(selectedSimIndex)) return;
   const TemplateName& t = prefabs[static_cast<size_t>(selectedSimIndex)];
   Platform* p = platform();
-  if (p && p->multiplayerEnabled) {
+  if (RunsPerDevice(selectedSimIndex) && activeSim.valid()) return;  // made when the index came
+  if (p && p->multiplayerEnabled && !RunsPerDevice(selectedSimIndex)) {
     world().log().Info(std::to_string(selectedSimIndex));
     // Only the room's master gets an object; the others receive its copy.
     NetworkManager* rooms = NetworkManager::Instance();
@@ -743,6 +745,18 @@ void MainMenuManager::SetSelectedMouduleIndex(int32_t value) {
   selectedModuleIndex = value;
   selectedSimIndex = value;
   indexChanged.Raise(value);
+  MakeOwnSim();
+}
+
+// A sim that mirrors nothing, on a device that follows the room: its own copy once the room's
+// index names it and this device is in its scene (the room's calls wait for the scene).
+void MainMenuManager::MakeOwnSim() {
+  Platform* p = platform();
+  NetworkManager* rooms = NetworkManager::Instance();
+  if (!p || !p->multiplayerEnabled || !rooms || activeSim.valid() || !IsSimAvailable(selectedSimIndex) ||
+      !RunsPerDevice(selectedSimIndex) || rooms->loadedScene() != sceneNames[static_cast<size_t>(selectedSimIndex)])
+    return;
+  activeSim = Ref<Node>(MakeCopy(world(), prefabs[static_cast<size_t>(selectedSimIndex)]));
 }
 
 void MainMenuManager::ChangeSim(int32_t index) {
@@ -785,9 +799,19 @@ void MainMenuManager::OnSwitchSceneLoaded() {
   InstantiateSimPrefab();
 }
 
+bool MainMenuManager::RunsPerDevice(int32_t index) const {
+  return std::find(perDeviceSims.begin(), perDeviceSims.end(), index) != perDeviceSims.end();
+}
+
 void MainMenuManager::InstantiateSimPrefab() {
   NetworkManager* rooms = NetworkManager::Instance();
   if (!rooms || !IsSimAvailable(selectedSimIndex)) return;
+  if (RunsPerDevice(selectedSimIndex)) {
+    // Each device's own copy, made in the scene it has loaded; nothing to replace in the room.
+    if (Node* old = activeSim.tryGet()) world().Destroy(old);
+    activeSim = Ref<Node>(MakeCopy(world(), prefabs[static_cast<size_t>(selectedSimIndex)]));
+    return;
+  }
   if (Node* old = activeSim.tryGet()) rooms->DestroyNetworked(old);
   activeSim = Ref<Node>(rooms->InstantiatePrefab(NetworkedName(prefabs[static_cast<size_t>(selectedSimIndex)])));
 }

@@ -121,6 +121,9 @@ class MainMenuManager : public Component, public MenuLink {
   MW_FIELD(prefabs)
   std::vector<Ref<Texture>> simImage;
   MW_FIELD(simImage)
+  // The entries whose sims mirror nothing: in a session every device makes its own copy.
+  std::vector<int32_t> perDeviceSims;
+  MW_FIELD(perDeviceSims)
   bool shouldSpawnRigInLevel = false;
   MW_FIELD(shouldSpawnRigInLevel)
   Ref<Node> playerRigPrefab;  // the local player's rig, set by the spawner
@@ -217,6 +220,8 @@ class MainMenuManager : public Component, public MenuLink {
   MW_ACTION(CancelJoiningRoom)
   // Whether the list's entry `index` is a sim that can be started: inside the list and built.
   bool IsSimAvailable(int32_t index) const;
+  bool RunsPerDevice(int32_t index) const;
+  void MakeOwnSim();
 
   e_ModeNames mode() const { return currentMode; }
   e_ScreenNames screen() const { return currentScreen; }

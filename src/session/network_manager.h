@@ -79,6 +79,8 @@ class NetworkManager : public Component {
   void DestroyNetworked(Node* instance);
   // The scene the room is in ("" outside a room).
   std::string roomScene() const;
+  // The room's scene this device has finished loading ("" before the first).
+  const std::string& loadedScene() const { return inScene_; }
   // Solo: the same calls run on this device alone.
   void GoOffline();
   bool connected() const;

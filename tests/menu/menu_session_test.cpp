@@ -105,6 +105,35 @@ TEST(MenuSession, ATraineeJoinsTheTrainersSessionAndFollowsItIntoTheSim) {
   ASSERT_TRUE(trainee.OnScreen(e_ScreenNames::joinSession));
 }
 
+TEST(MenuSession, ASimThatMirrorsNothingIsMadeOnEveryDeviceOfTheSession) {
+  LocalPlatformFixture lp{"session-own"};
+  LocalRooms rooms;
+  SessionDevice trainer("own-trainer", lp, rooms.port);
+  SessionDevice trainee("own-trainee", lp, rooms.port);
+  for (SessionDevice* d : {&trainer, &trainee}) d->menu->perDeviceSims = {2};
+  trainer.trainee->alongside = [&] { trainee.w.Tick(1.0 / 60); };
+  trainee.trainee->alongside = [&] { trainer.w.Tick(1.0 / 60); };
+  trainer.SignIn(lp, "ana", Secrets::kTrainerPin);
+  trainee.SignIn(lp, "ben", Secrets::kTraineePin);
+  ASSERT_TRUE(trainer.Press("MainMenu/BottomBar/Multi"));
+  ASSERT_TRUE(trainer.OnScreen(e_ScreenNames::simList));
+  ASSERT_TRUE(trainer.trainee->Press(*trainer.At("MainMenu/SimListPanel/List/Rows").children()[1]->children()[0]));
+  ASSERT_TRUE(trainer.OnScreen(e_ScreenNames::startSession));
+  ASSERT_TRUE(trainer.Press("MainMenu/StartSessionPanel/Start"));
+  ASSERT_TRUE(trainer.trainee->Until([&] { return trainer.menu->activeSim.valid(); }, 20)) << trainer.LogText();
+  ASSERT_TRUE(trainee.Press("MainMenu/BottomBar/Multi"));
+  ASSERT_TRUE(trainee.OnScreen(e_ScreenNames::joinSession));
+  trainee.Fill("MainMenu/JoinSessionPanel/Code", trainer.menu->roomCode);
+  ASSERT_TRUE(trainee.Press("MainMenu/JoinSessionPanel/Join"));
+  ASSERT_TRUE(trainee.trainee->Until([&] { return trainee.menu->activeSim.valid(); }, 20)) << trainee.LogText();
+  // One copy on each device, of its own: none is a copy of the other's.
+  for (SessionDevice* d : {&trainer, &trainee}) {
+    int bays = 0;
+    for (Node* r : d->w.roots()) bays += r->name() == "BayVisit";
+    EXPECT_EQ(bays, 1);
+  }
+}
+
 // A trainer in the sim with a trainee who joined; each device goes on while the other acts.
 struct InSession {
   LocalPlatformFixture lp{"session-lost"};

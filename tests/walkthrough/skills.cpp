@@ -5,7 +5,8 @@ namespace mw::walkthrough {
 const std::vector<Skill>& Skills() {
   // A held thing is dealt with before anything new is taken.
   static const std::vector<Skill> all = {
-      PlaceHeldPart, WipeDirt, TakePart, TakeGlowingCloth, TouchGlowingBar,
+      PlaceHeldPart,    WipeDirt,        PutOnPPE,        LetGoOfTool,    BringCarriedTool,     TakePart,
+      TakeGlowingCloth, TakeGlowingTool, TouchGlowingBar, AnswerQuestion, OperateGlowingSwitch, TouchGlowing,
   };
   return all;
 }

@@ -77,11 +77,16 @@ void CustomButton::OnCreate() {
 
 void CustomButton::PointerDown(const UiPointerEvent& e) {
   UiButton::PointerDown(e);
+  OnButtonDown.SetOwner(this);
   OnButtonDown.RaiseMirrored();
   if (sharedObjectView) sharedObjectView->Send("RPC_OnPointerDown", RemoteTarget::Others, true);
 }
 
-void CustomButton::RPC_OnPointerDown() { OnButtonDown.RaiseMirrored(); }
+// A hidden button hears the press too (a trainee's start button is never shown).
+void CustomButton::RPC_OnPointerDown() {
+  OnButtonDown.SetOwner(this);
+  OnButtonDown.RaiseMirrored();
+}
 
 // ---- instruction panels ----
 

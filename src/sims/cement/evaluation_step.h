@@ -1,0 +1,62 @@
+#pragma once
+// The scored evaluation step that closes a cement-plant sim: it speaks the introduction and the
+// task, runs the sim's evaluation panel (each question spoken, each answer chimed alike, right or
+// wrong), then speaks the confirmation, shows the score and ends the module. Each sim's step (one
+// line over this) names where the trainee stands for it and the pause after the teleport.
+#include "sims/cement/cement_step.h"
+#include "sims/cement/evaluation.h"
+
+namespace mw {
+
+template <class Sim>
+class EvaluationStep : public CementStep<Sim> {
+ public:
+  MW_INTERNAL_STEPS(Evaluate)
+
+  void EvaluationHandler_OnQuestionSet(Ref<AudioClip> clip) { this->PlayAudioAndWait(clip, 0, false); }
+  void EvaluationHandler_OnCorrectAnswered() { this->PlaySFX(this->sounds().sfxChime); }
+  void EvaluationHandler_OnWrongAnswered() { this->PlaySFX(this->sounds().sfxChime); }
+  void QuestionHandler_OnEvaluationEnd() {
+    if (this->Claim(Evaluate)) Close();
+  }
+
+ protected:
+  virtual Node* EvaluationSpot() const = 0;
+  virtual int LeadInMs() const { return 0; }
+
+  void OnInternalStepEnter(InternalStepsHandler&, const EnterStepArgs& a) override {
+    if (a.EnteredStepIndex == Evaluate) Open();
+  }
+
+ private:
+  EvaluationHandler* panel() const {
+    Sim* s = this->sim.tryGet();
+    return s ? s->evaluationHandler.tryGet() : nullptr;
+  }
+  Routine Open() {
+    this->TeleportPlayer(EvaluationSpot());
+    co_await Wait(LeadInMs());
+    co_await this->PlayAudioAndWait(this->sounds().Q_Intro, 0, false);
+    co_await this->PlayAudioAndWait(this->sounds().Q_Task, 0, false);
+    EvaluationHandler::OnCorrectAnswered().Add(this, &EvaluationStep::EvaluationHandler_OnCorrectAnswered);
+    EvaluationHandler::OnWrongAnswered().Add(this, &EvaluationStep::EvaluationHandler_OnWrongAnswered);
+    EvaluationHandler::OnEvaluationEnd().Add(this, &EvaluationStep::QuestionHandler_OnEvaluationEnd);
+    EvaluationHandler::OnQuestionSet().Add(this, &EvaluationStep::EvaluationHandler_OnQuestionSet);
+    if (EvaluationHandler* e = panel()) e->StartEvaluation();
+  }
+  Routine Close() {
+    co_await this->PlayAudioAndWait(this->sounds().Q_Confirmation, 0, false);
+    if (EvaluationHandler* e = panel()) {
+      e->node().SetActive(true);
+      e->ShowScore();
+    }
+    co_await this->PlayAudioAndWait(this->sounds().Q_EndModule, 0, false);
+    EvaluationHandler::OnEvaluationEnd().Remove(this, &EvaluationStep::QuestionHandler_OnEvaluationEnd);
+    EvaluationHandler::OnWrongAnswered().Remove(this, &EvaluationStep::EvaluationHandler_OnWrongAnswered);
+    EvaluationHandler::OnCorrectAnswered().Remove(this, &EvaluationStep::EvaluationHandler_OnCorrectAnswered);
+    EvaluationHandler::OnQuestionSet().Remove(this, &EvaluationStep::EvaluationHandler_OnQuestionSet);
+    this->CompleteInternalStep();
+  }
+};
+
+}  // namespace mw

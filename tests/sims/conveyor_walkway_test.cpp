@@ -1,0 +1,135 @@
+// The conveyor walkway made as the menu makes it, answered through its panels: the stops ask the
+// walk's questions in order, touching the loose deck plate ends its stop and leaves the next stop
+// its own question, handlers hear only what their step waits for, and the score is the answers.
+#include "sims/cement/conveyor_walkway.h"
+
+#include <gtest/gtest.h>
+
+#include "core/audio_manager.h"
+#include "core/step_manager.h"
+#include "engine/content/scene_loader.h"
+#include "engine/scene/node.h"
+#include "engine/toolkit/interactable.h"
+#include "engine/ui/graphics.h"
+#include "walkthrough/trainee.h"
+
+namespace mw::test {
+namespace {
+
+struct Walkway {
+  World w;
+  World::Scope scope{w};
+  std::shared_ptr<LoadOperation> load;
+  Walkway() {
+    Log::SetDefaultEcho(false);
+    const SceneLoader loader(MW_SOURCE_DIR "/content");
+    load = loader.Load(w, "conveyor-walkway");
+    for (auto& e : load->errors()) ADD_FAILURE() << e;
+    EXPECT_TRUE(loader.MakeTemplate(w, "templates/conveyor_walkway.yaml", "ConveyorWalkway").valid());
+    Seconds(0.1);
+  }
+  ~Walkway() { EXPECT_EQ(w.log().scriptFailures(), 0); }
+  Node& At(std::string_view path) {
+    Node* n = walkthrough::Find(w, path);
+    if (!n) throw std::runtime_error("no object " + std::string(path));
+    return *n;
+  }
+  void Seconds(double s) {
+    for (int i = 0; i < static_cast<int>(s * 60 + 0.5); ++i) w.Tick(1.0 / 60);
+  }
+  bool Until(const std::function<bool()>& done, double timeout) {
+    for (int i = 0; i < static_cast<int>(timeout * 60) && !done(); ++i) w.Tick(1.0 / 60);
+    return done();
+  }
+  StepManager& steps() { return *At("ConveyorWalkway/Sim").GetComponent<StepManager>(); }
+  int step() { return steps().current() ? steps().current()->stepindex : -1; }
+  int internalStep() { return steps().current()->internalStepHandler()->currentStep(); }
+  Node& question() { return At("ConveyorWalkway/WalkwayQuestion"); }
+  QuestionHandler& asker() { return *question().GetComponent<QuestionHandler>(); }
+  Node& evaluation() { return At("ConveyorWalkway/WalkwayEvaluation"); }
+  std::string Shown(Node& panel, std::string_view label) { return panel.FindDeep(label)->GetComponent<UiText>()->text; }
+  // Puts on every item of the kit once the step lets them be taken.
+  void PutOnThePPE() {
+    std::vector<PPEKitWearer*> kit;
+    for (PPEKitWearer* item : At("ConveyorWalkway/PPERoom").GetComponentsInChildren<PPEKitWearer>())
+      kit.push_back(item);
+    ASSERT_EQ(kit.size(), 7u);
+    Collider& first = *kit[0]->node().GetComponent<Collider>();
+    ASSERT_TRUE(Until([&] { return !first.enabled(); }, 5)) << "the items wait for the explanation";
+    ASSERT_TRUE(Until([&] { return first.enabled(); }, 40));
+    for (PPEKitWearer* item : kit) {
+      Seconds(1);  // each chime has ended before the next item
+      item->node().GetComponent<Interactable>()->Ungrabbed.Raise(Ref<Interactor>());
+    }
+  }
+  // Answers the question shown, once the stop asks it.
+  void Answer(bool answer) {
+    ASSERT_TRUE(Until([&] { return question().activeSelf(); }, 40)) << "in step " << step();
+    Seconds(0.5);
+    asker().GetAnswer(answer);
+  }
+};
+
+TEST(ConveyorWalkway, TheStopsAskTheirQuestionsInOrderAndTheScoreIsTheAnswersGiven) {
+  Walkway s;
+  ASSERT_EQ(s.step(), 0);
+  EXPECT_FALSE(s.At("ConveyorWalkway/ClimberWorker").activeSelf());
+  EXPECT_FALSE(s.At("ConveyorWalkway/StraightCord").activeSelf());
+  s.PutOnThePPE();
+  AudioManager& audio = *s.At("ConveyorWalkway/SimAudio").GetComponent<AudioManager>();
+  EXPECT_TRUE(audio.sfxAudioSource->isPlaying()) << "the last item put on chimes too";
+  EXPECT_EQ(s.internalStep(), 1) << "the last item ends the PPE check's intro";
+  ASSERT_TRUE(s.Until([&] { return s.step() == 1; }, 20));
+
+  // Stop 1: a wrong answer keeps the question; the right one wakes the worker.
+  s.Answer(true);
+  EXPECT_TRUE(s.question().activeSelf());
+  EXPECT_NE(s.Shown(s.question(), "QuestionText").find("sleep"), std::string::npos);
+  s.Seconds(1);
+  s.asker().GetAnswer(false);
+  EXPECT_FALSE(s.At("ConveyorWalkway/Prohibition").activeSelf());
+  ASSERT_TRUE(s.Until([&] { return s.step() == 2; }, 40));
+  EXPECT_FALSE(s.At("ConveyorWalkway/SleepingWorker").activeSelf());
+
+  for (int stop = 2; stop <= 3; ++stop) {
+    s.Answer(stop == 2);  // the clinker's right answer is its first option, the railing's is no
+    ASSERT_TRUE(s.Until([&] { return s.step() == stop + 1; }, 40)) << "stop " << stop;
+  }
+
+  // Stop 4: the deck plate touched while its question is up ends the stop; a second touch and a
+  // late answer do nothing, and the next stop asks its own question.
+  ASSERT_TRUE(s.Until([&] { return s.question().activeSelf(); }, 40));
+  Interactable& plate = *s.At("ConveyorWalkway/LooseDeckPlate").GetComponent<Interactable>();
+  plate.Touched.Raise(Ref<Interactor>());
+  plate.Touched.Raise(Ref<Interactor>());
+  EXPECT_FALSE(s.question().activeSelf());
+  EXPECT_EQ(s.asker()._questionNumber, 4);
+  s.asker().GetAnswer(false);
+  ASSERT_TRUE(s.Until([&] { return s.step() == 5; }, 40));
+  EXPECT_FALSE(s.At("ConveyorWalkway/LooseDeckPlate").GetComponent<Collider>()->enabled());
+  EXPECT_LT(glm::length(s.At("ConveyorWalkway/LooseDeckPlate").position()), 1e-4f) << "moved out of sight";
+  plate.Touched.Raise(Ref<Interactor>());  // in another step: nothing
+  ASSERT_TRUE(s.Until([&] { return s.question().activeSelf(); }, 40));
+  EXPECT_NE(s.Shown(s.question(), "QuestionText").find("pull cord"), std::string::npos);
+  s.Seconds(0.5);
+  s.asker().GetAnswer(true);
+  ASSERT_TRUE(s.Until([&] { return s.step() == 6; }, 40));
+  EXPECT_TRUE(s.At("ConveyorWalkway/StraightCord").activeSelf());
+  EXPECT_FALSE(s.At("ConveyorWalkway/LooseCord").activeSelf());
+
+  // The evaluation: right, wrong, right, right, wrong.
+  ASSERT_TRUE(s.Until([&] { return s.step() == 7 && s.evaluation().activeSelf(); }, 120));
+  auto& e = *s.evaluation().GetComponent<EvaluationHandler>();
+  for (bool answer : {true, true, false, true, false}) {
+    ASSERT_TRUE(s.evaluation().activeSelf());
+    s.Seconds(0.5);
+    e.GetAnswer(answer);
+  }
+  ASSERT_TRUE(s.Until([&] { return s.At("ConveyorWalkway/WalkwayEvaluation/ScoreBoard").activeSelf(); }, 20));
+  EXPECT_EQ(s.Shown(s.evaluation(), "ScoreNumber"), "3");
+  EXPECT_EQ(s.Shown(s.evaluation(), "ScoreSentence"), "आपने 3/5 प्रश्नों का सही उत्तर दिया");
+  ASSERT_TRUE(s.Until([&] { return !s.steps().running(); }, 20)) << "the sim ends after its last line";
+}
+
+}  // namespace
+}  // namespace mw::test
