@@ -1,6 +1,8 @@
 #include "interaction/player_rig.h"
 
 #include "engine/scene/node.h"
+#include "engine/xr/input.h"
+#include "interaction/player_spawner.h"
 #include "session/platform.h"
 
 namespace mw {
@@ -97,7 +99,21 @@ void PlayerRig::TeleportDone() {
   isTeleporting = false;
 }
 
-PlayerRig* LocalPlayerRig(World& w) { return w.FindObjectOfType<PlayerRig>(); }
+PlayerRig* LocalPlayerRig(World& w) {
+  if (XR_Rig* kept = XR_Rig::instance().tryGet())
+    if (auto* r = kept->GetComponent<PlayerRig>()) return r;
+  if (Node* head = w.Get<XrInput>().origin())
+    if (auto* r = head->GetComponentInParent<PlayerRig>()) return r;
+  if (PlayerSpawner* spawner = PlayerSpawner::Instance())
+    if (Node* spawned = spawner->localPlayer.tryGet())
+      if (auto* r = spawned->GetComponent<PlayerRig>()) return r;
+  return w.FindObjectOfType<PlayerRig>();
+}
+
+RigTeleporter* LocalTeleporter(World& w) {
+  PlayerRig* r = LocalPlayerRig(w);
+  return r ? r->GetTeleporter() : nullptr;
+}
 
 // ---- XR_Rig ----
 
@@ -116,6 +132,7 @@ void XR_Rig::OnCreate() {
 void FillOrientationHandles::OnCreate() {
   PlayerRig* rig = LocalPlayerRig(world());
   objectRelations = Ref<ObjectRelations>(GetComponent<ObjectRelations>());
+  if (!rig || !objectRelations) return;
   objectRelations->Clear();
   objectRelations->Add(&rig->GetInteractor(HandType::LeftHand)->node(), LeftOrientationHandle.tryGet());
   objectRelations->Add(&rig->GetInteractor(HandType::RightHand)->node(), RightOrientationHandle.tryGet());

@@ -172,7 +172,10 @@ class FollowTransforms : public Component {
   void OnUpdate() override;
 };
 
-// The local player's rig: the one a spawner would publish, until there is one.
+// The rig that this device's head and hands move: the one kept from the menu; else the one the
+// head sits in; else the one the scene's spawner made; else the first in the scene.
 PlayerRig* LocalPlayerRig(World& w);
+// That rig's teleporter, if any.
+RigTeleporter* LocalTeleporter(World& w);
 
 }  // namespace mw

@@ -177,8 +177,9 @@ TEST_F(MenuLogin, SigningOutHidesTheBarAndForgetsTheRoleAndAnEntryNotBuiltDoesNo
   RegisterAndSignIn(d, "ana", Secrets::kTrainerPin);
   EXPECT_EQ(d.platform->userRole.Get(), e_UserRole::trainer);
   // The first entry stands for a sim this version lacks: pressing it starts nothing.
+  // The list is filled once the content list has arrived.
   Node* rows = &d.At("MainMenu/SimListPanel/List/Rows");
-  ASSERT_GE(rows->children().size(), 10u);
+  ASSERT_TRUE(d.trainee->Until([&] { return rows->children().size() >= 10u; }));
   Node* first = rows->children()[0]->children()[0];
   EXPECT_TRUE(first->Find("Unavailable")->activeSelf());
   ASSERT_TRUE(d.trainee->Press(*first));

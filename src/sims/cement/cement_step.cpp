@@ -3,22 +3,8 @@
 #include <cmath>
 
 #include "engine/scene/node.h"
-#include "engine/xr/input.h"
-#include "interaction/player_rig.h"
-#include "interaction/player_spawner.h"
 
 namespace mw::cement {
-
-RigTeleporter* SpawnedTeleporter() {
-  // The rig the trainee's head is in; else the one the scene's spawner made.
-  World& w = World::Current();
-  Node* rig = w.Get<XrInput>().origin();
-  PlayerRig* r = rig ? rig->GetComponentInParent<PlayerRig>() : nullptr;
-  if (!r)
-    if (PlayerSpawner* spawner = PlayerSpawner::Instance())
-      if (Node* spawned = spawner->localPlayer.tryGet()) r = spawned->GetComponent<PlayerRig>();
-  return r ? r->GetTeleporter() : nullptr;
-}
 
 void TeleportPlayer(RigTeleporter* teleporter, Node* target) {
   if (!teleporter || !target) {

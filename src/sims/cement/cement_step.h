@@ -21,6 +21,7 @@
 #include "engine/content/asset.h"
 #include "engine/scene/routine.h"
 #include "engine/toolkit/teleporter.h"
+#include "interaction/player_rig.h"
 
 namespace mw {
 
@@ -61,9 +62,6 @@ class StepRelay : public Component, public ActionRouter {
 
 namespace cement {
 
-// The teleporter of the rig the trainee is in (else of the one the scene's spawner made).
-RigTeleporter* SpawnedTeleporter();
-
 // Shows the teleporter, moves the rig onto the target turned to its heading, and hides the
 // teleporter again; the rotation setting is off afterwards.
 void TeleportPlayer(RigTeleporter* teleporter, Node* target);
@@ -96,7 +94,7 @@ class CementStep : public StepScript<T> {
   RigTeleporter* teleporter() const {
     T* s = this->sim.tryGet();
     if (!s) return nullptr;
-    if (!s->teleporter) s->teleporter = Ref<RigTeleporter>(cement::SpawnedTeleporter());
+    if (!s->teleporter) s->teleporter = Ref<RigTeleporter>(LocalTeleporter(World::Current()));
     return s->teleporter.tryGet();
   }
   AudioManager* audio() const {

@@ -53,7 +53,7 @@ void Sim_ConveyorBeltMaintenanceVCS::OnCreate() {
 }
 
 void Sim_ConveyorBeltMaintenanceVCS::TeleportPlayer(Node* teleportPosition, bool) {
-  if (!teleporter) teleporter = Ref<RigTeleporter>(cement::SpawnedTeleporter());
+  if (!teleporter) teleporter = Ref<RigTeleporter>(LocalTeleporter(world()));
   cement::TeleportPlayer(teleporter.tryGet(), teleportPosition);
 }
 

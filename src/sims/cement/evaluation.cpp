@@ -20,17 +20,6 @@ void FieldCodec<EvaluationQuestion>::Read(const YAML::Node& v, ReadContext& c, E
 
 // ---- EvaluationHandler ----
 
-const EvaluationQuestion* EvaluationHandler::At(int index) const {
-  const EvaluationData* list = _questionsObject.tryGet();
-  if (!list || index < 0 || index >= static_cast<int>(list->questions.size())) return nullptr;
-  return &list->questions[static_cast<size_t>(index)];
-}
-
-int EvaluationHandler::questionCount() const {
-  const EvaluationData* list = _questionsObject.tryGet();
-  return list ? static_cast<int>(list->questions.size()) : 0;
-}
-
 void EvaluationHandler::OnStart() {
   Bind();
   if (loaded_ < 0) SetQuestion(0);

@@ -73,13 +73,13 @@ class EvaluationHandler : public QuestionPanel {
   void ShowQuestion();
   void SetQuestion(int index);
 
-  int questionCount() const;
+  int questionCount() const { return CountOf(_questionsObject); }
 
  protected:
   void OnStart() override;
 
  private:
-  const EvaluationQuestion* At(int index) const;
+  const EvaluationQuestion* At(int index) const { return QuestionAt(_questionsObject, index); }
   int loaded_ = -1;
 };
 

@@ -98,17 +98,6 @@ void QuestionPanel::OnUpdate() {
 
 // ---- QuestionHandler ----
 
-const Questions* QuestionHandler::At(int index) const {
-  const QuestionsObject* list = _questionsObject.tryGet();
-  if (!list || index < 0 || index >= static_cast<int>(list->questions.size())) return nullptr;
-  return &list->questions[static_cast<size_t>(index)];
-}
-
-int QuestionHandler::questionCount() const {
-  const QuestionsObject* list = _questionsObject.tryGet();
-  return list ? static_cast<int>(list->questions.size()) : 0;
-}
-
 void QuestionHandler::OnStart() {
   Bind();
   if (loaded_ < 0) SetQuestionText(0);

@@ -76,6 +76,18 @@ class QuestionPanel : public Component {
   bool TakePress();
   void OnUpdate() override;
   bool finished_ = false;
+  // A list asset's question at `index`, or null past its ends or without a list; and its size.
+  template <class List>
+  static const typename decltype(List::questions)::value_type* QuestionAt(const Ref<List>& list, int index) {
+    const List* l = list.tryGet();
+    if (!l || index < 0 || index >= static_cast<int>(l->questions.size())) return nullptr;
+    return &l->questions[static_cast<size_t>(index)];
+  }
+  template <class List>
+  static int CountOf(const Ref<List>& list) {
+    const List* l = list.tryGet();
+    return l ? static_cast<int>(l->questions.size()) : 0;
+  }
 
  private:
   bool bound_ = false;
@@ -113,13 +125,13 @@ class QuestionHandler : public QuestionPanel {
   // nothing: a step whose task ended another way leaves the next step its own question.
   void PassQuestion();
 
-  int questionCount() const;
+  int questionCount() const { return CountOf(_questionsObject); }
 
  protected:
   void OnStart() override;
 
  private:
-  const Questions* At(int index) const;
+  const Questions* At(int index) const { return QuestionAt(_questionsObject, index); }
   void Show(int index);
   int loaded_ = -1;
 };

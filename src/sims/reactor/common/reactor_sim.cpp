@@ -8,7 +8,6 @@
 #include "engine/render/renderer.h"
 #include "engine/scene/node.h"
 #include "interaction/player_rig.h"
-#include "interaction/player_spawner.h"
 #include "interaction/surface_cleaner.h"
 #include "session/main_menu_manager.h"
 #include "session/platform.h"
@@ -28,12 +27,7 @@ void ReactorModuleSim::CheckColliderON(Node* object) { SwitchColliders(object, t
 void ReactorModuleSim::CheckColliderOFF(Node* object) { SwitchColliders(object, false); }
 
 void ReactorModuleSim::TakeRig() {
-  // The rig that the device's head and hands move: the one kept from the menu, else the
-  // spawner's.
-  PlayerSpawner* spawner = PlayerSpawner::Instance();
-  Node* rig = spawner ? spawner->localPlayer.tryGet() : nullptr;
-  if (XR_Rig* kept = XR_Rig::instance().tryGet()) rig = &kept->node();
-  PlayerRig* r = rig ? rig->GetComponent<PlayerRig>() : nullptr;
+  PlayerRig* r = LocalPlayerRig(world());
   playerRig = Ref<PlayerRig>(r);
   teleporter = Ref<RigTeleporter>(r ? r->GetTeleporter() : nullptr);
 }

@@ -170,6 +170,14 @@ class VandryReactor_Sounds : public Asset {
   MW_CLIP(Module3_V19)
 };
 
+// A sound bank to read clips from: the one set, else an empty one whose clips are all unset.
+template <class Bank>
+const Bank& BankOrEmpty(const Ref<Bank>& bank) {
+  static const Bank kNone;
+  const Bank* b = bank.tryGet();
+  return b ? *b : kNone;
+}
+
 // The base of every reactor module sim: it takes the local rig and its teleporter when the
 // scene starts, and switches colliders for the steps. Module sims add their scene references.
 class ReactorModuleSim : public SimScript {
@@ -179,7 +187,7 @@ class ReactorModuleSim : public SimScript {
   Ref<RigTeleporter> teleporter;
   Ref<VandryReactor_Sounds> sounds;  // the shared sound bank
   MW_FIELD(sounds)
-  virtual const VandryReactor_Sounds* sharedSounds() const { return sounds.tryGet(); }
+  const VandryReactor_Sounds& shared() const { return BankOrEmpty(sounds); }
 
   // Every collider on the object and on its active descendants, on or off.
   void CheckColliderON(Node* object);

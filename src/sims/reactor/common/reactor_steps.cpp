@@ -199,7 +199,7 @@ void ShowParts(ReactorModuleSim& sim, const std::vector<RoundPart>& parts, doubl
   for (const RoundPart& p : parts)
     if (p.part) p.part->node().SetActive(true);
   for (const RoundPart& p : parts) SetGrab(p.part, false);
-  if (const VandryReactor_Sounds* s = sim.sharedSounds()) Effect(sim, s->Introduction_SE);
+  Effect(sim, sim.shared().Introduction_SE);
   for (const RoundPart& p : parts)
     if (p.part) ScaleIn(&p.part->node(), scaleSeconds);
 }
@@ -210,7 +210,7 @@ void ArmParts(ReactorModuleSim& sim, const std::vector<RoundPart>& parts, const 
     if (p.zone) p.zone->node().SetActive(true);
   for (const RoundPart& p : parts)
     if (p.zoneHighlighter) p.zoneHighlighter->node().SetActive(true);
-  if (const VandryReactor_Sounds* s = sim.sharedSounds()) Effect(sim, s->Blinking_SE);
+  Effect(sim, sim.shared().Blinking_SE);
   for (const RoundPart& p : parts) SetGrab(p.part, true);
   for (const RoundPart& p : parts) Pulse(p.zoneHighlighter);
   if (reminder) {
@@ -234,7 +234,7 @@ void TidySnap(ReactorModuleSim& sim, const RoundPart& p, Node* snapped, SnapOpti
   if (o.kinematic && part)
     if (Body* b = part->GetComponent<Body>()) b->SetKinematic(true);
   if (o.stopReminder) StopReminder(sim);
-  if (const VandryReactor_Sounds* s = sim.sharedSounds()) Effect(sim, s->PlaceMent_SE);
+  Effect(sim, sim.shared().PlaceMent_SE);
   Stop(p.partHighlighter);
   Stop(HighlighterOn(part));
 }
@@ -246,10 +246,9 @@ void UnsnapAll(const std::vector<RoundPart>& parts) {
 // ---- automatic placement ----
 
 Routine AutoPlacement(StepScriptBase& step, ReactorModuleSim& sim, AutoPlaceSetup a) {
-  const VandryReactor_Sounds* s = sim.sharedSounds();
   co_await Wait(1000);
   co_await Say(sim, a.announce);
-  if (s) Effect(sim, s->Introduction_SE);
+  Effect(sim, sim.shared().Introduction_SE);
   std::vector<Node*> objects;
   if (a.objects)
     for (const Ref<Node>& r : *a.objects)
@@ -259,7 +258,7 @@ Routine AutoPlacement(StepScriptBase& step, ReactorModuleSim& sim, AutoPlaceSetu
     ScaleIn(n, 2.5);
   }
   co_await Wait(2500);
-  if (s) Effect(sim, s->Blinking_SE);
+  Effect(sim, sim.shared().Blinking_SE);
   for (Node* n : objects) {
     Pulse(HighlighterOn(n));
     const Vec3 p = n->position();
@@ -267,17 +266,16 @@ Routine AutoPlacement(StepScriptBase& step, ReactorModuleSim& sim, AutoPlaceSetu
   }
   co_await Wait(2000);
   for (Node* n : objects) Stop(HighlighterOn(n));
-  if (s) Effect(sim, s->BB_Chime);
+  Effect(sim, sim.shared().BB_Chime);
   co_await Wait(1000);
 }
 
 // ---- final clean-up ----
 
 Routine CleanupShowCloth(StepScriptBase& step, ReactorModuleSim& sim, CleanupSetup c) {
-  const VandryReactor_Sounds* s = sim.sharedSounds();
   co_await Wait(2000);
   co_await Say(sim, c.shown);
-  if (s) Effect(sim, s->Introduction_SE);
+  Effect(sim, sim.shared().Introduction_SE);
   Node* cloth = c.cloth ? &c.cloth->node() : nullptr;
   SetShown(cloth, true);
   SetGrab(c.cloth, false);
@@ -285,7 +283,7 @@ Routine CleanupShowCloth(StepScriptBase& step, ReactorModuleSim& sim, CleanupSet
   co_await Wait(3000);
   co_await Say(sim, c.instruction);
   SetGrab(c.cloth, true);
-  if (s) Effect(sim, s->Blinking_SE);
+  Effect(sim, sim.shared().Blinking_SE);
   Pulse(HighlighterOn(cloth));
   if (c.instruction) {
     const float every = static_cast<float>(LengthSeconds(c.instruction) + 7.0);
@@ -303,7 +301,7 @@ void FillDirtMaterials(const std::vector<Ref<ObjectHighlighter>>& dirt) {
 }
 
 Routine CleanupShowDirt(StepScriptBase& step, ReactorModuleSim& sim, CleanupSetup c) {
-  if (const VandryReactor_Sounds* s = sim.sharedSounds()) Effect(sim, s->Blinking_SE);
+  Effect(sim, sim.shared().Blinking_SE);
   if (c.dirt)
     for (const Ref<ObjectHighlighter>& h : *c.dirt) Pulse(h.tryGet());
   co_await Wait(2000);
@@ -328,7 +326,7 @@ Routine CleanupClose(StepScriptBase& step, ReactorModuleSim& sim, CleanupSetup c
   SetGrab(c.cloth, false);
   ReleaseFromHand(c.cloth);
   if (c.cloth) c.cloth->node().SetActive(false);
-  if (const VandryReactor_Sounds* s = sim.sharedSounds()) Effect(sim, s->BB_Chime);
+  Effect(sim, sim.shared().BB_Chime);
   co_await Wait(1000);
   co_await Say(sim, c.closing);
   if (c.persistentMenu) c.persistentMenu->OpenCompletionScreen();

@@ -294,8 +294,7 @@ class ReactorStep : public StepScript<T> {
  protected:
   // The effect of every grab listener.
   void Pop() {
-    if (T* s = this->sim.tryGet())
-      if (const VandryReactor_Sounds* b = s->sharedSounds()) reactor::Effect(*s, b->Sfx_Pop);
+    if (T* s = this->sim.tryGet()) reactor::Effect(*s, s->shared().Sfx_Pop);
   }
   void SpawnAnimation(Node* n) { reactor::ScaleIn(n); }
   template <class C>

@@ -4,17 +4,6 @@ namespace mw {
 
 using namespace reactor;
 
-const Module3_Sound& VandryReactor_Module_3::m3() const {
-  static const Module3_Sound kNone;
-  const Module3_Sound* s = soundDataM3.tryGet();
-  return s ? *s : kNone;
-}
-const VandryReactor_Sounds& VandryReactor_Module_3::shared() const {
-  static const VandryReactor_Sounds kNone;
-  const VandryReactor_Sounds* s = sounds.tryGet();
-  return s ? *s : kNone;
-}
-
 // ---- the start ----
 
 void Start_Module_3::OnEnter() {

@@ -148,8 +148,7 @@ class VandryReactor_Module_3 : public ReactorModuleSim {
   MW_REF(Node, dirtHandler)
   MW_REF(Node, progressCircle)
 
-  const Module3_Sound& m3() const;
-  const VandryReactor_Sounds& shared() const;
+  const Module3_Sound& m3() const { return BankOrEmpty(soundDataM3); }
 };
 
 using Module3Step = ReactorStep<VandryReactor_Module_3>;

@@ -42,17 +42,6 @@ void StopAndHide(ObjectHighlighter* h) {
 }
 }  // namespace
 
-const Module4_Sound& VandryReactor_Module_4::m4() const {
-  static const Module4_Sound kNone;
-  const Module4_Sound* s = sounddataM4.tryGet();
-  return s ? *s : kNone;
-}
-const VandryReactor_Sounds& VandryReactor_Module_4::shared() const {
-  static const VandryReactor_Sounds kNone;
-  const VandryReactor_Sounds* s = sounds.tryGet();
-  return s ? *s : kNone;
-}
-
 WaitMs Module4Step::Remind(const Ref<AudioClip>& clip) {
   StartReminder(*sim, clip, 0, static_cast<float>(LengthSeconds(clip) + 7.0));
   return WaitMs{LengthMs(clip)};

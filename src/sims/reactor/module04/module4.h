@@ -140,8 +140,7 @@ class VandryReactor_Module_4 : public ReactorModuleSim {
   MW_REF4(Node, progressCircle)
   MW_REF4(Node, dirtHandler)
 
-  const Module4_Sound& m4() const;
-  const VandryReactor_Sounds& shared() const;
+  const Module4_Sound& m4() const { return BankOrEmpty(sounddataM4); }
 };
 
 class Module4Step : public ReactorStep<VandryReactor_Module_4> {

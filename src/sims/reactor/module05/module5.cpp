@@ -9,17 +9,6 @@ namespace mw {
 
 using namespace reactor;
 
-const Module5_Sound& VandryReactor_Module5::m5() const {
-  static const Module5_Sound kNone;
-  const Module5_Sound* s = soundDataM5.tryGet();
-  return s ? *s : kNone;
-}
-const VandryReactor_Sounds& VandryReactor_Module5::shared() const {
-  static const VandryReactor_Sounds kNone;
-  const VandryReactor_Sounds* s = sounds.tryGet();
-  return s ? *s : kNone;
-}
-
 namespace {
 
 Tweens& TweensOf(Node& n) { return n.world().Get<Tweens>(); }

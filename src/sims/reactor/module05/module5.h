@@ -248,8 +248,7 @@ class VandryReactor_Module5 : public ReactorModuleSim {
   MW_REF(Node, dirtHandler)
   MW_REF(Node, progressCircle)
 
-  const Module5_Sound& m5() const;
-  const VandryReactor_Sounds& shared() const;
+  const Module5_Sound& m5() const { return BankOrEmpty(soundDataM5); }
 };
 
 // What every module-5 step that offers or places parts carries: the grab sound and the collider
