@@ -134,6 +134,16 @@ void TeleporterToPosition(ReactorModuleSim& sim, Node* target) {
   t->node().SetActive(false);
   Follow(*t);
 }
+void InstantTeleport(ReactorModuleSim& sim, RigTeleporter* instant, Node* target) {
+  RigTeleporter* own = TeleporterOf(sim);
+  if (!instant || !target) return;
+  if (own) {
+    instant->rig = Ref<Node>(own->rigNode());
+    instant->head = own->head;
+  }
+  instant->Teleport(Ref<Node>(target));
+  if (own) Follow(*own);
+}
 bool InSession() {
   Platform* p = Platform::Instance();
   return p && p->multiplayerEnabled;

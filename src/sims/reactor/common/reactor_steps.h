@@ -96,6 +96,9 @@ void MultiplayerTeleporter(ReactorModuleSim& sim, Node* trainerPos, const std::v
 void MultiplayerTeleporter(ReactorModuleSim& sim, Node* trainerPos, Node* traineePos);
 // The same, to the positions only.
 void MultiplayerTeleporterToPosition(ReactorModuleSim& sim, Node* trainerPos, Node* traineePos);
+// Teleports the rig with another teleporter of the scene, called directly: it is first aimed at
+// the local rig (and its head) that the sim's own teleporter moves, since that rig comes at run time.
+void InstantTeleport(ReactorModuleSim& sim, RigTeleporter* instant, Node* target);
 
 // Gives an object the world position and rotation of another.
 void PlaceAt(Node* object, Node* pose);
