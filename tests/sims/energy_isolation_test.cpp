@@ -12,6 +12,7 @@
 #include "engine/scene/node.h"
 #include "engine/toolkit/teleporter.h"
 #include "interaction/base_interactable.h"
+#include "sims/cement/ppe_kit.h"
 
 namespace mw {
 namespace {
@@ -84,7 +85,8 @@ struct SwitchRoom {
   }
 
   // A sim running the one step `step`; every line lasts 2 s, the chime and buzzer less than one.
-  explicit SwitchRoom(const char* step) {
+  // `more` sets further fields before the sim wakes.
+  explicit SwitchRoom(const char* step, const std::function<void(SwitchRoom&)>& more = {}) {
     Log::SetDefaultEcho(false);
     for (Ref<AudioClip>* c :
          {&sounds.Step1_1, &sounds.Step1_3, &sounds.Step2_1, &sounds.Step2_2, &sounds.Step3_1, &sounds.Step3_2,
@@ -149,6 +151,7 @@ struct SwitchRoom {
     steps->_sim = Ref<SimScript>(sim);
     steps->_steps = {step};
     sim->SimCompleted.Add(&listener, [this] { ++completed; });
+    if (more) more(*this);
     simNode->SetActive(true);
   }
   ~SwitchRoom() { EXPECT_EQ(w.log().scriptFailures(), 0); }
@@ -168,6 +171,51 @@ struct SwitchRoom {
   bool Pulsing(Node* n) { return n->GetComponent<ObjectHighlighter>()->pulsing(); }
   float Glow() { return sim->Button->GetFloat("_LightGlow1"); }
 };
+
+TEST(EnergyIsolationPPE, TheKitIsHeardOnlyOnceItCanBeTakenAndAPlayingReminderRunsOn) {
+  std::vector<PPEKitWearer*> items;
+  SwitchRoom h("M4_PPE_Step", [&](SwitchRoom& r) {
+    for (Ref<AudioClip>* c : {&r.sounds.PPE_Intro, &r.sounds.PPE_Explanation, &r.sounds.PPE_Explanation2,
+                              &r.sounds.PPE_Reminder, &r.sounds.PPE_Outro})
+      *c = r.Clip(2);
+    Node* kit = r.w.CreateNode("Kit");
+    kit->SetActive(false);
+    Node* container = r.w.CreateNode("Items", kit);
+    for (const char* name : {"Helmet", "Gloves"}) {
+      Node* stand = r.w.CreateNode("Stand", r.w.CreateNode(name, container));
+      Node* item = r.Thing("Item", true, stand);
+      item->AddComponent<CollisionBox>();
+      auto* wearer = item->AddComponent<PPEKitWearer>();
+      wearer->Highlighter = Ref<ObjectHighlighter>(item->AddComponent<ObjectHighlighter>());
+      items.push_back(wearer);
+    }
+    auto* manager = kit->AddComponent<PPEKitManager>();
+    manager->_objectsContainer = Ref<Node>(container);
+    kit->SetActive(true);
+    r.sim->KitManager = Ref<PPEKitManager>(manager);
+    r.sim->PulseHelper = Ref<M4_HighlightHelper>(r.sim->node().AddComponent<M4_HighlightHelper>());
+  });
+  auto takeable = [&] { return items[0]->node().GetComponent<CollisionBox>()->enabled(); };
+  h.Run(6.95);  // 1 s, then three 2 s lines
+  EXPECT_FALSE(takeable());
+  h.Run(0.1);
+  EXPECT_TRUE(takeable());
+  h.Run(1.05);  // the reminder after 1 s
+  AudioSource& voice = *h.sim->audioManager->audioSource;
+  ASSERT_EQ(voice.clip.raw(), h.sounds.PPE_Reminder.raw());
+  for (PPEKitWearer* item : items) item->OnPPEUngrabbed();
+  EXPECT_EQ(h.InternalStep(), M4_PPE_Step::Outro);
+  EXPECT_TRUE(voice.isPlaying()) << "the reminder is not cut off";
+  EXPECT_FALSE(items[1]->Highlighter->pulsing());
+  h.Run(2.95);
+  EXPECT_NE(voice.clip.raw(), h.sounds.PPE_Outro.raw()) << "the closing clip waits 3 s";
+  h.Run(0.1);
+  EXPECT_EQ(voice.clip.raw(), h.sounds.PPE_Outro.raw());
+  h.Run(2.9);
+  EXPECT_FALSE(h.Ended()) << "the closing clip and a second";
+  h.Run(0.1);
+  EXPECT_TRUE(h.Ended());
+}
 
 TEST(EnergyIsolationTools, EachToolCountsOnceAndOnlyTheThirdReleaseEndsTheCollecting) {
   SwitchRoom h("S2_LoToLock");
