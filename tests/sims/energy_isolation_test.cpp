@@ -302,6 +302,8 @@ TEST(EnergyIsolationLockOut, ToolsComeIntoTheHandOneByOneAndSurplusReportsAreIgn
   s.OnObjectSnapped(h.sim->Ghosthasp);
   s.OnObjectSnapped(h.sim->Ghosthasp);
   EXPECT_EQ(s.placed(), 1);
+  EXPECT_FALSE(hasp->activeSelf());
+  EXPECT_EQ(hasp->parent(), nullptr) << "placed, it leaves the hand and stays with the scene";
   EXPECT_EQ(h.sim->Ghosthasp->GetComponent<Renderer>()->sharedMaterial(),
             hasp->GetComponent<Renderer>()->sharedMaterial());
   s.EnableNextTrigger(Ref<Collider>(h.sim->GhostLotoLock->AddComponent<CollisionBox>()));
@@ -344,6 +346,7 @@ TEST(EnergyIsolationKeys, TheKeyGoesIntoTheBoxOnlyAtItsOwnGhostAndThePauseLastsS
     s.OnKeySnapped(h.sim->Ghost_Key);
     s.OnKeySnapped(h.sim->Ghost_Key);
     EXPECT_FALSE(key->activeSelf());
+    EXPECT_EQ(key->parent(), nullptr);
     EXPECT_EQ(h.sim->Ghost_Key->GetComponent<Renderer>()->sharedMaterial(),
               key->GetComponent<Renderer>()->sharedMaterial());
     h.Run(1.05);

@@ -41,6 +41,13 @@ void EnableBox(Node* n, bool on) {
 void EnableCollider(const Ref<Collider>& col, bool on) {
   if (Collider* c = col.tryGet()) c->SetEnabled(on);
 }
+// A carried thing that has been placed leaves the hand for the scene, so that it goes with the
+// scene and not with a rig that is kept across loads.
+void PutDown(Node* carried) {
+  if (!carried) return;
+  carried->SetActive(false);
+  carried->SetParent(nullptr, true);
+}
 // A placed thing's ghost takes the look of the thing.
 void TakeLook(Node* ghost, Node* from) {
   Renderer* to = ghost ? ghost->GetComponent<Renderer>() : nullptr;
@@ -446,7 +453,7 @@ void S5_CloseDoor::OnObjectSnapped(Ref<Node> obj) {
   inHand_ = false;
   Node* tool = objects[static_cast<size_t>(count)].tryGet();
   log().Info(fmt::format("Object:{}\ncount:{}", tool ? tool->name() : std::string("null"), count));
-  SetActive(tool, false);
+  PutDown(tool);
   ++count;
   if (Node* o = obj.tryGet()) {
     if (o->name() == "S5_Hasp")
@@ -532,7 +539,7 @@ void S6_LockIsolatorBox::OnKeySnapped(Ref<Node> obj) {
 
 Routine S6_LockIsolatorBox::KeyIn(Ref<Node> ghost) {
   TakeLook(ghost.tryGet(), sim->Original_Key.tryGet());
-  SetActive(sim->Original_Key, false);
+  PutDown(sim->Original_Key.tryGet());
   co_await Say(sd().sfxChime);
   co_await Wait(1000);
   CompleteInternalStep();
@@ -636,7 +643,7 @@ Routine S8_PowerOn::Unlocked(Ref<Node> ghost) {
   Sim_Energy_Isolation& s = *sim;
   log().Info("Entered in snap");
   TakeLook(ghost.tryGet(), s.Key.tryGet());
-  SetActive(s.Key, false);
+  PutDown(s.Key.tryGet());
   co_await Wait(1000);
   for (const Ref<Node>* n : {&s.S8_Ghost_Key, &s.Ghosthasp, &s.GhostLotoLock, &s.GhostDangerTag}) SetActive(*n, false);
   co_await Wait(2000);
