@@ -363,6 +363,15 @@ TEST(EnergyIsolationKeys, TheKeyGoesIntoTheBoxOnlyAtItsOwnGhostAndThePauseLastsS
   EXPECT_TRUE(h.Ended());
 }
 
+TEST(EnergyIsolationKeys, AKeyStillInTheHandOfAKeptRigGoesWithTheScene) {
+  SwitchRoom h("S6_LockIsolatorBox");
+  h.w.KeepAcrossLoads(h.hand);
+  h.Run(9.05);
+  ASSERT_EQ(h.sim->Original_Key->parent(), h.hand);
+  h.w.UnloadScene();
+  EXPECT_TRUE(h.hand->children().empty()) << "nothing of the sim is carried on into the next scene";
+}
+
 TEST(EnergyIsolationPowerOn, TheSimEndsOnlyOnceTheSwitchIsTouchedAndThePowerIsBack) {
   SwitchRoom h("S8_PowerOn");
   Node* other = h.Thing("Permit");

@@ -90,6 +90,15 @@ void M4_LockHelper::OnObjectUnGrabbed(Ref<Node> obj) {
 
 // ---- the sim ----
 
+void Sim_Energy_Isolation::OnCreate() { world().SceneUnloading.Add(this, &Sim_Energy_Isolation::PutDownCarried); }
+
+void Sim_Energy_Isolation::PutDownCarried() {
+  // Left mid-step: a tool or key still in the hand goes with the scene, not on into the next.
+  Node* hand = RightHand.tryGet();
+  for (const Ref<Node>* carried : {&Hasp, &LotoLock, &DangerTag, &Original_Key, &Key})
+    if (Node* n = carried->tryGet(); n && hand && n->parent() == hand) PutDown(n);
+}
+
 void Sim_Energy_Isolation::TeleportPlayer(Node* teleportPosition, bool) {
   if (!teleporter) teleporter = Ref<RigTeleporter>(cement::SpawnedTeleporter());
   cement::TeleportPlayer(teleporter.tryGet(), teleportPosition);

@@ -198,9 +198,13 @@ class Sim_Energy_Isolation : public SimScript {
   Node* RightHandNode();
 
  protected:
-  // Nothing of this sim is mirrored, so it takes no shared object view.
-  void OnCreate() override {}
+  // Nothing of this sim is mirrored, so it takes no shared object view. It listens for the
+  // scene's unload, to put down whatever is still carried in the hand of a kept rig.
+  void OnCreate() override;
   void OnStart() override {}
+
+ private:
+  void PutDownCarried();
 };
 
 // The steps' common frame: every clip goes through the sim's helpers, on the voice source.
