@@ -5,8 +5,10 @@ namespace mw::walkthrough {
 const std::vector<Skill>& Skills() {
   // A held thing is dealt with before anything new is taken.
   static const std::vector<Skill> all = {
-      PlaceHeldPart,    WipeDirt,        PutOnPPE,        LetGoOfTool,    BringCarriedTool,     TakePart,
-      TakeGlowingCloth, TakeGlowingTool, TouchGlowingBar, AnswerQuestion, OperateGlowingSwitch, TouchGlowing,
+      PlaceHeldPart,        WipeDirt,        PutOnPPE,        LetGoOfTool,
+      BringCarriedTool,     TakeHandedOver,  TakePart,        PullOutGlowingTool,
+      TakeGlowingCloth,     TakeGlowingTool, TouchGlowingBar, AnswerQuestion,
+      OperateGlowingSwitch, TouchGlowing,
   };
   return all;
 }

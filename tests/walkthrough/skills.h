@@ -64,9 +64,11 @@ bool PutOnPPE(Body& body);              // cement: a PPE item taken and let go o
 bool AnswerQuestion(Body& body);        // cement: the option a trained person knows is right
 bool TouchGlowing(Body& body);          // cement: a touchable thing that pulses (a clumsy trainee's slip)
 bool LetGoOfTool(Body& body);           // lock-out: a held tool that goes nowhere, let go of (collected)
-bool BringCarriedTool(Body& body);      // lock-out: a tool carried in the left hand to where its ghost shows
+bool BringCarriedTool(Body& body);      // lock-out: a tool carried in a hand to where its ghost shows
 bool TakeGlowingTool(Body& body);       // lock-out: a loose tool that glows into the hand
 bool OperateGlowingSwitch(Body& body);  // lock-out: a switch that glows, touched (none while a question is up)
+bool TakeHandedOver(Body& body);        // lock-out: what a co-worker holds out, taken and let go of
+bool PullOutGlowingTool(Body& body);    // lock-out: a tool that sits in its place and glows again, pulled out
 // The trainer's: the start button shown to them.
 bool PressShownStartButton(Body& body);
 

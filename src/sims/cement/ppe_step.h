@@ -17,10 +17,17 @@ class PPECheckStep : public CementStep<Sim> {
 
   // How the opening runs after the teleport: a wait before the items are switched off and the
   // kit is listened to, and one after; and whether a second explanation follows the first.
+  // A sim may also listen to the kit only once the items can be taken, remind after another
+  // delay, leave a reminder that is playing to run on at the end, and wait longer before the
+  // closing clip.
   struct Opening {
     int waitBeforeMs = 0;
     int waitAfterMs = 1000;
     bool secondExplanation = false;
+    bool listenAfterClips = false;
+    float reminderDelay = 5;
+    bool stopVoiceAtEnd = true;
+    double waitBeforeOutro = 1;
   };
 
   // Lets the kit's items be taken, or not.
@@ -37,6 +44,12 @@ class PPECheckStep : public CementStep<Sim> {
   void OnPPEObjectUngrabbed() { this->PlayAudioAndWait(this->sounds().sfxChime, 0, true); }
   void PPEKitManager_OnPPEObjectsRemoved() {
     if (!this->Claim(Intro)) return;
+    if (!opening().stopVoiceAtEnd) {
+      this->log().Info("all ppe objects removed");
+      PPEKitManager::OnPPEObjectsRemoved().Remove(this, &PPECheckStep::PPEKitManager_OnPPEObjectsRemoved);
+      this->CompleteInternalStep();
+      return;
+    }
     this->CompleteInternalStep();
     this->log().Info("all ppe objects removed");
     if (AudioManager* a = this->audio()) {
@@ -61,17 +74,26 @@ class PPECheckStep : public CementStep<Sim> {
       this->TeleportPlayer(WarpPoint());
       co_await Wait(o.waitBeforeMs);
       SetPPEInteractions(false);
-      PPEKitManager::OnPPEObjectsRemoved().Add(this, &PPECheckStep::PPEKitManager_OnPPEObjectsRemoved);
+      if (!o.listenAfterClips)
+        PPEKitManager::OnPPEObjectsRemoved().Add(this, &PPECheckStep::PPEKitManager_OnPPEObjectsRemoved);
       co_await Wait(o.waitAfterMs);
       co_await this->PlayAudioAndWait(sounds.PPE_Intro, 0, false);
       co_await this->PlayAudioAndWait(sounds.PPE_Explanation, 0, false);
       if (o.secondExplanation) co_await this->PlayAudioAndWait(sounds.PPE_Explanation2, 0, false);
       if (!this->In(Intro)) co_return;  // every item already on
+      if (o.listenAfterClips) {
+        if (ReminderPulseHelper* r = Reminder())
+          r->BeginPPEReminder(this->sim.tryGet(), KitOf(), sounds.PPE_Reminder, o.reminderDelay);
+        SetPPEInteractions(true);
+        PPEKitManager::OnPPEObjectsRemoved().Add(this, &PPECheckStep::PPEKitManager_OnPPEObjectsRemoved);
+        co_return;
+      }
       SetPPEInteractions(true);
-      if (ReminderPulseHelper* r = Reminder()) r->BeginPPEReminder(this->sim.tryGet(), KitOf(), sounds.PPE_Reminder, 5);
+      if (ReminderPulseHelper* r = Reminder())
+        r->BeginPPEReminder(this->sim.tryGet(), KitOf(), sounds.PPE_Reminder, o.reminderDelay);
     } else if (step == Outro) {
       if (ReminderPulseHelper* r = Reminder()) r->StopPPEPulsing();
-      co_await this->WaitForSeconds(1);
+      co_await this->WaitForSeconds(opening().waitBeforeOutro);
       co_await this->PlayAudioAndWait(sounds.PPE_Outro, 1, false);
       this->CompleteInternalStep();
     }

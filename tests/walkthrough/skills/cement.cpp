@@ -42,6 +42,8 @@ const std::map<std::string, std::string>& Answers() {
       {"Is it all right to lean over or climb the railing?", "No"},
       {"The deck plate behind the railing is loose. Should you step on it?", "No"},
       {"The pull cord is sagging. Will it stop the belt in an emergency?", "No: report it"},
+      // The energy isolation's question.
+      {"Should you stand on the rubber mat when you switch at the panel?", "Yes"},
       // The conveyor walkway's evaluation.
       {"Should you cross a running belt only by the foot bridge?", "Yes"},
       {"Is it safe to clear spilled clinker by hand beside a running belt?", "No"},

@@ -1,7 +1,8 @@
 // Lock-out: a loose tool that glows is picked up and let go of (collected), a tool carried in
-// the left hand is brought to where its ghost shows it goes, and a switch that glows is worked by
-// touching it. Padlocks with a zone of their own
-// are placed by the placing skills.
+// a hand is brought to where its ghost shows it goes, a switch that glows is worked by touching
+// it, what a co-worker holds out is taken and let go of, and a tool that sits in its place and
+// glows again is pulled out of it. Padlocks with a zone of their own are placed by the placing
+// skills.
 #include <algorithm>
 
 #include "core/object_highlighter.h"
@@ -13,6 +14,7 @@
 #include "engine/xr/input.h"
 #include "engine/xr/scripted_input.h"
 #include "sims/cement/conveyor_maintenance.h"
+#include "sims/cement/energy_isolation.h"
 #include "sims/cement/question_panel.h"
 #include "walkthrough/skills.h"
 #include "walkthrough/trainee.h"
@@ -85,9 +87,24 @@ bool BringCarriedTool(Body& body) {
     Node* tool = t->object.tryGet();
     Collider* zone = t->node().GetComponent<Collider>();
     Interactor* carrier = tool && tool->parent() ? tool->parent()->GetComponent<Interactor>() : nullptr;
-    if (!tool || !tool->activeInHierarchy() || !carrier || carrier->hand != Hand::Left || !zone ||
-        !zone->isActiveAndEnabled())
-      continue;
+    if (!tool || !tool->activeInHierarchy() || !carrier || !zone || !zone->isActiveAndEnabled()) continue;
+    if (carrier->hand == Hand::Right) {
+      // Carried in the hand the trainee works with: that hand goes to the ghost, and back.
+      const auto* box = t->node().GetComponent<CollisionBox>();
+      const Vec3 at = box ? t->node().TransformPoint(box->center) : t->node().position();
+      const Vec3 head = body.world().Get<XrInput>().headWorld().position;
+      const Vec3 back = glm::length(head - at) > 1e-3f ? glm::normalize(head - at) * 0.3f : Vec3(0, 0.3f, 0);
+      if (body.style() == Style::Clumsy && body.world().random()() % 10 < 3) {
+        body.MoveHandTo(at + Vec3(0.35f, 0.3f, 0) + back);  // the wrong place first
+        body.Step(30);
+      }
+      body.Shot("bring-" + tool->name());
+      body.MoveHandTo(at);
+      body.Step(20);
+      body.MoveHandTo(at + back);
+      return true;
+    }
+    if (carrier->hand != Hand::Left) continue;
     const Vec3 at = t->node().position();
     if (body.style() == Style::Clumsy && body.world().random()() % 10 < 3) {
       // Brings it to the wrong place first.
@@ -126,6 +143,64 @@ bool OperateGlowingSwitch(Body& body) {
     body.MoveHandTo(at);
     body.Step(body.style() == Style::Hasty ? 4 : 15);
     body.MoveHandTo(at + Vec3(0, 0.25f, 0));
+    return true;
+  }
+  return false;
+}
+
+}  // namespace mw::walkthrough
+
+namespace mw::walkthrough {
+
+bool TakeHandedOver(Body& body) {
+  Interactor* hand = body.RightHand();
+  if (!hand || hand->grabbedObject()) return false;
+  for (M4_UnGrab* given : body.AllOf<M4_UnGrab>()) {
+    auto* thing = given->node().GetComponent<Interactable>();
+    if (!thing || !thing->isGrabbable || !thing->isActiveAndEnabled() || thing->isGrabbed()) continue;
+    const auto* box = given->node().GetComponentInChildren<CollisionBox>();
+    const Vec3 at = box ? box->node().TransformPoint(box->center) : given->node().position();
+    body.Grip(0);
+    body.MoveHandTo(at);
+    body.Grip(1);
+    body.Step(8);
+    if (hand->grabbedObject() != thing) {
+      body.Grip(0);
+      body.Step(2);
+      return false;
+    }
+    // Read, or looked at, before it is let go of.
+    body.Shot("taken-" + given->node().name());
+    body.Step(body.style() == Style::Careful ? 120 : 20);
+    body.Grip(0);
+    body.Step(10);
+    return true;
+  }
+  return false;
+}
+
+bool PullOutGlowingTool(Body& body) {
+  Interactor* hand = body.RightHand();
+  if (!hand || hand->grabbedObject()) return false;
+  for (SnapZone* z : body.AllOf<SnapZone>()) {
+    Interactable* part = z->part.tryGet();
+    if (!part || !z->isSnapped() || !part->isGrabbable || !part->node().activeInHierarchy()) continue;
+    bool glows = false;
+    for (ObjectHighlighter* h : part->node().GetComponentsInChildren<ObjectHighlighter>())
+      glows = glows || h->pulsing();
+    if (!glows) continue;
+    const Vec3 at = part->node().position();
+    const Vec3 head = body.world().Get<XrInput>().headWorld().position;
+    const Vec3 back = glm::length(head - at) > 1e-3f ? glm::normalize(head - at) * 0.3f : Vec3(0, 0.3f, 0);
+    body.Grip(0);
+    body.MoveHandTo(at);
+    body.Grip(1);
+    body.Step(8);
+    body.MoveHandTo(at + back);
+    body.Shot("pulled-" + part->node().name());
+    // A clumsy trainee lets go of it at once; the others hold it until it is taken from them.
+    if (body.style() == Style::Clumsy) body.Grip(0);
+    body.Step(10);
     return true;
   }
   return false;
