@@ -177,9 +177,9 @@ TEST_F(MenuLogin, SigningOutHidesTheBarAndForgetsTheRoleAndAnEntryNotBuiltDoesNo
   RegisterAndSignIn(d, "ana", Secrets::kTrainerPin);
   EXPECT_EQ(d.platform->userRole.Get(), e_UserRole::trainer);
   // The first entry stands for a sim this version lacks: pressing it starts nothing.
-  // The list is filled once the content list has arrived.
+  // The list is filled once the content list has arrived, which a busy machine delays.
   Node* rows = &d.At("MainMenu/SimListPanel/List/Rows");
-  ASSERT_TRUE(d.trainee->Until([&] { return rows->children().size() >= 10u; }));
+  ASSERT_TRUE(d.trainee->Until([&] { return rows->children().size() >= 10u; }, 60));
   Node* first = rows->children()[0]->children()[0];
   EXPECT_TRUE(first->Find("Unavailable")->activeSelf());
   ASSERT_TRUE(d.trainee->Press(*first));

@@ -100,7 +100,7 @@ void Sim_Energy_Isolation::PutDownCarried() {
 }
 
 void Sim_Energy_Isolation::TeleportPlayer(Node* teleportPosition, bool) {
-  if (!teleporter) teleporter = Ref<RigTeleporter>(cement::SpawnedTeleporter());
+  if (!teleporter) teleporter = Ref<RigTeleporter>(LocalTeleporter(world()));
   cement::TeleportPlayer(teleporter.tryGet(), teleportPosition);
 }
 
