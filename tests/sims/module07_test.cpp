@@ -1,0 +1,200 @@
+// Reactor module 7 on its own, solo, as the menu makes it in the reactor, worked through by its
+// snap zones: the introduction's last line, the beams' pair closing on the second snap, the
+// corner panels' and keys' pairs a second after the later snap, where the automatic stages leave
+// the parts, and the clean-up's materials and close.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "core/audio_manager.h"
+#include "core/step_manager.h"
+#include "engine/content/scene_loader.h"
+#include "engine/render/material.h"
+#include "engine/scene/node.h"
+#include "engine/scripted_hands.h"
+#include "engine/toolkit/interactable.h"
+#include "engine/toolkit/snap_zone.h"
+#include "interaction/surface_cleaner.h"
+#include "sims/reactor/module07/module7.h"
+#include "walkthrough/trainee.h"
+
+namespace mw::test {
+namespace {
+
+struct Module7Bench : ScriptedHands {
+  Module7Bench() {
+    const SceneLoader loader(MW_SOURCE_DIR "/content");
+    auto load = loader.Load(w, "reactor");
+    for (auto& e : load->errors()) ADD_FAILURE() << e;
+    EXPECT_TRUE(loader.MakeTemplate(w, "templates/reactor_module07.yaml", "ReactorModule7").valid());
+    Frames(2);
+  }
+  ~Module7Bench() { EXPECT_EQ(w.log().scriptFailures(), 0); }
+  Node& At(std::string_view path) {
+    Node* n = walkthrough::Find(w, "ReactorModule7/" + std::string(path));
+    if (!n) throw std::runtime_error("no object " + std::string(path));
+    return *n;
+  }
+  VandryReactor_Module7& sim() { return *At("Sim").GetComponent<VandryReactor_Module7>(); }
+  StepScriptBase* current() { return At("Sim").GetComponent<StepManager>()->current(); }
+  int step() { return current() ? current()->stepindex : -1; }
+  int internal() { return current() ? current()->internalStepHandler()->currentStep() : -1; }
+  Interactable& Part(std::string_view path) { return *At(std::string(path) + "/Part").GetComponent<Interactable>(); }
+  SnapZone& Zone(std::string_view path) { return *At(std::string(path) + "/Zone").GetComponent<SnapZone>(); }
+  // Until the part can be taken and its zone shows and listens, at most `seconds`.
+  void UntilOffered(std::string_view path, double seconds = 120) {
+    for (double t = 0; t < seconds; t += 0.25) {
+      if (Part(path).isGrabbable && Zone(path).node().activeInHierarchy() &&
+          At(std::string(path) + "/Zone/Ghost").activeSelf())
+        break;
+      Seconds(0.25);
+    }
+    ASSERT_TRUE(Part(path).isGrabbable) << path << " is never offered";
+    Seconds(0.5);  // the listeners come as the round's last action
+  }
+  void UntilStep(int s, int in = 0, double seconds = 200) {
+    for (double t = 0; t < seconds && !(step() == s && internal() == in); t += 0.1) Seconds(0.1);
+    ASSERT_EQ(step(), s);
+    ASSERT_EQ(internal(), in);
+  }
+  float Y(std::string_view path) { return At(path).position().y; }
+  // Every placement round done by its zones, in order, up to the clean-up.
+  void WorkToCleanUp() {
+    const char* pairs[][2] = {{"MainBeamLeft", "MainBeamRight"},
+                              {"VeskPanels/LeftCorner", "VeskPanels/RightCorner"},
+                              {"Securing/WedgeStayLeft", "Securing/WedgeStayRight"},
+                              {"Securing/KeyPanelsLeft", "Securing/KeyPanelsRight"},
+                              {"Securing/KeyBeamLeft", "Securing/KeyBeamRight"},
+                              {"Securing/KeyRingLeft", "Securing/KeyRingRight"}};
+    for (auto& pair : pairs) {
+      UntilOffered(pair[1], 200);
+      Zone(pair[0]).Snap();
+      Zone(pair[1]).Snap();
+    }
+    UntilStep(6);
+  }
+};
+
+TEST(ReactorModule7, TheIntroductionsLastLineIsHeardInFullBeforeTheBeamsStep) {
+  Module7Bench b;
+  const AudioClip* vo3 = b.sim().m7().Standard_Vesk_Tray_VO3.tryGet();
+  ASSERT_TRUE(vo3);
+  AudioSource* voice = b.sim().audioManager->audioSource.tryGet();
+  ASSERT_TRUE(voice);
+  double heard = 0;
+  for (int i = 0; i < 60 * 120 && b.step() < 2; ++i) {
+    if (voice->clip.tryGet() == vo3) heard = std::max(heard, voice->time());
+    b.Frames(1);
+  }
+  ASSERT_EQ(b.step(), 2);
+  EXPECT_GE(heard, vo3->length() - 0.05) << "the line is cut by the beams' first line";
+  EXPECT_TRUE(b.sim().SurfaceColliderTwo->activeSelf());
+  EXPECT_FALSE(b.sim().SurfaceColliderOne->activeSelf());
+}
+
+TEST(ReactorModule7, PairsCloseOnTheirLaterSnapAndTheAutomaticStagesSetEverythingInPlace) {
+  Module7Bench b;
+  b.UntilStep(2);
+
+  // The beams: the second snap closes the round at once, whichever beam it is.
+  b.UntilOffered("MainBeamRight");
+  b.Zone("MainBeamRight").Snap();
+  EXPECT_FALSE(b.Part("MainBeamRight").isGrabbable);
+  EXPECT_EQ(b.internal(), 0);
+  b.Zone("MainBeamLeft").Snap();
+  EXPECT_EQ(b.internal(), 1) << "the beams' round has no wait";
+
+  // The corner panels: a second after the later snap.
+  b.UntilStep(4);
+  b.UntilOffered("VeskPanels/LeftCorner");
+  b.Zone("VeskPanels/LeftCorner").Snap();
+  EXPECT_FALSE(b.Part("VeskPanels/LeftCorner").isGrabbable) << "grab goes at the snap, before the flag";
+  b.Seconds(0.5);
+  b.Zone("VeskPanels/RightCorner").Snap();
+  b.Seconds(0.9);
+  EXPECT_EQ(b.internal(), 0);
+  b.Seconds(0.2);
+  EXPECT_EQ(b.internal(), 1);
+
+  // The four securing rounds, right side first each time.
+  b.UntilStep(5);
+  const char* rounds[4][2] = {{"Securing/WedgeStayLeft", "Securing/WedgeStayRight"},
+                              {"Securing/KeyPanelsLeft", "Securing/KeyPanelsRight"},
+                              {"Securing/KeyBeamLeft", "Securing/KeyBeamRight"},
+                              {"Securing/KeyRingLeft", "Securing/KeyRingRight"}};
+  for (int r = 0; r < 4; ++r) {
+    SCOPED_TRACE(rounds[r][0]);
+    b.UntilStep(5, 2 * r);
+    b.UntilOffered(rounds[r][1]);
+    b.Zone(rounds[r][1]).Snap();
+    b.Seconds(1.1);
+    EXPECT_EQ(b.internal(), 2 * r) << "one side alone";
+    b.Zone(rounds[r][0]).Snap();
+    b.Seconds(0.8);
+    EXPECT_EQ(b.internal(), 2 * r);
+    b.Seconds(0.4);
+    EXPECT_EQ(b.internal(), 2 * r + 1);
+  }
+  b.UntilStep(6);
+
+  // Where the automatic stages left things: tweens on different axes of one object compose.
+  EXPECT_NEAR(b.Y("ClosingPlates"), 16.211f, 1e-3);
+  EXPECT_NEAR(b.At("ClosingPlates").localScale().x, 0.93f, 1e-3);
+  EXPECT_NEAR(b.At("ClosingPlates").localScale().z, 1.0f, 1e-3);
+  EXPECT_NEAR(b.Y("TapeGasket"), 16.208f, 1e-3);
+  EXPECT_NEAR(b.Y("VeskPanels/AutoCorners"), 16.364f, 1e-3);
+  EXPECT_NEAR(b.Y("VeskPanels/AutoPanels"), 16.398f, 1e-3);
+  Node& gaskets = *b.sim().AutoPlacedPreCutGasket;
+  EXPECT_EQ(gaskets.parent(), &b.At("VeskPanels/AutoPanels")) << "the gaskets went down with the panels";
+  EXPECT_NEAR(gaskets.position().y, 17.452f - (17.455f - 16.398f), 2e-3);
+  EXPECT_NEAR(b.Y("RopeGasket"), 16.219f, 1e-3);
+  EXPECT_NEAR(b.At("RopeGasket").localScale().y, 1.0f, 1e-3);
+  EXPECT_NEAR(b.At("Securing/WedgeStays").position().x, -0.083f, 1e-3);
+  EXPECT_NEAR(b.Y("Securing/WedgeStays/Wedge0"), 16.29f, 1e-3);
+  EXPECT_NEAR(b.At("Securing/KeysPanels").position().z, 0.112f, 1e-3);
+  EXPECT_NEAR(b.Y("Securing/KeysPanels/Key0"), 16.29f, 1e-3);
+  EXPECT_NEAR(b.At("Securing/KeysBeamLeft").position().z, 0.59f, 1e-3);
+  EXPECT_NEAR(b.At("Securing/KeysBeamRight").position().z, -0.59f, 1e-3);
+  EXPECT_NEAR(b.Y("Securing/KeysBeamRight/Key3"), 16.233f, 1e-3);
+  const Quat ring = b.At("Securing/KeysRing").rotation();
+  EXPECT_NEAR(std::abs(ring.w), 1.0f, 1e-4) << "the ring's keys turned into place";
+  for (const char* h :
+       {"Securing/WedgeStayLeft/Zone/Ghost", "Securing/KeysRingPlace", "RopeGasketPlace", "PanelsPlace"})
+    EXPECT_FALSE(b.At(h).activeSelf()) << h;
+}
+
+TEST(ReactorModule7, TheCleanUpWipesOnlyItsOwnDirtAndClosesAfterItsLine) {
+  Module7Bench b;
+  b.WorkToCleanUp();
+  ASSERT_EQ(b.step(), 6);
+  Material stray;
+  SurfaceCleaner::dirtMat().emplace_back(&stray);
+  InteractableEventSync& cloth = *b.sim().cleaningCloth;
+  // A grab before the cloth listens completes nothing.
+  cloth.Grabbed.Raise(Ref<Interactor>());
+  EXPECT_EQ(b.internal(), 0);
+  for (int i = 0; i < 60 * 60 && cloth.Grabbed.ListenerCount() < 2; ++i) b.Frames(1);
+  EXPECT_TRUE(cloth.node().GetComponent<Interactable>()->isGrabbable);
+  EXPECT_NEAR(b.sim().Scaffolding->position().y, 9.72f, 1e-3) << "the scaffold is up again";
+  EXPECT_TRUE(b.sim().SurfaceColliderTwo->activeSelf());
+  cloth.Grabbed.Raise(Ref<Interactor>());
+  ASSERT_EQ(b.internal(), 1);
+  b.Seconds(2.1);
+  ASSERT_EQ(SurfaceCleaner::dirtMat().size(), 4u) << "exactly this module's dirt";
+  for (const auto& m : SurfaceCleaner::dirtMat()) EXPECT_NE(m.tryGet(), &stray);
+  SurfaceCleaner* surface = b.sim().dirtHandler->GetComponent<SurfaceCleaner>();
+  ASSERT_TRUE(surface);
+  surface->Cleaned.Raise();
+  EXPECT_EQ(b.step(), -1) << "the module ends with the wipe";
+  EXPECT_FALSE(cloth.node().activeSelf());
+  EXPECT_FALSE(b.sim().dirtHandler->activeSelf());
+  PersistentMenuHandler& menu = *b.sim().PersistentMenu;
+  const double line = b.sim().m7().Standard_Vesk_Tray_VO29->length();
+  b.Seconds(1.0 + line - 0.2);
+  EXPECT_FALSE(menu.CompletionPanel->activeSelf()) << "not before the line is over";
+  b.Seconds(0.4);
+  EXPECT_TRUE(menu.CompletionPanel->activeSelf());
+}
+
+}  // namespace
+}  // namespace mw::test
