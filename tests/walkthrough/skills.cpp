@@ -5,8 +5,9 @@ namespace mw::walkthrough {
 const std::vector<Skill>& Skills() {
   // A held thing is dealt with before anything new is taken.
   static const std::vector<Skill> all = {
-      PlaceHeldPart,    WipeDirt,        PutOnPPE,        LetGoOfTool,    BringCarriedTool,     TakePart,
-      TakeGlowingCloth, TakeGlowingTool, TouchGlowingBar, AnswerQuestion, OperateGlowingSwitch, TouchGlowing,
+      PlaceHeldPart,   WipeDirt,       PutOnPPE,         LetGoOfTool,          BringCarriedTool,
+      PushWithRod,     TakePart,       TakeGlowingCloth, TakeGlowingTool,      TakeGlowingRod,
+      TouchGlowingBar, AnswerQuestion, PressPanelButton, OperateGlowingSwitch, TouchGlowing,
   };
   return all;
 }

@@ -55,18 +55,22 @@ using Skill = bool (*)(Body&);
 const std::vector<Skill>& Skills();
 
 // Skills (one file each under skills/).
-bool PlaceHeldPart(Body& body);         // a held part into its zone
-bool TakePart(Body& body);              // a part waiting to be placed into the hand
-bool TakeGlowingCloth(Body& body);      // the cloth that glows to be taken
-bool WipeDirt(Body& body);              // the held cloth over the dirt shown to be wiped
-bool TouchGlowingBar(Body& body);       // a bar that glows to be turned by touch
-bool PutOnPPE(Body& body);              // cement: a PPE item taken and let go of, which puts it on
-bool AnswerQuestion(Body& body);        // cement: the option a trained person knows is right
-bool TouchGlowing(Body& body);          // cement: a touchable thing that pulses (a clumsy trainee's slip)
-bool LetGoOfTool(Body& body);           // lock-out: a held tool that goes nowhere, let go of (collected)
-bool BringCarriedTool(Body& body);      // lock-out: a tool carried in the left hand to where its ghost shows
-bool TakeGlowingTool(Body& body);       // lock-out: a loose tool that glows into the hand
-bool OperateGlowingSwitch(Body& body);  // lock-out: a switch that glows, touched (none while a question is up)
+bool PlaceHeldPart(Body& body);     // a held part into its zone
+bool TakePart(Body& body);          // a part waiting to be placed into the hand
+bool TakeGlowingCloth(Body& body);  // the cloth that glows to be taken
+bool WipeDirt(Body& body);          // the held cloth over the dirt shown to be wiped
+bool TouchGlowingBar(Body& body);   // a bar that glows to be turned by touch
+bool PutOnPPE(Body& body);          // cement: a PPE item taken and let go of, which puts it on
+bool AnswerQuestion(Body& body);    // cement: the option a trained person knows is right
+bool TouchGlowing(Body& body);      // cement: a touchable thing that pulses (a clumsy trainee's slip)
+bool LetGoOfTool(Body& body);       // lock-out: a held tool that goes nowhere, let go of (collected)
+bool BringCarriedTool(Body& body);  // lock-out: a tool carried in the left hand to where its ghost shows
+bool TakeGlowingTool(Body& body);   // lock-out: a loose tool that glows into the hand
+bool OperateGlowingSwitch(Body& body);
+bool TakeGlowingRod(Body& body);    // packing: the lifting rod that glows into the hand
+bool PushWithRod(Body& body);       // packing: the held rod over the barrier onto the jammed bag
+bool PressPanelButton(Body& body);  // packing: a slide's Next, the questionnaire's start, Retry  // lock-out: a switch
+                                    // that glows, touched (none while a question is up)
 // The trainer's: the start button shown to them.
 bool PressShownStartButton(Body& body);
 
