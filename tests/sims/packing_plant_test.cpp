@@ -119,6 +119,9 @@ TEST(PackingPlant, TheGradedRunAsksEveryQuestionAndAFailRetriesFromTheFirst) {
 
 TEST(PackingPlant, TheJamTakesTheRodOnlyWhileAStepWaitsForIt) {
   Packing p;
+  // The padlock of the pull-switch step is out of reach until that step hands it over.
+  for (const char* lock : {"Padlock", "LockSnapped", "LockGhostSnap"})
+    EXPECT_FALSE(p.At(std::string("PackingPlant/VCS/") + lock).activeSelf()) << lock;
   Node& bag = p.At("PackingPlant/S_JammedBag");
   const Vec3 jammed = bag.position();
   Node& rod = p.At("PackingPlant/S_LiftingRod");
