@@ -271,7 +271,7 @@ class Run : public walkthrough::Body {
     bool done = false;
   };
   // Looks at the sim once a frame; at the last step's last internal step, once nothing more is
-  // said and nothing is held for five seconds, the sim is done.
+  // said, held or done for five seconds, the sim is done.
   void Observe() {
     Progress& p = progress_;
     if (p.done) return;
@@ -346,7 +346,10 @@ class Run : public walkthrough::Body {
   bool WalkSim(std::string& why) {
     for (int frame = 0; frame < 60 * 600 && !done(); ++frame) {
       Observe();
-      if (!Act()) Step(1);
+      if (Act())
+        progress_.quietSince = -1;  // a panel still being worked is no quiet end
+      else
+        Step(1);
     }
     return Finished(why);
   }

@@ -69,6 +69,9 @@ bool TakeGlowingTool(Body& body);       // lock-out: a loose tool that glows int
 bool OperateGlowingSwitch(Body& body);  // lock-out: a switch that glows, touched (none while a question is up)
 bool TakeHandedOver(Body& body);        // lock-out: what a co-worker holds out, taken and let go of
 bool PullOutGlowingTool(Body& body);    // lock-out: a tool that sits in its place and glows again, pulled out
+bool TakeGlowingRod(Body& body);        // packing: the lifting rod that glows into the hand
+bool PushWithRod(Body& body);           // packing: the held rod over the barrier onto the jammed bag
+bool PressPanelButton(Body& body);      // packing: a slide's Next, the questionnaire's start, Retry
 // The trainer's: the start button shown to them.
 bool PressShownStartButton(Body& body);
 

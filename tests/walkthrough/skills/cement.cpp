@@ -44,6 +44,17 @@ const std::map<std::string, std::string>& Answers() {
       {"The pull cord is sagging. Will it stop the belt in an emergency?", "No: report it"},
       // The energy isolation's question.
       {"Should you stand on the rubber mat when you switch at the panel?", "Yes"},
+      // The packing plant's stops.
+      {"May anyone open the packer's junction box?", "No"},
+      {"Is it safe to open the suction fan's cleaning door while the fan runs?", "No"},
+      {"The conveyor's pull cord hangs slack. Will it stop the belt in an emergency?", "No"},
+      {"Bags have jammed on the belt. What do you do first?", "Switch off and lock the VCS"},
+      // The packing plant's questionnaire board.
+      {"Must the junction box stay shut, opened only by an electrician?", "Yes, always"},
+      {"May the suction fan be cleaned while it runs?", "No, never"},
+      {"Should the nozzle dust suction be checked before packing starts?", "Yes, always"},
+      {"May the belt run with a slack pull cord?", "No, never"},
+      {"May you reach into a jam before the VCS is off and padlocked?", "No, never"},
       // The conveyor walkway's evaluation.
       {"Should you cross a running belt only by the foot bridge?", "Yes"},
       {"Is it safe to clear spilled clinker by hand beside a running belt?", "No"},

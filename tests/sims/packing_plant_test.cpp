@@ -1,0 +1,173 @@
+// The packing plant made as the menu makes it: the questionnaire board in practice and graded
+// use (the graded run asks every question and totals them, a fail retries from the first), one
+// press per poke, and the jam's trigger, which takes the rod only once a step waits for it.
+#include "sims/cement/packing_plant.h"
+
+#include <gtest/gtest.h>
+
+#include "core/step_manager.h"
+#include "engine/content/scene_loader.h"
+#include "engine/scene/node.h"
+#include "walkthrough/trainee.h"
+
+namespace mw::test {
+namespace {
+
+struct Packing {
+  World w;
+  World::Scope scope{w};
+  std::shared_ptr<LoadOperation> load;
+  // With `alone`, the sim runs only that step, put after its own list and started first.
+  explicit Packing(std::unique_ptr<StepScriptBase> alone = nullptr) {
+    Log::SetDefaultEcho(false);
+    const SceneLoader loader(MW_SOURCE_DIR "/content");
+    load = loader.Load(w, "packing-plant");
+    for (auto& e : load->errors()) ADD_FAILURE() << e;
+    EXPECT_TRUE(loader.MakeTemplate(w, "templates/packing_plant.yaml", "PackingPlant").valid());
+    if (alone) {
+      StepManager& m = *At("PackingPlant/Sim").GetComponent<StepManager>();
+      alone->Init(At("PackingPlant/Sim").GetComponent<Tessaro_Sim>(), m.GetStepCount());
+      m.initialStepindex = m.GetStepCount();
+      m.AddStep(std::move(alone));
+    }
+    Seconds(0.1);
+  }
+  ~Packing() { EXPECT_EQ(w.log().scriptFailures(), 0); }
+  Node& At(std::string_view path) {
+    Node* n = walkthrough::Find(w, path);
+    if (!n) throw std::runtime_error("no object " + std::string(path));
+    return *n;
+  }
+  void Seconds(double s) {
+    for (int i = 0; i < static_cast<int>(s * 60 + 0.5); ++i) w.Tick(1.0 / 60);
+  }
+  Node& board() { return At("PackingPlant/Questionnaire"); }
+  QuestionnaireManager& manager() { return *board().GetComponent<QuestionnaireManager>(); }
+  OptionHandler& options() { return *board().GetComponent<OptionHandler>(); }
+  std::string Question() { return board().FindDeep("Question")->GetComponent<UiText>()->text; }
+  // One option chosen, and the board let go of.
+  void Choose(int option) {
+    options().OnOptionSelected(option);
+    Seconds(0.5);
+  }
+  // The right option of the question shown, or a wrong one.
+  int Option(bool right) {
+    const int correct = manager().GetQuestion(manager().QuestionNumber)->GetCorrectAnswer();
+    return right ? correct : (correct + 1) % 4;
+  }
+  // What the work-ethics step does at its end: the board on, then the graded run asked for.
+  void StartGraded() {
+    board().SetActive(true);
+    WrongWorkEthics::OnWorkEthicsEnd().Raise(true);
+    Seconds(0.1);
+  }
+};
+
+TEST(PackingPlant, PracticeKeepsAWrongAnswersQuestionAndOnePokeIsOnePress) {
+  Packing p;
+  int right = 0, wrong = 0;
+  Lifetime listener;
+  OptionHandler::OnCorrectOptionSelected().Add(&listener, [&] { ++right; });
+  OptionHandler::OnWrongOptionSelected().Add(&listener, [&] { ++wrong; });
+  p.board().SetActive(true);
+  p.manager().SetQuestionNumber(StepNumber::NozzleDustCleaningSystem);
+  p.Seconds(0.1);
+  EXPECT_NE(p.Question().find("nozzle"), std::string::npos) << "set before the board's first frame";
+  p.Choose(p.Option(false));
+  EXPECT_EQ(wrong, 1);
+  EXPECT_EQ(p.manager().QuestionNumber, 2);
+  // Two presses of one poke: the second does not answer the next question.
+  p.options().OnOptionSelected(p.Option(true));
+  p.options().OnOptionSelected(p.Option(true));
+  p.Seconds(0.5);
+  EXPECT_EQ(right, 1);
+  EXPECT_EQ(p.manager().QuestionNumber, 3);
+  EXPECT_EQ(GradeCalculator::GetGrade(), 0) << "practice counts nothing";
+}
+
+TEST(PackingPlant, TheGradedRunAsksEveryQuestionAndAFailRetriesFromTheFirst) {
+  struct Case {
+    int rightOnes;
+    bool passes;
+  };
+  for (const Case c : {Case{5, true}, Case{2, true}, Case{1, false}}) {
+    Packing p;
+    p.StartGraded();
+    EXPECT_EQ(p.manager().QuestionNumber, 0);
+    EXPECT_NE(p.Question().find("junction box"), std::string::npos);
+    for (int q = 0; q < 5; ++q) p.Choose(p.Option(q < c.rightOnes));
+    Node& pass = p.At("PackingPlant/Questionnaire/PassScreen");
+    Node& fail = p.At("PackingPlant/Questionnaire/FailScreen");
+    EXPECT_EQ(pass.activeSelf(), c.passes) << c.rightOnes << " right";
+    EXPECT_EQ(fail.activeSelf(), !c.passes) << c.rightOnes << " right";
+    EXPECT_FALSE(p.At("PackingPlant/Questionnaire/Evaluation").activeSelf());
+    if (c.passes) {
+      EXPECT_EQ(pass.FindDeep("Grade")->GetComponent<UiText>()->text, "Grade: " + std::to_string(c.rightOnes) + " / 5");
+      p.Seconds(7);
+      EXPECT_FALSE(p.board().activeSelf()) << "the pass screen closes the board by itself";
+      continue;
+    }
+    p.Choose(0);  // a press on the hidden question part counts for nothing
+    p.board().GetComponent<EvaluationScreenManager>()->OnRetryButtonClicked();
+    EXPECT_EQ(p.manager().QuestionNumber, 0);
+    EXPECT_EQ(GradeCalculator::GetGrade(), 0);
+    for (int q = 0; q < 5; ++q) p.Choose(p.Option(true));
+    EXPECT_TRUE(pass.activeSelf());
+    EXPECT_EQ(pass.FindDeep("Grade")->GetComponent<UiText>()->text, "Grade: 5 / 5");
+  }
+}
+
+TEST(PackingPlant, TheJamTakesTheRodOnlyWhileAStepWaitsForIt) {
+  Packing p;
+  // The padlock of the pull-switch step is out of reach until that step hands it over.
+  for (const char* lock : {"Padlock", "LockSnapped", "LockGhostSnap"})
+    EXPECT_FALSE(p.At(std::string("PackingPlant/VCS/") + lock).activeSelf()) << lock;
+  Node& bag = p.At("PackingPlant/S_JammedBag");
+  const Vec3 jammed = bag.position();
+  Node& rod = p.At("PackingPlant/S_LiftingRod");
+  auto* jam = p.At("PackingPlant/JamTrigger").GetComponent<AttachedWithRod>();
+  Collider& rodBox = *rod.GetComponent<Collider>();
+  // Early contact: nobody listens, so the bag stays jammed and can still be cleared.
+  static_cast<Component*>(jam)->OnTriggerEnter(rodBox);
+  p.Seconds(1);
+  EXPECT_EQ(bag.position(), jammed);
+  EXPECT_TRUE(bag.GetComponent<CollisionBox>()->enabled());
+  int touched = 0;
+  Lifetime listener;
+  AttachedWithRod::OnBagTouched().Add(&listener, [&] { ++touched; });
+  // Another object only logs.
+  static_cast<Component*>(jam)->OnTriggerEnter(*p.At("PackingPlant/Packer/Guard").GetComponent<Collider>());
+  EXPECT_EQ(touched, 0);
+  static_cast<Component*>(jam)->OnTriggerEnter(rodBox);
+  EXPECT_EQ(touched, 1);
+  EXPECT_FALSE(bag.GetComponent<CollisionBox>()->enabled());
+  p.Seconds(1);
+  EXPECT_LT(glm::length(bag.position() - p.At("PackingPlant/GoodPosition").position()), 1e-3f);
+}
+
+// The suction fan asked on the board: the door opens, the board shows the nozzle question where
+// the fan's board stands, a wrong option keeps it, the right one takes it down and the step ends
+// with the door closed.
+TEST(PackingPlant, TheBoardVariantOfTheSuctionFanAsksTheNozzleQuestion) {
+  Packing p(std::make_unique<NozzleDustCleaningSuction>());
+  StepManager& steps = *p.At("PackingPlant/Sim").GetComponent<StepManager>();
+  Node& door = p.At("PackingPlant/Fan/Housing/CleaningDoor");
+  const Quat closed = door.rotation();
+  ASSERT_TRUE(steps.current());
+  for (int i = 0; i < 60 * 30 && !p.board().activeSelf(); ++i) p.Seconds(1.0 / 60);
+  ASSERT_TRUE(p.board().activeSelf());
+  EXPECT_GT(glm::length(door.rotation() - closed), 0.1f) << "open while the board asks";
+  EXPECT_LT(glm::length(p.board().position() - p.At("PackingPlant/Stations/FanBoard").position()), 1e-4f);
+  EXPECT_EQ(p.manager().QuestionNumber, 2) << "showing the board does not lose its question";
+  EXPECT_NE(p.Question().find("nozzle"), std::string::npos);
+  p.Choose(p.Option(false));
+  EXPECT_TRUE(p.board().activeSelf());
+  p.Choose(p.Option(true));
+  EXPECT_FALSE(p.board().activeSelf());
+  for (int i = 0; i < 60 * 10 && steps.current(); ++i) p.Seconds(1.0 / 60);
+  EXPECT_FALSE(steps.current()) << "the list ends with the step";
+  EXPECT_LT(glm::length(door.rotation() - closed), 1e-4f);
+}
+
+}  // namespace
+}  // namespace mw::test
