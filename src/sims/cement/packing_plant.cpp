@@ -148,7 +148,7 @@ void Tessaro_Sim::OnCreate() {
 }
 
 void Tessaro_Sim::TeleportPlayer(Node* target, bool) {
-  if (!teleporter) teleporter = Ref<RigTeleporter>(cement::SpawnedTeleporter());
+  if (!teleporter) teleporter = Ref<RigTeleporter>(LocalTeleporter(world()));
   cement::TeleportPlayer(teleporter.tryGet(), target);
 }
 
