@@ -1,0 +1,226 @@
+// Reactor module 6 on its own, solo, as the menu makes it in the reactor: the panel pairs placed
+// in any order, the parents lowered to their places, the gasket seats' wipe with the cloth in the
+// hand, the gaskets and the passage where they belong, and the clean-up that rests on the
+// completion screen.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "core/audio_manager.h"
+#include "core/in_sim_menu.h"
+#include "core/step_manager.h"
+#include "engine/content/scene_loader.h"
+#include "engine/render/renderer.h"
+#include "engine/scene/node.h"
+#include "engine/scripted_hands.h"
+#include "engine/toolkit/interactable.h"
+#include "engine/toolkit/interactor.h"
+#include "engine/toolkit/snap_zone.h"
+#include "engine/ui/graphics.h"
+#include "interaction/surface_cleaner.h"
+#include "sims/reactor/module06/module6.h"
+#include "walkthrough/trainee.h"
+
+namespace mw::test {
+namespace {
+
+struct Module6Bench : ScriptedHands {
+  Module6Bench() {
+    const SceneLoader loader(MW_SOURCE_DIR "/content");
+    auto load = loader.Load(w, "reactor");
+    for (auto& e : load->errors()) ADD_FAILURE() << e;
+    EXPECT_TRUE(loader.MakeTemplate(w, "templates/reactor_module06.yaml", "ReactorModule6").valid());
+    Frames(2);
+  }
+  ~Module6Bench() { EXPECT_EQ(w.log().scriptFailures(), 0); }
+  Node& At(std::string_view path) {
+    Node* n = walkthrough::Find(w, "ReactorModule6/" + std::string(path));
+    if (!n) throw std::runtime_error("no object " + std::string(path));
+    return *n;
+  }
+  StepScriptBase* current() { return At("Sim").GetComponent<StepManager>()->current(); }
+  int step() { return current() ? current()->stepindex : -1; }
+  int internal() { return current() ? current()->internalStepHandler()->currentStep() : -1; }
+  Interactable& Part(std::string_view name) { return *At(std::string(name) + "/Part").GetComponent<Interactable>(); }
+  SnapZone& Zone(std::string_view name) { return *At(std::string(name) + "/Zone").GetComponent<SnapZone>(); }
+  bool reminding() { return At("SimAudio").GetComponent<AudioManager>()->reminderPlaying; }
+  bool Until(const std::function<bool()>& done, double seconds = 400) {
+    for (int i = 0; i < static_cast<int>(seconds * 60) && !done(); ++i) Frames(1);
+    return done();
+  }
+  // Until both parts of a pair can be taken and their zones show.
+  void UntilOffered(std::string_view a, std::string_view b) {
+    ASSERT_TRUE(Until([&] {
+      return Part(a).isGrabbable && Part(b).isGrabbable && Zone(a).node().activeInHierarchy() &&
+             Zone(b).node().activeInHierarchy();
+    }));
+  }
+  void PlacePair(std::string_view a, std::string_view b) {
+    UntilOffered(a, b);
+    Zone(a).Snap();
+    Zone(b).Snap();
+  }
+  // Takes a glowing cloth with the right hand, as a trainee does.
+  Interactor* TakeCloth(std::string_view cloth) {
+    Node& c = At(cloth);
+    Grip(Hand::Right, false);
+    EXPECT_TRUE(Until([&] {
+      const auto* glow = c.GetComponent<ObjectHighlighter>();
+      return c.GetComponent<Interactable>()->isGrabbable && glow && glow->pulsing();
+    }));
+    const Mat4 toTracking = glm::inverse(w.Get<XrInput>().trackingToWorld());
+    GrabAt(Hand::Right, Vec3(toTracking * Vec4(c.position(), 1)));
+    Interactor* hand = c.GetComponent<Interactable>()->grabbingInteractor();
+    EXPECT_NE(hand, nullptr) << "the hand holds " << cloth;
+    return hand;
+  }
+  void Wiped(std::string_view handler) {
+    ASSERT_TRUE(Until([&] { return At(handler).activeInHierarchy(); }));
+    At(handler).GetComponent<SurfaceCleaner>()->Cleaned.Raise();
+  }
+  void RunToGaskets() {
+    PlacePair("Grid/OuterLeft", "Grid/OuterRight");
+    PlacePair("Grid/InnerRight", "Grid/InnerLeft");
+    ASSERT_TRUE(Until([&] { return step() == 4; }));
+  }
+};
+
+TEST(ReactorModule6, SoloStartTakesEveryoneToTheGridAndShowsItsChecklist) {
+  Module6Bench b;
+  EXPECT_EQ(b.step(), 1) << "solo play starts without the start button";
+  EXPECT_FALSE(b.At("StartBoard/StartButton").activeSelf());
+  Node& checklist = b.At("PersistentMenu/SafetyChecklistPanel");
+  ASSERT_TRUE(b.Until([&] { return checklist.activeInHierarchy(); }));
+  EXPECT_NE(b.At("PersistentMenu/SafetyChecklistPanel/ChecklistText")
+                .GetComponent<UiText>()
+                ->text.find("thermocouple nozzle"),
+            std::string::npos);
+  b.Seconds(5.9);
+  EXPECT_TRUE(checklist.activeInHierarchy()) << "open for six seconds";
+  b.Seconds(0.2);
+  EXPECT_FALSE(checklist.activeInHierarchy());
+  EXPECT_TRUE(b.At("PersistentMenu/ModulePanel").activeInHierarchy()) << "back to the steps";
+}
+
+// Whichever panel comes second completes the pair, once, a second and a half after its snap;
+// a placed panel keeps its grab for half a second, and the reminder runs until the pair is done.
+TEST(ReactorModule6, OuterPanelsCompleteOnceWhicheverComesLast) {
+  struct Case {
+    const char* first;
+    const char* second;
+    double gap;
+  };
+  for (const Case& c : {Case{"Grid/OuterLeft", "Grid/OuterRight", 2.0}, Case{"Grid/OuterRight", "Grid/OuterLeft", 2.0},
+                        Case{"Grid/OuterLeft", "Grid/OuterRight", 0.0}}) {
+    SCOPED_TRACE(std::string(c.first) + " first, gap " + std::to_string(c.gap));
+    Module6Bench b;
+    b.UntilOffered(c.first, c.second);
+    b.Zone(c.first).Snap();
+    b.Seconds(0.4);
+    EXPECT_TRUE(b.Part(c.first).isGrabbable);
+    b.Seconds(0.2);
+    EXPECT_FALSE(b.Part(c.first).isGrabbable);
+    b.Seconds(c.gap);
+    b.Zone(c.second).Snap();
+    b.Seconds(1.4);
+    EXPECT_EQ(b.internal(), 0);
+    EXPECT_TRUE(b.reminding());
+    b.Seconds(0.2);
+    EXPECT_EQ(b.step(), 2);
+    EXPECT_EQ(b.internal(), 1) << "the automatic placement follows, entered once";
+    EXPECT_FALSE(b.reminding());
+    EXPECT_EQ(b.w.log().Count("object snapped"), 2);
+    // The rest of the ring comes down with its parent, which ends at world Y 0.
+    ASSERT_TRUE(b.Until([&] { return b.step() == 3; }));
+    EXPECT_FLOAT_EQ(b.At("Grid/AutoOuter").position().y, 0.0f);
+    EXPECT_NEAR(b.At("Grid/AutoOuter/Panel90").position().y, 11.535f, 1e-4);
+    EXPECT_TRUE(b.Zone(c.first).isSnapped()) << "the panels stay in their zones";
+  }
+}
+
+TEST(ReactorModule6, TheSeatWipeTakesTheClothOutOfTheHandAndTheGasketsLieOnTheirSeats) {
+  Module6Bench b;
+  b.RunToGaskets();
+  ASSERT_TRUE(b.Until([&] { return b.At("Grid/AutoInner").position().y == 0.0f; }, 1));
+  Interactor* hand = b.TakeCloth("Cloth");
+  ASSERT_NE(hand, nullptr);
+  EXPECT_EQ(b.internal(), 1);
+  b.Wiped("SeatDirtHandler");
+  // The cleaner's list holds exactly this wipe's patches.
+  std::vector<const Material*> want;
+  for (int i = 0; i < 4; ++i)
+    want.push_back(b.At("SeatDirt/Dirt" + std::to_string(i)).GetComponent<Renderer>()->material());
+  std::vector<const Material*> have;
+  for (const Ref<Material>& m : SurfaceCleaner::dirtMat()) have.push_back(m.tryGet());
+  EXPECT_EQ(have, want);
+  b.Frames(1);
+  EXPECT_EQ(b.internal(), 2);
+  EXPECT_EQ(hand->grabbedObject(), nullptr) << "let go before the cloth goes";
+  EXPECT_FALSE(b.At("Cloth").activeSelf());
+  b.At("SeatDirtHandler").GetComponent<SurfaceCleaner>()->Cleaned.Raise();
+  b.Frames(1);
+  EXPECT_EQ(b.internal(), 2) << "a later wipe finds no listener";
+
+  ASSERT_TRUE(b.Until([&] { return b.step() == 5; }));
+  struct Laid {
+    const char* gasket;
+    float y;
+    Vec3 scale;
+  };
+  for (const Laid& g : {Laid{"Wall1", 11.5f, {1, 2, 1}}, Laid{"Wall2", 11.6f, {1, 2, 1}},
+                        Laid{"Middle1", 11.593f, {2.5f, 1, 2.5f}}, Laid{"Middle2", 11.627f, {2.5f, 1, 2.5f}},
+                        Laid{"Manway1", 11.585f, {1, 1, 1}}, Laid{"Manway2", 11.629f, {1, 1, 1}},
+                        Laid{"CSG1", 11.564f, {1, 0.5f, 1}}, Laid{"CSG2", 11.612f, {1, 0.5f, 1}}}) {
+    Node& n = b.At(std::string("Gaskets/") + g.gasket);
+    EXPECT_NEAR(n.position().y, g.y, 1e-4) << g.gasket;
+    EXPECT_NEAR(glm::length(n.localScale() - g.scale), 0.0f, 1e-4) << g.gasket;
+  }
+  for (const char* seat : {"SeatWall", "SeatMiddle", "SeatManway", "SeatCSG"})
+    EXPECT_FALSE(b.At(std::string("Gaskets/") + seat).activeSelf()) << seat;
+}
+
+TEST(ReactorModule6, ThePassageKeysInEitherOrderThenTheCleanUpRestsOnTheCompletionScreen) {
+  Module6Bench b;
+  b.RunToGaskets();
+  b.TakeCloth("Cloth");
+  b.Wiped("SeatDirtHandler");
+  ASSERT_TRUE(b.Until([&] { return b.step() == 5; }));
+  b.UntilOffered("Passage/Key1", "Passage/Key2");
+  b.Zone("Passage/Key2").Snap();
+  b.Seconds(0.5);
+  b.Zone("Passage/Key1").Snap();
+  EXPECT_FALSE(b.Part("Passage/Key1").isGrabbable);
+  b.Seconds(0.9);
+  EXPECT_EQ(b.internal(), 0);
+  b.Seconds(0.2);
+  EXPECT_EQ(b.internal(), 1);
+  EXPECT_FALSE(b.reminding());
+  ASSERT_TRUE(b.Until([&] { return b.step() == 6; }));
+  for (int i = 0; i < 4; ++i) {
+    Node& nut = b.At("Passage/Nut" + std::to_string(i));
+    EXPECT_NEAR(nut.position().y, 12.0891f, 1e-4);
+    EXPECT_NEAR(glm::length(glm::eulerAngles(nut.rotation()) - glm::eulerAngles(Quat(glm::radians(Vec3(0, 180, 0))))),
+                0.0f, 1e-3);
+    EXPECT_NEAR(b.At("Passage/Stud" + std::to_string(i)).position().y, 12.0197f, 1e-4);
+  }
+  EXPECT_NEAR(b.At("Passage/CPanel2").position().y, 11.6535f, 1e-4);
+  EXPECT_NEAR(glm::length(b.At("Passage/AutoKey1").position() - Vec3(-1.331f, 11.6755f, -0.1486f)), 0.0f, 1e-4);
+
+  bool completed = false;
+  Lifetime ears;
+  b.At("Sim").GetComponent<VandryReactor_Module_6>()->SimCompleted.Add(&ears, [&] { completed = true; });
+  Interactor* hand = b.TakeCloth("FinalCloth");
+  ASSERT_NE(hand, nullptr);
+  b.Wiped("BoardDirtHandler");
+  b.Frames(1);
+  EXPECT_EQ(hand->grabbedObject(), nullptr);
+  auto* menu = b.At("PersistentMenu").GetComponent<PersistentMenuHandler>();
+  ASSERT_TRUE(b.Until([&] { return menu->completionScreenActive(); }, 30));
+  b.Seconds(30);
+  EXPECT_EQ(b.step(), 6);
+  EXPECT_EQ(b.internal(), 2) << "the module rests on the completion screen";
+  EXPECT_FALSE(completed);
+}
+
+}  // namespace
+}  // namespace mw::test
