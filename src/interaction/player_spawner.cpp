@@ -93,8 +93,10 @@ void PlayerSpawner::Spawn() {
   if (XR_Rig::instance().tryGet()) {
     // The device's own rig, kept from the menu, takes the input and does the work; this one
     // only shows the others where this participant's head and hands are (it follows the own
-    // rig's teleports). Its hands grab nothing and nothing collides with it.
+    // rig's teleports). Its hands grab nothing, nothing collides with it, and the screen shows
+    // the own rig's eye, not its.
     for (Interactor* i : rig->GetComponentsInChildren<Interactor>(true)) i->SetEnabled(false);
+    for (Camera* c : rig->GetComponentsInChildren<Camera>(true)) c->SetEnabled(false);
     for (Collider* c : rig->GetComponentsInChildren<Collider>(true)) c->SetEnabled(false);
     for (AxisLocomotion* l : rig->GetComponentsInChildren<AxisLocomotion>(true)) l->SetEnabled(false);
     for (RayPointer* p : rig->GetComponentsInChildren<RayPointer>(true)) p->SetEnabled(false);
@@ -112,6 +114,14 @@ void MyPlayerActivator::OnCreate() {
   if (!view) return;
   Platform* platform = Platform::Instance();
   NetClient& net = world().Get<NetClient>();
+  // A copy made for another participant learns its owner only after its creation: it turns
+  // inert then.
+  view->OwnerChangedEvent.Add(this, [this, view] {
+    if (!remote_ && world().Get<NetClient>().connected() && !view->isMine()) {
+      remote_ = true;
+      MakeInert();
+    }
+  });
   if (!platform) {
     net.StartOffline();
     ActivateAll();
@@ -124,8 +134,6 @@ void MyPlayerActivator::OnCreate() {
       MakeInert();
       return;
     }
-    ActivateAll();
-    return;
   }
   ActivateAll();
 }

@@ -315,7 +315,15 @@ class Run : public walkthrough::Body {
     const Progress& p = progress_;
     std::vector<int> want(static_cast<size_t>(p.count));
     for (int i = 0; i < p.count; ++i) want[static_cast<size_t>(i)] = i;
-    if (p.steps && p.done && p.entered == want) return true;
+    if (p.steps && p.done && p.entered == want) {
+      // The window shows one eye: the rig's that the device moves, not another participant's.
+      int screens = 0;
+      for (Node* r : w_.roots())
+        for (Camera* c : r->GetComponentsInChildren<Camera>()) screens += c->enabled() && !c->target.valid();
+      if (screens == 1) return true;
+      why = std::to_string(screens) + " cameras draw to the screen at the sim's end";
+      return false;
+    }
     StepScriptBase* now = p.steps ? p.steps->current() : nullptr;
     if (!p.steps) {
       why = "no sim arrived";

@@ -45,7 +45,25 @@ Mat4 Camera::view() const { return ViewFromPose(node().position(), node().rotati
 
 Mat4 Camera::projection(float aspect) const { return PerspectiveProjection(fov, aspect, nearClip, farClip); }
 
+namespace {
+// The cameras on active objects, so that the screen's camera is found without a walk over the
+// whole scene every frame.
+struct LiveCameras : WorldSystem {
+  explicit LiveCameras(World&) {}
+  std::vector<Camera*> list;
+};
+}  // namespace
+
+void Camera::OnEnable() { world().Get<LiveCameras>().list.push_back(this); }
+void Camera::OnDisable() { std::erase(world().Get<LiveCameras>().list, this); }
+
 Camera* ScreenCamera(World& w) {
+  Camera* only = nullptr;
+  int found = 0;
+  for (Camera* c : w.Get<LiveCameras>().list)
+    if (!c->target.valid() && found++ == 0) only = c;
+  if (found <= 1) return only;
+  // Several: the first in the scene's order, as a walk finds it.
   for (Camera* c : w.FindObjectsOfType<Camera>())
     if (c->enabled() && !c->target.valid()) return c;
   return nullptr;

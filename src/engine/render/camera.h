@@ -53,6 +53,8 @@ class Camera : public Component {
   // World to eye, eye looking along +Z.
   Mat4 view() const;
   Mat4 projection(float aspect) const;
+  void OnEnable() override;
+  void OnDisable() override;
 };
 
 // The first enabled camera on an active node that draws to the screen (no target texture).

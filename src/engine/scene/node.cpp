@@ -218,6 +218,10 @@ Vec3 Node::InverseTransformPoint(const Vec3& p) const {
 Vec3 Node::TransformDirection(const Vec3& d) const { return rotation() * d; }
 
 void Node::MarkDirty() {
+  // A dirty node's subtree is dirty, its version is unread and, if watched, it is queued: each
+  // read of a transform or its version cleans the node and its ancestors, and so does taking
+  // the moved nodes. A node that moves again before anyone looked costs nothing.
+  if (dirty_) return;
   ++version_;
   dirty_ = true;
   if (watch_ > 0 && !queuedMove_) {

@@ -118,7 +118,11 @@ class Node : public Lifetime {
 
   // Nodes that something (physics, drawing) follows report their moves to the world.
   void WatchMoves(bool on);
-  uint64_t transformVersion() const { return version_; }
+  // Changes whenever the world transform may have; reading it settles the transform.
+  uint64_t transformVersion() const {
+    localToWorld();
+    return version_;
+  }
 
  private:
   friend class World;

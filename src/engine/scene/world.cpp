@@ -270,7 +270,10 @@ void World::NodeMoved(Node* n) { moved_.push_back(n); }
 std::vector<Node*> World::TakeMovedNodes() {
   auto out = std::move(moved_);
   moved_.clear();
-  for (auto* n : out) n->queuedMove_ = false;
+  for (auto* n : out) {
+    n->queuedMove_ = false;
+    n->localToWorld();  // settled, so that its next move queues it again
+  }
   return out;
 }
 
