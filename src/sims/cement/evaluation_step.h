@@ -17,15 +17,19 @@ class EvaluationStep : public CementStep<Sim> {
   void EvaluationHandler_OnCorrectAnswered() { this->PlaySFX(this->sounds().sfxChime); }
   void EvaluationHandler_OnWrongAnswered() { this->PlaySFX(this->sounds().sfxChime); }
   void QuestionHandler_OnEvaluationEnd() {
-    if (this->Claim(Evaluate)) Close();
+    if (this->Claim(EvaluationIndex())) Close();
   }
 
  protected:
   virtual Node* EvaluationSpot() const = 0;
   virtual int LeadInMs() const { return 0; }
+  // For a step that frames the evaluation with internal steps of its own: the one that runs it,
+  // and whether the task line follows the introduction. Its end completes that internal step.
+  virtual int EvaluationIndex() const { return Evaluate; }
+  virtual bool SpeaksTask() const { return true; }
 
   void OnInternalStepEnter(InternalStepsHandler&, const EnterStepArgs& a) override {
-    if (a.EnteredStepIndex == Evaluate) Open();
+    if (a.EnteredStepIndex == EvaluationIndex()) Open();
   }
 
  private:
@@ -34,10 +38,10 @@ class EvaluationStep : public CementStep<Sim> {
     return s ? s->evaluationHandler.tryGet() : nullptr;
   }
   Routine Open() {
-    this->TeleportPlayer(EvaluationSpot());
+    if (Node* spot = EvaluationSpot()) this->TeleportPlayer(spot);
     co_await Wait(LeadInMs());
     co_await this->PlayAudioAndWait(this->sounds().Q_Intro, 0, false);
-    co_await this->PlayAudioAndWait(this->sounds().Q_Task, 0, false);
+    if (SpeaksTask()) co_await this->PlayAudioAndWait(this->sounds().Q_Task, 0, false);
     EvaluationHandler::OnCorrectAnswered().Add(this, &EvaluationStep::EvaluationHandler_OnCorrectAnswered);
     EvaluationHandler::OnWrongAnswered().Add(this, &EvaluationStep::EvaluationHandler_OnWrongAnswered);
     EvaluationHandler::OnEvaluationEnd().Add(this, &EvaluationStep::QuestionHandler_OnEvaluationEnd);

@@ -61,6 +61,21 @@ const std::map<std::string, std::string>& Answers() {
       {"May the belt run with the tail-end guard removed?", "No"},
       {"In an emergency on the walkway, how do you stop the belt?", "Pull the pull cord"},
       {"Should a loose deck plate be reported as soon as you see it?", "Yes"},
+      // The truck-loading checks.
+      {"Are the truck's rear wheels chocked?", "Yes"},
+      {"Is the truck's engine off?", "Yes"},
+      {"Is the driver standing in a safe place for loading?", "No"},
+      {"Should the tongue plate rest flat on both the platform and the truck bed?", "Yes"},
+      {"Are all the loading machine's guards in place?", "Yes"},
+      {"Is this station's emergency stop button in working order?", "Yes"},
+      {"Is the second station's emergency stop within reach?", "Yes"},
+      {"Is the pull cord taut and unbroken?", "Yes"},
+      // The truck-loading evaluation.
+      {"May loading start before the truck's wheels are chocked?", "No"},
+      {"Should the truck key be kept in the key store while the truck is loaded?", "Yes"},
+      {"Must the tongue plate rest flat on both the platform and the truck bed?", "Yes"},
+      {"May a jammed bag be pulled off the belt while it runs?", "No"},
+      {"Should the loader's guards be in place before it is started?", "Yes"},
   };
   return known;
 }
