@@ -16,7 +16,7 @@ namespace mw {
 // ---- the sim ----
 
 void Sim_Truck_Loading::TeleportPlayer(Node* target, bool) {
-  if (!teleporter) teleporter = Ref<RigTeleporter>(cement::SpawnedTeleporter());
+  if (!teleporter) teleporter = Ref<RigTeleporter>(LocalTeleporter(world()));
   cement::TeleportPlayer(teleporter.tryGet(), target);
 }
 
