@@ -34,15 +34,23 @@ TEST_F(KitTest, EveryTemplatePlacesWithItsDefaults) {
     roots += "  - {template: " + n + (it == needs.end() ? "" : ", " + it->second) + "}\n";
   }
   ASSERT_TRUE(kit.Load(world, roots));
+  // A prop fits in a room and stays light; a vehicle is its true length and more detailed.
+  struct Limits {
+    float size;
+    int triangles;
+  };
+  const std::map<std::string, Limits> vehicles = {{"CementTruck", {12.0f, 20000}}};
   for (const std::string& n : names) {
     SCOPED_TRACE(n);
+    auto v = vehicles.find(n);
+    const Limits limit = v == vehicles.end() ? Limits{8.0f, 10000} : v->second;
     Node* root = world.Find(n);
     ASSERT_NE(root, nullptr);
     const Drawn d = Measure(*root);
     ASSERT_GT(d.triangles, 0) << "draws nothing";
     EXPECT_GT(std::max({d.size().x, d.size().y, d.size().z}), 0.02f);
-    EXPECT_LT(std::max({d.size().x, d.size().y, d.size().z}), 8.0f);
-    EXPECT_LE(d.triangles, 10000);
+    EXPECT_LT(std::max({d.size().x, d.size().y, d.size().z}), limit.size);
+    EXPECT_LE(d.triangles, limit.triangles);
     RecordProperty(n, static_cast<int>(d.triangles));
   }
 }

@@ -346,10 +346,10 @@ class Run : public walkthrough::Body {
   bool WalkSim(std::string& why) {
     for (int frame = 0; frame < 60 * 600 && !done(); ++frame) {
       Observe();
-      if (Act())
-        progress_.quietSince = -1;  // a panel still being worked is no quiet end
-      else
+      if (!Act())
         Step(1);
+      else if (lastSkill_ == walkthrough::PressPanelButton)
+        progress_.quietSince = -1;  // a panel still being worked (a questionnaire after the last step) is no quiet end
     }
     return Finished(why);
   }
@@ -405,9 +405,13 @@ class Run : public walkthrough::Body {
   bool Act() {
     if (o_.style == Style::Careful && Speaking()) return false;
     for (walkthrough::Skill skill : walkthrough::Skills())
-      if (skill(*this)) return true;
+      if (skill(*this)) {
+        lastSkill_ = skill;
+        return true;
+      }
     return false;
   }
+  walkthrough::Skill lastSkill_ = nullptr;
   World& world() override { return w_; }
   walkthrough::Trainee& trainee() override { return *trainee_; }
   Style style() const override { return o_.style; }

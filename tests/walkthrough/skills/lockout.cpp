@@ -180,8 +180,10 @@ bool TakeHandedOver(Body& body) {
 }
 
 bool PullOutGlowingTool(Body& body) {
+  // The switch room's fuse puller sits on the fuse and glows when it is to be pulled; elsewhere a
+  // placed part that glows is glowing for its zone and stays where it is.
   Interactor* hand = body.RightHand();
-  if (!hand || hand->grabbedObject()) return false;
+  if (!hand || hand->grabbedObject() || body.AllOf<Sim_Energy_Isolation>().empty()) return false;
   for (SnapZone* z : body.AllOf<SnapZone>()) {
     Interactable* part = z->part.tryGet();
     if (!part || !z->isSnapped() || !part->isGrabbable || !part->node().activeInHierarchy()) continue;

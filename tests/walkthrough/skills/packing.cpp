@@ -66,6 +66,8 @@ bool PushWithRod(Body& body) {
 
 bool PressPanelButton(Body& body) {
   static const char* const kButtons[] = {"Next", "Start", "Retry"};
+  // The packing plant's slides and questionnaire: other sims' boards have Next buttons of their own.
+  if (body.AllOf<Tessaro_Sim>().empty()) return false;
   World& w = body.world();
   for (UiButton* b : body.AllOf<UiButton>()) {
     Node& n = b->node();
