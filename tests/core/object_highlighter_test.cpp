@@ -89,6 +89,34 @@ TEST(ObjectHighlighter, StaticHighlightAndStopWithoutPulse) {
   EXPECT_EQ(v.Glow(v.first), kDark);
 }
 
+TEST(ObjectHighlighter, AnObjectAtRestDrawsWithTheSharedMaterial) {
+  Valves v;
+  Renderer* r = v.first->GetComponent<Renderer>();
+  auto emission = [&] { return r->sharedMaterial()->GetColor("_EmissionColor"); };
+  EXPECT_EQ(r->sharedMaterial(), &v.steel);
+  v.hl->StartPulse(-1, 1);
+  v.Run(1.0);
+  EXPECT_NE(r->sharedMaterial(), &v.steel);
+  ExpectNear(emission(), kCyan);
+  EXPECT_EQ(v.steel.GetColor("_EmissionColor"), kDark);
+  v.hl->StopPulse();
+  EXPECT_EQ(r->sharedMaterial(), &v.steel);
+  EXPECT_EQ(r->sharedMaterials()[1], &v.rubber);
+  v.hl->StartStaticHighlight();
+  v.Run(0.5);
+  ExpectNear(emission(), kCyan);
+  v.hl->StopStaticHighlight();
+  EXPECT_EQ(r->sharedMaterial(), &v.steel);
+  // One that has its own instance already glows in it and keeps it.
+  Material* own = r->materialAt(0);
+  v.hl->StartPulse(-1, 1);
+  v.Run(1.0);
+  ExpectNear(own->GetColor("_EmissionColor"), kCyan);
+  v.hl->StopPulse();
+  EXPECT_EQ(r->sharedMaterial(), own);
+  EXPECT_EQ(own->GetColor("_EmissionColor"), kDark);
+}
+
 TEST(ObjectHighlighter, ChildrenShownAfterInitGlowOnlyAfterTheNextInit) {
   Valves v;
   v.wheel->SetActive(true);

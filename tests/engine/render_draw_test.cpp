@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "engine/animation/blend_shapes.h"
+#include "engine/render/gpu/scene_gather.h"
 #include "engine/render/particles.h"
 #include "engine/render_draw_fixture.h"
 
@@ -167,6 +168,28 @@ TEST_F(DrawTest, RepeatedObjectsAreInstancedAndStaticOnesMergedPerMaterial) {
   w.Find("Rail")->SetActive(false);  // a static object that goes leaves its batch
   Shot();
   EXPECT_EQ(stats().triangles, tris - 12);
+  // A group marks the props below it static, made before or after it, once it is switched on.
+  Node* group = w.CreateNode("Installed");
+  group->SetActive(false);
+  for (int i = 0; i < 4; ++i)
+    Box("Plate", {0.2f + 0.4f * i, 2.5f, 1}, {0.2f, 0.02f, 0.2f + 0.05f * i}, yellow)->SetParent(group, false);
+  group->AddComponent<StaticGroup>();
+  Box("LatePlate", {1.8f, 2.5f, 1}, {0.3f, 0.02f, 0.3f}, yellow)->SetParent(group, false);
+  group->SetActive(true);
+  Shot();
+  EXPECT_EQ(stats().drawCalls, base + 3) << "four plates of four sizes and one more join the yellow batch";
+  // A static plate that is moved is drawn on its own until it has rested a while, then rejoins.
+  Node* late = w.Find("LatePlate");
+  late->SetPosition({1.8f, 2.6f, 1});
+  Shot();
+  EXPECT_EQ(stats().drawCalls, base + 4);
+  for (int i = 1; i < gpu::StaticBatches::kRestingUpdates; ++i) {
+    late->SetPosition({1.8f, 2.6f + 0.001f * i, 1});
+    Shot();
+  }
+  EXPECT_EQ(stats().drawCalls, base + 4) << "still moving";
+  for (int i = 0; i <= gpu::StaticBatches::kRestingUpdates; ++i) Shot();
+  EXPECT_EQ(stats().drawCalls, base + 3) << "at rest again";
 }
 
 TEST_F(DrawTest, ObjectsCastShadowsOnWhatIsBelowThem) {

@@ -90,6 +90,7 @@ struct Options {
   bool stats = false;
   int devices = 1;
   double latencyMs = 0, lossPercent = 0, lagMs = 0;
+  int device = 0;  // which of the session's devices this run is
 };
 
 int Fail(const std::string& line, int code = 1) {
@@ -119,7 +120,12 @@ class Recorder {
   void Flush() {
     const auto& lines = w_.log().lines();
     for (; logged_ < lines.size(); ++logged_)
-      if (trace_) trace_ << lines[logged_].time << " 0 log " << lines[logged_].text << "\n";
+      if (trace_) trace_ << lines[logged_].time << " " << o_.device << " log " << lines[logged_].text << "\n";
+  }
+  // What the trainee did, among the log lines.
+  void Note(const std::string& what) {
+    Flush();
+    if (trace_) trace_ << w_.time() << " " << o_.device << " act " << what << "\n";
   }
   void Shot(const std::string& what) {
     Flush();
@@ -404,9 +410,12 @@ class Run : public walkthrough::Body {
   // prompt out.
   bool Act() {
     if (o_.style == Style::Careful && Speaking()) return false;
-    for (walkthrough::Skill skill : walkthrough::Skills())
-      if (skill(*this)) {
-        lastSkill_ = skill;
+    for (const walkthrough::NamedSkill& skill : walkthrough::Skills())
+      if (skill.run(*this)) {
+        lastSkill_ = skill.run;
+        Interactor* hand = RightHand();
+        Interactable* held = hand ? hand->grabbedObject() : nullptr;
+        recorder_->Note(std::string(skill.name) + (held ? " holding " + held->node().name() : ""));
         return true;
       }
     return false;
@@ -449,6 +458,23 @@ class Run : public walkthrough::Body {
     const Vec3 from = h.pose.position;
     Vec3 to = target;
     if (glm::length(to - head.position) > 0.9f) to = head.position + glm::normalize(to - head.position) * 0.9f;
+    const int steps = std::max(1, static_cast<int>(glm::length(to - from) / 0.8f / trainee_->dt));
+    for (int i = 1; i <= steps; ++i) {
+      h.pose.position = glm::mix(from, to, static_cast<float>(i) / static_cast<float>(steps));
+      h.aim = h.pose;
+      Step(1);
+    }
+  }
+
+  // Lets the right hand down to the side, out of the way of the work (a participant whose turn is
+  // over; a hand resting in a part would keep it from the others).
+  void LowerHand() {
+    Interactor* hand = RightHand();
+    if (hand && hand->grabbedObject()) return;
+    const Pose& head = script_->state.head;
+    HandSample& h = script_->state.hand(Hand::Right);
+    h.grip = 0;
+    const Vec3 from = h.pose.position, to = head.position + Vec3(0.2f, -0.75f, 0);
     const int steps = std::max(1, static_cast<int>(glm::length(to - from) / 0.8f / trainee_->dt));
     for (int i = 1; i <= steps; ++i) {
       h.pose.position = glm::mix(from, to, static_cast<float>(i) / static_cast<float>(steps));
@@ -669,7 +695,10 @@ int main(int argc, char** argv) {
     std::vector<std::unique_ptr<Run>> runs;
     for (int d = 0; d < o.devices; ++d) {
       Options own = o;
-      if (d > 0) own.trace.clear(), own.shots.clear(), own.stats = false;  // device 0 records
+      // Device 0 records all; the others trace beside it, in FILE.N.
+      own.device = d;
+      if (d > 0 && !own.trace.empty()) own.trace += "." + std::to_string(d);
+      if (d > 0) own.shots.clear(), own.stats = false;
       runs.push_back(std::make_unique<Run>(d == 0 ? o : own, base, platformDir, people[d].user, people[d].pin));
       if (!runs.back()->ok()) return Fail("the menu cannot be opened");
     }
@@ -698,6 +727,7 @@ int main(int argc, char** argv) {
             runs[d]->JoinSession(runs[0]->roomCode(), why) || (why = "device " + std::to_string(d) + ": " + why, false);
       }
       // The participants take turns: each step's parts are handled by the next trainee.
+      Run* previous = nullptr;
       for (int frame = 0; ok && frame < 60 * 900; ++frame) {
         bool all = true;
         for (auto& r : runs) {
@@ -707,6 +737,8 @@ int main(int argc, char** argv) {
         if (all) break;
         const int step = std::max(0, runs[0]->currentStep());
         Run& actor = *runs[1 + static_cast<size_t>(step) % (runs.size() - 1)];
+        if (previous && previous != &actor) previous->LowerHand();
+        previous = &actor;
         if (!walkthrough::PressShownStartButton(*runs[0]) && !actor.Act()) runs[0]->Idle(1.0 / 60);
       }
       for (size_t d = 0; d < runs.size() && ok; ++d)

@@ -2,14 +2,21 @@
 
 namespace mw::walkthrough {
 
-const std::vector<Skill>& Skills() {
+#define MW_SKILL(s) {#s, s}
+
+const std::vector<NamedSkill>& Skills() {
   // A held thing is dealt with before anything new is taken.
-  static const std::vector<Skill> all = {
-      PlaceHeldPart,   WipeDirt,       PutOnPPE,           LetGoOfTool,          BringCarriedTool, TakeHandedOver,
-      PushWithRod,     TakePart,       PullOutGlowingTool, TakeGlowingCloth,     TakeGlowingTool,  TakeGlowingRod,
-      TouchGlowingBar, AnswerQuestion, PressPanelButton,   OperateGlowingSwitch, TouchGlowing,
+  static const std::vector<NamedSkill> all = {
+      MW_SKILL(PlaceHeldPart),        MW_SKILL(WipeDirt),         MW_SKILL(PutOnPPE),
+      MW_SKILL(LetGoOfTool),          MW_SKILL(BringCarriedTool), MW_SKILL(TakeHandedOver),
+      MW_SKILL(PushWithRod),          MW_SKILL(TakePart),         MW_SKILL(PullOutGlowingTool),
+      MW_SKILL(TakeGlowingCloth),     MW_SKILL(TakeGlowingTool),  MW_SKILL(TakeGlowingRod),
+      MW_SKILL(TouchGlowingBar),      MW_SKILL(AnswerQuestion),   MW_SKILL(PressPanelButton),
+      MW_SKILL(OperateGlowingSwitch), MW_SKILL(TouchGlowing),
   };
   return all;
 }
+
+#undef MW_SKILL
 
 }  // namespace mw::walkthrough

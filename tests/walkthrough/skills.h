@@ -51,8 +51,12 @@ class Body {
 // One skill: true when it did something now.
 using Skill = bool (*)(Body&);
 
+struct NamedSkill {
+  const char* name;
+  Skill run;
+};
 // The skills in the order they are tried each time the trainee looks for something to do.
-const std::vector<Skill>& Skills();
+const std::vector<NamedSkill>& Skills();
 
 // Skills (one file each under skills/).
 bool PlaceHeldPart(Body& body);         // a held part into its zone

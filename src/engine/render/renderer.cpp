@@ -1,5 +1,7 @@
 #include "engine/render/renderer.h"
 
+#include "engine/scene/node.h"
+
 namespace mw {
 
 MaterialSlot Renderer::SlotFor(Material* m) {
@@ -46,6 +48,10 @@ void Renderer::SetMaterial(Material* m, int slot) {
 void Renderer::SetMaterials(const std::vector<Material*>& list) {
   slots_.clear();
   for (Material* m : list) slots_.push_back(SlotFor(m));
+}
+
+void StaticGroup::MarkAll() {
+  for (Renderer* r : node().GetComponentsInChildren<Renderer>(true)) r->staticGeometry = true;
 }
 
 }  // namespace mw

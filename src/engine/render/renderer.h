@@ -49,6 +49,19 @@ class Renderer : public Component {
   static inline const FieldReg<Renderer, std::vector<MaterialSlot>> mwField_materials{"materials", &Renderer::slots_};
 };
 
+// Marks every renderer below its object as static (see Renderer::staticGeometry) when it is made
+// and whenever it is switched on: for a whole room or installed assembly built from props that
+// do not say so themselves.
+class StaticGroup : public Component {
+  MW_TYPE(StaticGroup, Component)
+ protected:
+  void OnCreate() override { MarkAll(); }
+  void OnEnable() override { MarkAll(); }
+
+ private:
+  void MarkAll();
+};
+
 // A slot reads from content as a reference to a library material.
 template <>
 struct FieldCodec<MaterialSlot> {

@@ -135,9 +135,19 @@ void StaticBatches::Release() {
 void StaticBatches::Update(Scene& scene, Resources& res) {
   uint64_t sig = 1469598103934665603ull;
   std::vector<DrawItem*> statics;
+  ++pass_;
   for (DrawItem& it : scene.items) {
     if (!it.renderer->staticGeometry || it.shapes) continue;
     if (std::any_of(it.materials.begin(), it.materials.end(), [](Material* m) { return Transparent(m); })) continue;
+    const uint64_t version = it.renderer->node().transformVersion();
+    auto pos = seen_.try_emplace(it.renderer, Seen{version, kRestingUpdates, pass_}).first;
+    Seen& seen = pos->second;
+    seen.pass = pass_;
+    if (seen.version != version) seen.version = version, seen.resting = 0;
+    if (seen.resting < kRestingUpdates) {
+      ++seen.resting;
+      continue;  // moving: drawn on its own
+    }
     it.batched = true;
     statics.push_back(&it);
     sig = Mix(sig, reinterpret_cast<uintptr_t>(it.renderer));
@@ -146,6 +156,7 @@ void StaticBatches::Update(Scene& scene, Resources& res) {
     sig = Mix(sig, static_cast<uint64_t>(it.layer) * 4 + it.renderer->castShadows * 2 + it.renderer->receiveShadows);
     for (Material* m : it.materials) sig = Mix(sig, reinterpret_cast<uintptr_t>(m));
   }
+  std::erase_if(seen_, [this](const auto& e) { return e.second.pass != pass_; });
   const bool gone = std::any_of(alive_.begin(), alive_.end(), [](const Token& t) { return !t->alive; });
   if (sig == signature_ && !gone) return;
   Release();

@@ -2,6 +2,7 @@
 // What one view draws, read from the world: renderers with their meshes, lights, particles
 // and the fade; and the merged meshes of static renderers.
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/render/camera.h"
@@ -60,7 +61,9 @@ struct DrawGroup {
 };
 
 // Static renderers merged into one mesh per material, layer and 16-metre cell, rebuilt when
-// any of them moves, changes material or goes.
+// one joins, changes material or goes. A static renderer that moves leaves the batches and is
+// drawn on its own until it has rested for kRestingUpdates updates, so a static group that is
+// lifted into place now and then costs two rebuilds, not one every frame it moves.
 class StaticBatches {
  public:
   void Update(Scene& scene, Resources& res);
@@ -75,8 +78,16 @@ class StaticBatches {
     GpuMesh gpu;
   };
   const std::vector<Batch>& batches() const { return batches_; }
+  static constexpr int kRestingUpdates = 60;
 
  private:
+  struct Seen {
+    uint64_t version = 0;
+    int resting = kRestingUpdates;  // updates since it last moved; new ones count as resting
+    uint64_t pass = 0;
+  };
+  std::unordered_map<const Renderer*, Seen> seen_;
+  uint64_t pass_ = 0;
   std::vector<Batch> batches_;
   std::vector<Token> alive_;  // of the materials batched
   uint64_t signature_ = 0;
