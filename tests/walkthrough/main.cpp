@@ -431,9 +431,9 @@ class Run : public walkthrough::Body {
     Pose& head = script_->state.head;
     Vec3 flat = target - head.position;
     flat.y = 0;
-    // A step up to the work, bending over it when it lies low.
+    // A step up to the work, bending over it when it lies low, kneeling when it lies at the feet.
     const float reach = 0.35f;
-    const float headHeight = std::clamp(target.y + 0.65f, 1.1f, 1.7f);
+    const float headHeight = std::clamp(target.y + 0.65f, target.y < 0.3f ? 0.75f : 1.1f, 1.7f);
     if (glm::length(flat) > reach || std::abs(head.position.y - headHeight) > 0.01f) {
       Vec3 to = glm::length(flat) > reach ? head.position + flat - glm::normalize(flat) * reach : head.position;
       to.y = headHeight;
