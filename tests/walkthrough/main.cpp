@@ -233,13 +233,13 @@ class Run : public walkthrough::Body {
     return Screen(e_ScreenNames::simList, why);
   }
 
-  // Finds the sim's entry in the list, scrolling to it, and presses it. False with the reason.
-  bool Choose(int index, std::string& why) {
+  // The sim's entry in the list, scrolled into view; null with the reason.
+  Node* ScrollToEntry(int index, std::string& why) {
     Node& rows = Find("MainMenu/SimListPanel/List/Rows");
     const size_t row = static_cast<size_t>(index / 2), col = static_cast<size_t>(index % 2);
     if (row >= rows.children().size() || col >= rows.children()[row]->children().size()) {
       why = "the sim list has no entry " + std::to_string(index);
-      return false;
+      return nullptr;
     }
     Node& entry = *rows.children()[row]->children()[col];
     // Scroll with the thumb-stick, pointing at the list, until the entry is in view.
@@ -252,6 +252,13 @@ class Run : public walkthrough::Body {
     script_->state.hand(Hand::Right).stick = {0, 0};
     Step(10);
     recorder_->Shot("sim-list");
+    return &entry;
+  }
+  // Finds the sim's entry in the list, scrolling to it, and presses it. False with the reason.
+  bool Choose(int index, std::string& why) {
+    Node* found = ScrollToEntry(index, why);
+    if (!found) return false;
+    Node& entry = *found;
     const Node* note = entry.Find("Unavailable");
     if (note && note->activeSelf()) {
       why = o_.sim + " is not in this version: its entry is marked \"Not available in this version\"";
@@ -364,8 +371,9 @@ class Run : public walkthrough::Body {
   bool StartSession(int index, std::string& why) {
     Press("MainMenu/BottomBar/Multi");
     if (!Screen(e_ScreenNames::simList, why)) return false;
-    Node& rows = Find("MainMenu/SimListPanel/List/Rows");
-    Press(*rows.children()[static_cast<size_t>(index / 2)]->children()[static_cast<size_t>(index % 2)]);
+    Node* entry = ScrollToEntry(index, why);
+    if (!entry) return false;
+    Press(*entry);
     if (!Screen(e_ScreenNames::startSession, why)) return false;
     Press("MainMenu/StartSessionPanel/Start");
     if (!WaitForLoad([&] { return menu_->activeSim.valid(); }, 20000))
@@ -440,9 +448,9 @@ class Run : public walkthrough::Body {
     Pose& head = script_->state.head;
     Vec3 flat = target - head.position;
     flat.y = 0;
-    // A step up to the work, bending over it when it lies low.
+    // A step up to the work, bending over it when it lies low, kneeling when it lies at the feet.
     const float reach = 0.35f;
-    const float headHeight = std::clamp(target.y + 0.65f, 1.1f, 1.7f);
+    const float headHeight = std::clamp(target.y + 0.65f, target.y < 0.3f ? 0.75f : 1.1f, 1.7f);
     if (glm::length(flat) > reach || std::abs(head.position.y - headHeight) > 0.01f) {
       Vec3 to = glm::length(flat) > reach ? head.position + flat - glm::normalize(flat) * reach : head.position;
       to.y = headHeight;

@@ -135,9 +135,12 @@ struct StartSetup {
   const std::vector<Ref<Node>>* traineeSpots = nullptr;
   CustomButton* startButton = nullptr;
   PersistentMenuHandler* persistentMenu = nullptr;
-  int waitMs = 5000;             // before the start button listens; 0: no wait
-  bool lockWhilePlaced = false;  // axis locomotion is off while the rig is placed
-  bool logRole = false;          // "SOLO", "Trainee" or "Trainer" goes to the log (error level)
+  int waitMs = 5000;                 // before the start button listens; 0: no wait
+  bool lockWhilePlaced = false;      // axis locomotion is off while the rig is placed
+  bool logRole = false;              // "SOLO", "Trainee" or "Trainer" goes to the log (error level)
+  bool positionOnly = false;         // the spots give the position only, not the heading
+  const char* soloLog = "SOLO";      // the solo line of logRole
+  const char* sessionLog = nullptr;  // a line logged first in a session (with logRole)
 };
 
 // Places everyone in the lobby by role. Solo play completes at once; the trainer's start press
@@ -151,18 +154,20 @@ Routine StartStep(Step& step, ReactorModuleSim& sim, StartSetup s) {
   SetShown(s.menu, true);
   PlaceAt(s.menu, s.menuPose);
   Node* button = s.startButton ? &s.startButton->node() : nullptr;
+  auto go = [&](Node* spot) { s.positionOnly ? TeleporterToPosition(sim, spot) : Teleporter(sim, spot); };
+  if (InSession() && s.logRole && s.sessionLog) LogRole(sim, s.sessionLog);
   if (!InSession()) {
-    if (s.logRole) LogRole(sim, "SOLO");
-    Teleporter(sim, s.soloSpot);
+    if (s.logRole) LogRole(sim, s.soloLog);
+    go(s.soloSpot);
     step.Complete();
   } else if (IsSessionTrainee()) {
     SetShown(button, false);
-    if (s.traineeSpots) Teleporter(sim, TraineeSpot(*s.traineeSpots));
+    if (s.traineeSpots) go(TraineeSpot(*s.traineeSpots));
     if (s.persistentMenu) s.persistentMenu->UpdateWaitingScreenForTrainee();
     if (s.logRole) LogRole(sim, "Trainee");
   } else {
     SetShown(button, true);
-    Teleporter(sim, s.trainerSpot);
+    go(s.trainerSpot);
     if (s.logRole) LogRole(sim, "Trainer");
   }
   if (s.waitMs > 0) co_await Wait(s.waitMs);
