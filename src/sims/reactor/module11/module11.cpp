@@ -158,8 +158,8 @@ void M11_S1_Installing_Main_Beams::SpawnBeamSlots() {
   using Self = M11_S1_Installing_Main_Beams;
   const std::vector<SnapZoneSync*> slots = Slots();
   for (SnapZoneSync* z : slots) SetShown(Obj(z), true);
-  void (Self::*handlers[])(Ref<Node>) = {&Self::OnMainBeam00Snapped, &Self::OnMainBeam01Snapped,
-                                         &Self::OnMainBeam02Snapped, &Self::OnMainBeam03Snapped};
+  void (Self::* handlers[])(Ref<Node>) = {&Self::OnMainBeam00Snapped, &Self::OnMainBeam01Snapped,
+                                          &Self::OnMainBeam02Snapped, &Self::OnMainBeam03Snapped};
   for (size_t i = 0; i < slots.size(); ++i)
     if (slots[i]) slots[i]->Snapped.Add(this, handlers[i]);
 }
