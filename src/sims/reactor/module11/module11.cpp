@@ -10,8 +10,6 @@ namespace mw {
 using namespace reactor;
 
 namespace {
-Node* Obj(InteractableEventSync* p) { return p ? &p->node() : nullptr; }
-Node* Obj(SnapZoneSync* z) { return z ? &z->node() : nullptr; }
 template <class C>
 C* Entry(const std::vector<Ref<C>>& list, size_t i) {
   return i < list.size() ? list[i].tryGet() : nullptr;
@@ -78,7 +76,7 @@ void M11_S0_Introduction::OnEnter() {
   StepScriptBase::OnEnter();
   InitializeInternalSteps();
   VandryReactor_Module_11& s = *sim;
-  if (Material* dirt = s.dirtMaterial.tryGet()) dirt->SetFloat("_Transtion1", 0.0f);
+  SetDirtFade(s.dirtMaterial);
   PlaceAt(s.SafetyGuidelineMenu.tryGet(), s.MenuPositionOne.tryGet());
   if (PersistentMenuHandler* m = s.PersistentMenu.tryGet()) m->BackToSteps();
 }
@@ -148,16 +146,16 @@ void M11_S1_Installing_Main_Beams::OnInternalStepEnter(InternalStepsHandler&, co
 void M11_S1_Installing_Main_Beams::SpawnMainBeams() {
   Fx(sim->m11().introduction_sfx);
   for (InteractableEventSync* beam : Beams()) {
-    SetShown(Obj(beam), true);
+    SetShown(ObjectOf(beam), true);
     SetGrab(beam, false);
-    ScaleIn(Obj(beam), VandryReactor_Module_11::animation_time);
+    ScaleIn(ObjectOf(beam), VandryReactor_Module_11::animation_time);
   }
 }
 
 void M11_S1_Installing_Main_Beams::SpawnBeamSlots() {
   using Self = M11_S1_Installing_Main_Beams;
   const std::vector<SnapZoneSync*> slots = Slots();
-  for (SnapZoneSync* z : slots) SetShown(Obj(z), true);
+  for (SnapZoneSync* z : slots) SetShown(ObjectOf(z), true);
   void (Self::* handlers[])(Ref<Node>) = {&Self::OnMainBeam00Snapped, &Self::OnMainBeam01Snapped,
                                           &Self::OnMainBeam02Snapped, &Self::OnMainBeam03Snapped};
   for (size_t i = 0; i < slots.size(); ++i)
@@ -166,7 +164,7 @@ void M11_S1_Installing_Main_Beams::SpawnBeamSlots() {
 
 void M11_S1_Installing_Main_Beams::HighlightMainBeams() {
   for (InteractableEventSync* beam : Beams()) {
-    Pulse(HighlighterOn(Obj(beam)));
+    Pulse(HighlighterOn(ObjectOf(beam)));
     ListenForGrabSound(beam);
     SetGrab(beam, true);
   }
@@ -199,14 +197,14 @@ Routine M11_S1_Installing_Main_Beams::BeamSnapped(int beam, Node* snapped) {
   VandryReactor_Module_11& s = *sim;
   InteractableEventSync* own = Beams()[static_cast<size_t>(beam)];
   SnapZoneSync* slot = Slots()[static_cast<size_t>(beam)];
-  if (!snapped) snapped = Obj(own);
+  if (!snapped) snapped = ObjectOf(own);
   Fx(s.m11().object_placed_sfx);
   StopReminder(s);
   Stop(HighlighterOn(snapped));
   SetGrab(SyncOf(snapped), false);
   FirstColliderOff(snapped);
-  FirstColliderOff(Obj(slot));
-  Stop(FirstHighlighterIn(Obj(slot)));
+  FirstColliderOff(ObjectOf(slot));
+  Stop(FirstHighlighterIn(ObjectOf(slot)));
   if (slot) DropListeners(slot->Snapped);
   StopGrabSound(own);
   co_await Wait(1000);
@@ -240,11 +238,11 @@ void M11_S2_Installing_Outer_CSG_Panels::OnInternalStepEnter(InternalStepsHandle
 void M11_S2_Installing_Outer_CSG_Panels::SpawnOuterCSGPanels() {
   const VandryReactor_Module_11& s = *sim;
   for (size_t i = 0; i < 2; ++i) {
-    SetShown(Obj(Entry(s.csg_panels_intractables, i)), true);
+    SetShown(ObjectOf(Entry(s.csg_panels_intractables, i)), true);
     SetGrab(Entry(s.csg_panels_intractables, i), false);
   }
   Fx(s.m11().introduction_sfx);
-  for (size_t i = 0; i < 2; ++i) SpawnAnimation(Obj(Entry(s.csg_panels_intractables, i)));
+  for (size_t i = 0; i < 2; ++i) SpawnAnimation(ObjectOf(Entry(s.csg_panels_intractables, i)));
 }
 
 void M11_S2_Installing_Outer_CSG_Panels::SetCSGPanelsInteractable() {
@@ -257,7 +255,7 @@ void M11_S2_Installing_Outer_CSG_Panels::SetCSGPanelsInteractable() {
 
 void M11_S2_Installing_Outer_CSG_Panels::SpawnOuterCSGPanelSnapzones() {
   using Self = M11_S2_Installing_Outer_CSG_Panels;
-  for (size_t i = 0; i < 2; ++i) SetShown(Obj(Entry(sim->csg_panels_snapzones, i)), true);
+  for (size_t i = 0; i < 2; ++i) SetShown(ObjectOf(Entry(sim->csg_panels_snapzones, i)), true);
   if (SnapZoneSync* z = Entry(sim->csg_panels_snapzones, 0)) z->Snapped.Add(this, &Self::OnCSGPanel01Snapped);
   if (SnapZoneSync* z = Entry(sim->csg_panels_snapzones, 1)) z->Snapped.Add(this, &Self::OnCSGPanel02Snapped);
   HighlightSnapzones();
@@ -268,7 +266,7 @@ void M11_S2_Installing_Outer_CSG_Panels::HighlightSnapzones() {
 }
 
 void M11_S2_Installing_Outer_CSG_Panels::HighlightCSGPanels() {
-  for (size_t i = 0; i < 2; ++i) Pulse(HighlighterOn(Obj(Entry(sim->csg_panels_intractables, i))));
+  for (size_t i = 0; i < 2; ++i) Pulse(HighlighterOn(ObjectOf(Entry(sim->csg_panels_intractables, i))));
   Fx(sim->m11().blinking_sfx);
 }
 
@@ -295,13 +293,13 @@ Routine M11_S2_Installing_Outer_CSG_Panels::PanelSnapped(size_t panel, Node* sna
   VandryReactor_Module_11& s = *sim;
   InteractableEventSync* own = Entry(s.csg_panels_intractables, panel);
   SnapZoneSync* place = Entry(s.csg_panels_snapzones, panel);
-  if (!snapped) snapped = Obj(own);
+  if (!snapped) snapped = ObjectOf(own);
   Fx(s.m11().object_placed_sfx);
   Stop(HighlighterOn(snapped));
   SetGrab(SyncOf(snapped), false);
   OwnColliderOff(snapped);
-  FirstColliderOff(Obj(place));
-  Stop(FirstHighlighterIn(Obj(place)));
+  FirstColliderOff(ObjectOf(place));
+  Stop(FirstHighlighterIn(ObjectOf(place)));
   if (place) DropListeners(place->Snapped);
   StopGrabSound(own);
   co_await Wait(1000);
@@ -343,17 +341,17 @@ void M11_S3_Installing_Inner_CSG_Panels::OnInternalStepEnter(InternalStepsHandle
 void M11_S3_Installing_Inner_CSG_Panels::SpawnInnerCSGPanels() {
   const VandryReactor_Module_11& s = *sim;
   for (size_t i = 0; i < 2; ++i) {
-    SetShown(Obj(Entry(s.inner_csg_panels, i)), true);
+    SetShown(ObjectOf(Entry(s.inner_csg_panels, i)), true);
     SetGrab(Entry(s.inner_csg_panels, i), false);
   }
-  for (size_t i = 0; i < 2; ++i) SpawnAnimation(Obj(Entry(s.inner_csg_panels, i)));
+  for (size_t i = 0; i < 2; ++i) SpawnAnimation(ObjectOf(Entry(s.inner_csg_panels, i)));
   Fx(s.m11().introduction_sfx);
 }
 
 void M11_S3_Installing_Inner_CSG_Panels::SpawnInnerCSGPanelSnapzones() {
   using Self = M11_S3_Installing_Inner_CSG_Panels;
   const VandryReactor_Module_11& s = *sim;
-  for (size_t i = 0; i < 2; ++i) SetShown(Obj(Entry(s.inner_csg_panel_snapzones, i)), true);
+  for (size_t i = 0; i < 2; ++i) SetShown(ObjectOf(Entry(s.inner_csg_panel_snapzones, i)), true);
   for (size_t i = 0; i < 2; ++i) Pulse(Entry(s.inner_csg_panel_snapzone_highlighters, i));
   Fx(s.m11().blinking_sfx);
   if (SnapZoneSync* z = Entry(s.inner_csg_panel_snapzones, 0)) z->Snapped.Add(this, &Self::OnPanel0Snapped);
@@ -363,7 +361,7 @@ void M11_S3_Installing_Inner_CSG_Panels::SpawnInnerCSGPanelSnapzones() {
 void M11_S3_Installing_Inner_CSG_Panels::HighlightInnerCSGPanels() {
   for (size_t i = 0; i < 2; ++i) {
     InteractableEventSync* panel = Entry(sim->inner_csg_panels, i);
-    Pulse(HighlighterOn(Obj(panel)));
+    Pulse(HighlighterOn(ObjectOf(panel)));
     ListenForGrabSound(panel);
     SetGrab(panel, true);
   }
@@ -394,7 +392,7 @@ Routine M11_S3_Installing_Inner_CSG_Panels::PanelSnapped(size_t panel, Node* sna
   VandryReactor_Module_11& s = *sim;
   InteractableEventSync* own = Entry(s.inner_csg_panels, panel);
   SnapZoneSync* place = Entry(s.inner_csg_panel_snapzones, panel);
-  if (!snapped) snapped = Obj(own);
+  if (!snapped) snapped = ObjectOf(own);
   if (place) place->Snapped.Remove(this, panel == 0 ? &Self::OnPanel0Snapped : &Self::OnPanel1Snapped);
   StopGrabSound(own);
   SetGrab(SyncOf(snapped), false);
@@ -403,20 +401,15 @@ Routine M11_S3_Installing_Inner_CSG_Panels::PanelSnapped(size_t panel, Node* sna
   (panel == 0 ? panel_0_snapped : panel_1_snapped) = true;
   Stop(HighlighterOn(snapped));
   OwnColliderOff(snapped);
-  FirstColliderOff(Obj(place));
-  if (ObjectHighlighter* ghost = FirstHighlighterIn(Obj(place))) {
-    Stop(ghost);
-    ghost->node().SetActive(false);
-  }
+  FirstColliderOff(ObjectOf(place));
+  StopAndHide(FirstHighlighterIn(ObjectOf(place)));
   if (panel_0_snapped && panel_1_snapped) Complete();
 }
 
 Routine M11_S3_Installing_Inner_CSG_Panels::AutoPlacePanels() {
   VandryReactor_Module_11& s = *sim;
   Fx(s.m11().introduction_sfx);
-  std::vector<Node*> panels;
-  for (const Ref<Node>& r : s.autoplaced_inner_csg_panels)
-    if (Node* n = r.tryGet()) panels.push_back(n);
+  const std::vector<Node*> panels = Objects(s.autoplaced_inner_csg_panels);
   for (Node* p : panels) {
     p->SetActive(true);
     Pulse(HighlighterOn(p));
@@ -442,7 +435,7 @@ void M11_S4_Installing_Gaskets::SpawnAnimation(Node* object) {
   const Vec3 s = object->localScale();
   object->SetLocalPosition(p + Vec3(0, 0.5f, 0));
   object->SetLocalScale(Vec3(0));
-  Tweens& tw = object->world().Get<Tweens>();
+  Tweens& tw = TweensOf(*object);
   tw.Scale(*object, s, 3.5).BindTo(*object).OnDone([object, p, &tw] {
     tw.Move(*object, p, 3.5, Coords::Local).BindTo(*object);
   });
@@ -459,7 +452,7 @@ void M11_S4_Installing_Gaskets::OnInternalStepEnter(InternalStepsHandler&, const
 
 void M11_S4_Installing_Gaskets::SpawnCleaningCloth() {
   InteractableEventSync* cloth = sim->cleaningCloth.tryGet();
-  Node* n = Obj(cloth);
+  Node* n = ObjectOf(cloth);
   SetShown(n, true);
   Fx(sim->m11().introduction_sfx);
   if (n) clothScale_ = n->localScale();
@@ -479,7 +472,7 @@ Routine M11_S4_Installing_Gaskets::Run(int step) {
     co_await Wait(500);
     Show(s.dirtHandler);
     Show(s.progressCircle);
-    Pulse(HighlighterOn(Obj(cloth)));
+    Pulse(HighlighterOn(ObjectOf(cloth)));
     SetGrab(cloth, true);
     if (cloth) {
       ListenForGrabSound(cloth);
@@ -520,7 +513,7 @@ Routine M11_S4_Installing_Gaskets::ClothGrabbed() {
   if (cloth) {
     DropListeners(cloth->Grabbed);
     Node& n = cloth->node();
-    n.world().Get<Tweens>().StopAll(n);
+    TweensOf(n).StopAll(n);
     n.SetLocalScale(clothScale_);
   }
   co_await Wait(500);
@@ -540,12 +533,9 @@ void M11_S4_Installing_Gaskets::OnCLeaningDone() {
   StopListeningForWipe(*this, s.dirtHandler.tryGet(), &M11_S4_Installing_Gaskets::OnCLeaningDone);
   ReleaseFromHand(cloth);
   Hide(s.dirtHandler);
-  SetShown(Obj(cloth), false);
+  SetShown(ObjectOf(cloth), false);
   Hide(s.progressCircle);
-  for (const Ref<ObjectHighlighter>& h : s.dirt_highlighters) {
-    Stop(h.tryGet());
-    Hide(h);
-  }
+  for (const Ref<ObjectHighlighter>& h : s.dirt_highlighters) StopAndHide(h.tryGet());
   Complete();
 }
 
@@ -594,10 +584,10 @@ Routine M11_S5_Final_Cleanup::Run(int step) {
   if (step == final_cleanup_grab_cloth) {
     co_await Say(s, m11.Standard_CSG_VO23);
     Show(s.s5_cleaning_parent);
-    SetShown(Obj(cloth), true);
+    SetShown(ObjectOf(cloth), true);
     SetGrab(cloth, false);
     Fx(m11.introduction_sfx);
-    ScaleIn(Obj(cloth), 2.5);
+    ScaleIn(ObjectOf(cloth), 2.5);
     co_await Say(s, m11.Standard_CSG_VO24);
     Show(s.progressCircle2);
     SetGrab(cloth, true);
@@ -607,7 +597,7 @@ Routine M11_S5_Final_Cleanup::Run(int step) {
       ListenForGrabSound(cloth);
       cloth->Grabbed.Add(this, &M11_S5_Final_Cleanup::OnClothGrabbed);
     }
-    Pulse(HighlighterOn(Obj(cloth)));
+    Pulse(HighlighterOn(ObjectOf(cloth)));
   } else if (step == final_cleanup_clean) {
     ListenForWipe(*this, s.s5_cleaning_parent.tryGet(), &M11_S5_Final_Cleanup::onCleaningDone);
   } else if (step == outro) {
@@ -634,10 +624,7 @@ void M11_S5_Final_Cleanup::onCleaningDone() {
   VandryReactor_Module_11& s = *sim;
   StopListeningForWipe(*this, s.s5_cleaning_parent.tryGet(), &M11_S5_Final_Cleanup::onCleaningDone);
   if (InteractableEventSync* cloth = s.cloth_s5.tryGet()) DropListeners(cloth->Grabbed);
-  for (const Ref<ObjectHighlighter>& h : s.dirt_highlighters2) {
-    Stop(h.tryGet());
-    Hide(h);
-  }
+  for (const Ref<ObjectHighlighter>& h : s.dirt_highlighters2) StopAndHide(h.tryGet());
   Complete();
 }
 

@@ -51,17 +51,6 @@ class Module11_Sound : public Asset {
   MW_CLIP(Teleport_VO)
 };
 
-#ifndef MW_REF
-#define MW_REF(Type, name) \
-  Ref<Type> name;          \
-  MW_FIELD(name)
-#endif
-#ifndef MW_REFS
-#define MW_REFS(Type, name)    \
-  std::vector<Ref<Type>> name; \
-  MW_FIELD(name)
-#endif
-
 class VandryReactor_Module_11 : public ReactorModuleSim {
   MW_TYPE(VandryReactor_Module_11, ReactorModuleSim)
  public:
