@@ -140,6 +140,17 @@ TEST_F(DrawTest, CullingLeavesOutWhatTheCameraCannotSee) {
   camera->layers = ~(1 << 5);  // a camera that leaves out layer 5
   Shot();
   EXPECT_EQ(stats().drawCalls, seen.drawCalls - 1);
+  // A glow-only surface is drawn only while it glows.
+  box->SetLayer(0);
+  camera->layers = ~0;
+  m->SetShader("transparent");
+  m->SetFloat("_Opacity", 0);
+  m->SetFloat("_GlowOpacity", 1);
+  Shot();
+  EXPECT_EQ(stats().drawCalls, seen.drawCalls - 1);
+  m->SetColor("_EmissionColor", {0, 1, 0.5f, 1});
+  Shot();
+  EXPECT_EQ(stats().drawCalls, seen.drawCalls);
 }
 
 TEST_F(DrawTest, RepeatedObjectsAreInstancedAndStaticOnesMergedPerMaterial) {

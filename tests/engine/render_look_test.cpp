@@ -41,6 +41,20 @@ TEST(Look, NamedPropertiesMeanWhatTheScriptsExpect) {
          m.SetFloat("_Opacity", 1);
        },
        [](const SurfaceLook& s) { return !s.transparent; }},
+      {"a glow-only surface is not seen without its glow",
+       [](Material& m) {
+         m.SetFloat("_Opacity", 0);
+         m.SetFloat("_GlowOpacity", 2);
+       },
+       [](const SurfaceLook& s) { return s.transparent && s.baseColor.a == 0; }},
+      {"a glow-only surface shows as it glows",
+       [](Material& m) {
+         m.SetFloat("_Opacity", 0);
+         m.SetFloat("_GlowOpacity", 2);
+         m.SetColor("_EmissionColor", {0, 1, 0.5f, 1});
+         m.SetFloat("_EmissionIntensity", 0.3f);
+       },
+       [](const SurfaceLook& s) { return s.transparent && std::abs(s.baseColor.a - 0.6f) < 1e-5f; }},
       {"a faded colour's alpha counts too", [](Material& m) { m.SetColor("_Color", {1, 0, 0, 0.5f}); },
        [](const SurfaceLook& s) { return s.transparent && s.baseColor.a == 0.5f; }},
       {"the first dirt name: 0 is all dirt", [](Material& m) { m.SetFloat("_Transtion1", 0); },

@@ -68,7 +68,14 @@ SurfaceLook LookOf(const Material& m) {
     if (m.HasColor("_DirtColor")) s.dirtColor = Linear(m.GetColor("_DirtColor"));
     s.dirtMap = Bound(m, "_DirtTex");
   }
-  s.transparent = s.dirtOnly || m.shader() == "transparent" || alpha < 0.999f;
+  // A glow-only surface (a ghost that shows only while it is highlighted): its glow gives it
+  // the opacity it has.
+  const bool glowOnly = m.HasFloat("_GlowOpacity");
+  if (glowOnly) {
+    const float glow = std::max({s.emission.r, s.emission.g, s.emission.b});
+    s.baseColor.a = std::clamp(alpha + glow * std::max(0.0f, m.GetFloat("_GlowOpacity")), 0.0f, 1.0f);
+  }
+  s.transparent = s.dirtOnly || glowOnly || m.shader() == "transparent" || alpha < 0.999f;
   return s;
 }
 

@@ -245,6 +245,7 @@ void CollectGroups(const Scene& scene, StaticBatches& batches, Resources& res, c
       const bool see = Transparent(m);
       if (see) {
         if (shadowPass || !transparent) continue;
+        if (LookOf(*m).baseColor.a <= 0) continue;  // nothing to see (a ghost that is not glowing)
         DrawGroup g;
         g.mesh = mesh;
         g.material = m;

@@ -60,6 +60,8 @@ std::vector<Node*> Objects(const std::vector<Ref<Node>>& list);
 std::vector<Node*> ChildrenOf(Node* n);
 Tweens& TweensOf(Node& n);
 
+// The object a component is on (none for no component).
+inline Node* ObjectOf(Component* c) { return c ? &c->node() : nullptr; }
 template <class C>
 Node* ObjectOf(const Ref<C>& c) {
   if constexpr (std::is_same_v<C, Node>)
