@@ -69,8 +69,6 @@ Node* ObjectOf(const Ref<C>& c) {
   else
     return c.tryGet() ? &c.tryGet()->node() : nullptr;
 }
-// The object a component sits on; none for no component.
-inline Node* ObjectOf(Component* c) { return c ? &c->node() : nullptr; }
 inline void SetShown(Node* n, bool on) {
   if (n) n->SetActive(on);
 }
