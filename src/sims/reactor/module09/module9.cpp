@@ -88,14 +88,10 @@ void M9_Start::OnEnter() {
 void M9_Start::OnInternalStepEnter(InternalStepsHandler&, const EnterStepArgs& a) {
   if (a.EnteredStepIndex != InternalStepOne) return;
   VandryReactor_Module_9& s = *sim;
-  StartSetup setup{s.SafetyGuidelineMenu.tryGet(),
-                   s.MenuPositionLobbySpawnTansform.tryGet(),
-                   s.OnTopOfTolmTrayTrainer.tryGet(),
-                   s.TrainerLobbySpawnTansform.tryGet(),
-                   &s.LobbySpawnPosForTrainee,
-                   s.StartButtonForTrainer.tryGet(),
-                   s.PersistentMenu.tryGet(),
-                   0};
+  StartSetup setup{s.SafetyGuidelineMenu.tryGet(),    s.MenuPositionLobbySpawnTansform.tryGet(),
+                   s.OnTopOfTolmTrayTrainer.tryGet(), s.TrainerLobbySpawnTansform.tryGet(),
+                   &s.LobbySpawnPosForTrainee,        s.StartButtonForTrainer.tryGet(),
+                   s.PersistentMenu.tryGet(),         0};
   setup.lockWhilePlaced = true;
   reactor::StartStep(*this, s, setup);
 }
@@ -117,7 +113,7 @@ void M9_S0_Introduction::OnEnter() { Enter(); }
 Routine M9_S0_Introduction::Enter() {
   StepScriptBase::OnEnter();
   VandryReactor_Module_9& s = *sim;
-  if (InSession()) co_await Say(s, s.m9().Teleport_VO);
+  if (reactor::InSession()) co_await Say(s, s.m9().Teleport_VO);
   MultiplayerTeleporter(s, s.OnTopOfTolmTrayTrainer.tryGet(), s.InsideReactorLocForTrainee);
   PlaceAt(s.SafetyGuidelineMenu.tryGet(), s.MenuPositionOne.tryGet());
   if (PersistentMenuHandler* m = s.PersistentMenu.tryGet()) m->BackToSteps();
@@ -155,8 +151,8 @@ Module9Step::Parts M9_S1_Installation_Main_and_SecondaryBeams::Beams(bool main) 
                s.MainBeamLeftSnapzoneHighlighter.tryGet(), Lit::OnFirstChild),
             Of(s.MainBeamRightMod9.tryGet(), s.MainBeamRightMod9Snapzone.tryGet(),
                s.MainBeamRightSnapzoneHighlighter.tryGet(), Lit::OnFirstChild)};
-  return {Of(s.SecondaryBeamLeft.tryGet(), s.SecondaryBeamLeftSnapzone.tryGet(), s.SecondaryBeamLeftHighlighter.tryGet(),
-             Lit::OnFirstChild),
+  return {Of(s.SecondaryBeamLeft.tryGet(), s.SecondaryBeamLeftSnapzone.tryGet(),
+             s.SecondaryBeamLeftHighlighter.tryGet(), Lit::OnFirstChild),
           Of(s.SecondaryBeamRight.tryGet(), s.SecondaryBeamRightSnapzone.tryGet(),
              s.SecondaryBeamRightHighlighter.tryGet(), Lit::OnFirstChild)};
 }
@@ -476,8 +472,8 @@ Routine M9_S2_Installation_ThermalSleeve_and_TPiece::QuenchlineSnapped(Node* sna
   if (line) line->Grabbed.Remove(this, &M9_S2_Installation_ThermalSleeve_and_TPiece::OnQuenchLineGrabbed);
   s.CheckColliderOFF(snapped);
   s.CheckColliderOFF(Obj(zone));
-  // The zone takes nothing more: every listener of its snap goes.
-  if (zone) zone->Snapped.Clear();
+  // The zone starts nothing more: every listener the step has on its snap goes.
+  if (zone) zone->Snapped.RemoveAll(this);
   StopReminder(s);
   Effect(s, s.shared().PlaceMent_SE);
   co_await Wait(1000);
@@ -489,7 +485,9 @@ Routine M9_S2_Installation_ThermalSleeve_and_TPiece::QuenchlineSnapped(Node* sna
   Complete();
 }
 
-void M9_S2_Installation_ThermalSleeve_and_TPiece::OnTpieceSnapped(Ref<Node> snapped) { TpieceSnapped(snapped.tryGet()); }
+void M9_S2_Installation_ThermalSleeve_and_TPiece::OnTpieceSnapped(Ref<Node> snapped) {
+  TpieceSnapped(snapped.tryGet());
+}
 
 Routine M9_S2_Installation_ThermalSleeve_and_TPiece::TpieceSnapped(Node* snapped) {
   VandryReactor_Module_9& s = *sim;
@@ -695,10 +693,8 @@ Routine M9_S4_Securing_QuenchPanels::Run(int step) {
     Show(s.TpieceSKSnapzoneOne);
     Show(s.TpieceSKSnapzoneTwo);
     // These two keys pop only where a hand takes them: the interactable's own grab.
-    if (Interactable* i = one ? one->interactable.tryGet() : nullptr)
-      i->Grabbed.Add(this, &Self::OnSKTpieceOneGrabbed);
-    if (Interactable* i = two ? two->interactable.tryGet() : nullptr)
-      i->Grabbed.Add(this, &Self::OnSKTpieceTwoGrabbed);
+    if (Interactable* i = one ? one->interactable.tryGet() : nullptr) i->Grabbed.Add(this, &Self::OnSKTpieceOneGrabbed);
+    if (Interactable* i = two ? two->interactable.tryGet() : nullptr) i->Grabbed.Add(this, &Self::OnSKTpieceTwoGrabbed);
     if (SnapZoneSync* z = s.TpieceSKSnapzoneOne.tryGet()) z->Snapped.Add(this, &Self::OnSKOneSnapped);
     if (SnapZoneSync* z = s.TpieceSKSnapzoneTwo.tryGet()) z->Snapped.Add(this, &Self::OnSKTwoSnapped);
     Pulse(FirstHighlighter(Obj(s.TpieceSKSnapzoneOne.tryGet())));
@@ -751,7 +747,8 @@ void M9_S4_Securing_QuenchPanels::OnSKRightSnapped(Ref<Node> snapped) {
 void M9_S4_Securing_QuenchPanels::OnSKOneSnapped(Ref<Node> snapped) {
   using Self = M9_S4_Securing_QuenchPanels;
   InteractableEventSync* key = sim->SKTpieceOne.tryGet();
-  if (Interactable* i = key ? key->interactable.tryGet() : nullptr) i->Grabbed.Remove(this, &Self::OnSKTpieceOneGrabbed);
+  if (Interactable* i = key ? key->interactable.tryGet() : nullptr)
+    i->Grabbed.Remove(this, &Self::OnSKTpieceOneGrabbed);
   SnapZoneSync* zone = sim->TpieceSKSnapzoneOne.tryGet();
   if (zone) zone->Snapped.Remove(this, &Self::OnSKOneSnapped);
   TpieceKeySnapped(zone, snapped.tryGet(), SKLeftSnappedTpiece, SKRightSnappedTpiece);
@@ -759,7 +756,8 @@ void M9_S4_Securing_QuenchPanels::OnSKOneSnapped(Ref<Node> snapped) {
 void M9_S4_Securing_QuenchPanels::OnSKTwoSnapped(Ref<Node> snapped) {
   using Self = M9_S4_Securing_QuenchPanels;
   InteractableEventSync* key = sim->SKTpieceTwo.tryGet();
-  if (Interactable* i = key ? key->interactable.tryGet() : nullptr) i->Grabbed.Remove(this, &Self::OnSKTpieceTwoGrabbed);
+  if (Interactable* i = key ? key->interactable.tryGet() : nullptr)
+    i->Grabbed.Remove(this, &Self::OnSKTpieceTwoGrabbed);
   SnapZoneSync* zone = sim->TpieceSKSnapzoneTwo.tryGet();
   if (zone) zone->Snapped.Remove(this, &Self::OnSKTwoSnapped);
   TpieceKeySnapped(zone, snapped.tryGet(), SKRightSnappedTpiece, SKLeftSnappedTpiece);
@@ -964,14 +962,14 @@ Routine M9_S5_Installing_QuenchManway::Run(int step) {
       struct Lines {
         Ref<AudioClip> announce, reminder;
       };
-      const Lines lines = step == QuenchManwayPreAssembly ? Lines{m9.Standard_Quench_Tray_VO32new, m9.Standard_Quench_Tray_VO33}
-                          : step == SKInstallationBtwTheBody ? Lines{m9.Standard_Quench_Tray_VO35, m9.Standard_Quench_Tray_VO36}
-                          : step == SKInstallationBtwQuenchPanelAndBodyPanel
-                              ? Lines{m9.Standard_Quench_Tray_VO37, m9.Standard_Quench_Tray_VO38}
-                          : step == SwirlInstallation ? Lines{m9.Standard_Quench_Tray_VO39, m9.Standard_Quench_Tray_VO40}
-                          : step == LockingBarInstalattion
-                              ? Lines{m9.Standard_Quench_Tray_VO41, m9.Standard_Quench_Tray_VO42}
-                              : Lines{m9.Standard_Quench_Tray_VO43, m9.Standard_Quench_Tray_VO44};
+      const Lines lines =
+          step == QuenchManwayPreAssembly    ? Lines{m9.Standard_Quench_Tray_VO32new, m9.Standard_Quench_Tray_VO33}
+          : step == SKInstallationBtwTheBody ? Lines{m9.Standard_Quench_Tray_VO35, m9.Standard_Quench_Tray_VO36}
+          : step == SKInstallationBtwQuenchPanelAndBodyPanel
+              ? Lines{m9.Standard_Quench_Tray_VO37, m9.Standard_Quench_Tray_VO38}
+          : step == SwirlInstallation      ? Lines{m9.Standard_Quench_Tray_VO39, m9.Standard_Quench_Tray_VO40}
+          : step == LockingBarInstalattion ? Lines{m9.Standard_Quench_Tray_VO41, m9.Standard_Quench_Tray_VO42}
+                                           : Lines{m9.Standard_Quench_Tray_VO43, m9.Standard_Quench_Tray_VO44};
       const std::vector<Member> members = PassOf(step);
       co_await Wait(1000);
       if (step == SKForLockingBar) co_await Wait(1000);
@@ -994,8 +992,8 @@ void M9_S5_Installing_QuenchManway::Snapped(int step, size_t member, Node* snapp
   const Member& m = members[member];
   Unlisten(*this, {m.part.part, m.part.zone}, {m.grabbed, m.snapped});
   // The keys are found as they snapped: their glow and their grab are on the snapped object.
-  const bool onSnapped = step == SKInstallationBtwTheBody || step == SKInstallationBtwQuenchPanelAndBodyPanel ||
-                         step == SKForLockingBar;
+  const bool onSnapped =
+      step == SKInstallationBtwTheBody || step == SKInstallationBtwQuenchPanelAndBodyPanel || step == SKForLockingBar;
   Part p = m.part;
   if (step == LowerQuenchmanwayCombined) {
     Stop(sim->QuenchManwayObjCombinedHighlighter1.tryGet());

@@ -79,9 +79,9 @@ class Module9_Sound : public Asset {
 };
 
 // One part the trainees place: its mirror, its zone and its zone's ghost.
-#define MW_M9_PART(Part, Zone, Ghost)      \
-  MW_REF(InteractableEventSync, Part)      \
-  MW_REF(SnapZoneSync, Zone)               \
+#define MW_M9_PART(Part, Zone, Ghost) \
+  MW_REF(InteractableEventSync, Part) \
+  MW_REF(SnapZoneSync, Zone)          \
   MW_REF(ObjectHighlighter, Ghost)
 
 class VandryReactor_Module_9 : public ReactorModuleSim {
