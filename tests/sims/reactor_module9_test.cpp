@@ -53,6 +53,16 @@ struct Module9Bench : ScriptedHands {
   }
 };
 
+// Lines whose step waits a fixed time or repeats them at a fixed rate must fit in it.
+TEST(ReactorModule9, LinesFitTheWaitsTheStepsGiveThem) {
+  Module9Bench b(1);
+  const Module9_Sound& m9 = b.sim().m9();
+  EXPECT_LT(m9.Standard_Quench_Tray_VO15_1->length(), 5.0) << "it runs on while the gasket appears";
+  EXPECT_LT(m9.Standard_Quench_Tray_VO15->length(), 10.0) << "it repeats every 10 s";
+  EXPECT_LT(m9.Standard_Quench_Tray_VO29_3->length(), 20.0) << "it repeats every 20 s";
+  EXPECT_LT(b.sim().shared().DoRestVO->length(), 3.0);
+}
+
 TEST(ReactorModule9, SoloStartLandsOnTheTolmTrayAndTheIntroductionRunsByItself) {
   Module9Bench b;
   EXPECT_EQ(b.step(), 1) << "the solo start ends at once";
