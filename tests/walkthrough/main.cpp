@@ -227,13 +227,13 @@ class Run : public walkthrough::Body {
     return Screen(e_ScreenNames::simList, why);
   }
 
-  // Finds the sim's entry in the list, scrolling to it, and presses it. False with the reason.
-  bool Choose(int index, std::string& why) {
+  // The sim's entry in the list, scrolled into view; null with the reason.
+  Node* Entry(int index, std::string& why) {
     Node& rows = Find("MainMenu/SimListPanel/List/Rows");
     const size_t row = static_cast<size_t>(index / 2), col = static_cast<size_t>(index % 2);
     if (row >= rows.children().size() || col >= rows.children()[row]->children().size()) {
       why = "the sim list has no entry " + std::to_string(index);
-      return false;
+      return nullptr;
     }
     Node& entry = *rows.children()[row]->children()[col];
     // Scroll with the thumb-stick, pointing at the list, until the entry is in view.
@@ -246,6 +246,14 @@ class Run : public walkthrough::Body {
     script_->state.hand(Hand::Right).stick = {0, 0};
     Step(10);
     recorder_->Shot("sim-list");
+    return &entry;
+  }
+
+  // Finds the sim's entry in the list, scrolling to it, and presses it. False with the reason.
+  bool Choose(int index, std::string& why) {
+    Node* found = Entry(index, why);
+    if (!found) return false;
+    Node& entry = *found;
     const Node* note = entry.Find("Unavailable");
     if (note && note->activeSelf()) {
       why = o_.sim + " is not in this version: its entry is marked \"Not available in this version\"";
@@ -358,8 +366,9 @@ class Run : public walkthrough::Body {
   bool StartSession(int index, std::string& why) {
     Press("MainMenu/BottomBar/Multi");
     if (!Screen(e_ScreenNames::simList, why)) return false;
-    Node& rows = Find("MainMenu/SimListPanel/List/Rows");
-    Press(*rows.children()[static_cast<size_t>(index / 2)]->children()[static_cast<size_t>(index % 2)]);
+    Node* entry = Entry(index, why);
+    if (!entry) return false;
+    Press(*entry);
     if (!Screen(e_ScreenNames::startSession, why)) return false;
     Press("MainMenu/StartSessionPanel/Start");
     if (!WaitForLoad([&] { return menu_->activeSim.valid(); }, 20000))
