@@ -90,6 +90,13 @@ void Stop(ObjectHighlighter* h) {
   if (h) h->StopPulse();
 }
 ObjectHighlighter* HighlighterOn(Node* n) { return n ? n->GetComponent<ObjectHighlighter>() : nullptr; }
+ObjectHighlighter* FirstHighlighter(Node* n) {
+  return n ? n->GetComponentInChildren<ObjectHighlighter>(true) : nullptr;
+}
+Node* FirstInteractable(Node* n) {
+  Interactable* i = n ? n->GetComponentInChildren<Interactable>(true) : nullptr;
+  return i ? &i->node() : nullptr;
+}
 
 void SetGrabOn(Node* object, bool on) {
   if (Interactable* i = object ? object->GetComponent<Interactable>() : nullptr) i->SetGrabbable(on);

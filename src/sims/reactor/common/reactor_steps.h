@@ -46,6 +46,9 @@ void StopReminder(ReactorModuleSim& sim);
 void Pulse(ObjectHighlighter* h);
 void Stop(ObjectHighlighter* h);
 ObjectHighlighter* HighlighterOn(Node* n);
+// The first highlighter, or interactable, on the object or below it (hidden ones included).
+ObjectHighlighter* FirstHighlighter(Node* n);
+Node* FirstInteractable(Node* n);
 // Shown and pulsing; stopped and hidden.
 void ShowAndPulse(ObjectHighlighter* h);
 void ShowAndPulse(const std::vector<Ref<ObjectHighlighter>>& list);

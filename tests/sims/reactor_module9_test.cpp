@@ -1,0 +1,151 @@
+// Reactor module 9 on its own, solo, as the menu makes it in the reactor: the start, a pair of
+// beams that glow by their looks, the count of the outer quench panels, the quench box put
+// together and lowered, and the clean-up that ends the module.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "core/audio_manager.h"
+#include "core/step_manager.h"
+#include "engine/content/scene_loader.h"
+#include "engine/physics/collider.h"
+#include "engine/scene/node.h"
+#include "engine/scripted_hands.h"
+#include "engine/toolkit/interactable.h"
+#include "engine/toolkit/snap_zone.h"
+#include "interaction/surface_cleaner.h"
+#include "sims/reactor/module09/module9.h"
+#include "walkthrough/trainee.h"
+
+namespace mw::test {
+namespace {
+
+struct Module9Bench : ScriptedHands {
+  // The module from the step `from` on (0: from its start).
+  explicit Module9Bench(int from = 0) {
+    const SceneLoader loader(MW_SOURCE_DIR "/content");
+    auto load = loader.Load(w, "reactor");
+    for (auto& e : load->errors()) ADD_FAILURE() << e;
+    EXPECT_TRUE(loader.MakeTemplate(w, "templates/reactor_module09.yaml", "ReactorModule9").valid());
+    manager().initialStepindex = from;
+    Frames(2);
+  }
+  ~Module9Bench() { EXPECT_EQ(w.log().scriptFailures(), 0); }
+  Node& At(std::string_view path) {
+    Node* n = walkthrough::Find(w, "ReactorModule9/" + std::string(path));
+    if (!n) throw std::runtime_error("no object " + std::string(path));
+    return *n;
+  }
+  VandryReactor_Module_9& sim() { return *At("Sim").GetComponent<VandryReactor_Module_9>(); }
+  StepManager& manager() { return *At("Sim").GetComponent<StepManager>(); }
+  int step() { return manager().current() ? manager().current()->stepindex : -1; }
+  int internal() { return manager().current() ? manager().current()->internalStepHandler()->currentStep() : -1; }
+  SnapZone& Zone(const std::string& part) { return *At(part + "/Zone").GetComponent<SnapZone>(); }
+  Interactable& Part(const std::string& part) { return *At(part + "/Part").GetComponent<Interactable>(); }
+  bool reminding() { return sim().audioManager->reminderPlaying; }
+  bool Offered(const std::string& part) {
+    return Until([&] { return Zone(part).node().activeSelf() && Part(part).isGrabbable; });
+  }
+  template <class Pred>
+  bool Until(Pred done, double seconds = 180) {
+    for (int i = 0; i < static_cast<int>(seconds * 10) && !done(); ++i) Seconds(0.1);
+    return done();
+  }
+};
+
+// Lines whose step waits a fixed time or repeats them at a fixed rate must fit in it.
+TEST(ReactorModule9, LinesFitTheWaitsTheStepsGiveThem) {
+  Module9Bench b(1);
+  const Module9_Sound& m9 = b.sim().m9();
+  EXPECT_LT(m9.Standard_Quench_Tray_VO15_1->length(), 5.0) << "it runs on while the gasket appears";
+  EXPECT_LT(m9.Standard_Quench_Tray_VO15->length(), 10.0) << "it repeats every 10 s";
+  EXPECT_LT(m9.Standard_Quench_Tray_VO29_3->length(), 20.0) << "it repeats every 20 s";
+  EXPECT_LT(b.sim().shared().DoRestVO->length(), 3.0);
+}
+
+TEST(ReactorModule9, SoloStartLandsOnTheTolmTrayAndTheIntroductionRunsByItself) {
+  Module9Bench b;
+  EXPECT_EQ(b.step(), 1) << "the solo start ends at once";
+  EXPECT_FALSE(b.At("StartBoard/StartButton").activeSelf());
+  const Vec3 rig = b.sim().teleporter->rigNode()->position();
+  const Vec3 spot = b.At("Spots/TrainerTray").position();
+  EXPECT_LT(std::hypot(rig.x - spot.x, rig.z - spot.z), 0.05f);
+  ASSERT_TRUE(b.Until([&] { return b.step() == 2; }));
+}
+
+TEST(ReactorModule9, MainBeamsGlowByTheirLooksAndSnappedInOneFrameCompleteOnce) {
+  Module9Bench b(2);
+  ASSERT_TRUE(b.Offered("Beams/MainLeft") && b.Offered("Beams/MainRight"));
+  ObjectHighlighter* glow = b.At("Beams/MainLeft/Part/Look").GetComponent<ObjectHighlighter>();
+  ASSERT_NE(glow, nullptr);
+  EXPECT_TRUE(glow->pulsing());
+  EXPECT_TRUE(b.reminding());
+  b.Zone("Beams/MainRight").Snap();
+  b.Zone("Beams/MainLeft").Snap();
+  EXPECT_FALSE(b.reminding()) << "the first snap stops the reminder";
+  EXPECT_FALSE(glow->pulsing()) << "the snap stops the look's glow";
+  EXPECT_FALSE(b.At("Beams/MainLeft/Zone/Ghost").activeSelf());
+  b.Seconds(0.9);
+  EXPECT_EQ(b.internal(), 0);
+  b.Seconds(0.2);
+  EXPECT_EQ(b.internal(), 1) << "one completion: the secondary beams, not the step after";
+}
+
+TEST(ReactorModule9, OneOuterPanelKeepsTheRoundOpenTheSecondClosesIt) {
+  Module9Bench b(4);
+  ASSERT_TRUE(b.Offered("Panels/OuterLeft") && b.Offered("Panels/OuterRight"));
+  b.Zone("Panels/OuterLeft").Snap();
+  b.Seconds(3);
+  EXPECT_EQ(b.internal(), 0);
+  EXPECT_TRUE(b.Part("Panels/OuterRight").isGrabbable) << "the other panel is still to be placed";
+  b.Zone("Panels/OuterRight").Snap();
+  b.Seconds(1.1);
+  EXPECT_EQ(b.internal(), 1);
+  ASSERT_TRUE(b.Until([&] { return b.step() == 5; }));
+  for (const char* p : {"Panels/MiddleLeft", "Panels/MiddleRight", "Panels/ManwayPanel"})
+    EXPECT_NEAR(b.At(p).position().y, 17.247f, 1e-3) << p;
+}
+
+TEST(ReactorModule9, TheBoxIsPutTogetherThenLoweredWithItsColliderOffWhileTheLinePlays) {
+  Module9Bench b(6);
+  ASSERT_TRUE(b.Offered("Manway/HalfLeft") && b.Offered("Manway/HalfRight"));
+  b.Zone("Manway/HalfLeft").Snap();
+  b.Zone("Manway/HalfRight").Snap();
+  b.Seconds(1.1);
+  EXPECT_EQ(b.internal(), 2);
+  EXPECT_FALSE(b.At("Manway/HalfLeft/Part").activeSelf());
+  EXPECT_TRUE(b.At("Manway/Box/Part").activeSelf());
+  b.Seconds(1.1);
+  Collider& collider = *b.sim().QuenchManwayCombinedCollider;
+  EXPECT_FALSE(collider.enabled()) << "no grab while the instruction plays";
+  ASSERT_TRUE(b.Until([&] { return b.At("Manway/Box/Zone").activeSelf(); }));
+  EXPECT_TRUE(collider.enabled());
+  EXPECT_TRUE(b.At("Manway/Box/Zone/GhostLeft").activeSelf());
+  EXPECT_TRUE(b.Part("Manway/Box").isGrabbable) << "the box was never switched off";
+  b.Zone("Manway/Box").Snap();
+  b.Seconds(1.1);
+  EXPECT_EQ(b.internal(), 3);
+  EXPECT_FALSE(b.At("Manway/Box/Zone/GhostLeft").activeSelf());
+}
+
+TEST(ReactorModule9, TheWipeLetsTheClothGoAndTheModuleEndsBeforeTheClosingLines) {
+  Module9Bench b(7);
+  InteractableEventSync& cloth = *b.sim().cleaningCloth;
+  Interactable& grip = *cloth.node().GetComponent<Interactable>();
+  ASSERT_TRUE(b.Until([&] { return cloth.node().activeSelf() && grip.isGrabbable; }));
+  cloth.Grabbed.RaiseMirrored(Ref<Interactor>());
+  EXPECT_EQ(b.internal(), 1);
+  Node& handler = b.At("DirtHandler");
+  EXPECT_TRUE(handler.activeSelf());
+  ASSERT_EQ(SurfaceCleaner::dirtMat().size(), 2u);
+  handler.GetComponent<SurfaceCleaner>()->CleaningDoneRPC();
+  EXPECT_FALSE(b.manager().running()) << "the last step is done: the module has completed";
+  EXPECT_FALSE(cloth.node().activeSelf());
+  EXPECT_FALSE(handler.activeSelf());
+  PersistentMenuHandler& menu = *b.sim().PersistentMenu;
+  EXPECT_FALSE(menu.completionScreenActive()) << "the closing line comes first";
+  ASSERT_TRUE(b.Until([&] { return menu.completionScreenActive(); }, 30));
+}
+
+}  // namespace
+}  // namespace mw::test
