@@ -123,6 +123,7 @@ struct StartSetup {
   int waitMs = 5000;             // before the start button listens; 0: no wait
   bool lockWhilePlaced = false;  // axis locomotion is off while the rig is placed
   bool logRole = false;          // "SOLO", "Trainee" or "Trainer" goes to the log (error level)
+  bool positionOnly = false;     // the rig takes the spots' positions and keeps its heading
 };
 
 // Places everyone in the lobby by role. Solo play completes at once; the trainer's start press
@@ -136,18 +137,24 @@ Routine StartStep(Step& step, ReactorModuleSim& sim, StartSetup s) {
   SetShown(s.menu, true);
   PlaceAt(s.menu, s.menuPose);
   Node* button = s.startButton ? &s.startButton->node() : nullptr;
+  auto jump = [&](Node* spot) {
+    if (s.positionOnly)
+      TeleporterToPosition(sim, spot);
+    else
+      Teleporter(sim, spot);
+  };
   if (!InSession()) {
     if (s.logRole) LogRole(sim, "SOLO");
-    Teleporter(sim, s.soloSpot);
+    jump(s.soloSpot);
     step.Complete();
   } else if (IsSessionTrainee()) {
     SetShown(button, false);
-    if (s.traineeSpots) Teleporter(sim, TraineeSpot(*s.traineeSpots));
+    if (s.traineeSpots) jump(TraineeSpot(*s.traineeSpots));
     if (s.persistentMenu) s.persistentMenu->UpdateWaitingScreenForTrainee();
     if (s.logRole) LogRole(sim, "Trainee");
   } else {
     SetShown(button, true);
-    Teleporter(sim, s.trainerSpot);
+    jump(s.trainerSpot);
     if (s.logRole) LogRole(sim, "Trainer");
   }
   if (s.waitMs > 0) co_await Wait(s.waitMs);
