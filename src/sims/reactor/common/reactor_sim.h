@@ -18,6 +18,14 @@ class PlayerRig;
   Ref<AudioClip> name; \
   MW_FIELD(name)
 
+// A module's editor fields: one reference, or a list of them.
+#define MW_REF(Type, name) \
+  Ref<Type> name;          \
+  MW_FIELD(name)
+#define MW_REFS(Type, name)    \
+  std::vector<Ref<Type>> name; \
+  MW_FIELD(name)
+
 // The effects and voice-overs that every reactor module and the legacy combined sim share.
 class VandryReactor_Sounds : public Asset {
   MW_TYPE(VandryReactor_Sounds, Asset)

@@ -6,6 +6,7 @@
 #include "engine/animation/tween.h"
 #include "engine/physics/body.h"
 #include "engine/physics/collider.h"
+#include "engine/render/material.h"
 #include "engine/render/renderer.h"
 #include "engine/toolkit/interactable.h"
 #include "engine/toolkit/locomotion.h"
@@ -20,8 +21,38 @@ namespace mw::reactor {
 
 namespace {
 AudioManager* AudioOf(ReactorModuleSim& sim) { return sim.audioManager.tryGet(); }
-Tweens& TweensOf(Node& n) { return n.world().Get<Tweens>(); }
 }  // namespace
+
+Tweens& TweensOf(Node& n) { return n.world().Get<Tweens>(); }
+
+std::vector<Node*> Objects(const std::vector<Ref<Node>>& list) {
+  std::vector<Node*> out;
+  for (const Ref<Node>& r : list)
+    if (Node* n = r.tryGet()) out.push_back(n);
+  return out;
+}
+std::vector<Node*> ChildrenOf(Node* n) { return n ? n->children() : std::vector<Node*>{}; }
+
+void ShowAndPulse(ObjectHighlighter* h) {
+  if (!h) return;
+  h->node().SetActive(true);
+  Pulse(h);
+}
+void ShowAndPulse(const std::vector<Ref<ObjectHighlighter>>& list) {
+  for (const Ref<ObjectHighlighter>& h : list) ShowAndPulse(h.tryGet());
+}
+void StopAndHide(ObjectHighlighter* h) {
+  if (!h) return;
+  Stop(h);
+  h->node().SetActive(false);
+}
+WaitMs RemindNow(ReactorModuleSim& sim, const Ref<AudioClip>& clip) {
+  StartReminder(sim, clip, 0, static_cast<float>(LengthSeconds(clip) + 7.0));
+  return WaitMs{LengthMs(clip)};
+}
+void SetDirtFade(const Ref<Material>& dirt) {
+  if (Material* m = dirt.tryGet()) m->SetFloat("_Transtion1", 0.0f);
+}
 
 int64_t LengthMs(const Ref<AudioClip>& clip) {
   const AudioClip* c = clip.tryGet();

@@ -22,7 +22,9 @@
 
 namespace mw {
 
+class Material;
 class SurfaceCleaner;
+class Tweens;
 
 namespace reactor {
 
@@ -44,6 +46,19 @@ void StopReminder(ReactorModuleSim& sim);
 void Pulse(ObjectHighlighter* h);
 void Stop(ObjectHighlighter* h);
 ObjectHighlighter* HighlighterOn(Node* n);
+// Shown and pulsing; stopped and hidden.
+void ShowAndPulse(ObjectHighlighter* h);
+void ShowAndPulse(const std::vector<Ref<ObjectHighlighter>>& list);
+void StopAndHide(ObjectHighlighter* h);
+// A reminder that speaks its clip at once and then every length + 7 s; the clip's wait follows.
+WaitMs RemindNow(ReactorModuleSim& sim, const Ref<AudioClip>& clip);
+// The dirt shows in full again (its fade back at zero).
+void SetDirtFade(const Ref<Material>& dirt);
+
+// The objects of a list that are still there; a node's children (none for no node).
+std::vector<Node*> Objects(const std::vector<Ref<Node>>& list);
+std::vector<Node*> ChildrenOf(Node* n);
+Tweens& TweensOf(Node& n);
 
 template <class C>
 Node* ObjectOf(const Ref<C>& c) {

@@ -43,10 +43,6 @@ class Module3_Sound : public Asset {
   MW_CLIP(Teleport_VO)
 };
 
-#define MW_REF(Type, name) \
-  Ref<Type> name;          \
-  MW_FIELD(name)
-
 class VandryReactor_Module_3 : public ReactorModuleSim {
   MW_TYPE(VandryReactor_Module_3, ReactorModuleSim)
  public:

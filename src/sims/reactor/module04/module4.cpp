@@ -11,7 +11,6 @@ namespace mw {
 using namespace reactor;
 
 namespace {
-Tweens& TweensOf(Node& n) { return n.world().Get<Tweens>(); }
 void Turn(Node* n, const Vec3& euler, double seconds) {
   if (n) TweensOf(*n).Turn(*n, euler, seconds, Coords::World).BindTo(*n);
 }
@@ -21,7 +20,6 @@ void MoveTo(Node* n, const Vec3& to, double seconds) {
 void ScaleAxisTo(Node* n, Axis a, float to, double seconds) {
   if (n) TweensOf(*n).ScaleAxis(*n, a, to, seconds).BindTo(*n);
 }
-std::vector<Node*> ChildrenOf(Node* parent) { return parent ? parent->children() : std::vector<Node*>{}; }
 Node* FirstChild(Node* n) { return n && n->childCount() > 0 ? n->child(0) : nullptr; }
 template <class C>
 Node* Of(const Ref<C>& c) {
@@ -35,17 +33,7 @@ void InitAndPulse(ObjectHighlighter* h) {
   h->Init();
   Pulse(h);
 }
-void StopAndHide(ObjectHighlighter* h) {
-  if (!h) return;
-  Stop(h);
-  h->node().SetActive(false);
-}
 }  // namespace
-
-WaitMs Module4Step::Remind(const Ref<AudioClip>& clip) {
-  StartReminder(*sim, clip, 0, static_cast<float>(LengthSeconds(clip) + 7.0));
-  return WaitMs{LengthMs(clip)};
-}
 
 // ---- the start ----
 
@@ -85,7 +73,7 @@ void M4_S0_Introduction::OnEnter() {
   StepScriptBase::OnEnter();
   InitializeInternalSteps();
   VandryReactor_Module_4& s = *sim;
-  if (Material* m = s.dirtMaterial.tryGet()) m->SetFloat("_Transtion1", 0);
+  SetDirtFade(s.dirtMaterial);
   Show(s.SurfaceColliderOne);
   PlaceAt(s.SafetyGuidelineMenu.tryGet(), s.MenuPositionOne.tryGet());
   if (PersistentMenuHandler* m = s.PersistentMenu.tryGet()) m->BackToSteps();
@@ -173,7 +161,7 @@ Routine M4_S1_Preassembly_ManwayInsert::Run(int step) {
     StopAndHide(s.PrecutGasketStaticHighlighter.tryGet());
     co_await Wait(1000);
     Fx(fx().BB_Chime);
-    co_await Remind(m4().Bathtub_Manway_Insert_VO4);
+    co_await RemindNow(*sim, m4().Bathtub_Manway_Insert_VO4);
     Fx(fx().Blinking_SE);
     for (const RoundPart& h : halves) Pulse(h.partHighlighter);
     for (const RoundPart& h : halves) {
@@ -382,7 +370,7 @@ Routine M4_S4_Lower_ManwayInsert::Run(int step) {
   VandryReactor_Module_4& s = *sim;
   Node* insert = Of(s.ManWayInsertCombined);
   if (step == LoweringManwayInsertCombined) {
-    co_await Remind(m4().Bathtub_Manway_Insert_VO11);
+    co_await RemindNow(*sim, m4().Bathtub_Manway_Insert_VO11);
     if (Node* mount = FirstChild(insert)) {
       if (Node* bolts = s.AutoPlacedBolts.tryGet()) bolts->SetParent(mount, true);
       if (Node* nuts = s.AutoPlacedNuts.tryGet()) nuts->SetParent(mount, true);
@@ -470,7 +458,7 @@ Routine M4_S5_Securing_Manway::Run(int step) {
     Show(s.VideoPlayer);
     if (mw::VideoPlayer* v = s.UIVideoLB.tryGet()) v->loopPoint.Add(this, &Self::UIVideoComplete);
   } else if (step == LockingBarInteraction) {
-    co_await Remind(m4().Bathtub_Manway_Insert_VO14);
+    co_await RemindNow(*sim, m4().Bathtub_Manway_Insert_VO14);
     s.CheckColliderOFF(s.ManWayInsertCombined);
     Hide(s.GO_LockingBarMovable1);
     Hide(s.GO_LockingBarMovable2);
@@ -589,7 +577,7 @@ Routine M4_S6_Tightening_LockingBars::Run(int step) {
     for (const RoundPart& k : keys) ScaleIn(Of(k.part));
     co_await Wait(2500);
     s.node().world().log().Info("Intractable Work");
-    co_await Remind(m4().Bathtub_Manway_Insert_VO16);
+    co_await RemindNow(*sim, m4().Bathtub_Manway_Insert_VO16);
     Fx(fx().Blinking_SE);
     for (const RoundPart& k : keys) Pulse(k.partHighlighter);
     for (const RoundPart& k : keys) SetShown(Of(k.zone), true);
@@ -687,7 +675,7 @@ Routine M4_S7_FinalCleanup::Run(int step) {
     ScaleIn(clothNode);
     co_await Wait(2000);
     SetGrab(cloth, false);
-    co_await Remind(m4().Bathtub_Manway_Insert_VO18);
+    co_await RemindNow(*sim, m4().Bathtub_Manway_Insert_VO18);
     Fx(fx().Blinking_SE);
     Pulse(HighlighterOn(clothNode));
     SetGrab(cloth, true);

@@ -11,7 +11,6 @@ using namespace reactor;
 
 namespace {
 
-Tweens& TweensOf(Node& n) { return n.world().Get<Tweens>(); }
 void TurnLocal(Node* n, Vec3 euler, double seconds) {
   if (n) TweensOf(*n).Turn(*n, euler, seconds, Coords::Local).BindTo(*n);
 }
@@ -126,7 +125,7 @@ void M5_S0_Introduction::OnEnter() {
   StepScriptBase::OnEnter();
   PlaceAt(sim->SafetyGuidelineMenu.tryGet(), sim->MenuPosition.tryGet());
   if (PersistentMenuHandler* m = sim->PersistentMenu.tryGet()) m->BackToSteps();
-  if (Material* dirt = sim->dirtMaterial.tryGet()) dirt->SetFloat("_Transtion1", 0.0f);
+  SetDirtFade(sim->dirtMaterial);
   InitializeInternalSteps();
 }
 

@@ -62,15 +62,6 @@ class Module5_Sound : public Asset {
   MW_CLIP(Teleport_VO)
 };
 
-#ifndef MW_REF
-#define MW_REF(Type, name) \
-  Ref<Type> name;          \
-  MW_FIELD(name)
-#endif
-#define MW_REFS(Type, name)    \
-  std::vector<Ref<Type>> name; \
-  MW_FIELD(name)
-
 class VandryReactor_Module5 : public ReactorModuleSim {
   MW_TYPE(VandryReactor_Module5, ReactorModuleSim)
  public:

@@ -8,17 +8,6 @@ namespace mw {
 
 using namespace reactor;
 
-const Module6_Sound& VandryReactor_Module_6::m6() const {
-  static const Module6_Sound kNone;
-  const Module6_Sound* s = soundDataM6.tryGet();
-  return s ? *s : kNone;
-}
-const VandryReactor_Sounds& VandryReactor_Module_6::shared() const {
-  static const VandryReactor_Sounds kNone;
-  const VandryReactor_Sounds* s = sounds.tryGet();
-  return s ? *s : kNone;
-}
-
 FadeController* VandryReactor_Module_6::Fade() {
   if (!fadecontroller) {
     if (!playerRig) TakeRig();
@@ -29,7 +18,6 @@ FadeController* VandryReactor_Module_6::Fade() {
 
 namespace {
 
-Tweens& TweensOf(Node& n) { return n.world().Get<Tweens>(); }
 Node* Obj(InteractableEventSync* p) { return p ? &p->node() : nullptr; }
 template <class C>
 Node* At(const std::vector<Ref<C>>& list, size_t i) {
@@ -41,18 +29,6 @@ ObjectHighlighter* HighlighterAt(const std::vector<Ref<C>>& list, size_t i) {
     return i < list.size() ? list[i].tryGet() : nullptr;
   else
     return HighlighterOn(At(list, i));
-}
-std::vector<Node*> Objects(const std::vector<Ref<Node>>& list) {
-  std::vector<Node*> out;
-  for (const Ref<Node>& r : list)
-    if (Node* n = r.tryGet()) out.push_back(n);
-  return out;
-}
-void ShowAndPulse(const std::vector<Ref<ObjectHighlighter>>& list) {
-  for (const Ref<ObjectHighlighter>& h : list) {
-    Show(h);
-    Pulse(h.tryGet());
-  }
 }
 void StopAll(const std::vector<Ref<ObjectHighlighter>>& list) {
   for (const Ref<ObjectHighlighter>& h : list) Stop(h.tryGet());
@@ -67,11 +43,6 @@ void Appear(Node* n) {
 }
 // A world height over 2.5 s: how the passage's pieces are let down.
 void Lower(Node* n, float y) { MoveAxis(n, 1, y, 2.5); }
-// The reminder that speaks an instruction at once and again every length + 7 s.
-WaitMs RemindNow(ReactorModuleSim& sim, const Ref<AudioClip>& clip) {
-  StartReminder(sim, clip, 0, static_cast<float>(LengthSeconds(clip) + 7.0));
-  return WaitMs{LengthMs(clip)};
-}
 
 }  // namespace
 
@@ -108,7 +79,7 @@ void M6_Start::OnInternalStepComplete(InternalStepsHandler&, const CompleteStepA
 void M6_S0_Introduction::OnEnter() {
   StepScriptBase::OnEnter();
   InitializeInternalSteps();
-  if (Material* dirt = sim->dirtMaterial.tryGet()) dirt->SetFloat("_Transtion1", 0.0f);
+  SetDirtFade(sim->dirtMaterial);
 }
 
 void M6_S0_Introduction::OnInternalStepEnter(InternalStepsHandler&, const EnterStepArgs& a) { Run(a.EnteredStepIndex); }
@@ -224,7 +195,7 @@ void M6_S1_Install_Outer_CSG_Panels::OnEnter() {
   StepScriptBase::OnEnter();
   if (PersistentMenuHandler* m = sim->PersistentMenu.tryGet()) m->BackToSteps();
   InitializeInternalSteps();
-  if (Material* dirt = sim->dirtMaterial.tryGet()) dirt->SetFloat("_Transtion1", 0.0f);
+  SetDirtFade(sim->dirtMaterial);
   leftSnapped = rightSnapped = false;
 }
 
@@ -474,7 +445,7 @@ RoundPart M6_S4_Install_Thermocouple_Passage_Assembly::Key2() const {
 void M6_S4_Install_Thermocouple_Passage_Assembly::OnEnter() {
   StepScriptBase::OnEnter();
   InitializeInternalSteps();
-  if (Material* dirt = sim->dirtMaterial2.tryGet()) dirt->SetFloat("_Transtion1", 0.0f);
+  SetDirtFade(sim->dirtMaterial2);
   splitKey1Snapped = splitKey2Snapped = false;
 }
 

@@ -52,17 +52,6 @@ class Module6_Sound : public Asset {
   MW_CLIP(Bathtub_CSG_VO31)
 };
 
-#ifndef MW_REF
-#define MW_REF(Type, name) \
-  Ref<Type> name;          \
-  MW_FIELD(name)
-#endif
-#ifndef MW_REFS
-#define MW_REFS(Type, name)    \
-  std::vector<Ref<Type>> name; \
-  MW_FIELD(name)
-#endif
-
 class VandryReactor_Module_6 : public ReactorModuleSim {
   MW_TYPE(VandryReactor_Module_6, ReactorModuleSim)
  public:
@@ -146,8 +135,7 @@ class VandryReactor_Module_6 : public ReactorModuleSim {
   MW_REF(Material, dirtMaterial)
   MW_REF(Material, dirtMaterial2)
 
-  const Module6_Sound& m6() const;
-  const VandryReactor_Sounds& shared() const;
+  const Module6_Sound& m6() const { return BankOrEmpty(soundDataM6); }
   // The fade of the local rig (which may come after the scene starts).
   FadeController* Fade();
 };

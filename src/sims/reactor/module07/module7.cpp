@@ -26,47 +26,7 @@ constexpr float kKeysAtMainBeamsZ = 0.59f;
 const Vec3 kScaffoldUp(0, 9.72f, 0);
 const Vec3 kScaffoldDown(0, 8.51f, 0);
 
-Tweens& TweensOf(Node& n) { return n.world().Get<Tweens>(); }
-
-std::vector<Node*> Objects(const std::vector<Ref<Node>>& list) {
-  std::vector<Node*> out;
-  for (const Ref<Node>& r : list)
-    if (Node* n = r.tryGet()) out.push_back(n);
-  return out;
-}
-std::vector<Node*> ChildrenOf(Node* n) {
-  return n ? std::vector<Node*>(n->children().begin(), n->children().end()) : std::vector<Node*>{};
-}
-void ShowAndPulse(ObjectHighlighter* h) {
-  if (!h) return;
-  h->node().SetActive(true);
-  Pulse(h);
-}
-void StopAndHide(ObjectHighlighter* h) {
-  if (!h) return;
-  Stop(h);
-  h->node().SetActive(false);
-}
-// A reminder that speaks its clip at once and then every length + 7 s.
-WaitMs RemindNow(ReactorModuleSim& sim, const Ref<AudioClip>& clip) {
-  StartReminder(sim, clip, 0, static_cast<float>(LengthSeconds(clip) + 7.0));
-  return WaitMs{LengthMs(clip)};
-}
-void SetDirtFade(const Ref<Material>& m) {
-  if (Material* mat = m.tryGet()) mat->SetFloat("_Transtion1", 0);
-}
 }  // namespace
-
-const Module7_Sound& VandryReactor_Module7::m7() const {
-  static const Module7_Sound kNone;
-  const Module7_Sound* s = sounddataM7.tryGet();
-  return s ? *s : kNone;
-}
-const VandryReactor_Sounds& VandryReactor_Module7::shared() const {
-  static const VandryReactor_Sounds kNone;
-  const VandryReactor_Sounds* s = sounds.tryGet();
-  return s ? *s : kNone;
-}
 
 // ---- the module's snap handler ----
 

@@ -4,17 +4,6 @@ namespace mw {
 
 using namespace reactor;
 
-const Module8_Sound& VandryReactor_Module8::m8() const {
-  static const Module8_Sound kNone;
-  const Module8_Sound* s = soundDataM8.tryGet();
-  return s ? *s : kNone;
-}
-const VandryReactor_Sounds& VandryReactor_Module8::shared() const {
-  static const VandryReactor_Sounds kNone;
-  const VandryReactor_Sounds* s = sounds.tryGet();
-  return s ? *s : kNone;
-}
-
 namespace {
 Node* Obj(InteractableEventSync* part) { return part ? &part->node() : nullptr; }
 Node* Obj(SnapZoneSync* zone) { return zone ? &zone->node() : nullptr; }
@@ -128,7 +117,7 @@ void M8_S0_Introduction::OnEnter() {
   PlaceAt(sim->SafetyGuidelineMenu.tryGet(), sim->MenuPositionTwo.tryGet());
   if (PersistentMenuHandler* m = sim->PersistentMenu.tryGet()) m->BackToSteps();
   InitializeInternalSteps();
-  if (Material* dirt = sim->dirtMaterial.tryGet()) dirt->SetFloat("_Transtion1", 0.0f);
+  SetDirtFade(sim->dirtMaterial);
 }
 
 void M8_S0_Introduction::OnInternalStepEnter(InternalStepsHandler&, const EnterStepArgs& a) { Run(a.EnteredStepIndex); }

@@ -39,17 +39,6 @@ class Module8_Sound : public Asset {
   MW_CLIP(Teleport_VO)
 };
 
-#ifndef MW_REF
-#define MW_REF(Type, name) \
-  Ref<Type> name;          \
-  MW_FIELD(name)
-#endif
-#ifndef MW_REFS
-#define MW_REFS(Type, name)    \
-  std::vector<Ref<Type>> name; \
-  MW_FIELD(name)
-#endif
-
 // One part the trainees place: the part, its zone, the zone's ghost highlighter and its own.
 #define MW_M8_PART(Prefix, ZoneName)                  \
   MW_REF(InteractableEventSync, Prefix##Interactable) \
@@ -97,8 +86,7 @@ class VandryReactor_Module8 : public ReactorModuleSim {
   MW_REF(Module8_Sound, soundDataM8)
   MW_REF(Material, dirtMaterial)
 
-  const Module8_Sound& m8() const;
-  const VandryReactor_Sounds& shared() const;
+  const Module8_Sound& m8() const { return BankOrEmpty(soundDataM8); }
 };
 
 #undef MW_M8_PART
