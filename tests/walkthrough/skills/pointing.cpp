@@ -14,7 +14,7 @@
 #include "engine/toolkit/interactor.h"
 #include "engine/toolkit/ray_pointer.h"
 #include "engine/ui/controls.h"
-#include "sims/reactor/legacy/legacy_props.h"
+#include "sims/reactor/legacy/legacy_sim.h"
 #include "walkthrough/skills.h"
 #include "walkthrough/trainee.h"
 
@@ -59,24 +59,51 @@ float DirtShown(Body& body, const Node& wipe) {
   return most;
 }
 
+// What the trainee last pointed at, per run.
+std::map<World*, Ref<ObjectHighlighter>>& LastTarget() {
+  static std::map<World*, Ref<ObjectHighlighter>> all;
+  return all;
+}
+
+Collider* FaceOf(Node& n) {
+  for (Collider* c : n.GetComponentsInChildren<Collider>())
+    if (c->enabled() && !c->isTrigger) return c;
+  return nullptr;
+}
+
 }  // namespace
 
 bool SelectGlowing(Body& body) {
+  // The combined reactor sim's walkthroughs are confirmed this way; other sims' rays point at panels.
+  if (body.AllOf<VandryReactor_Sim>().empty()) return false;
   RayPointer* ray = ShownRay(body);
   if (!ray) return false;
   World& w = body.world();
+  bool glowing = false;
+  for (ObjectHighlighter* h : body.AllOf<ObjectHighlighter>()) glowing = glowing || h->pulsing();
+  // The ray is still out and nothing glows: a selection that went astray put the glow out, and
+  // the trainee points again at what glowed.
+  if (!glowing) {
+    ObjectHighlighter* was = LastTarget()[&w].tryGet();
+    Collider* face = was && was->node().activeInHierarchy() ? FaceOf(was->node()) : nullptr;
+    auto last = Selected(w).find(was);
+    if (!face || last == Selected(w).end() || w.time() - last->second < 4.0) return false;
+    Selected(w)[was] = w.time();
+    body.Shot("reselect-" + was->node().name());
+    body.trainee().PointAndSelect(ray->node(), face->node().TransformPoint(face->center));
+    return true;
+  }
   for (ObjectHighlighter* h : body.AllOf<ObjectHighlighter>()) {
     Node& n = h->node();
     if (!h->pulsing() || !CameIn(n)) continue;
     // Something held in the hand is not pointed at; the ray needs a solid face to land on.
     if (Interactable* i = n.GetComponent<Interactable>(); i && i->isGrabbable) continue;
-    Collider* face = nullptr;
-    for (Collider* c : n.GetComponentsInChildren<Collider>())
-      if (c->enabled() && !c->isTrigger) face = face ? face : c;
+    Collider* face = FaceOf(n);
     if (!face) continue;
     auto last = Selected(w).find(h);
     if (last != Selected(w).end() && w.time() - last->second < (body.style() == Style::Hasty ? 1.5 : 4.0)) continue;
     Selected(w)[h] = w.time();
+    LastTarget()[&w] = Ref<ObjectHighlighter>(h);
     // A clumsy trainee first lands the ray beside the target.
     if (body.style() == Style::Clumsy && last == Selected(w).end())
       body.trainee().PointAndSelect(ray->node(), face->node().position() + Vec3(0, 1.5f, 0));
@@ -88,11 +115,14 @@ bool SelectGlowing(Body& body) {
 }
 
 bool PressShownStart(Body& body) {
-  if (!ShownRay(body)) return false;
+  RayPointer* ray = ShownRay(body);
+  if (!ray) return false;
   World& w = body.world();
   for (UiButton* b : body.AllOf<UiButton>()) {
     Node& n = b->node();
-    if (n.name() != "Begin" || !n.activeInHierarchy()) continue;
+    // The panel in front of the trainee, not one across the yard.
+    if (n.name() != "Begin" || !n.activeInHierarchy() || glm::distance(n.position(), ray->node().position()) > 2.5f)
+      continue;
     auto last = Selected(w).find(b);
     if (last != Selected(w).end() && w.time() - last->second < 3.0) continue;
     Selected(w)[b] = w.time();
@@ -115,10 +145,18 @@ bool RubDirtPatch(Body& body) {
   for (WipeTimer* t : body.AllOf<WipeTimer>()) {
     Node& n = t->node();
     if (DirtShown(body, n) <= 0) continue;
-    const Vec3 c = n.position();
+    // The near edge of the dirt, where the trainee stands: the held cloth's place brought
+    // within the trigger.
+    const CollisionBox* box = n.GetComponent<CollisionBox>();
+    Vec3 local = n.InverseTransformPoint(held->node().position()) - box->center;
+    const Vec3 half = glm::max(box->size / 2.0f - Vec3(0.12f), Vec3(0));
+    local = glm::clamp(local, -half, half);
+    local.y = -box->size.y / 4;  // down on the dirty surface, below the middle of the trigger
+    const Vec3 c = n.TransformPoint(box->center + local);
+    body.Shot("wipe-" + n.name());
     // Small strokes over the patch, a hand's width, until the dirt is gone.
     for (int stroke = 0; stroke < 24 && DirtShown(body, n) > 0; ++stroke)
-      body.MoveHandTo(c + Vec3(0, stroke % 2 ? 0.06f : -0.06f, stroke % 2 ? 0.1f : -0.1f));
+      body.MoveHandTo(c + Vec3(0, stroke % 2 ? 0.04f : -0.04f, stroke % 2 ? 0.08f : -0.08f));
     return true;
   }
   return false;

@@ -21,17 +21,6 @@
 
 namespace mw {
 
-#ifndef MW_REF
-#define MW_REF(Type, name) \
-  Ref<Type> name;          \
-  MW_FIELD(name)
-#endif
-#ifndef MW_REFS
-#define MW_REFS(Type, name)    \
-  std::vector<Ref<Type>> name; \
-  MW_FIELD(name)
-#endif
-
 class VandryReactor_Sim : public ReactorModuleSim {
   MW_TYPE(VandryReactor_Sim, ReactorModuleSim)
  public:
