@@ -68,8 +68,18 @@ PointerHitData PointerRecordFromWire(World& w, const RemoteArgs& a) {
 
 void PointerEventSync::OnCreate() {
   for (auto* e : {&Activated, &Deactivated, &Entered, &Exited, &Selected}) e->SetOwner(this);
-  pointer = GetComponent<RayPointer>();
-  RayPointer* p = pointer.tryGet();
+  Follow(GetComponent<RayPointer>());
+}
+
+void PointerEventSync::Follow(RayPointer* p) {
+  if (RayPointer* was = pointer.tryGet()) {
+    was->Activated.RemoveAll(this);
+    was->Deactivated.RemoveAll(this);
+    was->Entered.RemoveAll(this);
+    was->Exited.RemoveAll(this);
+    was->Selected.RemoveAll(this);
+  }
+  pointer = Ref<RayPointer>(p);
   if (!p) return;
   p->Activated.Add(this, [this](PointerHitData d) { Local(Activated, "OnActivatedRPC", d); });
   p->Deactivated.Add(this, [this](PointerHitData d) { Local(Deactivated, "OnDeactivatedRPC", d); });
@@ -78,15 +88,7 @@ void PointerEventSync::OnCreate() {
   p->Selected.Add(this, [this](PointerHitData d) { Local(Selected, "OnSelectedRPC", d); });
 }
 
-void PointerEventSync::OnDestroy() {
-  if (RayPointer* p = pointer.tryGet()) {
-    p->Activated.RemoveAll(this);
-    p->Deactivated.RemoveAll(this);
-    p->Entered.RemoveAll(this);
-    p->Exited.RemoveAll(this);
-    p->Selected.RemoveAll(this);
-  }
-}
+void PointerEventSync::OnDestroy() { Follow(nullptr); }
 
 void PointerEventSync::Local(MirroredEvent<PointerHitData>& e, const char* call, const PointerHitData& d) {
   e.Raise(d);

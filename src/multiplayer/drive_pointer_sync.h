@@ -114,6 +114,10 @@ class PointerEventSync : public Component {
   void OnSelectedRPC(const RemoteArgs& a) { Selected.RaiseMirrored(PointerRecordFromWire(world(), a)); }
   MW_REMOTE(OnSelectedRPC)
 
+  // Mirrors another pointer's events from now on (a rig's pointer that comes after the scene):
+  // the one it followed is let go of. Null: none.
+  void Follow(RayPointer* p);
+
  protected:
   void OnCreate() override;
   void OnDestroy() override;

@@ -63,6 +63,12 @@ TEST(Look, NamedPropertiesMeanWhatTheScriptsExpect) {
        [](const SurfaceLook& s) { return s.dirt == 0; }},
       {"a dirt patch is drawn over what it soils", [](Material& m) { m.SetShader("dirt"); },
        [](const SurfaceLook& s) { return s.dirtOnly && s.transparent && s.dirt == 1; }},
+      {"a dirt patch without a transition is wiped by its opacity",
+       [](Material& m) {
+         m.SetShader("dirt");
+         m.SetFloat("_Opacity", 0.75f);
+       },
+       [](const SurfaceLook& s) { return s.dirtOnly && s.dirt == 0.25f && s.baseColor.a == 1; }},
       {"the colour switch goes all the way",
        [](Material& m) {
          m.SetColor("_Color", {1, 0, 0, 1});

@@ -7,12 +7,26 @@ namespace mw::walkthrough {
 const std::vector<NamedSkill>& Skills() {
   // A held thing is dealt with before anything new is taken.
   static const std::vector<NamedSkill> all = {
-      MW_SKILL(PlaceHeldPart),        MW_SKILL(WipeDirt),         MW_SKILL(PutOnPPE),
-      MW_SKILL(LetGoOfTool),          MW_SKILL(BringCarriedTool), MW_SKILL(TakeHandedOver),
-      MW_SKILL(PushWithRod),          MW_SKILL(TakePart),         MW_SKILL(PullOutGlowingTool),
-      MW_SKILL(TakeGlowingCloth),     MW_SKILL(TakeGlowingTool),  MW_SKILL(TakeGlowingRod),
-      MW_SKILL(TouchGlowingBar),      MW_SKILL(AnswerQuestion),   MW_SKILL(PressPanelButton),
-      MW_SKILL(OperateGlowingSwitch), MW_SKILL(TouchGlowing),
+      MW_SKILL(PlaceHeldPart),
+      MW_SKILL(WipeDirt),
+      MW_SKILL(RubDirtPatch),
+      MW_SKILL(PutOnPPE),
+      MW_SKILL(LetGoOfTool),
+      MW_SKILL(BringCarriedTool),
+      MW_SKILL(TakeHandedOver),
+      MW_SKILL(PushWithRod),
+      MW_SKILL(TakePart),
+      MW_SKILL(PullOutGlowingTool),
+      MW_SKILL(TakeGlowingCloth),
+      MW_SKILL(TakeGlowingTool),
+      MW_SKILL(TakeGlowingRod),
+      MW_SKILL(TouchGlowingBar),
+      MW_SKILL(AnswerQuestion),
+      MW_SKILL(PressPanelButton),
+      MW_SKILL(PressShownStart),
+      MW_SKILL(SelectGlowing),
+      MW_SKILL(OperateGlowingSwitch),
+      MW_SKILL(TouchGlowing),
   };
   return all;
 }

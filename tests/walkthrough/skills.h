@@ -76,6 +76,9 @@ bool PullOutGlowingTool(Body& body);    // lock-out: a tool that sits in its pla
 bool TakeGlowingRod(Body& body);        // packing: the lifting rod that glows into the hand
 bool PushWithRod(Body& body);           // packing: the held rod over the barrier onto the jammed bag
 bool PressPanelButton(Body& body);      // packing: a slide's Next, the questionnaire's start, Retry
+bool SelectGlowing(Body& body);         // with the hand's ray shown, what glows, pointed at and selected
+bool PressShownStart(Body& body);       // with the hand's ray shown, the Start of a start panel
+bool RubDirtPatch(Body& body);          // the held cloth over a patch of dirt until it is gone
 // The trainer's: the start button shown to them.
 bool PressShownStartButton(Body& body);
 

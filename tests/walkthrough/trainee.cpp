@@ -53,6 +53,26 @@ void Trainee::AimAt(const Vec3& target) {
   }
 }
 
+void Trainee::PointAndSelect(Node& pointer, const Vec3& target) {
+  HandSample& h = input_.state.hand(Hand::Right);
+  const Mat4 toTracking = glm::inverse(world_.Get<XrInput>().trackingToWorld());
+  const Vec3 dir = glm::normalize(Vec3(toTracking * Vec4(target - pointer.position(), 0)));
+  const Quat want = glm::quatLookAtLH(dir, Vec3(0, 1, 0));
+  const Quat from = h.pose.rotation;
+  const float angle = glm::degrees(glm::angle(glm::normalize(glm::inverse(from) * want)));
+  const int steps = std::max(1, static_cast<int>(angle / kTurnSpeed / dt));
+  for (int i = 1; i <= steps; ++i) {
+    h.pose.rotation = h.aim.rotation = glm::slerp(from, want, static_cast<float>(i) / static_cast<float>(steps));
+    h.pose.tracked = h.aim.tracked = true;
+    Frames(1);
+  }
+  Frames(2);  // the ray settles on what it points at
+  h.trigger = 1;
+  Frames(3);
+  h.trigger = 0;
+  Frames(3);
+}
+
 bool Trainee::Press(Node& element) {
   auto* rect = element.GetComponent<UiRect>();
   Canvas* canvas = rect ? rect->canvas() : nullptr;

@@ -34,6 +34,9 @@ class Trainee {
   // Selects a text field, takes back what it holds a key at a time and types `text`. False when
   // the field is not shown.
   bool Fill(Node& field, const std::string& text);
+  // Turns the right hand, at a person's speed, until the ray of `pointer` (a pointer the hand
+  // carries) runs through `target`, then pulls and lets go of the trigger.
+  void PointAndSelect(Node& pointer, const Vec3& target);
   // Types on the keyboard, a key at a time.
   void Type(const std::string& text);
   void Tap(Key k);

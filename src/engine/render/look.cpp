@@ -37,7 +37,10 @@ SurfaceLook LookOf(const Material& m) {
     rgb = glm::min(rgb * k, Vec3(1));
   }
   float alpha = std::clamp(base.a, 0.0f, 1.0f);
-  if (m.HasFloat("_Opacity")) alpha *= std::clamp(m.GetFloat("_Opacity"), 0.0f, 1.0f);
+  // A dirt patch without a transition value is wiped by its opacity: 0 dirty ... 1 clean.
+  const bool dirtByOpacity =
+      m.shader() == "dirt" && !m.HasFloat("_Transtion1") && !m.HasFloat("_Transition") && m.HasFloat("_Opacity");
+  if (m.HasFloat("_Opacity") && !dirtByOpacity) alpha *= std::clamp(m.GetFloat("_Opacity"), 0.0f, 1.0f);
   s.baseColor = Vec4(rgb, alpha);
 
   const float intensity = m.HasFloat("_EmissionIntensity") ? std::max(0.0f, m.GetFloat("_EmissionIntensity")) : 1.0f;
@@ -64,6 +67,7 @@ SurfaceLook LookOf(const Material& m) {
   s.dirtOnly = m.shader() == "dirt";
   const char* clean = m.HasFloat("_Transtion1") ? "_Transtion1" : m.HasFloat("_Transition") ? "_Transition" : nullptr;
   if (clean || s.dirtOnly) {
+    if (!clean && dirtByOpacity) clean = "_Opacity";
     s.dirt = 1 - std::clamp(clean ? m.GetFloat(clean) : 0.0f, 0.0f, 1.0f);
     if (m.HasColor("_DirtColor")) s.dirtColor = Linear(m.GetColor("_DirtColor"));
     s.dirtMap = Bound(m, "_DirtTex");

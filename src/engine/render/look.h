@@ -11,6 +11,7 @@
 //   _LightGlow1       a lamp's glow: the float, or 20 when only the keyword is on; colour _GlowColor
 //   _Transtion1, _Transition   dirt on the surface: 0 dirty ... 1 clean; colour _DirtColor,
 //                     pattern _DirtTex (cement dust)
+// A "dirt" patch with neither of these is wiped by _Opacity instead (0 dirty ... 1 clean).
 // Shader "dirt" draws only the dirt (a patch over another surface), so a clean patch is not
 // seen at all, glow included. Shader "transparent", or an alpha below 1, sorts the object with
 // the other see-through ones.

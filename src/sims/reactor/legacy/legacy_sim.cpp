@@ -1,0 +1,59 @@
+#include "sims/reactor/legacy/legacy_sim.h"
+
+#include "interaction/player_rig.h"
+
+namespace mw {
+
+using namespace reactor;
+
+void VandryReactor_Sim::OnStart() {
+  ReactorModuleSim::OnStart();
+  BindRig();
+  if (SwitchAction* a = activateRay.tryGet()) {
+    a->ValueChanged.Add(this, &VandryReactor_Sim::ShowRay);
+    ShowRay(a->isActivated());
+  }
+}
+
+RayPointer* VandryReactor_Sim::BindRig() {
+  if (!playerRig) TakeRig();
+  PlayerRig* rig = playerRig.tryGet();
+  RayPointer* ray = rig ? rig->rightStraightPointer() : nullptr;
+  if (PointerEventSync* p = straightPointer.tryGet(); p && ray && p->pointer.tryGet() != ray) p->Follow(ray);
+  return ray;
+}
+
+void VandryReactor_Sim::ShowRay(bool on) {
+  // The rig may have come after the scene started.
+  if (RayPointer* ray = BindRig()) ray->node().SetActive(on);
+}
+
+void Start::OnEnter() { InitializeInternalSteps(); }
+
+void Start::OnInternalStepEnter(InternalStepsHandler&, const EnterStepArgs& a) {
+  if (a.EnteredStepIndex != InternalStepOne) return;
+  VandryReactor_Sim& s = *sim;
+  // No wait before the start button listens: in solo play the next step has begun by then.
+  reactor::StartStep(*this, s,
+                     {.menu = s.SafetyGuidelineMenu.tryGet(),
+                      .menuPose = s.MenuPositionOne.tryGet(),
+                      .soloSpot = s.BB_TraineePos1.tryGet(),
+                      .trainerSpot = s.TrainerLobbySpawnTansform.tryGet(),
+                      .traineeSpots = &s.SpawnPointsForLobby,
+                      .startButton = s.StartButtonForTrainer.tryGet(),
+                      .persistentMenu = s.PersistentMenu.tryGet(),
+                      .waitMs = 0,
+                      .positionOnly = true});
+}
+
+void Start::OnStartPressed() {
+  if (CustomButton* b = sim->StartButtonForTrainer.tryGet()) b->OnButtonDown.Remove(this, &Start::OnStartPressed);
+  Complete();
+}
+
+void Start::OnInternalStepComplete(InternalStepsHandler&, const CompleteStepArgs& a) {
+  if (a.CompletedStepIndex == InternalStepOne)
+    StartCompleted(sim->StartButtonForTrainer.tryGet(), sim->PersistentMenu.tryGet());
+}
+
+}  // namespace mw
