@@ -17,6 +17,7 @@
 #include "engine/toolkit/interactable.h"
 #include "engine/toolkit/snap_zone.h"
 #include "interaction/surface_cleaner.h"
+#include "session/platform.h"
 #include "sims/reactor/module13/module13.h"
 #include "walkthrough/trainee.h"
 
@@ -24,10 +25,15 @@ namespace mw::test {
 namespace {
 
 struct Module13Bench : ScriptedHands {
-  // The module from the step `from` on (0: from its start).
-  explicit Module13Bench(int from = 0) {
+  // The module from the step `from` on (0: from its start); as a trainee of a session, or solo.
+  explicit Module13Bench(int from = 0, bool trainee = false) {
     const SceneLoader loader(MW_SOURCE_DIR "/content");
     auto load = loader.Load(w, "reactor");
+    if (trainee) {
+      auto* p = w.CreateNode("Session")->AddComponent<Platform>();
+      p->multiplayerEnabled = true;
+      p->userRole.Set(e_UserRole::trainee);
+    }
     for (auto& e : load->errors()) ADD_FAILURE() << e;
     EXPECT_TRUE(loader.MakeTemplate(w, "templates/reactor_module13.yaml", "ReactorModule13").valid());
     At("Sim").GetComponent<StepManager>()->initialStepindex = from;
@@ -73,6 +79,29 @@ TEST(ReactorModule13, SoloStartGoesStraightIntoTheReactor) {
   const Vec3 rig = b.sim().teleporter->rigNode()->position();
   const Vec3 spot = b.At("Spots/TrainerReactor").position();
   EXPECT_LT(std::hypot(rig.x - spot.x, rig.z - spot.z), 0.05f) << "solo stands where the trainer does";
+}
+
+// A trainee hears the teleport announced before going to the lobby, and listens for the start
+// five seconds after arriving; a press made before then is kept for the start step.
+TEST(ReactorModule13, ATraineeIsAnnouncedToTheLobbyAndKeepsAnEarlyStart) {
+  Module13Bench b(0, true);
+  CustomButton& start = *b.sim().StartButtonForTrainer;
+  const Vec3 spot = b.At("Spots/TraineeLobby0").position();
+  const auto atSpot = [&] {
+    const Vec3 rig = b.sim().teleporter->rigNode()->position();
+    return std::hypot(rig.x - spot.x, rig.z - spot.z) < 0.05f;
+  };
+  EXPECT_FALSE(start.node().activeSelf());
+  EXPECT_FALSE(atSpot()) << "the announcement comes first";
+  const double announced = reactor::LengthSeconds(b.sim().teleport_vo) * 1.2;
+  b.Seconds(announced - 0.2);
+  EXPECT_FALSE(atSpot());
+  b.Seconds(0.4);
+  EXPECT_TRUE(atSpot());
+  start.RPC_OnPointerDown();  // the trainer starts while this device does not listen yet
+  b.Seconds(4);
+  EXPECT_EQ(b.step(), 0);
+  ASSERT_TRUE(b.Until([&] { return b.step() == 1; }, 3)) << "the kept press starts the module";
 }
 
 TEST(ReactorModule13, BothBeamsSnappedAtOnceCompleteTheirTaskOnceASecondLater) {
