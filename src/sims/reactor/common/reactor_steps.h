@@ -150,8 +150,10 @@ struct StartSetup {
 
 // Places everyone in the lobby by role. Solo play completes at once; the trainer's start press
 // completes the step on every device (a press that comes before the device listens is kept).
+// `traineeVoice`, when given, is said to a trainee before the teleport and waited out for 1.2
+// times its length.
 template <class Step>
-Routine StartStep(Step& step, ReactorModuleSim& sim, StartSetup s) {
+Routine StartStep(Step& step, ReactorModuleSim& sim, StartSetup s, Ref<AudioClip> traineeVoice = {}) {
   if (s.lockWhilePlaced) {
     if (!sim.playerRig) sim.TakeRig();
     if (PlayerRig* rig = sim.playerRig.tryGet()) SetAxisMovementOf(*rig, false);
@@ -167,6 +169,10 @@ Routine StartStep(Step& step, ReactorModuleSim& sim, StartSetup s) {
     step.Complete();
   } else if (IsSessionTrainee()) {
     SetShown(button, false);
+    if (traineeVoice) {
+      Voice(sim, traineeVoice);
+      co_await Wait(LengthSeconds(traineeVoice) * 1200.0);
+    }
     if (s.traineeSpots) go(TraineeSpot(*s.traineeSpots));
     if (s.persistentMenu) s.persistentMenu->UpdateWaitingScreenForTrainee();
     if (s.logRole) LogRole(sim, "Trainee");

@@ -1,0 +1,198 @@
+// Reactor module 13 on its own, solo, as the menu makes it in the reactor: the checklist text, the
+// secondary beams' pair completion, the centre panel that keeps its grab and ghost, the wipe that
+// only goes live once it is listened for, the filter element that cannot be taken while it turns,
+// and the close that rests on the completion screen.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/audio_manager.h"
+#include "core/step_manager.h"
+#include "engine/content/scene_loader.h"
+#include "engine/physics/collider.h"
+#include "engine/render/renderer.h"
+#include "engine/scene/node.h"
+#include "engine/scripted_hands.h"
+#include "engine/toolkit/interactable.h"
+#include "engine/toolkit/snap_zone.h"
+#include "interaction/surface_cleaner.h"
+#include "session/platform.h"
+#include "sims/reactor/module13/module13.h"
+#include "walkthrough/trainee.h"
+
+namespace mw::test {
+namespace {
+
+struct Module13Bench : ScriptedHands {
+  // The module from the step `from` on (0: from its start); as a trainee of a session, or solo.
+  explicit Module13Bench(int from = 0, bool trainee = false) {
+    const SceneLoader loader(MW_SOURCE_DIR "/content");
+    auto load = loader.Load(w, "reactor");
+    if (trainee) {
+      auto* p = w.CreateNode("Session")->AddComponent<Platform>();
+      p->multiplayerEnabled = true;
+      p->userRole.Set(e_UserRole::trainee);
+    }
+    for (auto& e : load->errors()) ADD_FAILURE() << e;
+    EXPECT_TRUE(loader.MakeTemplate(w, "templates/reactor_module13.yaml", "ReactorModule13").valid());
+    At("Sim").GetComponent<StepManager>()->initialStepindex = from;
+    Frames(2);
+  }
+  ~Module13Bench() { EXPECT_EQ(w.log().scriptFailures(), 0); }
+  Node& At(std::string_view path) {
+    Node* n = walkthrough::Find(w, std::string("ReactorModule13/") + std::string(path));
+    if (!n) throw std::runtime_error("no object " + std::string(path));
+    return *n;
+  }
+  VandryReactor_Module_13& sim() { return *At("Sim").GetComponent<VandryReactor_Module_13>(); }
+  StepScriptBase* current() { return At("Sim").GetComponent<StepManager>()->current(); }
+  int step() { return current() ? current()->stepindex : -1; }
+  int internal() { return current() ? current()->internalStepHandler()->currentStep() : -1; }
+  SnapZone& Zone(const std::string& part) { return *At(part + "/Zone").GetComponent<SnapZone>(); }
+  Interactable& Part(const std::string& part) { return *At(part + "/Part").GetComponent<Interactable>(); }
+  bool reminding() { return sim().audioManager->reminderPlaying; }
+  // Until the part's zone shows and the part can be taken: the task is open.
+  bool Offered(const std::string& part) {
+    return Until([&] { return Zone(part).node().activeSelf() && Part(part).isGrabbable; });
+  }
+  template <class Pred>
+  bool Until(Pred done, double seconds = 120) {
+    for (int i = 0; i < static_cast<int>(seconds * 10) && !done(); ++i) Seconds(0.1);
+    return done();
+  }
+};
+
+TEST(ReactorModule13, ChecklistIsItsFiveItemsInFourLines) {
+  const std::string text = M13_S0_Introduction::ChecklistText();
+  EXPECT_EQ(text.size(), 485u);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 4);
+  EXPECT_EQ(text.rfind("<line-height=200%>1.<indent=5%>Orientation is marked on the wall.</indent>", 0), 0u);
+  EXPECT_NE(text.back(), '\n');
+}
+
+TEST(ReactorModule13, SoloStartGoesStraightIntoTheReactor) {
+  Module13Bench b;
+  EXPECT_EQ(b.step(), 1) << "the solo start ends at once";
+  EXPECT_FALSE(b.At("StartBoard/StartButton").activeSelf());
+  ASSERT_TRUE(b.Until([&] { return b.step() == 2; })) << "the introduction ends by itself";
+  const Vec3 rig = b.sim().teleporter->rigNode()->position();
+  const Vec3 spot = b.At("Spots/TrainerReactor").position();
+  EXPECT_LT(std::hypot(rig.x - spot.x, rig.z - spot.z), 0.05f) << "solo stands where the trainer does";
+}
+
+// A trainee hears the teleport announced before going to the lobby, and listens for the start
+// five seconds after arriving; a press made before then is kept for the start step.
+TEST(ReactorModule13, ATraineeIsAnnouncedToTheLobbyAndKeepsAnEarlyStart) {
+  Module13Bench b(0, true);
+  CustomButton& start = *b.sim().StartButtonForTrainer;
+  const Vec3 spot = b.At("Spots/TraineeLobby0").position();
+  const auto atSpot = [&] {
+    const Vec3 rig = b.sim().teleporter->rigNode()->position();
+    return std::hypot(rig.x - spot.x, rig.z - spot.z) < 0.05f;
+  };
+  EXPECT_FALSE(start.node().activeSelf());
+  EXPECT_FALSE(atSpot()) << "the announcement comes first";
+  const double announced = reactor::LengthSeconds(b.sim().teleport_vo) * 1.2;
+  b.Seconds(announced - 0.2);
+  EXPECT_FALSE(atSpot());
+  b.Seconds(0.4);
+  EXPECT_TRUE(atSpot());
+  start.RPC_OnPointerDown();  // the trainer starts while this device does not listen yet
+  b.Seconds(4);
+  EXPECT_EQ(b.step(), 0);
+  ASSERT_TRUE(b.Until([&] { return b.step() == 1; }, 3)) << "the kept press starts the module";
+}
+
+TEST(ReactorModule13, BothBeamsSnappedAtOnceCompleteTheirTaskOnceASecondLater) {
+  Module13Bench b(2);
+  ASSERT_TRUE(b.Offered("Beams/Left") && b.Offered("Beams/Right"));
+  EXPECT_TRUE(b.reminding());
+  b.Zone("Beams/Right").Snap();
+  b.Seconds(2);
+  EXPECT_EQ(b.internal(), 0) << "one beam alone does not finish the task";
+  EXPECT_TRUE(b.reminding()) << "the reminder goes on until the second beam";
+  EXPECT_FALSE(b.Part("Beams/Right").isGrabbable);
+  EXPECT_FALSE(b.Part("Beams/Right").node().GetComponent<CollisionBox>()->enabled());
+  EXPECT_FALSE(b.At("Beams/Right/Zone/Ghost").activeSelf());
+  b.Zone("Beams/Left").Snap();
+  b.Seconds(0.9);
+  EXPECT_EQ(b.internal(), 0);
+  b.Seconds(0.2);
+  EXPECT_EQ(b.internal(), 1) << "exactly one completion, a second after the later snap";
+  EXPECT_FALSE(b.reminding());
+  // The centre bay's beams come down on their parent to the level of the hand-placed ones.
+  ASSERT_TRUE(b.Until([&] { return b.internal() == 2; }));
+  b.Seconds(3);
+  EXPECT_NEAR(b.At("Beams/Auto/Beam0").position().y, b.At("Beams/Left/Zone").position().y, 1e-3);
+}
+
+TEST(ReactorModule13, TheCentrePanelKeepsItsGrabAndItsGhostOnceSnapped) {
+  Module13Bench b(3);
+  ASSERT_TRUE(b.Offered("Tray/Left") && b.Offered("Tray/Right"));
+  b.Zone("Tray/Left").Snap();
+  b.Zone("Tray/Right").Snap();
+  ASSERT_TRUE(b.Until([&] { return b.internal() == 3; }));
+  // The frame that hung from the hoist and the other panels are down at the tray's level.
+  EXPECT_NEAR(b.At("Tray/Frame0").position().y, 23.851f, 1e-3);
+  EXPECT_NEAR(b.At("Tray/Panels").position().y, 23.846f, 1e-3);
+  ASSERT_TRUE(b.Offered("Tray/Centre"));
+  EXPECT_FALSE(b.reminding()) << "the centre panel has no reminder";
+  b.Zone("Tray/Centre").Snap();
+  b.Seconds(1.1);
+  EXPECT_EQ(b.internal(), 4);
+  EXPECT_TRUE(b.Part("Tray/Centre").isGrabbable);
+  EXPECT_TRUE(b.At("Tray/Centre/Zone/Ghost").activeInHierarchy());
+  EXPECT_FALSE(b.Part("Tray/Centre").node().GetComponent<CollisionBox>()->enabled());
+  ASSERT_TRUE(b.Until([&] { return b.step() == 4; })) << "the outro ends the step";
+}
+
+TEST(ReactorModule13, TheWipeGoesLiveOnlyWhenItIsHeardAndTheElementWaitsUntilUpright) {
+  Module13Bench b(5);
+  InteractableEventSync& cloth = *b.sim().cleaningCloth;
+  Interactable& rag = *cloth.node().GetComponent<Interactable>();
+  Node& handler = b.At("DirtHandler");
+  ASSERT_TRUE(b.Until([&] { return cloth.node().activeSelf() && rag.isGrabbable; }));
+  EXPECT_FALSE(handler.activeSelf()) << "no wiping before the dirt is the cleaner's";
+  cloth.Grabbed.RaiseMirrored(Ref<Interactor>());
+  EXPECT_EQ(b.internal(), 1);
+  b.Seconds(1.9);
+  EXPECT_FALSE(handler.activeSelf());
+  ASSERT_TRUE(b.Until([&] { return handler.activeSelf(); }, 1));
+  const auto& mats = SurfaceCleaner::dirtMat();
+  ASSERT_EQ(mats.size(), b.sim().DirtPanelM13.size());
+  for (size_t i = 0; i < mats.size(); ++i)
+    EXPECT_EQ(mats[i].tryGet(), b.sim().DirtPanelM13[i]->node().GetComponent<Renderer>()->material());
+  // A wipe finished the moment the area shows is not lost.
+  handler.GetComponent<SurfaceCleaner>()->CleaningDoneRPC();
+  EXPECT_EQ(b.internal(), 2);
+  EXPECT_FALSE(cloth.node().activeSelf());
+  EXPECT_FALSE(rag.isGrabbable);
+  EXPECT_FALSE(handler.activeSelf());
+
+  Interactable& element = b.Part("Elements/Element");
+  ASSERT_TRUE(b.Until([&] { return element.node().activeSelf(); }));
+  EXPECT_FALSE(element.isGrabbable);
+  EXPECT_FALSE(element.node().GetComponent<CollisionBox>()->enabled()) << "it cannot be taken while it turns";
+  ASSERT_TRUE(b.Offered("Elements/Element"));
+  EXPECT_TRUE(element.node().GetComponent<CollisionBox>()->enabled());
+  const Vec3 up = element.node().rotation() * Vec3(-1, 0, 0);
+  EXPECT_NEAR(up.y, 1.0f, 1e-3) << "the element stands upright before it is offered";
+  EXPECT_TRUE(b.reminding());
+  b.Zone("Elements/Element").Snap();
+  b.Seconds(1.1);
+  EXPECT_EQ(b.internal(), 4);
+  EXPECT_FALSE(b.reminding());
+}
+
+TEST(ReactorModule13, TheModuleRestsOnTheCompletionScreen) {
+  Module13Bench b(6);
+  PersistentMenuHandler& menu = *b.sim().PersistentMenu;
+  ASSERT_TRUE(b.Until([&] { return menu.completionScreenActive(); }, 60));
+  b.Seconds(30);
+  EXPECT_EQ(b.step(), 6) << "the last step stays entered";
+  EXPECT_EQ(b.internal(), 0);
+}
+
+}  // namespace
+}  // namespace mw::test
