@@ -236,15 +236,7 @@ class Run : public walkthrough::Body {
       return false;
     }
     Node& entry = *rows.children()[row]->children()[col];
-    // Scroll with the thumb-stick, pointing at the list, until the entry is in view.
-    Node& list = Find("MainMenu/SimListPanel/List");
-    trainee_->Press(list);  // a press on the list itself does nothing but aim there
-    for (int i = 0; i < 600 && !InView(entry, list); ++i) {
-      script_->state.hand(Hand::Right).stick = {0, -1};
-      Step(1);
-    }
-    script_->state.hand(Hand::Right).stick = {0, 0};
-    Step(10);
+    ScrollTo(entry);
     recorder_->Shot("sim-list");
     const Node* note = entry.Find("Unavailable");
     if (note && note->activeSelf()) {
@@ -354,12 +346,26 @@ class Run : public walkthrough::Body {
     return Finished(why);
   }
 
+  // Scrolls the sim list with the thumb-stick, pointing at it, until the entry is in view.
+  void ScrollTo(Node& entry) {
+    Node& list = Find("MainMenu/SimListPanel/List");
+    trainee_->Press(list);  // a press on the list itself does nothing but aim there
+    for (int i = 0; i < 600 && !InView(entry, list); ++i) {
+      script_->state.hand(Hand::Right).stick = {0, -1};
+      Step(1);
+    }
+    script_->state.hand(Hand::Right).stick = {0, 0};
+    Step(10);
+  }
+
   // In a session: the trainer makes it for the sim and starts it.
   bool StartSession(int index, std::string& why) {
     Press("MainMenu/BottomBar/Multi");
     if (!Screen(e_ScreenNames::simList, why)) return false;
     Node& rows = Find("MainMenu/SimListPanel/List/Rows");
-    Press(*rows.children()[static_cast<size_t>(index / 2)]->children()[static_cast<size_t>(index % 2)]);
+    Node& entry = *rows.children()[static_cast<size_t>(index / 2)]->children()[static_cast<size_t>(index % 2)];
+    ScrollTo(entry);
+    Press(entry);
     if (!Screen(e_ScreenNames::startSession, why)) return false;
     Press("MainMenu/StartSessionPanel/Start");
     if (!WaitForLoad([&] { return menu_->activeSim.valid(); }, 20000))
