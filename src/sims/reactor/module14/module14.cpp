@@ -8,17 +8,6 @@ namespace mw {
 
 using namespace reactor;
 
-namespace {
-Node* Obj(InteractableEventSync* part) { return part ? &part->node() : nullptr; }
-Node* Obj(SnapZoneSync* zone) { return zone ? &zone->node() : nullptr; }
-Node* Obj(ObjectHighlighter* h) { return h ? &h->node() : nullptr; }
-// The teleport's voice-over: its wait is 1.2 times its length.
-WaitMs SayTeleport(ReactorModuleSim& sim, const Ref<AudioClip>& clip) {
-  Voice(sim, clip);
-  return WaitMs{static_cast<int64_t>(LengthSeconds(clip) * 1200.0)};
-}
-}  // namespace
-
 // ---- what every module-14 step shares ----
 
 void Module14Step::GrabSound() {
@@ -116,7 +105,7 @@ Routine M14_S1_Prepare_Nozzle::Run(int step) {
   InteractableEventSync* cloth = s.cleaningCloth.tryGet();
   if (step == GrabCloth) {
     co_await Say(s, m14.Top_Inlet_Device_VO3);
-    Appear(Obj(cloth));
+    Appear(ObjectOf(s.cleaningCloth));
     co_await Wait(1500);
     SetGrab(cloth, false);
     co_await RemindNow(s, m14.Top_Inlet_Device_VO4);
@@ -209,16 +198,16 @@ Routine M14_S2_Install_Inlet_Device::Run(int step) {
   if (step == InletDevice) {
     co_await Wait(1500);
     co_await Say(s, m14.Top_Inlet_Device_VO9);
-    SetShown(Obj(device), true);
+    Show(s.InletDeviceInteractable);
     SetGrab(device, false);
-    Appear(Obj(device));
+    Appear(ObjectOf(s.InletDeviceInteractable));
     co_await Wait(1500);
     co_await Wait(1000);
     co_await RemindNow(s, m14.Top_Inlet_Device_VO10);
     Pulse(s.InletDeviceObjHighlighter.tryGet());
     Effect(s, s.shared().Blinking_SE);
     SnapZoneSync* zone = s.InletDeviceSanpzone.tryGet();
-    SetShown(Obj(zone), true);
+    Show(s.InletDeviceSanpzone);
     ShowAndPulse(s.InletDeviceHighlighter.tryGet());
     SetGrab(device, true);
     if (device) device->Grabbed.Add(this, &M14_S2_Install_Inlet_Device::PlayGrabSFX);
@@ -242,7 +231,7 @@ void M14_S2_Install_Inlet_Device::OnDeviceSnapped(Ref<Node>) {
   Stop(s.InletDeviceObjHighlighter.tryGet());
   StopReminder(s);
   Effect(s, s.shared().SnappedSFX);
-  FirstColliderOff(Obj(device));
+  FirstColliderOff(ObjectOf(s.InletDeviceInteractable));
   Complete();
 }
 
@@ -263,24 +252,24 @@ Routine M14_S3_Gasket_Flange_Face::Run(int step) {
   const Module14_Sound& m14 = s.m14();
   co_await Say(s, m14.Top_Inlet_Device_VO12);
   struct Piece {
-    ObjectHighlighter* piece;
-    ObjectHighlighter* marker;
+    const Ref<ObjectHighlighter>& piece;
+    const Ref<ObjectHighlighter>& marker;
   };
-  const Piece pieces[] = {{s.GasketObjHighligter1.tryGet(), s.GasketHighligter1.tryGet()},
-                          {s.GasketObjHighligter2.tryGet(), s.GasketHighligter2.tryGet()},
-                          {s.GasketObjHighligter3.tryGet(), s.GasketHighligter3.tryGet()}};
+  const Piece pieces[] = {{s.GasketObjHighligter1, s.GasketHighligter1},
+                          {s.GasketObjHighligter2, s.GasketHighligter2},
+                          {s.GasketObjHighligter3, s.GasketHighligter3}};
   for (size_t k = 0; k < std::size(pieces); ++k) {
-    Node* piece = Obj(pieces[k].piece);
+    Node* piece = ObjectOf(pieces[k].piece);
     Appear(piece);
     co_await Wait(1500);
-    Pulse(pieces[k].piece);
+    Pulse(pieces[k].piece.tryGet());
     Effect(s, s.shared().Blinking_SE);
     co_await Wait(1500);
-    Stop(pieces[k].piece);
-    ShowAndPulse(pieces[k].marker);
+    Stop(pieces[k].piece.tryGet());
+    ShowAndPulse(pieces[k].marker.tryGet());
     MoveAxis(piece, 1, kGasketHeight, 1.5);
     co_await Wait(1000);
-    SetShown(Obj(pieces[k].marker), false);
+    Hide(pieces[k].marker);
     co_await Wait(k + 1 < std::size(pieces) ? 500 : 1500);
   }
   Show(s.GasketDirt);
@@ -309,9 +298,9 @@ Routine M14_S4_Final_Cleanup::Run(int step) {
   InteractableEventSync* cloth = s.cleaningCloth2.tryGet();
   if (step == ClothGrab) {
     co_await Say(s, m14.Top_Inlet_Device_VO14);
-    SetShown(Obj(cloth), true);
+    Show(s.cleaningCloth2);
     SetGrab(cloth, false);
-    Appear(Obj(cloth));
+    Appear(ObjectOf(s.cleaningCloth2));
     co_await Wait(1500);
     co_await RemindNow(s, m14.Top_Inlet_Device_VO15);
     SetGrab(cloth, true);
