@@ -115,6 +115,12 @@ RigTeleporter* LocalTeleporter(World& w) {
   return r ? r->GetTeleporter() : nullptr;
 }
 
+Node* LocalHandNode(World& w, HandType hand) {
+  PlayerRig* r = LocalPlayerRig(w);
+  Interactor* i = r ? r->GetInteractor(hand) : nullptr;
+  return i ? &i->node() : nullptr;
+}
+
 // ---- XR_Rig ----
 
 void XR_Rig::OnCreate() {

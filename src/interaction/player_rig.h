@@ -177,5 +177,7 @@ class FollowTransforms : public Component {
 PlayerRig* LocalPlayerRig(World& w);
 // That rig's teleporter, if any.
 RigTeleporter* LocalTeleporter(World& w);
+// The object of that rig's hand, if any.
+Node* LocalHandNode(World& w, HandType hand);
 
 }  // namespace mw

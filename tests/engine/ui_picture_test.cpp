@@ -268,6 +268,15 @@ TEST_F(UiDraw, PanelsInTheSceneAreDrawnAgainstItsDepth) {
   cam->SetEulerAngles({0, 180, 0});
   const Image back = shot("in-scene-behind");
   EXPECT_FALSE(Near(px(back, 220, 120), kAccent, 0.1f));
+  // Facing the panel's side of the room but looking past it, nothing of it is sent to be drawn;
+  // turned back towards it, its edge in the corner of the view still is.
+  cam->SetPosition({0, 1, -1.5f});
+  cam->SetEulerAngles({0, 80, 0});
+  shot("in-scene-aside");
+  EXPECT_EQ(drawer_->drawCalls(), 0);
+  cam->SetEulerAngles({0, 35, 0});
+  shot("in-scene-edge");
+  EXPECT_GT(drawer_->drawCalls(), 0);
 }
 
 }  // namespace

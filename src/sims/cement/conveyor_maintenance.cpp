@@ -67,9 +67,7 @@ WaitMs Sim_ConveyorBeltMaintenanceVCS::PlayAnimationAndWait(ClipPlayer* animatio
 }
 
 Node* Sim_ConveyorBeltMaintenanceVCS::LeftHandNode() {
-  if (!LeftHand)
-    if (PlayerRig* r = LocalPlayerRig(world()))
-      if (Interactor* left = r->GetInteractor(HandType::LeftHand)) LeftHand = Ref<Node>(&left->node());
+  if (!LeftHand) LeftHand = Ref<Node>(LocalHandNode(world(), HandType::LeftHand));
   return LeftHand.tryGet();
 }
 

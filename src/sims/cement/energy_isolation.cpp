@@ -114,9 +114,7 @@ WaitMs Sim_Energy_Isolation::PlayAnimationAndWait(ClipPlayer* animation, const s
 }
 
 Node* Sim_Energy_Isolation::RightHandNode() {
-  if (!RightHand)
-    if (PlayerRig* r = LocalPlayerRig(world()))
-      if (Interactor* right = r->GetInteractor(HandType::RightHand)) RightHand = Ref<Node>(&right->node());
+  if (!RightHand) RightHand = Ref<Node>(LocalHandNode(world(), HandType::RightHand));
   return RightHand.tryGet();
 }
 

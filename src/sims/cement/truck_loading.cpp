@@ -25,9 +25,7 @@ WaitMs Sim_Truck_Loading::PlayAudioAndWait(const Ref<AudioClip>& clip, int extra
 }
 
 Node* Sim_Truck_Loading::LeftHandNode() {
-  if (!leftHand)
-    if (PlayerRig* r = LocalPlayerRig(world()))
-      if (Interactor* left = r->GetInteractor(HandType::LeftHand)) leftHand = Ref<Node>(&left->node());
+  if (!leftHand) leftHand = Ref<Node>(LocalHandNode(world(), HandType::LeftHand));
   return leftHand.tryGet();
 }
 

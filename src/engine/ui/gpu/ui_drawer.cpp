@@ -328,6 +328,24 @@ void UiDrawer::DrawCanvas(Canvas& canvas, const Mat4& canvasToClip, const Textur
   glBindVertexArray(0);
 }
 
+namespace {
+// Whether a panel's rectangle (with half its size again around it, for what a panel lets stand
+// out) can reach the view: false when all four corners lie beyond one clip plane.
+bool PanelInView(const Mat4& mvp, const UiBox& box) {
+  const Vec2 margin = (box.max - box.min) * 0.5f;
+  const Vec2 lo = box.min - margin, hi = box.max + margin;
+  const Vec4 corners[4] = {mvp * Vec4(lo.x, lo.y, 0, 1), mvp * Vec4(hi.x, lo.y, 0, 1), mvp * Vec4(lo.x, hi.y, 0, 1),
+                           mvp * Vec4(hi.x, hi.y, 0, 1)};
+  for (int axis = 0; axis < 3; ++axis)
+    for (float side : {-1.0f, 1.0f}) {
+      bool allOut = true;
+      for (const Vec4& p : corners) allOut = allOut && side * p[axis] > p.w;
+      if (allOut) return false;
+    }
+  return true;
+}
+}  // namespace
+
 int UiDrawer::DrawWorld(World& world, const Mat4& viewProj, const Vec3& eye, const TextureSource& textures) {
   drawCalls_ = 0;
   impl_->Collect();
@@ -352,7 +370,9 @@ int UiDrawer::DrawWorld(World& world, const Mat4& viewProj, const Vec3& eye, con
   for (auto& [d, c] : order) {
     const float s = 1.0f / c->pixelsPerMetre;
     const Mat4 model = c->node().localToWorld() * glm::scale(Mat4(1), Vec3(s, s, 1));
-    DrawCanvas(*c, viewProj * model, textures);
+    const Mat4 mvp = viewProj * model;
+    if (!PanelInView(mvp, c->box())) continue;
+    DrawCanvas(*c, mvp, textures);
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
   glDisable(GL_BLEND);

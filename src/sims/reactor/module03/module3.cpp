@@ -298,27 +298,21 @@ Routine M3_S5_Tightening_Panels::Run(int step) {
   VandryReactor_Module_3& s = *sim;
   const Module3_Sound& m3 = s.m3();
   const VandryReactor_Sounds& fx = s.shared();
-  auto objects = [](const std::vector<Ref<Node>>& list) {
-    std::vector<Node*> out;
-    for (const Ref<Node>& r : list)
-      if (Node* n = r.tryGet()) out.push_back(n);
-    return out;
-  };
   switch (step) {
     case PlaceBetweenPanels: {
       co_await Wait(2000);
       co_await Say(s, m3.Bathtub_Tolm_Tray_VO11);
       co_await Wait(500);
       Effect(s, fx.Introduction_SE);
-      for (Node* w : objects(s.wedge_stays)) {
+      for (Node* w : Objects(s.wedge_stays)) {
         w->SetActive(true);
         ScaleIn(w);
       }
       co_await Wait(2500);
       Effect(s, fx.Blinking_SE);
-      for (Node* w : objects(s.wedge_stays)) Pulse(HighlighterOn(w));
+      for (Node* w : Objects(s.wedge_stays)) Pulse(HighlighterOn(w));
       co_await Wait(2500);
-      for (Node* w : objects(s.wedge_stays)) Stop(HighlighterOn(w));
+      for (Node* w : Objects(s.wedge_stays)) Stop(HighlighterOn(w));
       co_await Wait(1000);
       co_await Say(s, m3.Bathtub_Tolm_Tray_VO12);
       const std::vector<RoundPart> keys = BetweenPanels();
@@ -335,7 +329,7 @@ Routine M3_S5_Tightening_Panels::Run(int step) {
       co_await Say(s, m3.autoplace_vo);
       co_await Wait(500);
       Voice(s, fx.Introduction_SE);
-      const std::vector<Node*> keys = objects(s.autoPlacedKeysBetweenPanels);
+      const std::vector<Node*> keys = Objects(s.autoPlacedKeysBetweenPanels);
       for (Node* k : keys) {
         k->SetActive(true);
         ScaleIn(k);
@@ -368,8 +362,8 @@ Routine M3_S5_Tightening_Panels::Run(int step) {
       co_await Wait(1000);
       co_await Say(s, m3.autoplace_vo);
       Voice(s, fx.Introduction_SE);
-      const std::vector<Node*> near = objects(s.autoPlacedKeysNearClamps);
-      const std::vector<Node*> opposite = objects(s.autoPlacedKeysNearClampsOpposite);
+      const std::vector<Node*> near = Objects(s.autoPlacedKeysNearClamps);
+      const std::vector<Node*> opposite = Objects(s.autoPlacedKeysNearClampsOpposite);
       for (const auto* list : {&near, &opposite})
         for (Node* k : *list) {
           k->SetActive(true);
