@@ -70,6 +70,10 @@ WaitMs Say(ReactorModuleSim& sim, const Ref<AudioClip>& clip) {
   Voice(sim, clip);
   return WaitMs{LengthMs(clip)};
 }
+WaitMs SayTeleport(ReactorModuleSim& sim, const Ref<AudioClip>& clip) {
+  Voice(sim, clip);
+  return WaitMs{static_cast<int64_t>(LengthSeconds(clip) * 1200.0)};
+}
 void Effect(ReactorModuleSim& sim, const Ref<AudioClip>& clip) {
   if (AudioManager* a = AudioOf(sim)) a->PlaySFXAudio(clip);
 }

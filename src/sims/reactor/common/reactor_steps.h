@@ -32,6 +32,8 @@ namespace reactor {
 
 // Plays a clip on the voice channel; the wait of its length (whole milliseconds) follows.
 WaitMs Say(ReactorModuleSim& sim, const Ref<AudioClip>& clip);
+// The teleport's voice-over: played as a line, with a wait of 1.2 times its length.
+WaitMs SayTeleport(ReactorModuleSim& sim, const Ref<AudioClip>& clip);
 // Plays a clip on the voice channel without waiting.
 void Voice(ReactorModuleSim& sim, const Ref<AudioClip>& clip);
 // Plays a clip on the effects channel.
