@@ -112,6 +112,14 @@ class VandryReactor_Sim : public ReactorModuleSim {
   MW_REF(Node, HighlightMeshContainerforGauge)
   MW_REF(ObjectHighlighter, SnapZoneHightlighter)
 
+  // The Vesk tray walkthrough.
+
+  // The manway insert walkthrough.
+
+  // The Vesk tray step lists.
+
+  // The bottom basket step lists.
+
   void UngrabFromBothHands() {}
 
  protected:
