@@ -24,6 +24,7 @@ std::vector<std::string> ErrorList::Formatted() const {
   std::map<std::string, size_t> fileOrder;
   for (auto& e : list_) fileOrder.emplace(e.file, fileOrder.size());
   std::vector<const ContentError*> sorted;
+  sorted.reserve(list_.size());
   for (auto& e : list_) sorted.push_back(&e);
   // Stable: errors of one line keep the order they were found in.
   std::sort(sorted.begin(), sorted.end(), [&](const ContentError* a, const ContentError* b) {

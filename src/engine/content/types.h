@@ -226,7 +226,7 @@ struct FieldCodec<T, std::enable_if_t<std::is_arithmetic_v<T>>> {
     else
       return "number";
   }
-  static std::string Article() { return std::is_same_v<T, bool> ? "a " : "a "; }
+  static std::string Article() { return "a "; }
   static void Read(const YAML::Node& v, ReadContext& c, T& out) {
     if (!v.IsScalar()) return c.Error(v, "expected " + Article() + Name());
     if constexpr (std::is_same_v<T, bool>) {
@@ -292,12 +292,9 @@ struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
     if (!v.IsScalar()) return c.Error(v, "expected a name");
     for (auto& [n, val] : EnumNames<E>::names)
       if (n == v.Scalar()) return void(out = static_cast<E>(val));
-    try {
-      int i = v.as<int>();
+    if (int i = 0; YAML::convert<int>::decode(v, i))
       for (auto& [n, val] : EnumNames<E>::names)
         if (val == i) return void(out = static_cast<E>(i));
-    } catch (const YAML::Exception&) {
-    }
     std::string all;
     for (auto& [n, val] : EnumNames<E>::names) all += (all.empty() ? "" : ", ") + n;
     c.Error(v, "'" + v.Scalar() + "' is not one of: " + all);

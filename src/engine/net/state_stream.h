@@ -124,7 +124,8 @@ class PoseBuffer {
   // The pose at local time `now`. Past the newest pose it goes on at the last speed for up to
   // kCoast (a lost or late packet), then holds.
   std::pair<Vec3, Quat> Sample(double now) const {
-    const double t = now - *offset_ - kDelay;
+    if (poses_.empty()) return {Vec3(0), Quat(1, 0, 0, 0)};
+    const double t = now - offset_.value_or(0) - kDelay;
     if (t <= poses_.front().t) return {poses_.front().p, poses_.front().q};
     for (size_t i = 1; i < poses_.size(); ++i) {
       const Entry& a = poses_[i - 1];

@@ -43,12 +43,12 @@ class Event {
   // A listener with a key of the caller's choosing (key may be null: not removable alone).
   void Add(const Lifetime* owner, Fn fn, const void* key = nullptr) {
     detail::MethodKey k{};
-    std::memcpy(k.data(), &key, sizeof(key));
+    std::memcpy(k.data(), static_cast<const void*>(&key), sizeof(key));
     list_.push_back({owner, owner ? owner->token() : Token{}, ScopeOf(owner), k, std::move(fn)});
   }
   void Remove(const Lifetime* owner, const void* key) {
     detail::MethodKey k{};
-    std::memcpy(k.data(), &key, sizeof(key));
+    std::memcpy(k.data(), static_cast<const void*>(&key), sizeof(key));
     RemoveKey(owner, k);
   }
   // Removes every listener of this owner.

@@ -23,7 +23,8 @@ bool HeadsetDevice::BeginFrame() {
   if (window_->closeRequested()) RequestClose();
   headset_->PollEvents();
   if (headset_->exitRequested()) return false;
-  if (closing_ >= 0 && ++closing_ > kExitFrames) return false;
+  if (closing_ >= 0) ++closing_;
+  if (closing_ > kExitFrames) return false;
   // Before the runtime's first frame, or between sessions, the world goes on at a gentle pace.
   if (!headset_->WaitFrame()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   return true;

@@ -40,8 +40,8 @@ bool OpenXrInput::Impl::CreateSwapchains(std::string* error) {
     ci.width = configs[i].recommendedImageRectWidth;
     ci.height = configs[i].recommendedImageRectHeight;
     ci.faceCount = ci.arraySize = ci.mipCount = 1;
-    if (XR_FAILED(r = xrCreateSwapchain(session, &ci, &eye.swapchain)))
-      return *error = "no swapchain (" + ResultName(r) + ")", false;
+    r = xrCreateSwapchain(session, &ci, &eye.swapchain);
+    if (XR_FAILED(r)) return *error = "no swapchain (" + ResultName(r) + ")", false;
     xrEnumerateSwapchainImages(eye.swapchain, 0, &n, nullptr);
     eye.images.resize(n);
     if (api == GlApi::DesktopGl) {

@@ -18,7 +18,7 @@ using UIEvent = Event<int>;
 // A board paged by its next and previous buttons. Its twin UI_Handler_Common behaves alike with
 // static events of its own.
 template <class Tag>
-class PagedBoard : public Component {
+class PagedBoard : public Component {  // NOLINT(bugprone-crtp-constructor-accessibility): a tag, not a base
  public:
   static inline WorldLocal<UIEvent> UI_Next, UI_Previous, UI_Complete;
 

@@ -19,12 +19,14 @@ class PlayerRig;
   MW_FIELD(name)
 
 // A module's editor fields: one reference, or a list of them.
+// NOLINTBEGIN(bugprone-macro-parentheses): the arguments are a type and a field's name
 #define MW_REF(Type, name) \
   Ref<Type> name;          \
   MW_FIELD(name)
 #define MW_REFS(Type, name)    \
   std::vector<Ref<Type>> name; \
   MW_FIELD(name)
+// NOLINTEND(bugprone-macro-parentheses)
 
 // The effects and voice-overs that every reactor module and the legacy combined sim share.
 class VandryReactor_Sounds : public Asset {
