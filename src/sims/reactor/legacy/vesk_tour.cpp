@@ -77,10 +77,8 @@ void Vesk_Tray::MainBeamColliders(bool on) {
 Routine Vesk_Tray::Run(int step) {
   VandryReactor_Sim& s = *sim;
   const VandryReactor_Sounds& v = s.shared();
-  // A reminder repeats every (its length + 7) s.
-  auto remind = [&](const Ref<AudioClip>& clip, float start) {
-    StartReminder(s, clip, start, static_cast<float>(LengthSeconds(clip)) + 7);
-  };
+  // A reminder repeats every length of its clip + 7 s.
+  auto remind = [&](const Ref<AudioClip>& clip, float start) { StartReminder(s, clip, start, ReminderEvery(clip)); };
   switch (step) {
     case Step0:
       co_await Wait(2000);
