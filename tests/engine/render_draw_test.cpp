@@ -334,23 +334,30 @@ TEST_F(DrawTest, BlendShapesMoveTheDrawnSurface) {
   quad.kind = ShapeKind::Quad;
   quad.size = {1, 1, 0};
   auto right = [&](const Image& i) { return Mean(i, 0.65f, 0.4f, 0.75f, 0.6f).r; };
-  // Deltas given with the blend shape, and deltas the shape makes from a morph of the same name.
-  for (bool fromMorph : {false, true}) {
-    SCOPED_TRACE(fromMorph ? "morph" : "deltas");
+  // Deltas given with the blend shape, deltas the shape makes from a morph of the same name, and
+  // a part of a mesh of several parts that follows the set of the object above it.
+  for (const char* how : {"deltas", "morph", "part"}) {
+    SCOPED_TRACE(how);
+    const std::string kind = how;
     Node* flap = Put("Flap", quad, {-6, 1, 0}, m);  // out of sight until it opens
-    auto* shapes = flap->AddComponent<BlendShapeSet>();
-    if (fromMorph) {
+    Node* holder = flap;
+    if (kind == "part") {
+      holder = w.CreateNode("Mesh");
+      flap->SetParent(holder);
+    }
+    auto* shapes = holder->AddComponent<BlendShapeSet>();
+    if (kind == "deltas") {
+      shapes->AddShape("Open", std::vector<Vec3>(4, Vec3(7, 0, 0)));  // all four corners 7 m right
+    } else {
       flap->GetComponent<Shape>()->morphs = {{"Open", {7, 0, 0}, {1, 1, 1}}};
       shapes->AddShape("Open");
-    } else {
-      shapes->AddShape("Open", std::vector<Vec3>(4, Vec3(7, 0, 0)));  // all four corners 7 m right
     }
     const Image rest = Shot();
     shapes->SetWeight(0, 100);
     const Image moved = Shot();
     EXPECT_LT(right(rest), 0.05f);
     EXPECT_GT(right(moved), 0.4f) << "drawn, and not culled, where it went";
-    w.DestroyImmediate(flap);
+    w.DestroyImmediate(holder);
   }
 }
 

@@ -25,6 +25,7 @@ const std::vector<NamedSkill>& Skills() {
       MW_SKILL(PressPanelButton),
       MW_SKILL(PressShownStart),
       MW_SKILL(SelectGlowing),
+      MW_SKILL(SelectBoardNext),  // nothing glows while a board of checks is read
       MW_SKILL(OperateGlowingSwitch),
       MW_SKILL(TouchGlowing),
   };

@@ -79,6 +79,7 @@ bool PressPanelButton(Body& body);      // packing: a slide's Next, the question
 bool SelectGlowing(Body& body);         // with the hand's ray shown, what glows, pointed at and selected
 bool PressShownStart(Body& body);       // with the hand's ray shown, the Start of a start panel
 bool RubDirtPatch(Body& body);          // the held cloth over a patch of dirt until it is gone
+bool SelectBoardNext(Body& body);       // with the hand's ray shown, a board of checks paged by its Next
 // The trainer's: the start button shown to them.
 bool PressShownStartButton(Body& body);
 

@@ -13,6 +13,7 @@
 #include "engine/toolkit/interactable.h"
 #include "engine/toolkit/interactor.h"
 #include "engine/toolkit/ray_pointer.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/controls.h"
 #include "sims/reactor/legacy/legacy_sim.h"
 #include "walkthrough/skills.h"
@@ -29,10 +30,13 @@ RayPointer* ShownRay(Body& body) {
   return nullptr;
 }
 
-// A mesh that a blend shape still holds out of sight has not come in yet.
+// A mesh that a blend shape still holds out of sight has not come in yet: its shape named
+// "Reveal", else its first.
 bool CameIn(const Node& n) {
-  for (BlendShapeSet* b : n.GetComponentsInChildren<BlendShapeSet>())
-    if (b->count() > 0 && b->GetWeight(0) > 50) return false;
+  for (BlendShapeSet* b : n.GetComponentsInChildren<BlendShapeSet>()) {
+    const int reveal = b->IndexOf("Reveal") >= 0 ? b->IndexOf("Reveal") : 0;
+    if (b->count() > 0 && b->GetWeight(reveal) > 50) return false;
+  }
   return true;
 }
 
@@ -53,7 +57,7 @@ float DirtShown(Body& body, const Node& wipe) {
           std::abs(local.z) > box->size.z / 2)
         continue;
       for (const Material* m : r->sharedMaterials())
-        if (m && m->shader() == "dirt") most = std::max(most, LookOf(*m).dirt);
+        if (m && (m->shader() == "dirt" || m->HasFloat("_Transition"))) most = std::max(most, LookOf(*m).dirt);
     }
   }
   return most;
@@ -127,6 +131,14 @@ bool PressShownStart(Body& body) {
     if (last != Selected(w).end() && w.time() - last->second < 3.0) continue;
     Selected(w)[b] = w.time();
     body.Shot("press-" + n.parent()->name());
+    // A panel with a solid face is selected by the ray: pointed at its Start, the trigger pulled.
+    auto* rect = n.GetComponent<UiRect>();
+    Canvas* canvas = rect ? rect->canvas() : nullptr;
+    if (canvas && FaceOf(*n.parent())) {
+      canvas->Layout();
+      body.trainee().PointAndSelect(ray->node(), canvas->CanvasToWorld(rect->box().center()));
+      return true;
+    }
     return body.trainee().Press(n);
   }
   return false;

@@ -17,6 +17,19 @@ namespace {
 
 bool Transparent(const Material* m) { return m && LookOf(*m).transparent; }
 
+// A part of a mesh of several parts: a shape with morphs and no blend shapes of its own follows
+// the nearest set above it whose shapes are all morphs (no deltas of their own), by name.
+const BlendShapeSet* PartOf(const Node* n, const Shape* shape) {
+  if (!shape || shape->morphs.empty()) return nullptr;
+  for (const Node* p = n->parent(); p; p = p->parent())
+    if (const auto* set = p->GetComponent<BlendShapeSet>()) {
+      for (int i = 0; i < set->count(); ++i)
+        if (!set->deltas(i).empty()) return nullptr;
+      return set;
+    }
+  return nullptr;
+}
+
 void Visit(Node* n, Scene& s, std::vector<std::pair<float, PointLightInfo>>& points, const Vec3& eye) {
   if (!n->activeInHierarchy()) return;
   Renderer* r = nullptr;
@@ -49,8 +62,9 @@ void Visit(Node* n, Scene& s, std::vector<std::pair<float, PointLightInfo>>& poi
       DrawItem it;
       it.renderer = r;
       it.mesh = std::move(mesh);
-      it.shapes = n->GetComponent<BlendShapeSet>();
       it.shape = dynamic_cast<Shape*>(src);
+      it.shapes = n->GetComponent<BlendShapeSet>();
+      if (!it.shapes) it.shapes = PartOf(n, it.shape);
       it.model = n->localToWorld();
       Bounds local = it.mesh->bounds;
       if (it.shapes) {

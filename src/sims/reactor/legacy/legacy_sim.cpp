@@ -20,6 +20,9 @@ RayPointer* VandryReactor_Sim::BindRig() {
   PlayerRig* rig = playerRig.tryGet();
   RayPointer* ray = rig ? rig->rightStraightPointer() : nullptr;
   if (PointerEventSync* p = straightPointer.tryGet(); p && ray && p->pointer.tryGet() != ray) p->Follow(ray);
+  // The board listens to this device's own pointer (it wakes when first shown, after this).
+  if (UI_Handler* board = Vesk_Tray_UI_Next.tryGet(); board && ray && !board->straightPointer)
+    board->straightPointer = Ref<RayPointer>(ray);
   return ray;
 }
 

@@ -113,6 +113,50 @@ class VandryReactor_Sim : public ReactorModuleSim {
   MW_REF(ObjectHighlighter, SnapZoneHightlighter)
 
   // The Vesk tray walkthrough.
+  // Teleport targets, the start panel, the board, the part groups and the scaffolds.
+  MW_REF(Node, SecondPosition)
+  MW_REF(Node, FourthPosition)
+  MW_REF(Node, Vesk_tray_StartUI)
+  MW_REF(Node, Instriction_Vesk_Tray_UI)
+  MW_REF(Node, Main_Beams)
+  MW_REF(Node, ClosingPlates)
+  MW_REF(Node, Vesk_Panels_Parts)
+  MW_REF(Node, SplitSets_VeskPanel)
+  MW_REF(Node, Splitset_MainBeam)
+  MW_REF(Node, Splitset_supportingRing)
+  MW_REF(Node, Vesk_Scaffolding)
+  MW_REF(Node, Vesk_Scaffolding2)
+  // The highlights of each stage.
+  MW_REF(ObjectHighlighter, Vesk_MainBeam)
+  MW_REF(ObjectHighlighter, Vesk_ClosingPlates)
+  MW_REF(ObjectHighlighter, Vesk_GlueCutGasket)
+  MW_REF(ObjectHighlighter, Vesk_PanelsParts)
+  MW_REF(ObjectHighlighter, Vesk_PrecutGasket)
+  MW_REF(ObjectHighlighter, Vesk_PreCutGAsketAll)
+  MW_REF(ObjectHighlighter, Vesk_RopeGasket)
+  MW_REF(ObjectHighlighter, Vesk_Thermocouple)
+  MW_REF(ObjectHighlighter, Vesk_ManWay)
+  MW_REF(ObjectHighlighter, Vesk_WedgeStay)
+  MW_REF(ObjectHighlighter, Vesk_SpitSetsForPanel)
+  MW_REF(ObjectHighlighter, Vesk_SplitSetForMainBeam)
+  MW_REF(ObjectHighlighter, Vesk_SplitsetForSupportingRing)
+  // The meshes each part comes in by.
+  MW_REF(BlendShapeSet, SM_Vesk_MainBeams)
+  MW_REF(BlendShapeSet, SM_Vesk_ClosingGates)
+  MW_REF(BlendShapeSet, SM_Vesk_GlueTapeGasket)
+  MW_REF(BlendShapeSet, SM_Vesk_VeskPanels)
+  MW_REF(BlendShapeSet, SM_Vesk_PanelsAll)
+  MW_REF(BlendShapeSet, SM_Vesk_PreCutGasketParts)
+  MW_REF(BlendShapeSet, SM_Pre_Cut_Gasket_All)
+  MW_REF(BlendShapeSet, SM_RopeCutGasket)
+  MW_REF(BlendShapeSet, SM_Thermocouple)
+  MW_REF(BlendShapeSet, SM_Manway)
+  MW_REF(BlendShapeSet, SM_WedgeStayForPAnel)
+  MW_REF(BlendShapeSet, SM_SpitSetsForPanel)
+  MW_REF(BlendShapeSet, SM_SplitForMainBeam)
+  MW_REF(BlendShapeSet, SM_SplitforSupportingRing)
+  // The main beams' material, which their wipe fades.
+  MW_REF(Material, Vesk_matMainBeam)
 
   // The manway insert walkthrough.
 

@@ -1,0 +1,178 @@
+// The Vesk tray's one-step walkthrough of the combined reactor sim, solo, as the menu makes it:
+// each stage ends once however often its event comes (the device's own and a mirrored one), a
+// selection of anything else changes nothing, and the walkthrough ends with the sim, the in-sim
+// menu still there.
+#include <gtest/gtest.h>
+
+#include "core/step_manager.h"
+#include "engine/content/scene_loader.h"
+#include "engine/physics/collider.h"
+#include "engine/scene/node.h"
+#include "engine/scripted_hands.h"
+#include "sims/reactor/legacy/vesk_tour.h"
+#include "walkthrough/trainee.h"
+
+namespace mw::test {
+namespace {
+
+struct VeskBench : ScriptedHands {
+  VeskBench() {
+    const SceneLoader loader(MW_SOURCE_DIR "/content");
+    auto load = loader.Load(w, "legacy-tours");
+    for (auto& e : load->errors()) ADD_FAILURE() << e;
+    EXPECT_TRUE(loader.MakeTemplate(w, "templates/reactor_legacy_vesk_tour.yaml", "VeskTrayTour").valid());
+    sim().SimCompleted.Add(&ears, [this] { ++simEnds; });
+    Frames(2);
+  }
+  ~VeskBench() { EXPECT_EQ(w.log().scriptFailures(), 0); }
+  Node& At(std::string_view path) {
+    Node* n = walkthrough::Find(w, std::string("VeskTrayTour/") + std::string(path));
+    if (!n) throw std::runtime_error("no object " + std::string(path));
+    return *n;
+  }
+  VandryReactor_Sim& sim() { return *At("Sim").GetComponent<VandryReactor_Sim>(); }
+  StepScriptBase* current() { return At("Sim").GetComponent<StepManager>()->current(); }
+  int internal() { return current() ? current()->internalStepHandler()->currentStep() : -1; }
+  template <class Pred>
+  bool Until(Pred done, double seconds = 60) {
+    for (int i = 0; i < static_cast<int>(seconds * 10) && !done(); ++i) Seconds(0.1);
+    return done();
+  }
+  bool ReachStep(int i, double seconds = 60) {
+    return Until([&] { return internal() == i; }, seconds);
+  }
+  bool RayOn() { return sim().activateRay->isActivated(); }
+  bool Glows(std::string_view path) { return At(path).GetComponent<ObjectHighlighter>()->pulsing(); }
+  // A selection of the object's collider, as the mirrored pointer reports it.
+  void Select(std::string_view path) {
+    Node& n = At(path);
+    PointerHitData hit;
+    hit.collider = Ref<Collider>(n.GetComponent<Collider>());
+    hit.target = Ref<Node>(&n);
+    sim().straightPointer->Selected.Raise(hit);
+  }
+  // Arms, then selects: the ray comes on when the stage listens.
+  void SelectWhenArmed(std::string_view path) {
+    ASSERT_TRUE(Until([&] { return RayOn(); })) << path;
+    Select(path);
+  }
+  // The end of a blend-shape run raised again.
+  void AnimEndAgain() { sim().bs->blendAnim.Raise(); }
+  Lifetime ears;
+  int simEnds = 0;
+};
+
+TEST(LegacyVeskTour, EachStageEndsOnceAndTheWalkthroughEndsWithTheSim) {
+  VeskBench b;
+  ASSERT_EQ(b.internal(), Vesk_Tray::Step0) << "the solo start ends at once";
+
+  // Only the start panel starts it.
+  b.SelectWhenArmed("Board/Next");
+  EXPECT_EQ(b.internal(), Vesk_Tray::Step0);
+  b.Select("StartPanel/Face");
+  ASSERT_EQ(b.internal(), Vesk_Tray::Step1);
+  EXPECT_FALSE(b.At("StartPanel").activeSelf());
+  EXPECT_FALSE(b.At("Locomotion").activeSelf());
+
+  // The board listens to this device's own pointer: four advances of its Next end the stage,
+  // the fourth with its text still on the last check.
+  ASSERT_TRUE(b.Until([&] { return b.RayOn() && b.At("Board").activeSelf(); }));
+  auto* board = b.At("Board/Panel").GetComponent<UI_Handler>();
+  ASSERT_TRUE(board->straightPointer.valid());
+  PointerHitData next;
+  next.collider = Ref<Collider>(b.At("Board/Next").GetComponent<Collider>());
+  next.target = Ref<Node>(&b.At("Board/Next"));
+  for (int i = 0; i < 3; ++i) board->straightPointer->Selected.Raise(next);
+  EXPECT_EQ(b.internal(), Vesk_Tray::Step1);
+  EXPECT_EQ(board->instruct->text, UI_Handler::Checks()[3]);
+  board->straightPointer->Selected.Raise(next);
+  ASSERT_EQ(b.internal(), Vesk_Tray::Step2);
+  EXPECT_FALSE(b.At("Board").activeSelf());
+  EXPECT_FALSE(b.RayOn()) << "the ray the board left on goes";
+
+  // Anything selected puts the beams' glow out and ends nothing; the beams, selected twice (a
+  // repeat, a mirrored copy), are lowered once and the closing plates come next.
+  ASSERT_TRUE(b.Until([&] { return b.RayOn() && b.Glows("MainBeams"); }));
+  b.Select("Thermocouple/Mesh");
+  EXPECT_FALSE(b.Glows("MainBeams"));
+  EXPECT_TRUE(b.RayOn());
+  b.Select("MainBeams/Mesh");
+  b.Select("MainBeams/Mesh/Twin");
+  ASSERT_TRUE(b.ReachStep(Vesk_Tray::Step3, 2));
+  EXPECT_FALSE(b.At("MainBeams/Mesh").GetComponent<Collider>()->enabled());
+
+  // The beams, selected while the closing plates wait, do nothing; the plates end the stage
+  // about a second after their selection, and the glue tape gasket goes on by itself.
+  ASSERT_TRUE(b.Until([&] { return b.RayOn(); }));
+  b.Select("MainBeams/Mesh");
+  EXPECT_TRUE(b.Glows("ClosingPlates"));
+  b.Select("ClosingPlates/Mesh");
+  b.Seconds(0.5);
+  EXPECT_EQ(b.internal(), Vesk_Tray::Step3);
+  ASSERT_TRUE(b.ReachStep(Vesk_Tray::Step4, 1));
+  ASSERT_TRUE(b.ReachStep(Vesk_Tray::Step5, 30));
+
+  // The panels: both runs of the second group, and then the pre-cut gaskets.
+  b.SelectWhenArmed("SidePanels/FaceRight");
+  ASSERT_TRUE(b.ReachStep(Vesk_Tray::Step6, 10));
+
+  // The end of the first gaskets' last run comes again while its handler waits: the gaskets
+  // round the manway still come once, and the rope gasket has its turn.
+  const auto& parts = *b.sim().SM_Vesk_PreCutGasketParts;
+  ASSERT_TRUE(b.Until([&] { return parts.GetWeight(0) == 0; }, 30));
+  b.AnimEndAgain();
+  ASSERT_TRUE(b.ReachStep(Vesk_Tray::Step7, 10));
+  b.Seconds(1.5);
+  EXPECT_EQ(b.internal(), Vesk_Tray::Step7);
+  ASSERT_TRUE(b.ReachStep(Vesk_Tray::Step8, 30));
+
+  // The thermocouple twice, the manway by itself, the seams' split sets (the wedge stays come
+  // with them), and the beams' split sets: one selection, two runs, one end.
+  b.SelectWhenArmed("Thermocouple/Mesh");
+  b.Select("Thermocouple/Mesh");
+  ASSERT_TRUE(b.ReachStep(Vesk_Tray::Step9, 5));
+  ASSERT_TRUE(b.ReachStep(Vesk_Tray::Step10, 30));
+  b.SelectWhenArmed("PanelSplitSets/FaceLeft");
+  ASSERT_TRUE(b.ReachStep(Vesk_Tray::Step11, 5));
+  EXPECT_EQ(b.sim().SM_WedgeStayForPAnel->GetWeight(0), 0);
+  b.SelectWhenArmed("BeamSplitSets/Face");
+  b.Seconds(2.5);
+  EXPECT_EQ(b.internal(), Vesk_Tray::Step11);
+  ASSERT_TRUE(b.ReachStep(Vesk_Tray::Step12, 2));
+  b.Seconds(1);
+  EXPECT_EQ(b.internal(), Vesk_Tray::Step12);
+
+  // From the second scaffold, the ring's split sets; then back under the tray for the cloth.
+  ASSERT_TRUE(b.Until([&] { return b.At("RingScaffold").activeSelf(); }));
+  EXPECT_FALSE(b.At("Scaffold").activeSelf());
+  b.SelectWhenArmed("RingSplitSets/Face");
+  ASSERT_TRUE(b.ReachStep(Vesk_Tray::Step13, 5));
+  ASSERT_TRUE(b.Until([&] { return b.Glows("Cloth"); }));
+  EXPECT_TRUE(b.At("Scaffold").activeSelf());
+  EXPECT_FALSE(b.At("RingScaffold").activeSelf());
+  const Vec3 cloth = b.At("Cloth").position();
+  EXPECT_NEAR(glm::distance(cloth, Vec3(0, 10.3f, -0.3f)), 0, 1e-4f);
+  b.sim().cloth->Grabbed.Raise(Ref<Interactor>());
+  b.sim().cloth->Grabbed.Raise(Ref<Interactor>());
+  ASSERT_EQ(b.internal(), Vesk_Tray::Step14);
+
+  // A wipe that ends before the stage listens is lost; the next end, here and repeated, ends
+  // the walkthrough once, with the sim.
+  ASSERT_TRUE(b.Until([&] { return b.Glows("MainBeams"); }));
+  b.sim().VeskPanelDirt->CleaningBeam.Raise();
+  ASSERT_TRUE(b.Until([&] { return !b.Glows("MainBeams"); }, 4));
+  EXPECT_EQ(b.internal(), Vesk_Tray::Step14);
+  EXPECT_EQ(b.sim().VeskPanelDirt->matMainBeam_dirt.tryGet(),
+            b.At("MainBeams/Mesh").GetComponent<Renderer>()->material());
+  b.sim().VeskPanelDirt->CleaningBeam.Raise();
+  b.Seconds(0.5);
+  b.sim().VeskPanelDirt->CleaningBeam.Raise();
+  ASSERT_TRUE(b.Until([&] { return b.current() == nullptr; }, 30));
+  b.Seconds(5);
+  EXPECT_EQ(b.simEnds, 1);
+  EXPECT_FALSE(b.At("Cloth").activeSelf());
+  EXPECT_TRUE(b.At("PersistentMenu").activeInHierarchy()) << "no completion screen takes the in-sim menu away";
+}
+
+}  // namespace
+}  // namespace mw::test
