@@ -96,6 +96,7 @@ void OwnerShipTransfer::OnCreate() {
   interactable = GetComponent<Interactable>();
   if (auto* i = interactable.tryGet()) {
     i->Grabbed.Add(this, [this](Ref<Interactor>) { OnGrab(); });
+    i->Ungrabbed.Add(this, [this](Ref<Interactor>) { OnUngrab(); });
     i->Touched.Add(this, [this](Ref<Interactor>) { OnTouch(); });
     i->Untouched.Add(this, [this](Ref<Interactor>) { OnUntouch(); });
   }
@@ -104,13 +105,20 @@ void OwnerShipTransfer::OnCreate() {
     if (lockedBy_ && p.no == lockedBy_) Unlock();
   });
   // Locks belong to a room: none survives leaving it.
-  net.Disconnected.Add(this, [this] { Unlock(); });
-  net.RoomJoined.Add(this, [this] { Unlock(); });
+  net.Disconnected.Add(this, [this] {
+    claimed_ = false;
+    Unlock();
+  });
+  net.RoomJoined.Add(this, [this] {
+    claimed_ = false;
+    Unlock();
+  });
 }
 
 void OwnerShipTransfer::OnDestroy() {
   if (auto* i = interactable.tryGet()) {
     i->Grabbed.RemoveAll(this);
+    i->Ungrabbed.RemoveAll(this);
     i->Touched.RemoveAll(this);
     i->Untouched.RemoveAll(this);
   }
@@ -122,23 +130,47 @@ void OwnerShipTransfer::OnDestroy() {
 }
 
 void OwnerShipTransfer::OnGrab() {
+  // A hand that rested in the object before it could be taken holds it now.
+  if (!claimed_) Claim();
   if (auto* v = ViewOn(node())) v->Send("GrabRpc", RemoteTarget::Others);
+}
+
+void OwnerShipTransfer::OnUngrab() {
+  // Put in a hand without touching it: nothing else ends the hold.
+  if (auto* i = interactable.tryGet(); i && !i->isTouched()) ReleaseClaim();
 }
 
 void OwnerShipTransfer::GrabRpc() { Grabbed.Raise(); }
 
 void OwnerShipTransfer::OnTouch() {
-  auto* v = ViewOn(node());
-  if (v) v->TakeOwnership();
   if (!GetComponent<InteractableOwnerTag>()) node().AddComponent<InteractableOwnerTag>();
-  auto* net = world().Find<NetClient>();
-  const int32_t me = net ? static_cast<int32_t>(net->localNo()) : 0;
-  if (v) v->Send("DisableGrab", RemoteTarget::Others, false, net::Values{me});
+  // Only an object the toucher could take is held from the others: a hand resting where a part
+  // appears before its step offers it would otherwise keep it from everyone until that hand
+  // moves, and nothing tells its owner to.
+  if (auto* i = interactable.tryGet(); i && i->isGrabbable)
+    Claim();
+  else if (auto* v = ViewOn(node()))
+    v->TakeOwnership();
 }
 
 void OwnerShipTransfer::OnUntouch() {
   // While the object itself goes, the tag goes with it.
   if (auto* tag = GetComponent<InteractableOwnerTag>(); tag && !node().destroyed()) world().Destroy(tag);
+  ReleaseClaim();
+}
+
+void OwnerShipTransfer::Claim() {
+  auto* v = ViewOn(node());
+  if (!v) return;
+  v->TakeOwnership();
+  auto* net = world().Find<NetClient>();
+  const int32_t me = net ? static_cast<int32_t>(net->localNo()) : 0;
+  claimed_ = v->Send("DisableGrab", RemoteTarget::Others, false, net::Values{me});
+}
+
+void OwnerShipTransfer::ReleaseClaim() {
+  if (!claimed_) return;
+  claimed_ = false;
   auto* net = world().Find<NetClient>();
   const int32_t me = net ? static_cast<int32_t>(net->localNo()) : 0;
   if (auto* v = ViewOn(node())) v->Send("EnableGrab", RemoteTarget::Others, false, net::Values{me});

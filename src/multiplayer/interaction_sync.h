@@ -69,9 +69,10 @@ class InteractableOwnerTag : public Component {
   MW_TYPE(InteractableOwnerTag, Component)
 };
 
-// Hands an object to the participant who touches it and makes it inert on the other devices
-// meanwhile. That lock is the toucher's, kept apart from the grab switches the steps use: the
-// toucher's end of touch lifts it, and so does the toucher leaving the room.
+// Hands an object to the participant who touches it and, while that participant could take it
+// (its grab is on there, or they hold it), makes it inert on the other devices. That lock is the
+// toucher's, kept apart from the grab switches the steps use: the toucher's end of touch lifts
+// it, and so does the toucher leaving the room.
 class OwnerShipTransfer : public Component {
   MW_TYPE(OwnerShipTransfer, Component)
  public:
@@ -80,8 +81,10 @@ class OwnerShipTransfer : public Component {
   SceneEvent<> Grabbed;
   MW_FIELD(Grabbed)
 
-  // The local trainee's grab, touch and end of touch (the Interactable's own events call them).
+  // The local trainee's grab, release, touch and end of touch (the Interactable's own events
+  // call them).
   void OnGrab();
+  void OnUngrab();
   void OnTouch();
   void OnUntouch();
 
@@ -101,8 +104,12 @@ class OwnerShipTransfer : public Component {
   void OnDestroy() override;
 
  private:
+  // The local participant's hold on the object, which locks it on the other devices.
+  void Claim();
+  void ReleaseClaim();
   void Lock(net::PeerNo by);
   void Unlock();
+  bool claimed_ = false;
   net::PeerNo lockedBy_ = 0;
   bool enabledBeforeLock_ = true;
 };

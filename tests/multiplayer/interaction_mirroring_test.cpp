@@ -100,6 +100,54 @@ TEST(GrabMirroring, APeersLockIsKeptApartFromTheStepsSwitchAndGoesWithThePeer) {
   EXPECT_EQ(a.transfer->lockedBy(), 0u);
 }
 
+TEST(GrabMirroring, OnlyAHandThatCouldTakeThePartHoldsItFromTheOthers) {
+  Session s(3);
+  Device &trainer = s[0], &a = s[1], &b = s[2];
+  auto offer = [&s](bool on) {
+    for (int i = 0; i < 3; ++i) s[i].part->SetGrabbable(on);
+  };
+  auto grab = [](Device& d) {
+    World::Scope scope(d.w);
+    d.hand().Grab(*d.part);
+  };
+  auto release = [](Device& d) {
+    World::Scope scope(d.w);
+    d.hand().ForceRelease();
+  };
+
+  // The part shows up around b's hand before the step offers it; the hand stays there.
+  offer(false);
+  b.Touch();
+  s.Seconds(0.2);
+  ASSERT_TRUE(b.part->isTouched());
+  EXPECT_TRUE(a.part->enabled());
+  EXPECT_TRUE(trainer.part->enabled());
+  offer(true);
+  s.Seconds(0.2);
+  EXPECT_TRUE(a.part->enabled()) << "a resting hand keeps the offered part from nobody";
+
+  // Taking it from where the hand rests holds it, until the hand has left it.
+  grab(b);
+  s.Seconds(0.2);
+  EXPECT_FALSE(a.part->enabled());
+  EXPECT_EQ(trainer.transfer->lockedBy(), b.net.localNo());
+  EXPECT_EQ(a.net.OwnerOf(kPart), b.net.localNo());
+  release(b);
+  b.Untouch();
+  s.Seconds(0.2);
+  EXPECT_TRUE(a.part->enabled());
+  EXPECT_TRUE(trainer.part->enabled());
+
+  // Put in a hand that never touched it: the release ends the hold.
+  grab(a);
+  s.Seconds(0.2);
+  EXPECT_FALSE(b.part->enabled());
+  release(a);
+  s.Seconds(0.2);
+  EXPECT_TRUE(b.part->enabled());
+  EXPECT_TRUE(trainer.part->enabled());
+}
+
 TEST(GrabMirroring, OutsideASessionEventsStayOnTheDevice) {
   Session s(2);
   s[0].platform->multiplayerEnabled = false;
