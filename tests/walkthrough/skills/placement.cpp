@@ -40,6 +40,7 @@ bool PlaceHeldPart(Body& body) {
   if (!held) return false;
   for (SnapZone* z : body.AllOf<SnapZone>())
     if (z->part.tryGet() == held && !z->isSnapped() && OutlineShown(*z)) {
+      body.Shot("place-" + held->node().name());
       body.MoveHandTo(z->node().position() + Vec3(0, 0.03f, 0));
       body.Grip(0);
       body.Step(20);
@@ -56,6 +57,7 @@ bool TakePart(Body& body) {
     if (!part || z->isSnapped() || !part->node().activeInHierarchy() || !part->isGrabbable || !CameIn(part->node()) ||
         !CanGrip(part->node(), part))
       continue;
+    body.Shot("take-" + part->node().name());
     body.Grip(0);
     body.MoveHandTo(part->node().position());
     body.Grip(1);
