@@ -5,6 +5,7 @@
 
 #include "core/step_manager.h"
 #include "engine/content/scene_loader.h"
+#include "engine/physics/body.h"
 #include "engine/physics/collider.h"
 #include "engine/scene/node.h"
 #include "engine/scripted_hands.h"
@@ -106,6 +107,31 @@ TEST(LegacyBottomBasket, EachStageEndsOnceAndTheWalkthroughRestsAtItsEnd) {
   EXPECT_NEAR(b.At("BottomBasketTour/Basket").position().y, 2.98f, 1e-3f);
   b.Seconds(2);
   EXPECT_EQ(b.internal(), Bottom_Basket::Step7);
+
+  // The gauge into its gap, then the basket's wipe.
+  ASSERT_TRUE(b.Until([&] { return b.sim().FeelerGauge->pulsing(); }, 30));
+  b.sim().Gauge->Grabbed.Raise(Ref<Interactor>());
+  ASSERT_TRUE(b.Until([&] { return b.At("BottomBasketTour/GaugeZone/Ghost").activeSelf(); }, 10));
+  b.sim().Feeler->Snapped.Raise(Ref<Node>(&b.At("BottomBasketTour/Gauge")));
+  ASSERT_TRUE(b.Until([&] { return b.internal() == Bottom_Basket::Step8; }, 5));
+
+  // Put out for the wipe, the cloth (a free body since a hand let go of it after the reactor's
+  // wipe) drops to the deck through the basket: the basket's time must not run out before the
+  // cloth is taken.
+  b.At("BottomBasketTour/Cloth").GetComponent<Body>()->SetKinematic(false);
+  ASSERT_TRUE(b.Until([&] { return b.sim().Cloth->pulsing(); }, 30));
+  b.Seconds(6);
+  EXPECT_GT(b.sim().BBDirt->timeleft, 4.5f);
+  // The wipe's end, twice (the cloth back in the trigger after the end raises it again): the
+  // stage ends once and the walkthrough rests in its last internal step.
+  b.sim().cloth->Grabbed.Raise(Ref<Interactor>());
+  b.sim().BBDirt->cleaningBB.Raise();
+  b.sim().BBDirt->cleaningBB.Raise();
+  ASSERT_TRUE(b.Until([&] { return b.internal() == Bottom_Basket::Step9; }, 5));
+  b.Seconds(10);
+  EXPECT_EQ(b.step(), 1);
+  EXPECT_EQ(b.internal(), Bottom_Basket::Step9);
+  EXPECT_FALSE(b.At("BottomBasketTour/Cloth").activeSelf());
 }
 
 }  // namespace

@@ -20,6 +20,7 @@ const std::vector<NamedSkill>& Skills() {
       MW_SKILL(TakeGlowingCloth),
       MW_SKILL(TakeGlowingTool),
       MW_SKILL(TakeGlowingRod),
+      MW_SKILL(TurnGlowingHandle),
       MW_SKILL(TouchGlowingBar),
       MW_SKILL(AnswerQuestion),
       MW_SKILL(PressPanelButton),

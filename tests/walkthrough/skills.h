@@ -64,6 +64,7 @@ bool TakePart(Body& body);              // a part waiting to be placed into the 
 bool TakeGlowingCloth(Body& body);      // the cloth that glows to be taken
 bool WipeDirt(Body& body);              // the held cloth over the dirt shown to be wiped
 bool TouchGlowingBar(Body& body);       // a bar that glows to be turned by touch
+bool TurnGlowingHandle(Body& body);     // a glowing handle on a rotary drive, swung as far as it goes
 bool PutOnPPE(Body& body);              // cement: a PPE item taken and let go of, which puts it on
 bool AnswerQuestion(Body& body);        // cement: the option a trained person knows is right
 bool TouchGlowing(Body& body);          // cement: a touchable thing that pulses (a clumsy trainee's slip)

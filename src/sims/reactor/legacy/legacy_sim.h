@@ -9,7 +9,9 @@
 #include "core/object_highlighter.h"
 #include "engine/animation/blend_shapes.h"
 #include "engine/animation/clip_player.h"
+#include "engine/animation/video_player.h"
 #include "engine/render/renderer.h"
+#include "engine/toolkit/drive.h"
 #include "engine/toolkit/interactable.h"
 #include "engine/toolkit/snap_zone.h"
 #include "engine/toolkit/switch_action.h"
@@ -159,6 +161,78 @@ class VandryReactor_Sim : public ReactorModuleSim {
   MW_REF(Material, Vesk_matMainBeam)
 
   // The manway insert walkthrough.
+  MW_REF(Node, FifthPosition)
+  MW_REF(Node, SeventhPOs)
+  MW_REF(Node, SixthPosition)
+  // The two halves, their zones and the pre-cut gasket of the seam.
+  MW_REF(Node, ManwayInsert1)
+  MW_REF(Node, ManwayInsert2)
+  MW_REF(ObjectHighlighter, OHMaywayInsert1)
+  MW_REF(ObjectHighlighter, OHManwayInsert2)
+  MW_REF(Node, SZManwayInsert1Mod4)
+  MW_REF(Node, SZManwayInsert2Mod4)
+  MW_REF(SnapZone, SZManwayInsert1)
+  MW_REF(SnapZone, SZManwayInsert2)
+  MW_REF(Node, HMCManWayInsert1)
+  MW_REF(Node, HMCManWayInsert2)
+  MW_REF(Node, PreCutGasketMod4)
+  MW_REF(ClipPlayer, PreCutGasketMod4Anim)
+  // Bolts and nuts, the arrow, the closing plates and the ring gasket.
+  MW_REF(Node, BoltsGo)
+  MW_REF(Node, NUtsMod4GO)
+  MW_REFS(Node, NutsMod4)
+  MW_REF(ClipPlayer, NutsAnimMods4)
+  MW_REF(ClipPlayer, BoltsAnimMod4)
+  MW_REF(Node, ArrowHead)
+  MW_REF(Node, ClosingPlatesGoMod4)
+  MW_REF(ObjectHighlighter, OHClosingPlatesMod4)
+  MW_REF(ClipPlayer, ClosingPlateMod4Anim)
+  MW_REF(Node, RingGAsketGOMod4)
+  MW_REF(ObjectHighlighter, OHRingGasketMOd4)
+  MW_REF(ClipPlayer, RingGasketMod4Anim)
+  MW_REF(ObjectHighlighter, OHLockingBar1)
+  MW_REF(ObjectHighlighter, OHLockingBar2)
+  MW_REF(ObjectHighlighter, OHLockingBar3)
+  MW_REF(ObjectHighlighter, OHLockingBar4)
+  MW_REF(ObjectHighlighter, OHLockingBar5)
+  MW_REF(ObjectHighlighter, OHLockingBar6)
+  // The whole insert and its zone over the manway.
+  MW_REF(Node, ManwayINsertGO)
+  MW_REF(Node, SnapZoneOfManwayInsertWhole)
+  MW_REF(SnapZone, SZManwayInsertComplete)
+  MW_REF(Node, HMCSZManywayComplete)
+  MW_REF(ObjectHighlighter, OHCompleteManwayInsert)
+  MW_REF(Node, ManWayInsertWhole_Cube)
+  MW_REF(ClipPlayer, ManywayLerpDownAnim)
+  // The film, the locking bar that is turned and the others that follow it.
+  MW_REF(Node, UIVideoPanelMOD4)
+  MW_REF(VideoPlayer, UIVideoLB)
+  MW_REF(Node, LockingBarJoint)
+  MW_REF(RotaryDrive, LockingBarMovable1)
+  MW_REF(Interactable, LockingBarIF)
+  MW_REF(ClipPlayer, LB1Anim)
+  MW_REF(ClipPlayer, LB2Anim)
+  MW_REF(ClipPlayer, LB3Anim)
+  MW_REF(ClipPlayer, LB4Anim)
+  MW_REF(ClipPlayer, LB5Anim)
+  // The split keys and what grows once both are in.
+  MW_REF(Node, SplitKey1II)
+  MW_REF(Node, Splitkey2II)
+  MW_REF(Node, SZSP1)
+  MW_REF(Node, SZSP2)
+  MW_REF(SnapZone, SZSplitkey1)
+  MW_REF(SnapZone, SZSplitkey2)
+  MW_REF(Node, HMCSP1)
+  MW_REF(Node, HMCSP2)
+  MW_REF(ObjectHighlighter, OHSP1)
+  MW_REF(ObjectHighlighter, OHSP2)
+  MW_REF(Node, GOSP1)
+  MW_REF(Node, GOSP2)
+  MW_REF(Node, GOSP3)
+  MW_REF(Node, GOSP4)
+  // The lists the scaler is handed: it keeps the list it was given (not a copy) until its next
+  // run, so each lives as long as the sim.
+  std::vector<Ref<Node>> manwayHalvesGrown, splitKeysGrown, splitKeyPartsGrown;
 
   // The Vesk tray step lists.
 

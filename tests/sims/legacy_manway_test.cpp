@@ -1,0 +1,128 @@
+// The manway insert's one-step walkthrough of the combined reactor sim, solo, as the menu makes
+// it: the halves are offered one after the other, the stages that wait on a snap or on the film
+// end once however often their event comes, only the locking bar's fourth stop counts, and the
+// walkthrough rests in its last internal step with the cloth put out.
+#include <gtest/gtest.h>
+
+#include "core/step_manager.h"
+#include "engine/content/scene_loader.h"
+#include "engine/physics/collider.h"
+#include "engine/scene/node.h"
+#include "engine/scripted_hands.h"
+#include "sims/reactor/legacy/manway_tour.h"
+#include "walkthrough/trainee.h"
+
+namespace mw::test {
+namespace {
+
+struct ManwayBench : ScriptedHands {
+  ManwayBench() {
+    const SceneLoader loader(MW_SOURCE_DIR "/content");
+    auto load = loader.Load(w, "legacy-tours");
+    for (auto& e : load->errors()) ADD_FAILURE() << e;
+    EXPECT_TRUE(loader.MakeTemplate(w, "templates/reactor_legacy_manway_tour.yaml", "ManwayTour").valid());
+    Frames(2);
+  }
+  ~ManwayBench() { EXPECT_EQ(w.log().scriptFailures(), 0); }
+  Node& At(std::string_view path) {
+    Node* n = walkthrough::Find(w, std::string("ManwayTour/") + std::string(path));
+    if (!n) throw std::runtime_error("no object " + std::string(path));
+    return *n;
+  }
+  VandryReactor_Sim& sim() { return *At("Sim").GetComponent<VandryReactor_Sim>(); }
+  StepScriptBase* current() { return At("Sim").GetComponent<StepManager>()->current(); }
+  int step() { return current() ? current()->stepindex : -1; }
+  int internal() { return current() ? current()->internalStepHandler()->currentStep() : -1; }
+  template <class Pred>
+  bool Until(Pred done, double seconds = 60) {
+    for (int i = 0; i < static_cast<int>(seconds * 10) && !done(); ++i) Seconds(0.1);
+    return done();
+  }
+  static bool Grippable(Node* n) {
+    for (Collider* c : n->GetComponentsInChildren<Collider>())
+      if (c->isActiveAndEnabled()) return true;
+    return false;
+  }
+  // A snap as the zone reports it (the part is put in place at once).
+  void SnapInto(SnapZone& z) { z.Snap(); }
+};
+
+TEST(LegacyManway, StagesEndOnceAndTheWalkthroughRestsWithTheCloth) {
+  ManwayBench b;
+  VandryReactor_Sim& s = b.sim();
+  EXPECT_EQ(b.step(), 1) << "the solo start ends at once";
+  ASSERT_TRUE(b.Until([&] { return b.internal() == Module4::Step1; }, 20));
+
+  // The halves grow in; only the first can be taken until it is in its place.
+  ASSERT_TRUE(b.Until([&] { return s.OHMaywayInsert1->pulsing(); }));
+  EXPECT_NEAR(s.ManwayInsert1->localScale().x, 1.0f, 1e-4f);
+  EXPECT_TRUE(b.Grippable(s.ManwayInsert1.tryGet()));
+  EXPECT_FALSE(b.Grippable(s.ManwayInsert2.tryGet()));
+  EXPECT_EQ(s.PreCutGasketMod4->parent(), s.ManwayInsert1->child(0)) << "the gasket rides the first half";
+  b.SnapInto(*s.SZManwayInsert1);
+  EXPECT_TRUE(b.Grippable(s.ManwayInsert2.tryGet()));
+  EXPECT_TRUE(s.OHManwayInsert2->pulsing());
+  b.SnapInto(*s.SZManwayInsert2);
+  EXPECT_FALSE(b.Grippable(s.ManwayInsert1.tryGet()));
+  EXPECT_FALSE(b.Grippable(s.ManwayInsert2.tryGet()));
+  ASSERT_TRUE(b.Until([&] { return b.internal() == Module4::Step4; }, 120));
+
+  // The whole insert: what was put together rides under its mount; a second snap (taken out
+  // and dropped in again, or mirrored) ends the stage only once.
+  ASSERT_TRUE(b.Until([&] { return s.OHCompleteManwayInsert->pulsing(); }, 30));
+  Node* mount = s.ManwayINsertGO->child(0);
+  for (Node* n : {s.ManwayInsert1.tryGet(), s.ManwayInsert2.tryGet(), s.NUtsMod4GO.tryGet(), s.BoltsGo.tryGet(),
+                  s.PreCutGasketMod4.tryGet()})
+    EXPECT_EQ(n->parent(), mount) << n->name();
+  b.SnapInto(*s.SZManwayInsertComplete);
+  s.SZManwayInsertComplete->Snapped.Raise(Ref<Node>(s.ManwayINsertGO.tryGet()));
+  ASSERT_TRUE(b.Until([&] { return b.internal() == Module4::Step5; }, 20));
+  b.Seconds(10);
+  EXPECT_EQ(b.internal(), Module4::Step5);
+
+  // The film plays as it is shown; its end is heard once, though a looping film passes it again.
+  ASSERT_TRUE(b.Until([&] { return s.UIVideoPanelMOD4->activeSelf(); }, 40));
+  EXPECT_TRUE(s.UIVideoLB->isPlaying());
+  s.UIVideoLB->loopPoint.Raise();
+  s.UIVideoLB->loopPoint.Raise();
+  ASSERT_TRUE(b.Until([&] { return s.OHLockingBar3->pulsing(); }, 30));
+  EXPECT_FALSE(s.UIVideoPanelMOD4->activeSelf());
+  EXPECT_TRUE(b.Grippable(s.LockingBarJoint.tryGet()));
+
+  // Any stop of the bar but the fourth does nothing; the fourth ends the stage 3 s later.
+  RotaryDrive& bar = *s.LockingBarMovable1;
+  bar.SetValue(45);
+  EXPECT_EQ(bar.stepValue(), 2);
+  b.Seconds(4);
+  EXPECT_EQ(b.internal(), Module4::Step5);
+  EXPECT_TRUE(s.OHLockingBar3->pulsing());
+  bar.SetValue(90);
+  EXPECT_FALSE(s.OHLockingBar3->pulsing());
+  b.Seconds(2.5);
+  EXPECT_EQ(b.internal(), Module4::Step5);
+  ASSERT_TRUE(b.Until([&] { return b.internal() == Module4::Step6; }, 2));
+  EXPECT_FALSE(b.Grippable(s.LockingBarJoint.tryGet()));
+
+  // The keys in order: the second one dropped in first is not counted.
+  ASSERT_TRUE(b.Until([&] { return s.OHSP1->pulsing(); }, 30));
+  b.SnapInto(*s.SZSplitkey2);
+  EXPECT_FALSE(s.OHSP2->pulsing());
+  s.SZSplitkey2->Unsnap();
+  b.SnapInto(*s.SZSplitkey1);
+  EXPECT_TRUE(s.OHSP2->pulsing());
+  b.SnapInto(*s.SZSplitkey2);
+  ASSERT_TRUE(b.Until([&] { return b.internal() == Module4::Step7; }, 10));
+
+  // The cloth is put out and the step stays where it is.
+  ASSERT_TRUE(b.Until([&] { return s.ClothObj->activeSelf(); }, 20));
+  const Vec3 at = s.ClothObj->position();
+  EXPECT_NEAR(at.x, -0.509f, 1e-4f);
+  EXPECT_NEAR(at.y, 10.428f, 1e-4f);
+  EXPECT_NEAR(at.z, -0.718f, 1e-4f);
+  b.Seconds(20);
+  EXPECT_EQ(b.step(), 1);
+  EXPECT_EQ(b.internal(), Module4::Step7);
+}
+
+}  // namespace
+}  // namespace mw::test
