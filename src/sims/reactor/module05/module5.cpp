@@ -456,7 +456,7 @@ Routine M5_S3_Installing_Quench_Insert_Body::Run(int step) {
       Pulse(s.M5lowerGasket.tryGet());
       co_await Wait(1500);
       Stop(s.M5lowerGasket.tryGet());
-      MoveAxis(s.lowerGasket.tryGet(), 1, 10.79f, 1.5);
+      MoveAxis(s.lowerGasket.tryGet(), 1, 10.34f, 1.5);
       co_await Wait(1000);
       Hide(s.M5innerGasketObjHighlight);
       co_await Wait(500);
@@ -877,11 +877,11 @@ Routine M5_S4_Installing_Quench_Insert_Swirl::Run(int step) {
       const std::vector<Node*> keys = {s.upperAutoMoveKey1.tryGet(), s.upperAutoMoveKey2.tryGet(),
                                        s.upperAutoMoveKey3.tryGet(), s.upperAutoMoveKey4.tryGet(),
                                        s.upperAutoMoveKey5.tryGet()};
-      static const Vec3 kTargets[] = {{0.040100027f, 11.4083f, 0.338f},
-                                      {-0.319f, 11.4083f, 0.029f},
-                                      {-0.159f, 11.4187f, 0.16f},
-                                      {-0.008599997f, 11.4187f, 0.007300019f},
-                                      {0.1434f, 11.4187f, -0.1464f}};
+      static const Vec3 kTargets[] = {{0.040100027f, 10.9583f, 0.338f},
+                                      {-0.319f, 10.9583f, 0.029f},
+                                      {-0.159f, 10.9687f, 0.16f},
+                                      {-0.008599997f, 10.9687f, 0.007300019f},
+                                      {0.1434f, 10.9687f, -0.1464f}};
       Play(fx.Introduction_SE);
       for (Node* k : keys) {
         SetShown(k, true);
