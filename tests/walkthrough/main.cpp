@@ -555,6 +555,15 @@ class Run : public walkthrough::Body {
     std::printf("simulated_s %.1f\nreal_s %.1f\n", w_.time(), realSeconds);
   }
   void Flush() { recorder_->Flush(); }
+  // The last lines of the device's log, for a failure's report, after the screen it shows.
+  void PrintTail(size_t n) {
+    const Node* error = walkthrough::Find(w_, "MainMenu/ErrorPanel");
+    std::fprintf(stderr, "device %d at %.2f s: screen %s%s\n", o_.device, w_.time(), ScreenName(menu_->screen()),
+                 error && error->activeSelf() ? ", the error panel up" : "");
+    const auto& lines = w_.log().lines();
+    for (size_t i = lines.size() > n ? lines.size() - n : 0; i < lines.size(); ++i)
+      std::fprintf(stderr, "  %d %.2f %s\n", o_.device, lines[i].time, lines[i].text.c_str());
+  }
   int scriptFailures() { return static_cast<int>(w_.log().scriptFailures()); }
 
  private:
@@ -737,11 +746,13 @@ class Soak {
     for (auto& r : runs_) failures_ += r->scriptFailures();
     if (failures_ > 0) return Fail(std::to_string(failures_) + " script failures");
     if (!MemoryFlat(why)) return Fail(why);
-    std::printf(
-        "soak seed %llu: %d rounds, %d sims started, %d events in %.0f s; heap at the menu %.1f MB "
-        "after the first rounds, %.1f MB at the last\n",
-        static_cast<unsigned long long>(o_.seed), rounds_, starts_, events_, Seconds(),
-        heap_.empty() ? 0.0 : heap_.front() / 1e6, heap_.empty() ? 0.0 : heap_.back() / 1e6);
+    std::printf("soak seed %llu: %d rounds, %d sims started, %d events in %.0f s\n",
+                static_cast<unsigned long long>(o_.seed), rounds_, starts_, events_, Seconds());
+    if (heap_.empty())
+      std::printf("heap: too few rounds to measure\n");
+    else
+      std::printf("heap at the menu: %.1f MB after the first rounds, %.1f MB at the last, over %zu rounds\n",
+                  heap_.front() / 1e6, heap_.back() / 1e6, heap_.size());
     return 0;
   }
 
@@ -754,6 +765,8 @@ class Soak {
   int Fail(const std::string& why) {
     std::fprintf(stderr, "soak seed %llu, round %d, at %.0f s: %s\n", static_cast<unsigned long long>(o_.seed), rounds_,
                  Seconds(), why.c_str());
+    for (auto& r : runs_)
+      if (r) r->PrintTail(25);
     return 1;
   }
   void Event(const std::string& what) {
@@ -873,6 +886,7 @@ class Soak {
         if (!runs_[d]->atMenu())
           return why = "device " + std::to_string(d) + " stayed in the sim after the server died", false;
     }
+    runs_[0]->Idle(3);  // the message is read before anyone acts
     return true;
   }
 
