@@ -4,6 +4,7 @@
 //
 //   walkthrough --list
 //   walkthrough SIM [--style careful|hasty|clumsy] [--seed N] [--trace FILE] [--shots DIR] [--stats]
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "core/audio_manager.h"
+#include "core/module_panel.h"
 #include "core/step_manager.h"
 #include "engine/content/scene_loader.h"
 #include "engine/device/http.h"
@@ -41,6 +43,10 @@
 #include "walkthrough/skills.h"
 #include "walkthrough/trainee.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/allocator_interface.h>
+#endif
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -50,7 +56,8 @@ using Clock = std::chrono::steady_clock;
 constexpr const char* kUsage =
     "usage: walkthrough --list\n"
     "       walkthrough SIM [--style careful|hasty|clumsy] [--seed N] [--trace FILE] [--shots DIR] [--stats]\n"
-    "                       [--devices N] [--latency MS] [--loss PERCENT] [--lag MS]";
+    "                       [--devices N] [--latency MS] [--loss PERCENT] [--lag MS]\n"
+    "       walkthrough --soak SECONDS [--seed N]";
 
 // The sims by their command-line names, in the menu's order.
 const std::vector<std::string> kSims = {"legacy-bottom-basket",
@@ -91,6 +98,7 @@ struct Options {
   int devices = 1;
   double latencyMs = 0, lossPercent = 0, lagMs = 0;
   int device = 0;  // which of the session's devices this run is
+  double soakSeconds = 0;
 };
 
 int Fail(const std::string& line, int code = 1) {
@@ -191,7 +199,12 @@ class Run : public walkthrough::Body {
     if (ok_)
       if (NetworkManager* rooms = NetworkManager::Instance())
         rooms->linkFactory = [this]() -> std::unique_ptr<net::Link> { return linkFactory ? linkFactory() : nullptr; };
-    if (ok_ && o_.sim == kExample) {
+    if (ok_ && o_.soakSeconds > 0) {
+      // The soak's list: the shipped one with the example at its end.
+      menu_->simNames.push_back("Example assembly");
+      menu_->sceneNames.push_back("example");
+      menu_->prefabs.push_back({"templates/example_sim.yaml", "ExampleAssembly"});
+    } else if (ok_ && o_.sim == kExample) {
       menu_->simNames = {"Example assembly"};
       menu_->sceneNames = {"example"};
       menu_->prefabs = {{"templates/example_sim.yaml", "ExampleAssembly"}};
@@ -278,6 +291,7 @@ class Run : public walkthrough::Body {
   // What this device has seen of the sim: the steps entered, in order, and whether it is done.
   struct Progress {
     StepManager* steps = nullptr;
+    Token alive;  // the steps' own: a sim that goes (a restart, the way back) is forgotten
     int count = 0;
     std::vector<int> entered;
     double quietSince = -1;
@@ -287,15 +301,20 @@ class Run : public walkthrough::Body {
   // said, held or done for five seconds, the sim is done.
   void Observe() {
     Progress& p = progress_;
+    if (p.steps && !p.alive->alive) {
+      progress_ = {};
+      watch_ = std::make_unique<Lifetime>();
+    }
     if (p.done) return;
     if (!p.steps) {
       std::vector<StepManager*> all = AllOf<StepManager>();
       if (all.empty()) return;
       p.steps = all.front();
+      p.alive = p.steps->token();
       p.count = static_cast<int>(p.steps->_steps.size());
       // A step may end in the frame it begins (a solo start): its end is seen all the same.
       if (SimScript* sim = p.steps->_sim.tryGet())
-        sim->OnSimStepComplete.Add(&watch_, [this](int index) {
+        sim->OnSimStepComplete.Add(watch_.get(), [this](int index) {
           Progress& q = progress_;
           if (q.entered.empty() || q.entered.back() != index) q.entered.push_back(index);
         });
@@ -320,7 +339,8 @@ class Run : public walkthrough::Body {
   }
   bool done() const { return progress_.done; }
   int currentStep() const {
-    StepScriptBase* now = progress_.steps ? progress_.steps->current() : nullptr;
+    const bool live = progress_.steps && progress_.alive->alive;
+    StepScriptBase* now = live ? progress_.steps->current() : nullptr;
     return now ? now->stepindex : -1;
   }
   // Every step once, in order, to the end; else where it waits.
@@ -391,6 +411,33 @@ class Run : public walkthrough::Body {
     return true;
   }
   const std::string& roomCode() const { return menu_->roomCode; }
+
+  // For the soak: how this device is worked from now on, and what a person can do outside a sim.
+  void SetStyle(Style s) { o_.style = s; }
+  bool inSim() const { return progress_.steps != nullptr; }
+  bool atMenu() const { return menu_->screen() != e_ScreenNames::none && menu_->screen() != e_ScreenNames::loading; }
+  // Reads and closes the error panel when it is up; what it said, else empty.
+  std::string CloseError() {
+    Node* panel = walkthrough::Find(w_, "MainMenu/ErrorPanel");
+    if (!panel || !panel->activeSelf()) return {};
+    std::string said = Find("MainMenu/ErrorPanel/Message").GetComponent<UiText>()->text;
+    Press("MainMenu/ErrorPanel/Close");
+    return said.empty() ? "(no message)" : said;
+  }
+  // A button of the completion panel, when the panel is shown; false when it is not.
+  bool PressCompletion(const std::string& button) {
+    for (CompletionPanelHandler* h : AllOf<CompletionPanelHandler>())
+      if (Node* b = h->node().Find("CompletionButtons/" + button); b && b->activeInHierarchy()) {
+        Press(*b);
+        return true;
+      }
+    return false;
+  }
+  bool completionShown() {
+    for (CompletionPanelHandler* h : AllOf<CompletionPanelHandler>())
+      if (h->node().activeInHierarchy()) return true;
+    return false;
+  }
   // One frame of this device while another acts.
   void TickOnce() {
     w_.Tick(trainee_->dt);
@@ -508,6 +555,15 @@ class Run : public walkthrough::Body {
     std::printf("simulated_s %.1f\nreal_s %.1f\n", w_.time(), realSeconds);
   }
   void Flush() { recorder_->Flush(); }
+  // The last lines of the device's log, for a failure's report, after the screen it shows.
+  void PrintTail(size_t n) {
+    const Node* error = walkthrough::Find(w_, "MainMenu/ErrorPanel");
+    std::fprintf(stderr, "device %d at %.2f s: screen %s%s\n", o_.device, w_.time(), ScreenName(menu_->screen()),
+                 error && error->activeSelf() ? ", the error panel up" : "");
+    const auto& lines = w_.log().lines();
+    for (size_t i = lines.size() > n ? lines.size() - n : 0; i < lines.size(); ++i)
+      std::fprintf(stderr, "  %d %.2f %s\n", o_.device, lines[i].time, lines[i].text.c_str());
+  }
   int scriptFailures() { return static_cast<int>(w_.log().scriptFailures()); }
 
  private:
@@ -593,7 +649,7 @@ class Run : public walkthrough::Body {
   double loadMs_ = 0;
   std::vector<double> tickMs_;
   Progress progress_;
-  Lifetime watch_;
+  std::unique_ptr<Lifetime> watch_ = std::make_unique<Lifetime>();
 };
 
 bool Parse(int argc, char** argv, Options& o, std::string& error) {
@@ -602,6 +658,12 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
     auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
     if (a == "--list") {
       o.list = true;
+    } else if (a == "--soak") {
+      const char* v = value();
+      char* end = nullptr;
+      o.soakSeconds = v ? std::strtod(v, &end) : 0;
+      if (!v || !end || *end || o.soakSeconds <= 0) return error = "--soak needs a number of seconds", false;
+      o.sim = kExample, o.devices = 4;
     } else if (a == "--stats") {
       o.stats = true;
     } else if (a == "--devices" || a == "--latency" || a == "--loss" || a == "--lag") {
@@ -644,6 +706,275 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
   if (!o.list && o.sim.empty()) return error = "name a sim, or --list", false;
   return true;
 }
+
+// ---- the soak: four devices in session after session, disturbed at random moments ----
+
+// The sims a soak draws from: those a crew of four works over the simulated network. Modules 3
+// and 9 are left out while a crew of four can stall in them.
+const std::vector<std::string> kSoakSims = {kExample,   "module06", "module07", "module08", "module10",
+                                            "module11", "module12", "module13", "module14"};
+
+// What the heap holds now: the allocator's own figure, so that a sanitizer's quarantine and the
+// pages malloc keeps for reuse do not count.
+size_t HeapInUse() {
+#if defined(__SANITIZE_ADDRESS__)
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  return mallinfo2().uordblks;
+#endif
+}
+
+class Soak {
+ public:
+  Soak(const Options& o, std::string base, fs::path otpFolder, std::vector<std::pair<std::string, std::string>> people)
+      : o_(o), base_(std::move(base)), otp_(std::move(otpFolder)), people_(std::move(people)), rng_(o.seed) {}
+
+  int Go() {
+    started_ = Clock::now();
+    nets_.push_back(std::make_unique<net::SimNetwork>(net::RoomLimits{}, o_.seed));
+    net_ = nets_.back().get();
+    runs_.resize(people_.size());
+    std::string why;
+    for (size_t d = 0; d < runs_.size(); ++d)
+      if (!Bring(d, why)) return Fail("device " + std::to_string(d) + ": " + why);
+    try {
+      while (Seconds() < o_.soakSeconds)
+        if (!Round(why)) return Fail(why);
+    } catch (const std::exception& e) {
+      return Fail(e.what());
+    }
+    for (auto& r : runs_) failures_ += r->scriptFailures();
+    if (failures_ > 0) return Fail(std::to_string(failures_) + " script failures");
+    if (!MemoryFlat(why)) return Fail(why);
+    std::printf("soak seed %llu: %d rounds, %d sims started, %d events in %.0f s\n",
+                static_cast<unsigned long long>(o_.seed), rounds_, starts_, events_, Seconds());
+    if (heap_.empty())
+      std::printf("heap: too few rounds to measure\n");
+    else
+      std::printf("heap at the menu: %.1f MB after the first rounds, %.1f MB at the last, over %zu rounds\n",
+                  heap_.front() / 1e6, heap_.back() / 1e6, heap_.size());
+    return 0;
+  }
+
+ private:
+  static constexpr int kWarmUp = 3;             // rounds before the heap is measured
+  static constexpr double kStuckSeconds = 240;  // simulated seconds without a step's change
+
+  double Seconds() const { return std::chrono::duration<double>(Clock::now() - started_).count(); }
+  double Now() { return runs_[0]->world().time(); }
+  int Fail(const std::string& why) {
+    std::fprintf(stderr, "soak seed %llu, round %d, at %.0f s: %s\n", static_cast<unsigned long long>(o_.seed), rounds_,
+                 Seconds(), why.c_str());
+    for (auto& r : runs_)
+      if (r) r->PrintTail(25);
+    return 1;
+  }
+  void Event(const std::string& what) {
+    ++events_;
+    std::printf("soak seed %llu round %d t=%.0fs sim-t=%.0fs: %s\n", static_cast<unsigned long long>(o_.seed), rounds_,
+                Seconds(), Now(), what.c_str());
+    std::fflush(stdout);
+  }
+  double Uniform(double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng_); }
+  size_t Pick(size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng_); }
+
+  // Device d, switched on at the menu and signed in.
+  bool Bring(size_t d, std::string& why) {
+    Options own = o_;
+    own.device = static_cast<int>(d);
+    own.trace.clear(), own.shots.clear(), own.stats = false;
+    runs_[d] = std::make_unique<Run>(own, base_, otp_, people_[d].first, people_[d].second);
+    if (!runs_[d]->ok()) return why = "the menu cannot be opened", false;
+    runs_[d]->linkFactory = [this, d] { return net_->Connect(shape_, d + 1); };
+    runs_[d]->alongside = [this, d] {
+      for (size_t k = 0; k < runs_.size(); ++k)
+        if (k != d && runs_[k]) runs_[k]->TickOnce();
+      net_->Run(runs_[0]->world().timeUs());
+    };
+    return runs_[d]->SignIn(why);
+  }
+  // Frames of the whole crew until `done` holds; false after `seconds` simulated seconds.
+  bool Wait(const std::function<bool()>& done, double seconds) {
+    for (int i = 0; i < static_cast<int>(seconds * 60) && !done(); ++i) runs_[0]->Idle(1.0 / 60);
+    return done();
+  }
+  void Started() { ++starts_; }
+
+  bool Round(std::string& why) {
+    ++rounds_;
+    for (size_t d = 0; d < runs_.size(); ++d)
+      if (std::string said = runs_[d]->CloseError(); !said.empty())
+        Event("device " + std::to_string(d) + " reads \"" + said + "\" and closes it");
+    // The heap with every device at the menu, once the first rounds have filled what is kept.
+    if (rounds_ > kWarmUp) {
+      heap_.push_back(HeapInUse());
+      Event("heap " + std::to_string(heap_.back() / 1000) + " kB at the menu");
+    }
+    const std::string sim = kSoakSims[Pick(kSoakSims.size())];
+    const Style style = static_cast<Style>(Pick(3));
+    static const char* styles[] = {"careful", "hasty", "clumsy"};
+    for (auto& r : runs_) r->SetStyle(style);
+    const auto it = std::find(kSims.begin(), kSims.end(), sim);
+    const int index = static_cast<int>(it - kSims.begin());  // the example is at the list's end
+    Event("the trainer starts a session of " + sim + ", the crew " + styles[static_cast<int>(style)]);
+    if (!runs_[0]->StartSession(index, why)) return why = "device 0: " + why, false;
+    for (size_t d = 1; d < runs_.size(); ++d)
+      if (!runs_[d]->JoinSession(runs_[0]->roomCode(), why))
+        return why = "device " + std::to_string(d) + ": " + why, false;
+    Started();
+    return Play(why);
+  }
+
+  // The crew takes turns at the parts until the sim ends or something happens to it.
+  bool Play(std::string& why) {
+    double eventAt = Now() + Uniform(10, 60);
+    std::vector<int> last(runs_.size(), -2);
+    std::vector<double> since(runs_.size(), Now());
+    Run* previous = nullptr;
+    while (Seconds() < o_.soakSeconds) {
+      bool all = true;
+      for (size_t d = 0; d < runs_.size(); ++d) {
+        Run& r = *runs_[d];
+        r.Observe();
+        all = all && r.done();
+        if (r.currentStep() != last[d] || r.done()) last[d] = r.currentStep(), since[d] = Now();
+        if (Now() - since[d] > kStuckSeconds)
+          return why = "device " + std::to_string(d) + " made no progress for " + std::to_string(int(kStuckSeconds)) +
+                       " s, in step " + std::to_string(last[d]),
+                 false;
+      }
+      if (all) return Completed(why);
+      if (Now() >= eventAt) {
+        if (Pick(2) == 0) return KillServer(why);
+        if (!Drop(1 + Pick(runs_.size() - 1), why)) return false;
+        previous = nullptr;
+        std::fill(since.begin(), since.end(), Now());
+        eventAt = Now() + Uniform(10, 60);
+        continue;
+      }
+      const int step = std::max(0, runs_[0]->currentStep());
+      Run& actor = *runs_[1 + static_cast<size_t>(step) % (runs_.size() - 1)];
+      if (previous && previous != &actor) previous->LowerHand();
+      previous = &actor;
+      if (!walkthrough::PressShownStartButton(*runs_[0]) && !actor.Act()) runs_[0]->Idle(1.0 / 60);
+    }
+    return true;
+  }
+
+  // A trainee's device goes off (its world with it) and comes back: it signs in again and joins
+  // with the code the trainer shows.
+  bool Drop(size_t d, std::string& why) {
+    Event("device " + std::to_string(d) + " is switched off");
+    failures_ += runs_[d]->scriptFailures();
+    runs_[d].reset();
+    runs_[0]->Idle(Uniform(1, 15));
+    Event("device " + std::to_string(d) + " is switched on again and rejoins");
+    if (!Bring(d, why) || !runs_[d]->JoinSession(runs_[0]->roomCode(), why))
+      return why = "device " + std::to_string(d) + " rejoining: " + why, false;
+    return true;
+  }
+
+  // The room server dies; every device goes back to the menu with the reason, and a new server
+  // takes the next session.
+  bool KillServer(std::string& why) {
+    Event("the room server dies");
+    net_->Kill();
+    nets_.push_back(std::make_unique<net::SimNetwork>(net::RoomLimits{}, o_.seed + nets_.size()));
+    net_ = nets_.back().get();
+    if (!Wait([&] { return std::all_of(runs_.begin(), runs_.end(), [](auto& r) { return r->atMenu(); }); }, 60)) {
+      for (size_t d = 0; d < runs_.size(); ++d)
+        if (!runs_[d]->atMenu())
+          return why = "device " + std::to_string(d) + " stayed in the sim after the server died", false;
+    }
+    runs_[0]->Idle(3);  // the message is read before anyone acts
+    return true;
+  }
+
+  // At the sim's end the trainer restarts it or goes on to the next; or everyone goes back to the
+  // menu.
+  bool Completed(std::string& why) {
+    if (!Wait([&] { return runs_[0]->completionShown(); }, 15)) {
+      // A sim without a way out of its own (the example): the crew takes the headsets off.
+      Event("the sim ends without a completion panel: every device is switched off and on again");
+      for (size_t d = runs_.size(); d-- > 0;) {
+        failures_ += runs_[d]->scriptFailures();
+        runs_[d].reset();
+      }
+      nets_.push_back(std::make_unique<net::SimNetwork>(net::RoomLimits{}, o_.seed + nets_.size()));
+      net_ = nets_.back().get();
+      for (size_t d = 0; d < runs_.size(); ++d)
+        if (!Bring(d, why)) return why = "device " + std::to_string(d) + " switched on again: " + why, false;
+      return true;
+    }
+    const size_t what = Pick(3);
+    if (what < 2) {
+      const char* button = what == 0 ? "RestartButton" : "NextModuleButton";
+      Event(std::string("the trainer presses ") + (what == 0 ? "Restart module" : "Next module"));
+      if (!runs_[0]->PressCompletion(button)) return why = std::string("no ") + button + " shown", false;
+      // The sim goes from every device, and the new one arrives on each.
+      std::vector<bool> gone(runs_.size(), false);
+      auto allGone = [&] {
+        for (size_t d = 0; d < runs_.size(); ++d) gone[d] = gone[d] || !runs_[d]->inSim();
+        return std::find(gone.begin(), gone.end(), false) == gone.end();
+      };
+      if (Wait(allGone, 30)) {
+        if (!Wait([&] { return std::all_of(runs_.begin(), runs_.end(), [](auto& r) { return r->inSim(); }); }, 90))
+          return why = "the switched sim did not arrive on every device", false;
+        Started();
+        return Play(why);
+      }
+      if (what == 0 || std::any_of(runs_.begin(), runs_.end(), [](auto& r) { return !r->inSim(); }))
+        return why = std::string(button) + " left the devices apart", false;
+      Event("there is no next module: everyone goes back to the menu");
+    }
+    std::vector<size_t> order(runs_.size());
+    for (size_t d = 0; d < order.size(); ++d) order[d] = d;
+    std::shuffle(order.begin(), order.end(), rng_);
+    for (size_t d : order) {
+      if (runs_[d]->atMenu()) continue;  // taken back already, the trainer having left
+      Event("device " + std::to_string(d) + " presses Main menu");
+      if (!runs_[d]->PressCompletion("MainMenuButton"))
+        return why = "device " + std::to_string(d) + " shows no Main menu button", false;
+      if (!Wait([&] { return runs_[d]->atMenu(); }, 30))
+        return why = "device " + std::to_string(d) + " did not get back to the menu", false;
+    }
+    return Wait([&] { return std::all_of(runs_.begin(), runs_.end(), [](auto& r) { return r->atMenu(); }); }, 30) ||
+           (why = "a device stayed in the sim after everyone left", false);
+  }
+
+  // Flat: the heap at the menu over the last third of the rounds is, by its median, within 8 MB
+  // and 5% of the first third's. A leak of a sim's worth of objects per start (some hundreds of
+  // kilobytes to megabytes over four devices) passes that within a few dozen starts; what the
+  // menu holds besides (log lines, caches filled as each sim is first met, the allocator's
+  // scatter) stays inside it.
+  bool MemoryFlat(std::string& why) {
+    if (heap_.size() < 6) return true;
+    const size_t third = heap_.size() / 3;
+    auto median = [](std::vector<size_t> v) {
+      std::sort(v.begin(), v.end());
+      return static_cast<double>(v[v.size() / 2]);
+    };
+    const double first = median({heap_.begin(), heap_.begin() + static_cast<long>(third)});
+    const double end = median({heap_.end() - static_cast<long>(third), heap_.end()});
+    if (end <= first + 8e6 + first * 0.05) return true;
+    why = "the heap grew from " + std::to_string(first / 1e6) + " MB to " + std::to_string(end / 1e6) + " MB over " +
+          std::to_string(heap_.size()) + " rounds";
+    return false;
+  }
+
+  Options o_;
+  std::string base_;
+  fs::path otp_;
+  std::vector<std::pair<std::string, std::string>> people_;
+  std::mt19937_64 rng_;
+  net::LinkShape shape_{60, 6, 0.02};
+  std::vector<std::unique_ptr<net::SimNetwork>> nets_;  // a dead server's links stay valid with it
+  net::SimNetwork* net_ = nullptr;
+  std::vector<std::unique_ptr<Run>> runs_;
+  Clock::time_point started_;
+  int rounds_ = 0, starts_ = 0, events_ = 0, failures_ = 0;
+  std::vector<size_t> heap_;
+};
 
 }  // namespace
 
@@ -693,6 +1024,14 @@ int main(int argc, char** argv) {
   local_platform::Server server(std::move(data), platformDir);
   if (!server.Start(0)) return Fail("the local platform cannot listen on loopback");
   const std::string base = "http://127.0.0.1:" + std::to_string(server.port());
+  if (o.soakSeconds > 0) {
+    std::vector<std::pair<std::string, std::string>> crew;
+    for (const Person& p : people) crew.emplace_back(p.user, p.pin);
+    const int soaked = Soak(o, base, platformDir, std::move(crew)).Go();
+    server.Stop();
+    fs::remove_all(platformDir);
+    return soaked;
+  }
 
   const auto started = Clock::now();
   int status = 0;
