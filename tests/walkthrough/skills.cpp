@@ -6,9 +6,12 @@ namespace mw::walkthrough {
 
 const std::vector<NamedSkill>& Skills() {
   // A held thing is dealt with before anything new is taken.
+  // clang-format off
   static const std::vector<NamedSkill> all = {
+      MW_SKILL(LetGoOfVanished),
       MW_SKILL(PlaceHeldPart),
       MW_SKILL(WipeDirt),
+      MW_SKILL(WipeMarkedDirt),
       MW_SKILL(RubDirtPatch),
       MW_SKILL(PutOnPPE),
       MW_SKILL(LetGoOfTool),
@@ -30,6 +33,7 @@ const std::vector<NamedSkill>& Skills() {
       MW_SKILL(OperateGlowingSwitch),
       MW_SKILL(TouchGlowing),
   };
+  // clang-format on
   return all;
 }
 

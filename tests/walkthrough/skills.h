@@ -59,6 +59,7 @@ struct NamedSkill {
 const std::vector<NamedSkill>& Skills();
 
 // Skills (one file each under skills/).
+bool LetGoOfVanished(Body& body);       // basket steps: the hand opens when what it held was put away
 bool PlaceHeldPart(Body& body);         // a held part into its zone
 bool TakePart(Body& body);              // a part waiting to be placed into the hand
 bool TakeGlowingCloth(Body& body);      // the cloth that glows to be taken
@@ -81,6 +82,7 @@ bool SelectGlowing(Body& body);         // with the hand's ray shown, what glows
 bool PressShownStart(Body& body);       // with the hand's ray shown, the Start of a start panel
 bool RubDirtPatch(Body& body);          // the held cloth over a patch of dirt until it is gone
 bool SelectBoardNext(Body& body);       // with the hand's ray shown, a board of checks paged by its Next
+bool WipeMarkedDirt(Body& body);        // basket steps: the held, glowing cloth over dirt marked to be wiped
 // The trainer's: the start button shown to them.
 bool PressShownStartButton(Body& body);
 

@@ -237,6 +237,23 @@ class VandryReactor_Sim : public ReactorModuleSim {
   // The Vesk tray step lists.
 
   // The bottom basket step lists.
+  // The halves, the whole basket and their zones; the locating cross, the measuring tape and
+  // its arrow; the assembly's seat in the vessel, and the feeler gauge's highlighter and zone.
+  MW_REF(InteractableEventSync, Interactable_BB_Left)
+  MW_REF(InteractableEventSync, Interactable_BB_Right)
+  MW_REF(SnapZoneSync, SnapZone_BB_Left)
+  MW_REF(SnapZoneSync, SnapZone_BB_Right)
+  MW_REF(ObjectHighlighter, OH_BB_Left)
+  MW_REF(ObjectHighlighter, OH_BB_Right)
+  MW_REF(InteractableEventSync, Interactable_BB_Full)
+  MW_REF(SnapZoneSync, SnapZone_BB_Full)
+  MW_REF(ObjectHighlighter, OH_BB_Full)
+  MW_REF(Node, GO_LocatingCross)
+  MW_REF(Node, GO_MeasuringTape)
+  MW_REF(Node, GO_Arrow)
+  MW_REF(Node, BB_AssemblySnapZone)
+  MW_REF(ObjectHighlighter, OH_BB_FeelerGuage)
+  MW_REF(SnapZoneSync, BB_Feeler)
 
   void UngrabFromBothHands() {}
 

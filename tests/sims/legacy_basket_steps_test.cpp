@@ -1,0 +1,139 @@
+// The bottom basket's step lists of the combined reactor sim, solo, as the menu makes them: the
+// checklist and the spots, the reactor wipe, the halves in either order, the basket's lift, the
+// gauge's snap that ends its step once however often it comes, and the completion screen.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "core/audio_manager.h"
+#include "core/step_manager.h"
+#include "engine/content/scene_loader.h"
+#include "engine/scene/node.h"
+#include "engine/scripted_hands.h"
+#include "interaction/player_rig.h"
+#include "sims/reactor/legacy/basket_steps.h"
+#include "walkthrough/trainee.h"
+
+namespace mw::test {
+namespace {
+
+struct StepsBench : ScriptedHands {
+  StepsBench() {
+    const SceneLoader loader(MW_SOURCE_DIR "/content");
+    auto load = loader.Load(w, "legacy-tours");
+    for (auto& e : load->errors()) ADD_FAILURE() << e;
+    EXPECT_TRUE(loader.MakeTemplate(w, "templates/reactor_legacy_basket.yaml", "BottomBasket").valid());
+    Frames(2);
+  }
+  ~StepsBench() { EXPECT_EQ(w.log().scriptFailures(), 0); }
+  Node& At(std::string_view path) {
+    Node* n = walkthrough::Find(w, std::string("BottomBasket/") + std::string(path));
+    if (!n) throw std::runtime_error("no object " + std::string(path));
+    return *n;
+  }
+  VandryReactor_Sim& sim() { return *At("Sim").GetComponent<VandryReactor_Sim>(); }
+  StepManager& manager() { return *At("Sim").GetComponent<StepManager>(); }
+  StepScriptBase* current() { return manager().current(); }
+  int step() { return current() ? current()->stepindex : -1; }
+  int internal() { return current() ? current()->internalStepHandler()->currentStep() : -1; }
+  template <class Pred>
+  bool Until(Pred done, double seconds = 90) {
+    for (int i = 0; i < static_cast<int>(seconds * 10) && !done(); ++i) Seconds(0.1);
+    return done();
+  }
+  bool Shown(std::string_view path) { return At(path).activeInHierarchy(); }
+  size_t LogIndex(const std::string& line) {
+    const auto& lines = w.log().lines();
+    for (size_t i = 0; i < lines.size(); ++i)
+      if (lines[i].text == line) return i;
+    return lines.size();
+  }
+  void Snap(SnapZoneSync* zone, std::string_view part) { zone->Snapped.Raise(Ref<Node>(&At(part))); }
+};
+
+TEST(LegacyBasketSteps, RunFromTheChecklistToTheCompletionScreen) {
+  StepsBench b;
+  VandryReactor_Sim& s = b.sim();
+  ASSERT_EQ(b.step(), 1) << "the solo start ends at once";
+
+  // The checklist: five numbered checks, a line feed after each of the first four.
+  const std::string& text = BB_Step0::ChecklistText();
+  EXPECT_EQ(text.size(), 485u);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 4);
+  EXPECT_EQ(text.rfind("5.<indent=5%>Scaffold", std::string::npos) != std::string::npos, true);
+
+  // The solo player stands at the solo spot, whose mark then goes; the next step is entered
+  // before the introduction logs its end.
+  ASSERT_TRUE(b.Until([&] { return b.step() == 2; }));
+  ASSERT_TRUE(s.playerRig);
+  EXPECT_NEAR(glm::distance(s.playerRig->node().position(), b.At("Spots/Solo").position()), 0, 0.6f);
+  EXPECT_FALSE(b.Shown("Spots/Solo"));
+  EXPECT_LT(b.LogIndex("step0 end"), b.w.log().lines().size());
+
+  // The reactor wipe: the preview goes when wiping starts, not when it ends.
+  ASSERT_TRUE(b.Until([&] { return b.Shown("DirtPreview"); }));
+  s.cloth->Grabbed.Raise(Ref<Interactor>());
+  ASSERT_TRUE(b.Shown("ReactorWipe"));
+  s.cleaninganim->started.Raise();
+  EXPECT_FALSE(b.Shown("DirtPreview"));
+  EXPECT_EQ(b.internal(), BB_Step1::InternalStepTwo);
+  s.cleaninganim->cleaning.Raise();
+  s.cleaninganim->OnCleaningFinishRPC();  // the same end, from another device
+  b.Seconds(2.9);
+  EXPECT_EQ(b.step(), 2);
+  ASSERT_TRUE(b.Until([&] { return b.step() == 3; }, 1));
+
+  // The halves, right first: one snap counts one; the second ends the stage, once.
+  ASSERT_TRUE(b.Until([&] { return s.SnapZone_BB_Right->Snapped.ListenerCount() > 0; }));
+  auto* assembly = static_cast<BB_Step2*>(b.current());
+  b.Snap(s.SnapZone_BB_Right.tryGet(), "HalfRight");
+  EXPECT_EQ(assembly->snaps(), 1);
+  EXPECT_FALSE(b.At("HalfRight").GetComponent<Interactable>()->isGrabbable);
+  EXPECT_EQ(b.internal(), BB_Step2::InternalStepOne);
+  b.Snap(s.SnapZone_BB_Left.tryGet(), "HalfLeft");
+  EXPECT_EQ(b.internal(), BB_Step2::InternalStepTwo);
+
+  // The whole basket lifts by (0, 0.35, 1) from where the scene had it, and cannot be taken.
+  const Vec3 from = b.At("Basket").position();
+  ASSERT_TRUE(b.Until([&] { return b.Shown("Basket/Cross"); }));
+  EXPECT_NEAR(glm::distance(b.At("Basket").position(), from + Vec3(0, 0.35f, 1)), 0, 1e-3f);
+  EXPECT_FALSE(b.At("Basket").GetComponent<Interactable>()->isGrabbable);
+  ASSERT_TRUE(b.Until([&] { return b.internal() == BB_Step2::InternalStepThree; }, 3));
+  ASSERT_TRUE(b.Until([&] { return s.SnapZone_BB_Full->Snapped.ListenerCount() > 0; }));
+  b.Snap(s.SnapZone_BB_Full.tryGet(), "Basket");
+  ASSERT_TRUE(b.Until([&] { return b.step() == 4; }));
+  // The cross, the bolts and the nuts now go with the basket's meshes.
+  EXPECT_EQ(b.At("Basket/Mesh/Bolts").parent(), &b.At("Basket/Mesh"));
+
+  // The assembly onto its seat uncovers the dirt; then the gauge.
+  ASSERT_TRUE(b.Until([&] { return b.Shown("Seat"); }));
+  b.Snap(b.At("Seat").GetComponent<SnapZoneSync>(), "Basket");
+  EXPECT_TRUE(b.Shown("BasketDirt/Left") && b.Shown("BasketDirt/Right"));
+  ASSERT_TRUE(b.Until([&] { return s.BB_Feeler->Snapped.ListenerCount() > 0; }));
+  s.Gauge->Grabbed.Raise(Ref<Interactor>());
+  EXPECT_TRUE(b.Shown("GaugeZone"));
+  // The gauge's snap ends its step once: the same snap again (a late mirrored copy, or the gauge
+  // put back) does not say the gauge's line over the clean-up's.
+  b.Snap(s.BB_Feeler.tryGet(), "Gauge");
+  ASSERT_TRUE(b.Until([&] { return b.step() == 5; }, 30));
+  EXPECT_FALSE(b.Shown("GaugeZone"));
+  b.Snap(s.BB_Feeler.tryGet(), "Gauge");
+  AudioSource& voice = *s.audioManager->audioSource;
+  for (int i = 0; i < 60; ++i, b.Seconds(0.1))
+    ASSERT_FALSE(voice.isPlaying() && voice.clip.tryGet() == s.shared().BB_16.tryGet())
+        << "the gauge's line again, " << i / 10.0 << " s in";
+  EXPECT_EQ(b.internal(), BB_Step4::InternalStepOne);
+
+  // The basket wipe: the dirt's trigger comes on at the grab, the report opens the completion screen.
+  ASSERT_TRUE(b.Until([&] { return s.cloth->Grabbed.ListenerCount() > 0; }));
+  EXPECT_FALSE(b.At("BasketDirt").GetComponent<Collider>()->enabled());
+  s.cloth->Grabbed.Raise(Ref<Interactor>());
+  EXPECT_TRUE(b.At("BasketDirt").GetComponent<Collider>()->enabled());
+  s.BBDirt->cleaningBB.Raise();
+  EXPECT_FALSE(b.Shown("BasketDirt/Left"));
+  ASSERT_TRUE(b.Until([&] { return b.current() == nullptr; }, 30));
+  EXPECT_TRUE(s.PersistentMenu->completionScreenActive());
+}
+
+}  // namespace
+}  // namespace mw::test
