@@ -151,7 +151,7 @@ void StaticBatches::Update(Scene& scene, Resources& res) {
     it.batched = true;
     statics.push_back(&it);
     sig = Mix(sig, reinterpret_cast<uintptr_t>(it.renderer));
-    sig = Mix(sig, it.renderer->node().transformVersion());
+    sig = Mix(sig, version);
     sig = Mix(sig, reinterpret_cast<uintptr_t>(it.mesh.get()));
     sig = Mix(sig, static_cast<uint64_t>(it.layer) * 4 + it.renderer->castShadows * 2 + it.renderer->receiveShadows);
     for (Material* m : it.materials) sig = Mix(sig, reinterpret_cast<uintptr_t>(m));

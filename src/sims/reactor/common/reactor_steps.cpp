@@ -46,8 +46,9 @@ void StopAndHide(ObjectHighlighter* h) {
   Stop(h);
   h->node().SetActive(false);
 }
+float ReminderEvery(const Ref<AudioClip>& clip) { return static_cast<float>(LengthSeconds(clip) + 7.0); }
 WaitMs RemindNow(ReactorModuleSim& sim, const Ref<AudioClip>& clip) {
-  StartReminder(sim, clip, 0, static_cast<float>(LengthSeconds(clip) + 7.0));
+  StartReminder(sim, clip, 0, ReminderEvery(clip));
   return WaitMs{LengthMs(clip)};
 }
 void SetDirtFade(const Ref<Material>& dirt) {
@@ -266,7 +267,7 @@ void ArmParts(ReactorModuleSim& sim, const std::vector<RoundPart>& parts, const 
   for (const RoundPart& p : parts) SetGrab(p.part, true);
   for (const RoundPart& p : parts) Pulse(p.zoneHighlighter);
   if (reminder) {
-    const float every = static_cast<float>(LengthSeconds(reminder) + 7.0);
+    const float every = ReminderEvery(reminder);
     StartReminder(sim, reminder, every, every);
   }
 }
@@ -338,7 +339,7 @@ Routine CleanupShowCloth(StepScriptBase& step, ReactorModuleSim& sim, CleanupSet
   Effect(sim, sim.shared().Blinking_SE);
   Pulse(HighlighterOn(cloth));
   if (c.instruction) {
-    const float every = static_cast<float>(LengthSeconds(c.instruction) + 7.0);
+    const float every = ReminderEvery(c.instruction);
     StartReminder(sim, c.instruction, every, every);
   }
 }

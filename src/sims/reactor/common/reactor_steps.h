@@ -42,6 +42,8 @@ void Effect(ReactorModuleSim& sim, const Ref<AudioClip>& clip);
 int64_t LengthMs(const Ref<AudioClip>& clip);
 double LengthSeconds(const Ref<AudioClip>& clip);
 void StartReminder(ReactorModuleSim& sim, const Ref<AudioClip>& clip, float start, float rate);
+// The reminders' period: the clip's length and 7 s of quiet.
+float ReminderEvery(const Ref<AudioClip>& clip);
 void StopReminder(ReactorModuleSim& sim);
 
 // An endless pulse with a one-second interval in the highlighter's own colour; its stop.

@@ -20,7 +20,6 @@ void MoveLocal(Node* n, Vec3 to, double seconds) {
 void MoveWorld(Node* n, Vec3 to, double seconds) {
   if (n) TweensOf(*n).Move(*n, to, seconds).BindTo(*n);
 }
-Node* Obj(InteractableEventSync* p) { return p ? &p->node() : nullptr; }
 template <class C>
 void PulseAll(const std::vector<Ref<C>>& list) {
   for (const Ref<C>& h : list) Pulse(h.tryGet());
@@ -38,7 +37,6 @@ void ShowEach(const std::vector<Ref<ObjectHighlighter>>& list) {
 void Switch(Collider* c, bool on) {
   if (c) c->SetEnabled(on);
 }
-float ReminderEvery(const Ref<AudioClip>& clip) { return static_cast<float>(LengthSeconds(clip) + 7.0); }
 
 }  // namespace
 
@@ -69,7 +67,7 @@ void TidyPart(Module5Step& step, VandryReactor_Module5& sim, const RoundPart& p,
   StopReminder(sim);
   (step.*removeGrab)(p.part);
   if (release) ReleaseFromHand(p.part);
-  Node* part = snapped ? snapped : Obj(p.part);
+  Node* part = snapped ? snapped : ObjectOf(p.part);
   step.SetCollider(part, false);
   if (p.zone) step.SetCollider(&p.zone->node(), false);
   Voice(sim, sim.shared().PlaceMent_SE);
@@ -80,7 +78,7 @@ void TidyPart(Module5Step& step, VandryReactor_Module5& sim, const RoundPart& p,
   SetGrabOn(part, false);
   FirstColliderOff(part);
   Stop(HighlighterOn(part));
-  Stop(HighlighterOn(Obj(p.part)));
+  Stop(HighlighterOn(ObjectOf(p.part)));
 }
 }  // namespace
 
@@ -194,10 +192,10 @@ Routine M5_S1_Setting_Quench_Ring::Run(int step) {
     const std::vector<RoundPart> segments = Segments();
     co_await Wait(1000);
     co_await Say(s, m5.Bathtub_Quench_VO4);
-    for (const RoundPart& p : segments) SetShown(Obj(p.part), true);
+    for (const RoundPart& p : segments) SetShown(ObjectOf(p.part), true);
     for (const RoundPart& p : segments) SetGrab(p.part, false);
     Play(fx.Introduction_SE);
-    for (const RoundPart& p : segments) Grow(Obj(p.part));
+    for (const RoundPart& p : segments) Grow(ObjectOf(p.part));
     co_await Wait(2000);
     co_await Say(s, m5.Bathtub_Quench_VO5);
     for (const RoundPart& p : segments) Show(Ref<SnapZoneSync>(p.zone));
@@ -270,7 +268,7 @@ void M5_S1_Setting_Quench_Ring::Segment(int i, Node* snapped) {
   const RoundPart p = Segments()[static_cast<size_t>(i)];
   if (p.zone) p.zone->Snapped.Remove(this, handlers[i]);
   TidyPart(*this, *sim, p, snapped, false, &Module5Step::RemoveGrabSound);
-  SetBoxColliders(Obj(p.part), false);
+  SetBoxColliders(ObjectOf(p.part), false);
   bool* flags[] = {&ring1Snapped, &ring2Snapped, &ring3Snapped, &ring4Snapped};
   *flags[i] = true;
   if (ring1Snapped && ring2Snapped && ring3Snapped && ring4Snapped) Complete();
@@ -344,10 +342,10 @@ Routine M5_S2_Installing_Quench_Ring::Run(int step) {
     co_await Say(s, m5.Bathtub_Quench_VO11);
     co_await Wait(1000);
     co_await Say(s, m5.Bathtub_Quench_VO12);
-    for (const RoundPart& p : bolts) SetShown(Obj(p.part), true);
+    for (const RoundPart& p : bolts) SetShown(ObjectOf(p.part), true);
     Play(fx.Introduction_SE);
     for (const RoundPart& p : bolts) SetGrab(p.part, false);
-    for (const RoundPart& p : bolts) Grow(Obj(p.part));
+    for (const RoundPart& p : bolts) Grow(ObjectOf(p.part));
     co_await Wait(1500);
     co_await Say(s, m5.Bathtub_Quench_VO13);
     Play(fx.Blinking_SE);
@@ -377,7 +375,7 @@ void M5_S2_Installing_Quench_Ring::OnParentRingSnapped(Ref<Node> snapped) {
   RemoveGrabSound(ring);
   if (SnapZoneSync* z = s.parentRingSnapZone.tryGet())
     z->Snapped.Remove(this, &M5_S2_Installing_Quench_Ring::OnParentRingSnapped);
-  Stop(HighlighterOn(Obj(ring)));
+  Stop(HighlighterOn(ObjectOf(ring)));
   ReleaseFromHand(ring);
   SetCollider(snapped.tryGet(), false);
   SetCollider(ObjectOf(s.parentRingSnapZone), false);
@@ -465,10 +463,10 @@ Routine M5_S3_Installing_Quench_Insert_Body::Run(int step) {
       Hide(s.M5ArrowPointer);
       co_await Say(s, m5.Bathtub_Quench_VO17);
       const std::vector<RoundPart> pieces = Pieces();
-      for (const RoundPart& p : pieces) SetShown(Obj(p.part), true);
+      for (const RoundPart& p : pieces) SetShown(ObjectOf(p.part), true);
       Play(fx.Introduction_SE);
       for (const RoundPart& p : pieces) SetGrab(p.part, false);
-      for (const RoundPart& p : pieces) Grow(Obj(p.part));
+      for (const RoundPart& p : pieces) Grow(ObjectOf(p.part));
       co_await Wait(2000);
       co_await Say(s, m5.Bathtub_Quench_VO17_1);
       Show(s.M5QuenchInsertGaskets);
@@ -635,15 +633,15 @@ Routine M5_S3_Installing_Quench_Insert_Body::Run(int step) {
       co_await Wait(1500);
       co_await Say(s, m5.Bathtub_Quench_VO22);
       Play(fx.Introduction_SE);
-      for (const RoundPart& p : keys) SetShown(Obj(p.part), true);
+      for (const RoundPart& p : keys) SetShown(ObjectOf(p.part), true);
       for (const RoundPart& p : keys) SetGrab(p.part, false);
-      for (const RoundPart& p : keys) Grow(Obj(p.part));
+      for (const RoundPart& p : keys) Grow(ObjectOf(p.part));
       co_await Wait(2000);
       co_await Say(s, m5.Bathtub_Quench_VO23);
       Play(fx.Blinking_SE);
       for (const RoundPart& p : keys) AddGrabSound(p.part);
       for (const RoundPart& p : keys) SetGrab(p.part, true);
-      for (const RoundPart& p : keys) Pulse(HighlighterOn(Obj(p.part)));
+      for (const RoundPart& p : keys) Pulse(HighlighterOn(ObjectOf(p.part)));
       for (const RoundPart& p : keys) Show(Ref<SnapZoneSync>(p.zone));
       for (const RoundPart& p : keys) Pulse(p.zoneHighlighter);
       StartReminder(s, m5.Bathtub_Quench_VO23, ReminderEvery(m5.Bathtub_Quench_VO23),
@@ -715,9 +713,9 @@ void M5_S3_Installing_Quench_Insert_Body::OnBodySnapped(Ref<Node> snapped) {
     Stop(h->tryGet());
   Unsnap(s.M5QuenchInsertParentSnapzone.tryGet());
   SetGrab(body, false);
-  FirstColliderOff(Obj(body));
-  Stop(HighlighterOn(Obj(body)));
-  SetBoxColliders(Obj(body), false);
+  FirstColliderOff(ObjectOf(body));
+  Stop(HighlighterOn(ObjectOf(body)));
+  SetBoxColliders(ObjectOf(body), false);
   Hide(s.M5QuenchInsertParentHighlighter1);
   Hide(s.M5QuenchInsertParentHighlighter2);
   Complete();
@@ -727,11 +725,11 @@ void M5_S3_Installing_Quench_Insert_Body::OnInnerLockingBarTouched(Ref<Interacto
   VandryReactor_Module5& s = *sim;
   InteractableEventSync* bar = s.M5InnerlockingBarDrive.tryGet();
   if (bar) bar->Touched.Remove(this, &M5_S3_Installing_Quench_Insert_Body::OnInnerLockingBarTouched);
-  TurnLocal(Obj(bar), Vec3(0, 180, 0), 0.5);
+  TurnLocal(ObjectOf(bar), Vec3(0, 180, 0), 0.5);
   Stop(s.lowerBar1Highlighter.tryGet());
   Hide(s.lowerBar1Highlighter);
-  Stop(HighlighterOn(Obj(bar)));
-  SetBoxColliders(Obj(bar), false);
+  Stop(HighlighterOn(ObjectOf(bar)));
+  SetBoxColliders(ObjectOf(bar), false);
   ReleaseFromHand(bar);
   SetGrab(bar, false);
   Play(s.shared().PlaceMent_SE);
@@ -811,10 +809,10 @@ Routine M5_S4_Installing_Quench_Insert_Swirl::Run(int step) {
       } else {
         co_await Say(s, m5.Bathtub_Quench_VO31);
       }
-      for (const RoundPart& p : parts) SetShown(Obj(p.part), true);
+      for (const RoundPart& p : parts) SetShown(ObjectOf(p.part), true);
       for (const RoundPart& p : parts) SetGrab(p.part, false);
       Play(fx.Introduction_SE);
-      for (const RoundPart& p : parts) Grow(Obj(p.part));
+      for (const RoundPart& p : parts) Grow(ObjectOf(p.part));
       co_await Wait(swirl ? 2000 : 1500);
       const Ref<AudioClip>& instruction = swirl ? m5.Bathtub_Quench_VO27 : m5.Bathtub_Quench_VO32;
       co_await Say(s, instruction);
@@ -824,7 +822,7 @@ Routine M5_S4_Installing_Quench_Insert_Swirl::Run(int step) {
       for (const RoundPart& p : parts) Show(Ref<ObjectHighlighter>(p.zoneHighlighter));
       for (const RoundPart& p : parts) Pulse(p.zoneHighlighter);
       Play(fx.Blinking_SE);
-      for (const RoundPart& p : parts) Pulse(swirl ? p.partHighlighter : HighlighterOn(Obj(p.part)));
+      for (const RoundPart& p : parts) Pulse(swirl ? p.partHighlighter : HighlighterOn(ObjectOf(p.part)));
       StartReminder(s, instruction, ReminderEvery(instruction), ReminderEvery(instruction));
       if (parts[0].zone) parts[0].zone->Snapped.Add(this, swirl ? &Self::OnSwirl1Snapped : &Self::OnKey1Snapped);
       if (parts[1].zone) parts[1].zone->Snapped.Add(this, swirl ? &Self::OnSwirl2Snapped : &Self::OnKey2Snapped);
@@ -952,7 +950,7 @@ void M5_S4_Installing_Quench_Insert_Swirl::OnParentSwirlSnapped(Ref<Node> snappe
   Hide(s.parentSwirl2Highlighter);
   FirstColliderOff(snapped.tryGet());
   Stop(HighlighterOn(snapped.tryGet()));
-  SetBoxColliders(Obj(swirl), false);
+  SetBoxColliders(ObjectOf(swirl), false);
   Complete();
 }
 
@@ -960,9 +958,9 @@ void M5_S4_Installing_Quench_Insert_Swirl::OnOuterLockingBarTouched(Ref<Interact
   VandryReactor_Module5& s = *sim;
   InteractableEventSync* bar = s.lockingBarDrive.tryGet();
   if (bar) bar->Touched.Remove(this, &M5_S4_Installing_Quench_Insert_Swirl::OnOuterLockingBarTouched);
-  TurnLocal(Obj(bar), Vec3(0, 90, 0), 0.5);
-  Stop(HighlighterOn(Obj(bar)));
-  SetBoxColliders(Obj(bar), false);
+  TurnLocal(ObjectOf(bar), Vec3(0, 90, 0), 0.5);
+  Stop(HighlighterOn(ObjectOf(bar)));
+  SetBoxColliders(ObjectOf(bar), false);
   ReleaseFromHand(bar);
   SetGrab(bar, false);
   Play(s.shared().PlaceMent_SE);
@@ -1010,13 +1008,13 @@ Routine M5_S5_Final_Cleanup::Run(int step) {
   InteractableEventSync* cloth = s.NetworkedcleaningCloth.tryGet();
   if (step == GrabCloth) {
     co_await Say(s, m5.Bathtub_Quench_VO34);
-    SetShown(Obj(cloth), true);
+    SetShown(ObjectOf(cloth), true);
     SetGrab(cloth, false);
     Play(fx.Introduction_SE);
-    Grow(Obj(cloth));
+    Grow(ObjectOf(cloth));
     co_await Wait(2000);
     co_await Say(s, m5.Bathtub_Quench_VO35);
-    Pulse(HighlighterOn(Obj(cloth)));
+    Pulse(HighlighterOn(ObjectOf(cloth)));
     Play(fx.Blinking_SE);
     StartReminder(s, m5.Bathtub_Quench_VO35, ReminderEvery(m5.Bathtub_Quench_VO35),
                   ReminderEvery(m5.Bathtub_Quench_VO35));

@@ -18,7 +18,6 @@ FadeController* VandryReactor_Module_6::Fade() {
 
 namespace {
 
-Node* Obj(InteractableEventSync* p) { return p ? &p->node() : nullptr; }
 template <class C>
 Node* At(const std::vector<Ref<C>>& list, size_t i) {
   return i < list.size() ? ObjectOf(list[i]) : nullptr;
@@ -134,7 +133,7 @@ Routine M6PanelStep::OfferPanels(const Ref<AudioClip>& announce, const Ref<Audio
   co_await Say(s, announce);
   Effect(s, s.Spawn);
   for (const RoundPart& p : {left, right}) {
-    Appear(Obj(p.part));
+    Appear(ObjectOf(p.part));
     SetGrab(p.part, false);
   }
   co_await Wait(1500);
@@ -345,12 +344,12 @@ Routine M6_S3_Install_Gaskets::Run(int step) {
     co_await Wait(1000);
     co_await RemindNow(s, m6.Bathtub_CSG_VO15);
     Effect(s, fx.Introduction_SE);
-    Appear(Obj(cloth));
+    Appear(ObjectOf(cloth));
     SetGrab(cloth, false);
     // It takes the voice from the reminder, which then repeats it.
     co_await Say(s, m6.Bathtub_CSG_VO16);
     Effect(s, s.Blink);
-    Pulse(HighlighterOn(Obj(cloth)));
+    Pulse(HighlighterOn(ObjectOf(cloth)));
     SetGrab(cloth, true);
     if (cloth) cloth->Grabbed.Add(this, &M6_S3_Install_Gaskets::OnClothGrabbed);
   } else if (step == Cleaning) {
@@ -421,7 +420,7 @@ void M6_S3_Install_Gaskets::OnCleaningDone() {
 void M6_S3_Install_Gaskets::OnInternalStepComplete(InternalStepsHandler&, const CompleteStepArgs& a) {
   VandryReactor_Module_6& s = *sim;
   if (a.CompletedStepIndex == Cleaning) {
-    Stop(HighlighterOn(Obj(s.cleaningCloth.tryGet())));
+    Stop(HighlighterOn(ObjectOf(s.cleaningCloth.tryGet())));
     Hide(s.cleaningCloth);
     Effect(s, s.shared().BB_Chime);
   } else if (a.CompletedStepIndex == Autoplacement) {
@@ -434,12 +433,12 @@ void M6_S3_Install_Gaskets::OnInternalStepComplete(InternalStepsHandler&, const 
 RoundPart M6_S4_Install_Thermocouple_Passage_Assembly::Key1() const {
   const VandryReactor_Module_6& s = *sim;
   return {s.SplitKey1Interactable.tryGet(), s.SplitKey1Snapzone.tryGet(),
-          HighlighterOn(Obj(s.SplitKey1Interactable.tryGet())), s.SplitKey1Highlighter.tryGet()};
+          HighlighterOn(ObjectOf(s.SplitKey1Interactable.tryGet())), s.SplitKey1Highlighter.tryGet()};
 }
 RoundPart M6_S4_Install_Thermocouple_Passage_Assembly::Key2() const {
   const VandryReactor_Module_6& s = *sim;
   return {s.SplitKey2Interactable.tryGet(), s.SplitKey2Snapzone.tryGet(),
-          HighlighterOn(Obj(s.SplitKey2Interactable.tryGet())), s.SplitKey2Highlighter.tryGet()};
+          HighlighterOn(ObjectOf(s.SplitKey2Interactable.tryGet())), s.SplitKey2Highlighter.tryGet()};
 }
 
 void M6_S4_Install_Thermocouple_Passage_Assembly::OnEnter() {
@@ -557,8 +556,8 @@ Routine M6_S4_Install_Thermocouple_Passage_Assembly::Run(int step) {
     // The two keys the trainees fit.
     const RoundPart keys[] = {Key1(), Key2()};
     Effect(s, fx.Introduction_SE);
-    for (const RoundPart& k : keys) SetShown(Obj(k.part), true);
-    for (const RoundPart& k : keys) ScaleIn(Obj(k.part));
+    for (const RoundPart& k : keys) SetShown(ObjectOf(k.part), true);
+    for (const RoundPart& k : keys) ScaleIn(ObjectOf(k.part));
     co_await Wait(1500);
     for (const RoundPart& k : keys) SetGrab(k.part, false);
     co_await RemindNow(s, m6.Bathtub_CSG_VO26);
@@ -609,7 +608,7 @@ Routine M6_S4_Install_Thermocouple_Passage_Assembly::KeySnapped(RoundPart key, N
     Unlisten<Self>(*this, key, {&Self::OnGrabbed1, &Self::OnSplitKeySnapped1});
   else
     Unlisten<Self>(*this, key, {&Self::OnGrabbed2, &Self::OnSplitKeySnapped2});
-  Node* part = snapped ? snapped : Obj(key.part);
+  Node* part = snapped ? snapped : ObjectOf(key.part);
   s.CheckColliderOFF(part);
   s.CheckColliderOFF(key.zone ? &key.zone->node() : nullptr);
   Stop(HighlighterOn(part));
@@ -648,11 +647,11 @@ Routine M6_S5_Final_Cleanup::Run(int step) {
   if (step == ClothGrab) {
     co_await Say(s, m6.Bathtub_CSG_VO28);
     Effect(s, s.Spawn);
-    Appear(Obj(cloth));
+    Appear(ObjectOf(cloth));
     SetGrab(cloth, false);
     co_await RemindNow(s, m6.Bathtub_CSG_VO29);
     SetGrab(cloth, true);
-    Pulse(HighlighterOn(Obj(cloth)));
+    Pulse(HighlighterOn(ObjectOf(cloth)));
     if (cloth) cloth->Grabbed.Add(this, &M6_S5_Final_Cleanup::OnClothGrabbed);
   } else if (step == Cleaning) {
     for (const Ref<ObjectHighlighter>& h : s.M6DirtHighligters2) Pulse(h.tryGet());
@@ -692,7 +691,7 @@ void M6_S5_Final_Cleanup::OnCleaningDone() {
 void M6_S5_Final_Cleanup::OnInternalStepComplete(InternalStepsHandler&, const CompleteStepArgs& a) {
   if (a.CompletedStepIndex != Cleaning) return;
   VandryReactor_Module_6& s = *sim;
-  Stop(HighlighterOn(Obj(s.cleaningCloth2.tryGet())));
+  Stop(HighlighterOn(ObjectOf(s.cleaningCloth2.tryGet())));
   Hide(s.cleaningCloth2);
   Effect(s, s.shared().BB_Chime);
 }

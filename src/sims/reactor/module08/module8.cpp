@@ -4,36 +4,30 @@ namespace mw {
 
 using namespace reactor;
 
-namespace {
-Node* Obj(InteractableEventSync* part) { return part ? &part->node() : nullptr; }
-Node* Obj(SnapZoneSync* zone) { return zone ? &zone->node() : nullptr; }
-float ReminderEvery(const Ref<AudioClip>& clip) { return static_cast<float>(LengthSeconds(clip) + 7.0); }
-}  // namespace
-
 // ---- what every module-8 step shares ----
 
 void Module8Step::ShowRound(const Parts& parts, bool colliders) {
   VandryReactor_Module8& s = *sim;
   for (const RoundPart& p : parts) {
-    SetShown(Obj(p.part), true);
+    SetShown(ObjectOf(p.part), true);
     SetGrab(p.part, false);
-    if (colliders) s.CheckColliderOFF(Obj(p.part));
+    if (colliders) s.CheckColliderOFF(ObjectOf(p.part));
   }
   Effect(s, s.shared().PopSFX);
-  for (const RoundPart& p : parts) Grow(Obj(p.part));
+  for (const RoundPart& p : parts) Grow(ObjectOf(p.part));
 }
 
 void Module8Step::ArmRound(const Parts& parts, const Ref<AudioClip>& reminder, bool colliders) {
   VandryReactor_Module8& s = *sim;
   StartReminder(s, reminder, ReminderEvery(reminder), ReminderEvery(reminder));
-  for (const RoundPart& p : parts) SetShown(Obj(p.zone), true);
+  for (const RoundPart& p : parts) SetShown(ObjectOf(p.zone), true);
   for (const RoundPart& p : parts)
     if (p.zoneHighlighter) p.zoneHighlighter->node().SetActive(true);
   for (const RoundPart& p : parts) Pulse(p.zoneHighlighter);
   for (const RoundPart& p : parts) Pulse(p.partHighlighter);
   for (const RoundPart& p : parts) {
     SetGrab(p.part, true);
-    if (colliders) s.CheckColliderON(Obj(p.part));
+    if (colliders) s.CheckColliderON(ObjectOf(p.part));
   }
 }
 
@@ -41,8 +35,8 @@ Routine Module8Step::PanelSnapped(RoundPart p, bool& flag, const bool& other) {
   VandryReactor_Module8& s = *sim;
   Stop(p.zoneHighlighter);
   if (p.zoneHighlighter) p.zoneHighlighter->node().SetActive(false);
-  s.CheckColliderOFF(Obj(p.part));
-  s.CheckColliderOFF(Obj(p.zone));
+  s.CheckColliderOFF(ObjectOf(p.part));
+  s.CheckColliderOFF(ObjectOf(p.zone));
   Stop(p.partHighlighter);
   StopReminder(s);
   Voice(s, s.shared().PlaceMent_SE);
@@ -57,7 +51,7 @@ Routine Module8Step::KeySnapped(RoundPart p, Node* key, bool& flag, const bool& 
   if (p.zoneHighlighter) p.zoneHighlighter->node().SetActive(false);
   Stop(HighlighterOn(key));
   FirstColliderOff(key);
-  s.CheckColliderOFF(Obj(p.zone));
+  s.CheckColliderOFF(ObjectOf(p.zone));
   StopReminder(s);
   Voice(s, s.shared().PlaceMent_SE);
   co_await Wait(1000);
@@ -386,11 +380,11 @@ Routine M8_S4_Final_Cleanup::Run(int step) {
   if (step == ClothGrab) {
     co_await Say(s, m8.Standard_Tolm_Tray_VO15);
     Effect(s, fx.PopSFX);
-    SetShown(Obj(cloth), true);
-    ScaleIn(Obj(cloth));
+    SetShown(ObjectOf(cloth), true);
+    ScaleIn(ObjectOf(cloth));
     co_await Wait(2000);
     SetGrab(cloth, false);
-    s.CheckColliderOFF(Obj(cloth));
+    s.CheckColliderOFF(ObjectOf(cloth));
     StartReminder(s, m8.Standard_Tolm_Tray_VO16, 0, ReminderEvery(m8.Standard_Tolm_Tray_VO16));
     co_await Wait(LengthMs(m8.Standard_Tolm_Tray_VO16));
     Pulse(s.cleaningClothHighlighter.tryGet());
@@ -401,7 +395,7 @@ Routine M8_S4_Final_Cleanup::Run(int step) {
     Show(s.progressCircle);
     Effect(s, fx.Blinking_SE);
     SetGrab(cloth, true);
-    s.CheckColliderON(Obj(cloth));
+    s.CheckColliderON(ObjectOf(cloth));
     if (cloth) {
       cloth->Grabbed.Add(this, &M8_S4_Final_Cleanup::GrabbedClothSfx);
       cloth->Grabbed.Add(this, &M8_S4_Final_Cleanup::OnClothGrabbed);

@@ -9,9 +9,6 @@ using namespace reactor;
 
 namespace {
 
-Node* Obj(InteractableEventSync* p) { return p ? &p->node() : nullptr; }
-Node* Obj(SnapZoneSync* z) { return z ? &z->node() : nullptr; }
-
 // Shown, from zero scale to one over 2.5 s, glowing by its own highlighter.
 void ShowGrowGlow(Node* n) {
   if (!n) return;
@@ -31,7 +28,7 @@ Node* At(const std::vector<Ref<Node>>& list, size_t i) { return i < list.size() 
 // ---- what every module-9 step shares ----
 
 Module9Step::Part Module9Step::Of(InteractableEventSync* part, SnapZoneSync* zone, ObjectHighlighter* ghost, Lit lit) {
-  Node* n = Obj(part);
+  Node* n = ObjectOf(part);
   if (lit == Lit::OnFirstChild) n = n && !n->children().empty() ? n->children().front() : nullptr;
   return {part, zone, FirstHighlighter(n), {ghost}};
 }
@@ -39,16 +36,16 @@ Module9Step::Part Module9Step::Of(InteractableEventSync* part, SnapZoneSync* zon
 Routine Module9Step::OpenPass(Parts parts, Ref<AudioClip> reminder) {
   VandryReactor_Module_9& s = *sim;
   for (const Part& p : parts) {
-    SetShown(Obj(p.part), true);
+    SetShown(ObjectOf(p.part), true);
     SetGrab(p.part, false);
   }
   Effect(s, s.shared().Introduction_SE);
-  for (const Part& p : parts) ScaleIn(Obj(p.part));
+  for (const Part& p : parts) ScaleIn(ObjectOf(p.part));
   co_await Wait(2000);
   co_await RemindNow(s, reminder);
   Effect(s, s.shared().Blinking_SE);
   for (const Part& p : parts) Pulse(p.own);
-  for (const Part& p : parts) SetShown(Obj(p.zone), true);
+  for (const Part& p : parts) SetShown(ObjectOf(p.zone), true);
   for (const Part& p : parts)
     for (ObjectHighlighter* g : p.ghosts) ShowAndPulse(g);
   for (const Part& p : parts) SetGrab(p.part, true);
@@ -57,7 +54,7 @@ Routine Module9Step::OpenPass(Parts parts, Ref<AudioClip> reminder) {
 Routine Module9Step::Settle(Part p, Node* snapped, bool grabOnSnapped) {
   VandryReactor_Module_9& s = *sim;
   s.CheckColliderOFF(snapped);
-  s.CheckColliderOFF(Obj(p.zone));
+  s.CheckColliderOFF(ObjectOf(p.zone));
   Effect(s, s.shared().PlaceMent_SE);
   if (p.own)
     Stop(p.own);
@@ -377,14 +374,14 @@ Routine M9_S2_Installation_ThermalSleeve_and_TPiece::Run(int step) {
       co_await Say(s, m9.Standard_Quench_Tray_VO14);
       Effect(s, fx.BB_Chime);
       co_await Wait(1000);
-      SetShown(Obj(line), true);
+      SetShown(ObjectOf(line), true);
       SetGrab(line, false);
-      ScaleIn(Obj(line));
+      ScaleIn(ObjectOf(line));
       Effect(s, fx.Introduction_SE);
       StartReminder(s, m9.Standard_Quench_Tray_VO15, 0, 10);
       co_await Wait(1000);
       Show(s.quenchline_snapzone);
-      Pulse(FirstHighlighter(Obj(line)));
+      Pulse(FirstHighlighter(ObjectOf(line)));
       // The zone's ghost stays where the scene keeps it: it glows only while it pulses.
       Pulse(s.quenchline_snapzone_higlighter.tryGet());
       Effect(s, fx.Blinking_SE);
@@ -420,14 +417,14 @@ Routine M9_S2_Installation_ThermalSleeve_and_TPiece::Run(int step) {
       co_await Wait(1000);
       co_await Say(s, m9.Standard_Quench_Tray_VO17);
       co_await Wait(1000);
-      SetShown(Obj(tpiece), true);
+      SetShown(ObjectOf(tpiece), true);
       SetGrab(tpiece, false);
       Effect(s, fx.Introduction_SE);
-      ScaleIn(Obj(tpiece));
+      ScaleIn(ObjectOf(tpiece));
       co_await Wait(2000);
       co_await RemindNow(s, m9.Standard_Quench_Tray_VO18);
       Effect(s, fx.Blinking_SE);
-      Pulse(FirstHighlighter(Obj(tpiece)));
+      Pulse(FirstHighlighter(ObjectOf(tpiece)));
       Show(s.TpieceSnapzone);
       ShowAndPulse(s.TpieceHighlighter.tryGet());
       SetGrab(tpiece, true);
@@ -471,14 +468,14 @@ Routine M9_S2_Installation_ThermalSleeve_and_TPiece::QuenchlineSnapped(Node* sna
   SnapZoneSync* zone = s.quenchline_snapzone.tryGet();
   if (line) line->Grabbed.Remove(this, &M9_S2_Installation_ThermalSleeve_and_TPiece::OnQuenchLineGrabbed);
   s.CheckColliderOFF(snapped);
-  s.CheckColliderOFF(Obj(zone));
+  s.CheckColliderOFF(ObjectOf(zone));
   // The zone starts nothing more: every listener the step has on its snap goes.
   if (zone) zone->Snapped.RemoveAll(this);
   StopReminder(s);
   Effect(s, s.shared().PlaceMent_SE);
   co_await Wait(1000);
   Stop(FirstHighlighter(snapped));
-  Stop(FirstHighlighter(Obj(zone)));
+  Stop(FirstHighlighter(ObjectOf(zone)));
   SetGrab(line, false);
   Effect(s, s.shared().BB_Chime);
   co_await Wait(2000);
@@ -494,7 +491,7 @@ Routine M9_S2_Installation_ThermalSleeve_and_TPiece::TpieceSnapped(Node* snapped
   InteractableEventSync* tpiece = s.TPiece.tryGet();
   SnapZoneSync* zone = s.TpieceSnapzone.tryGet();
   if (tpiece) tpiece->Grabbed.Remove(this, &M9_S2_Installation_ThermalSleeve_and_TPiece::OnTpieceGrabbed);
-  s.CheckColliderOFF(Obj(zone));
+  s.CheckColliderOFF(ObjectOf(zone));
   s.CheckColliderOFF(snapped);
   Stop(FirstHighlighter(snapped));
   Effect(s, s.shared().PlaceMent_SE);
@@ -679,17 +676,17 @@ Routine M9_S4_Securing_QuenchPanels::Run(int step) {
     InteractableEventSync* two = s.SKTpieceTwo.tryGet();
     Effect(s, fx.Introduction_SE);
     for (InteractableEventSync* k : {one, two}) {
-      SetShown(Obj(k), true);
+      SetShown(ObjectOf(k), true);
       SetGrab(k, false);
-      ScaleIn(Obj(k));
+      ScaleIn(ObjectOf(k));
     }
     co_await Wait(2000);
     StartReminder(s, m9.Standard_Quench_Tray_VO29_3, 0, 20);
     Effect(s, fx.Blinking_SE);
     SetGrab(one, true);
     SetGrab(two, true);
-    Pulse(FirstHighlighter(Obj(one)));
-    Pulse(FirstHighlighter(Obj(two)));
+    Pulse(FirstHighlighter(ObjectOf(one)));
+    Pulse(FirstHighlighter(ObjectOf(two)));
     Show(s.TpieceSKSnapzoneOne);
     Show(s.TpieceSKSnapzoneTwo);
     // These two keys pop only where a hand takes them: the interactable's own grab.
@@ -697,8 +694,8 @@ Routine M9_S4_Securing_QuenchPanels::Run(int step) {
     if (Interactable* i = two ? two->interactable.tryGet() : nullptr) i->Grabbed.Add(this, &Self::OnSKTpieceTwoGrabbed);
     if (SnapZoneSync* z = s.TpieceSKSnapzoneOne.tryGet()) z->Snapped.Add(this, &Self::OnSKOneSnapped);
     if (SnapZoneSync* z = s.TpieceSKSnapzoneTwo.tryGet()) z->Snapped.Add(this, &Self::OnSKTwoSnapped);
-    Pulse(FirstHighlighter(Obj(s.TpieceSKSnapzoneOne.tryGet())));
-    Pulse(FirstHighlighter(Obj(s.TpieceSKSnapzoneTwo.tryGet())));
+    Pulse(FirstHighlighter(ObjectOf(s.TpieceSKSnapzoneOne.tryGet())));
+    Pulse(FirstHighlighter(ObjectOf(s.TpieceSKSnapzoneTwo.tryGet())));
   } else if (step == AutoPlacedSKQuenchPanel) {
     const std::vector<Node*> cplateKeys = Objects(s.cplate_splitkeys);
     const std::vector<Node*> panelKeys = Objects(s.AutoPlacedSKQuechPanel);
@@ -767,10 +764,10 @@ Routine M9_S4_Securing_QuenchPanels::TpieceKeySnapped(SnapZoneSync* zone, Node* 
                                                       const bool& other) {
   VandryReactor_Module_9& s = *sim;
   s.CheckColliderOFF(snapped);
-  s.CheckColliderOFF(Obj(zone));
+  s.CheckColliderOFF(ObjectOf(zone));
   // The zone stays open and the key keeps its grab: with its colliders off nothing can take it.
   Stop(FirstHighlighter(snapped));
-  Stop(FirstHighlighter(Obj(zone)));
+  Stop(FirstHighlighter(ObjectOf(zone)));
   Effect(s, s.shared().PlaceMent_SE);
   StopReminder(s);
   co_await Wait(1000);
@@ -1066,14 +1063,14 @@ Routine M9_S6_FinalCleanup::Run(int step) {
   if (step == GrabCloth) {
     co_await Wait(1000);
     co_await Say(s, m9.Standard_Quench_Tray_VO46);
-    SetShown(Obj(cloth), true);
+    SetShown(ObjectOf(cloth), true);
     SetGrab(cloth, false);
     Effect(s, fx.Introduction_SE);
-    ScaleIn(Obj(cloth));
+    ScaleIn(ObjectOf(cloth));
     co_await Wait(2000);
     co_await RemindNow(s, m9.Standard_Quench_Tray_VO47);
     Effect(s, fx.Blinking_SE);
-    Pulse(FirstHighlighter(Obj(cloth)));
+    Pulse(FirstHighlighter(ObjectOf(cloth)));
     SetGrab(cloth, true);
     if (cloth) {
       cloth->Grabbed.Add(this, &M9_S6_FinalCleanup::GrabbedClothSfx);
@@ -1092,7 +1089,7 @@ void M9_S6_FinalCleanup::OnClothGrabbed(Ref<Interactor>) {
   InteractableEventSync* cloth = sim->cleaningCloth.tryGet();
   if (cloth) cloth->Grabbed.Remove(this, &M9_S6_FinalCleanup::OnClothGrabbed);
   StopReminder(*sim);
-  Stop(FirstHighlighter(Obj(cloth)));
+  Stop(FirstHighlighter(ObjectOf(cloth)));
   Complete();
 }
 

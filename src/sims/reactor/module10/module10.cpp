@@ -47,7 +47,7 @@ void Module10Step::Placed(const RoundPart& p, Node* snapped, bool keepGhost) {
 }
 
 void Module10Step::Remind(const Ref<AudioClip>& clip) {
-  const float every = static_cast<float>(LengthSeconds(clip) + 7.0);
+  const float every = ReminderEvery(clip);
   StartReminder(*sim, clip, every, every);
 }
 

@@ -10,8 +10,6 @@ namespace mw {
 using namespace reactor;
 
 namespace {
-Node* Obj(InteractableEventSync* p) { return p ? &p->node() : nullptr; }
-Node* Obj(SnapZoneSync* z) { return z ? &z->node() : nullptr; }
 // The collider on the object itself, off.
 void OwnColliderOff(Node* o) {
   if (Collider* c = o ? o->GetComponent<Collider>() : nullptr) c->SetEnabled(false);
@@ -26,8 +24,8 @@ void InteractableOff(Node* o) {
 void VandryReactor_Module12::SpawnInteractable(const std::vector<Ref<InteractableEventSync>>& parts) {
   Effect(*this, m12().introduction_sfx);
   for (const Ref<InteractableEventSync>& p : parts) {
-    SetShown(Obj(p.tryGet()), true);
-    Animate(Obj(p.tryGet()), false);
+    SetShown(ObjectOf(p.tryGet()), true);
+    Animate(ObjectOf(p.tryGet()), false);
     SetGrab(p.tryGet(), false);
   }
 }
@@ -93,7 +91,7 @@ ObjectHighlighter* Module12Step::GhostAt(const Ghosts& ghosts, size_t i) {
 }
 
 void Module12Step::OpenZones(const Zones& zones, const Ghosts& ghosts) {
-  for (const Ref<SnapZoneSync>& z : zones) SetShown(Obj(z.tryGet()), true);
+  for (const Ref<SnapZoneSync>& z : zones) SetShown(ObjectOf(z.tryGet()), true);
   for (const Ref<ObjectHighlighter>& g : ghosts) Pulse(g.tryGet());
 }
 
@@ -102,7 +100,7 @@ void Module12Step::OfferParts(const Parts& parts) {
     InteractableEventSync* p = r.tryGet();
     if (!p) continue;
     SetGrab(p, true);
-    Pulse(HighlighterOn(Obj(p)));
+    Pulse(HighlighterOn(ObjectOf(p)));
     p->Grabbed.Add(sim.tryGet(), &VandryReactor_Module12::PlayGrabSFX);
   }
 }
@@ -233,9 +231,9 @@ Routine M12_S1_Installation_Main_Beams_and_Closing_Plates::Run(int step) {
 void M12_S1_Installation_Main_Beams_and_Closing_Plates::SpawnMainBeams() {
   Effect(*sim, sim->m12().introduction_sfx);
   for (const Ref<InteractableEventSync>& b : sim->main_beams) {
-    SetShown(Obj(b.tryGet()), true);
+    SetShown(ObjectOf(b.tryGet()), true);
     SetGrab(b.tryGet(), false);
-    Animate(Obj(b.tryGet()), false);
+    Animate(ObjectOf(b.tryGet()), false);
   }
 }
 
@@ -244,7 +242,7 @@ void M12_S1_Installation_Main_Beams_and_Closing_Plates::HighlightMainBeams() { O
 void M12_S1_Installation_Main_Beams_and_Closing_Plates::SpawnMainBeamSnapzones() {
   using Self = M12_S1_Installation_Main_Beams_and_Closing_Plates;
   const Zones& zones = sim->main_beam_snapzones;
-  for (size_t i = 0; i < 2; ++i) SetShown(Obj(ZoneAt(zones, i)), true);
+  for (size_t i = 0; i < 2; ++i) SetShown(ObjectOf(ZoneAt(zones, i)), true);
   if (SnapZoneSync* z = ZoneAt(zones, 0)) z->Snapped.Add(this, &Self::OnMainBeam0Snapped);
   if (SnapZoneSync* z = ZoneAt(zones, 1)) z->Snapped.Add(this, &Self::OnMainBeam1Snapped);
   for (const Ref<ObjectHighlighter>& g : sim->main_beam_snapzone_highlighters) Pulse(g.tryGet());
@@ -255,7 +253,7 @@ void M12_S1_Installation_Main_Beams_and_Closing_Plates::BeamSnapped(size_t i, No
   VandryReactor_Module12& s = *sim;
   SnapZoneSync* zone = ZoneAt(s.main_beam_snapzones, i);
   s.SetCollider(o, false);
-  s.SetCollider(Obj(zone), false);
+  s.SetCollider(ObjectOf(zone), false);
   SetGrabOn(o, false);
   Stop(HighlighterOn(o));
   InteractableOff(o);
@@ -265,7 +263,7 @@ void M12_S1_Installation_Main_Beams_and_Closing_Plates::BeamSnapped(size_t i, No
   Effect(s, s.m12().placement_sfx);
   if (zone) Unhook(zone->Snapped);
   if (InteractableEventSync* beam = PartAt(s.main_beams, i)) Unhook(beam->Grabbed);
-  if (Node* z = Obj(zone)) Stop(z->GetComponentInChildren<ObjectHighlighter>(true));
+  if (Node* z = ObjectOf(zone)) Stop(z->GetComponentInChildren<ObjectHighlighter>(true));
   if (ObjectHighlighter* ghost = GhostAt(s.main_beam_snapzone_highlighters, i)) ghost->node().SetActive(false);
   UpdateSnappedBeamCounter();
 }
@@ -425,9 +423,9 @@ Routine M12_S3_Installation_VeskPanels::Run(int step) {
 void M12_S3_Installation_VeskPanels::SpawnOuterVeskPanels() {
   Effect(*sim, sim->m12().introduction_sfx);
   for (const Ref<InteractableEventSync>& p : sim->outer_vesk_panels) {
-    SetShown(Obj(p.tryGet()), true);
+    SetShown(ObjectOf(p.tryGet()), true);
     SetGrab(p.tryGet(), false);
-    Animate(Obj(p.tryGet()), false);
+    Animate(ObjectOf(p.tryGet()), false);
   }
 }
 
@@ -455,7 +453,7 @@ void M12_S3_Installation_VeskPanels::PanelSnapped(size_t i, Node* o) {
   if (zone) Unhook(zone->Snapped);
   if (InteractableEventSync* p = PartAt(s.outer_vesk_panels, i))
     p->Grabbed.Remove(sim.tryGet(), &VandryReactor_Module12::PlayGrabSFX);
-  s.SetCollider(Obj(zone), false);
+  s.SetCollider(ObjectOf(zone), false);
   StopAndHide(GhostAt(s.outer_veskpanel_snapzone_highlighters, i));
   UpdateSnappedPanelCount();
 }
@@ -650,7 +648,7 @@ Routine M12_S4_Securing_VeskPanels::SpawnParts(Task t) {
   Effect(s, s.m12().introduction_sfx);
   if (t == kWedgeStays || t == kPanelKeys) co_await Wait(1000);
   for (const Ref<InteractableEventSync>& r : *d.parts) {
-    Node* n = Obj(r.tryGet());
+    Node* n = ObjectOf(r.tryGet());
     SetShown(n, true);
     if (t == kWedgeStays)
       Animate(n, false);
@@ -696,7 +694,7 @@ void M12_S4_Securing_VeskPanels::Snapped(Task t, size_t i, Node* o) {
   if (t == kPanelKeys && grabbed) Unhook(grabbed->Grabbed);
   if (zone) Unhook(zone->Snapped);
   if (t != kWedgeStays && t != kPanelKeys && grabbed) Unhook(grabbed->Grabbed);
-  s.SetCollider(Obj(zone), false);
+  s.SetCollider(ObjectOf(zone), false);
   if (t == kWedgeStays && grabbed) Unhook(grabbed->Grabbed);
   StopAndHide(GhostAt(*d.ghosts, i));
   if (++*d.count == 2) Complete();
@@ -781,11 +779,11 @@ Routine M12_S5_Final_Cleanup::Run(int step) {
   if (step == Grab_Cloth) {
     co_await Wait(2000);
     co_await Say(s, m.Standard_Vesk_Tray_VO27);
-    SetShown(Obj(cloth), true);
-    ScaleIn(Obj(cloth));
+    SetShown(ObjectOf(cloth), true);
+    ScaleIn(ObjectOf(cloth));
     SetGrab(cloth, false);
     co_await Say(s, m.Standard_Vesk_Tray_VO28);
-    Pulse(HighlighterOn(Obj(cloth)));
+    Pulse(HighlighterOn(ObjectOf(cloth)));
     SetGrab(cloth, true);
     if (cloth) {
       cloth->Grabbed.Add(sim.tryGet(), &VandryReactor_Module12::PlayGrabSFX);
@@ -809,7 +807,7 @@ Routine M12_S5_Final_Cleanup::Run(int step) {
 void M12_S5_Final_Cleanup::OnClothGrabbed(Ref<Interactor>) {
   InteractableEventSync* cloth = sim->cleaningCloth.tryGet();
   if (cloth) cloth->Grabbed.Remove(this, &M12_S5_Final_Cleanup::OnClothGrabbed);
-  Stop(HighlighterOn(Obj(cloth)));
+  Stop(HighlighterOn(ObjectOf(cloth)));
   Complete();
 }
 
@@ -830,8 +828,8 @@ void M12_S5_Final_Cleanup::OnInternalStepComplete(InternalStepsHandler&, const C
   VandryReactor_Module12& s = *sim;
   InteractableEventSync* cloth = s.cleaningCloth.tryGet();
   ReleaseFromHand(cloth);
-  SetShown(Obj(cloth), false);
-  s.SetCollider(Obj(cloth), false);
+  SetShown(ObjectOf(cloth), false);
+  s.SetCollider(ObjectOf(cloth), false);
   Effect(s, s.m12().chime_sfx);
 }
 

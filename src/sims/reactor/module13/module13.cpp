@@ -11,17 +11,12 @@ using namespace reactor;
 
 namespace {
 
-Node* Obj(InteractableEventSync* p) { return p ? &p->node() : nullptr; }
-Node* Obj(SnapZoneSync* z) { return z ? &z->node() : nullptr; }
-Node* Obj(ObjectHighlighter* h) { return h ? &h->node() : nullptr; }
-Node* Obj(BlendShapeSet* b) { return b ? &b->node() : nullptr; }
-
 // The highlight of a part that is placed by hand: the first one on its first child or below it.
 ObjectHighlighter* ChildHighlighter(Node* part) {
   if (!part || part->children().empty()) return nullptr;
   return part->children().front()->GetComponentInChildren<ObjectHighlighter>(true);
 }
-ObjectHighlighter* ChildHighlighter(InteractableEventSync* part) { return ChildHighlighter(Obj(part)); }
+ObjectHighlighter* ChildHighlighter(InteractableEventSync* part) { return ChildHighlighter(ObjectOf(part)); }
 
 // The first collider on the object or below it, which the element keeps off while it turns.
 Collider* FirstCollider(Node* n) { return n ? n->GetComponentInChildren<Collider>(true) : nullptr; }
@@ -52,8 +47,8 @@ void Module13Step::ArmTask(const std::vector<Placed>& parts) {
   VandryReactor_Module_13& s = *sim;
   Effect(s, s.shared().Blinking_SE);
   for (const Placed& p : parts) Pulse(ChildHighlighter(p.part));
-  for (const Placed& p : parts) SetShown(Obj(p.zone), true);
-  for (const Placed& p : parts) SetShown(Obj(p.zoneHighlighter), true);
+  for (const Placed& p : parts) SetShown(ObjectOf(p.zone), true);
+  for (const Placed& p : parts) SetShown(ObjectOf(p.zoneHighlighter), true);
   for (const Placed& p : parts) Pulse(p.zoneHighlighter);
   for (const Placed& p : parts) SetGrab(p.part, true);
 }
@@ -62,8 +57,8 @@ void Module13Step::TidyPlaced(const Placed& p, bool grabOff) {
   Stop(ChildHighlighter(p.part));
   StopAndHide(p.zoneHighlighter);
   if (grabOff) SetGrab(p.part, false);
-  CheckColliderOFF(Obj(p.part));
-  CheckColliderOFF(Obj(p.zone));
+  CheckColliderOFF(ObjectOf(p.part));
+  CheckColliderOFF(ObjectOf(p.zone));
 }
 
 Routine Module13Step::LowerIntoPlace(Node* part, ObjectHighlighter* target, float y, int settleMs) {
@@ -205,7 +200,7 @@ Routine M13_S1_InstallingMainAndSecondaryBeam::Run(int step) {
   if (step == SecondaryBeamInstallation) {
     co_await Say(s, m13.Top_Filter_VO4);
     const std::vector<Placed> beams = {Beam(true), Beam(false)};
-    OfferTask({Obj(beams[0].part), Obj(beams[1].part)}, beams);
+    OfferTask({ObjectOf(beams[0].part), ObjectOf(beams[1].part)}, beams);
     co_await Wait(2000);
     co_await RemindNow(s, m13.Top_Filter_VO5);
     ArmTask(beams);
@@ -347,14 +342,14 @@ Routine M13_S2_InstallingFilterTrayPanels::Run(int step) {
     InteractableEventSync* panel = s.CenterFilterTrayPanel.tryGet();
     co_await Wait(1000);
     co_await Say(s, m13.Top_Filter_VO15_1);
-    SetShown(Obj(panel), true);
+    SetShown(ObjectOf(panel), true);
     SetGrab(panel, false);
     Effect(s, fx.Introduction_SE);
-    SpawnAnimation(Obj(panel));
+    SpawnAnimation(ObjectOf(panel));
     co_await Wait(2500);
     co_await Say(s, m13.Top_Filter_VO15_2);
     Effect(s, fx.Blinking_SE);
-    Pulse(HighlighterOn(Obj(panel)));
+    Pulse(HighlighterOn(ObjectOf(panel)));
     Show(s.CenterFilterTrayPanelSnapzone);
     Pulse(s.CenterFilterTrayPanelHighlighter.tryGet());
     SetGrab(panel, true);
@@ -391,9 +386,9 @@ Routine M13_S2_InstallingFilterTrayPanels::CentreSnapped(Node* snapped) {
   Effect(s, s.shared().PlaceMent_SE);
   if (panel) UnlistenGrab(panel);
   if (zone) zone->Snapped.Remove(this, &Self::OnCenterFilterTrayPanelSnapped);
-  Stop(HighlighterOn(snapped ? snapped : Obj(panel)));
-  CheckColliderOFF(Obj(panel));
-  CheckColliderOFF(Obj(zone));
+  Stop(HighlighterOn(snapped ? snapped : ObjectOf(panel)));
+  CheckColliderOFF(ObjectOf(panel));
+  CheckColliderOFF(ObjectOf(zone));
   Stop(s.CenterFilterTrayPanelHighlighter.tryGet());
   co_await Wait(1000);
   Complete();
@@ -427,18 +422,18 @@ Routine M13_S3_SecuringFilterTrayPanels::DriveHome(const std::vector<Ref<Node>>&
   const VandryReactor_Sounds& fx = s.shared();
   const std::vector<Node*> shown = Objects(objects);
   for (Node* n : shown) SetShown(n, true);
-  SetShown(Obj(driven), true);
+  SetShown(ObjectOf(driven), true);
   Effect(s, fx.Introduction_SE);
   for (Node* n : shown) SpawnAnimation(n);
   if (BlendShapes* b = s.bs.tryGet(); b && driven) b->CallCoroutine(Ref<BlendShapeSet>(driven), 0);
   co_await Wait(1000);
   Effect(s, fx.Blinking_SE);
   for (Node* n : shown) Pulse(HighlighterOn(n));
-  Pulse(HighlighterOn(Obj(driven)));
+  Pulse(HighlighterOn(ObjectOf(driven)));
   co_await Wait(2000);
   Effect(s, fx.PlaceMent_SE);
   for (Node* n : shown) Stop(HighlighterOn(n));
-  Stop(HighlighterOn(Obj(driven)));
+  Stop(HighlighterOn(ObjectOf(driven)));
 }
 
 Routine M13_S3_SecuringFilterTrayPanels::Run(int step) {
@@ -472,7 +467,7 @@ Routine M13_S3_SecuringFilterTrayPanels::Run(int step) {
     co_await Wait(1000);
     co_await Say(s, m13.Top_Filter_VO18);
     const std::vector<Placed> keys = {Key(true), Key(false)};
-    OfferTask({Obj(keys[0].part), Obj(keys[1].part)}, keys);
+    OfferTask({ObjectOf(keys[0].part), ObjectOf(keys[1].part)}, keys);
     co_await Wait(2000);
     co_await RemindNow(s, m13.Top_Filter_VO19);
     ArmTask(keys);
@@ -555,15 +550,15 @@ Routine M13_S4_InstallingFilterElements::Run(int step) {
     co_await Say(s, m13.Top_Filter_VO21);
     co_await Wait(1000);
     co_await Say(s, m13.Top_Filter_VO22);
-    SetShown(Obj(cloth), true);
+    SetShown(ObjectOf(cloth), true);
     Effect(s, fx.Introduction_SE);
-    SpawnAnimation(Obj(cloth));
+    SpawnAnimation(ObjectOf(cloth));
     SetGrab(cloth, false);
     co_await RemindNow(s, m13.Top_Filter_VO23);
     co_await Wait(1000);
     Effect(s, fx.Blinking_SE);
     Pulse(ChildHighlighter(cloth));
-    Pulse(HighlighterOn(Obj(cloth)));
+    Pulse(HighlighterOn(ObjectOf(cloth)));
     SetGrab(cloth, true);
     // The wiping area comes with the dirt, once its materials and the listener are set.
     if (cloth) {
@@ -592,7 +587,7 @@ Routine M13_S4_InstallingFilterElements::Run(int step) {
     Complete();
   } else if (step == FilterElementInstallation) {
     const Placed e = Element();
-    Node* element = Obj(e.part);
+    Node* element = ObjectOf(e.part);
     co_await Wait(1000);
     co_await Wait(1000);
     co_await Say(s, m13.Top_Filter_VO27);
@@ -610,7 +605,7 @@ Routine M13_S4_InstallingFilterElements::Run(int step) {
     Pulse(ChildHighlighter(e.part));
     co_await Wait(1000);
     co_await RemindNow(s, m13.Top_Filter_VO29);
-    SetShown(Obj(e.zone), true);
+    SetShown(ObjectOf(e.zone), true);
     ShowAndPulse(e.zoneHighlighter);
     if (Collider* c = FirstCollider(element)) c->SetEnabled(true);
     SetGrab(e.part, true);
@@ -621,15 +616,15 @@ Routine M13_S4_InstallingFilterElements::Run(int step) {
     co_await Wait(1000);
     co_await Wait(1000);
     co_await Say(s, m13.Top_Filter_VO30);
-    SetShown(Obj(k.part), true);
+    SetShown(ObjectOf(k.part), true);
     SetGrab(k.part, false);
     Effect(s, fx.Introduction_SE);
-    SpawnAnimation(Obj(k.part));
+    SpawnAnimation(ObjectOf(k.part));
     co_await Wait(2000);
     co_await RemindNow(s, m13.Top_Filter_VO31);
     Effect(s, fx.Blinking_SE);
     Pulse(ChildHighlighter(k.part));
-    SetShown(Obj(k.zone), true);
+    SetShown(ObjectOf(k.zone), true);
     ShowAndPulse(k.zoneHighlighter);
     SetGrab(k.part, true);
     log().Info("?" + std::string(32, '/') + "grabbable" + std::string(36, '?') + "/");
@@ -659,7 +654,7 @@ void M13_S4_InstallingFilterElements::OnClothGrabbed(Ref<Interactor>) {
   if (cloth) cloth->Grabbed.Remove(this, &M13_S4_InstallingFilterElements::OnClothGrabbed);
   StopReminder(s);
   Stop(ChildHighlighter(cloth));
-  Stop(HighlighterOn(Obj(cloth)));
+  Stop(HighlighterOn(ObjectOf(cloth)));
   Complete();
 }
 
