@@ -18,7 +18,6 @@ SnapZoneSync* At(const std::vector<Ref<SnapZoneSync>>& v, size_t i) { return i <
 ObjectHighlighter* At(const std::vector<Ref<ObjectHighlighter>>& v, size_t i) {
   return i < v.size() ? v[i].tryGet() : nullptr;
 }
-Node* NodeOf(Component* c) { return c ? &c->node() : nullptr; }
 void InitGlow(ObjectHighlighter* h) {
   if (h) h->Init();
 }
@@ -130,12 +129,12 @@ Routine VT_Step1::Run(int step) {
     case InternalStepOne:
       co_await SayPlus(v.Bathtub_Vesk_Tray_VO4, 1000);
       Effect(s, v.Introduction_SE);
-      for (const Ref<InteractableEventSync>& b : beams) ShowAndGrow(NodeOf(b.tryGet()));
+      for (const Ref<InteractableEventSync>& b : beams) ShowAndGrow(ObjectOf(b.tryGet()));
       SetGrab(At(beams, 0), false);
       SetGrab(At(beams, 1), false);
       co_await Wait(3000);
       co_await Say(s, v.Bathtub_Vesk_Tray_VO5);
-      for (const Ref<SnapZoneSync>& z : zones) SetShown(NodeOf(z.tryGet()), true);
+      for (const Ref<SnapZoneSync>& z : zones) SetShown(ObjectOf(z.tryGet()), true);
       Effect(s, v.Blinking_SE);
       InitAndPulse(s.OH_MainBeam1.tryGet());
       InitAndPulse(s.OH_MainBeam2.tryGet());
@@ -180,7 +179,7 @@ void VT_Step1::BeamSnapped(size_t i, Node* snapped) {
   if (zone) zone->Snapped.Remove(this, i == 0 ? &VT_Step1::OnMainBeam1Snapped : &VT_Step1::OnMainBeam2Snapped);
   if (beam) beam->Grabbed.Remove(this, i == 0 ? &VT_Step1::OnMainBeam1Grabbed : &VT_Step1::OnMainBeam2Grabbed);
   s.CheckColliderOFF(snapped);
-  s.CheckColliderOFF(NodeOf(zone));
+  s.CheckColliderOFF(ObjectOf(zone));
   Stop(i == 0 ? s.OH_MainBeam1.tryGet() : s.OH_MainBeam2.tryGet());
   SetGrab(beam, false);
   Effect(s, s.shared().PlaceMent_SE);
@@ -195,8 +194,8 @@ void VT_Step1::BeamSnapped(size_t i, Node* snapped) {
 
 void VT_Step1::DisableObjects() {
   for (size_t i = 0; i < 2; ++i) {
-    FirstColliderOff(NodeOf(At(sim->Interactable_MainBeams, i)));
-    FirstColliderOff(NodeOf(At(sim->SnapZone_MainBeams, i)));
+    FirstColliderOff(ObjectOf(At(sim->Interactable_MainBeams, i)));
+    FirstColliderOff(ObjectOf(At(sim->SnapZone_MainBeams, i)));
   }
 }
 
@@ -227,7 +226,7 @@ Routine VT_Step2::Run(int step) {
     case InternalStepOne: {
       co_await SayPlus(v.Bathtub_Vesk_Tray_VO9, 1000);
       for (const Ref<InteractableEventSync>& p : s.Interactable_VeskPanels) {
-        Node* n = NodeOf(p.tryGet());
+        Node* n = ObjectOf(p.tryGet());
         ShowAndGrow(n);
         SetGrab(p.tryGet(), false);
         SetLook(n, s.Mat_VeskTray_Trasparent);
@@ -265,8 +264,8 @@ Routine VT_Step2::Run(int step) {
       Effect(s, v.BB_Chime);
       // The gaskets ride on the panel mesh from here on, where they are now.
       if (Node* mesh = s.SM_Vesk_VeskPanels.tryGet()) {
-        if (Node* g = NodeOf(s.SM_Vesk_PreCutGasketParts.tryGet())) g->SetParent(mesh, true);
-        if (Node* g = NodeOf(s.SM_Pre_Cut_Gasket_All.tryGet())) g->SetParent(mesh, true);
+        if (Node* g = ObjectOf(s.SM_Vesk_PreCutGasketParts.tryGet())) g->SetParent(mesh, true);
+        if (Node* g = ObjectOf(s.SM_Pre_Cut_Gasket_All.tryGet())) g->SetParent(mesh, true);
       }
       Complete();
       break;
@@ -308,7 +307,7 @@ Routine VT_Step3::Run(int step) {
       for (const Ref<InteractableEventSync>& p : panels) SetGrab(p.tryGet(), true);
       if (InteractableEventSync* p = At(panels, 0)) p->Grabbed.Add(this, &VT_Step3::OnVeskPanel1Grabbed);
       if (InteractableEventSync* p = At(panels, 1)) p->Grabbed.Add(this, &VT_Step3::OnVeskPanel2Grabbed);
-      for (const Ref<SnapZoneSync>& z : zones) SetShown(NodeOf(z.tryGet()), true);
+      for (const Ref<SnapZoneSync>& z : zones) SetShown(ObjectOf(z.tryGet()), true);
       if (SnapZoneSync* z = At(zones, 0)) z->Snapped.Add(this, &VT_Step3::OnVeskPanel1Snapped);
       if (SnapZoneSync* z = At(zones, 1)) z->Snapped.Add(this, &VT_Step3::OnVeskPanel2Snapped);
       break;
@@ -362,7 +361,7 @@ void VT_Step3::PanelSnapped(size_t i) {
   Stop(i == 0 ? s.OH_VeskPanel1.tryGet() : s.OH_VeskPanel2.tryGet());
   Effect(s, s.shared().Sfx_Place);
   SetGrab(panel, false);
-  SetLook(NodeOf(panel), s.Mat_VeskTray);
+  SetLook(ObjectOf(panel), s.Mat_VeskTray);
   ++snapCount;
   log().Info(fmt::format("VeskPanel{}", snapCount));
   if (snapCount < 2) return;
@@ -375,8 +374,8 @@ void VT_Step3::PanelSnapped(size_t i) {
 }
 
 void VT_Step3::DisableObjects() {
-  for (const Ref<InteractableEventSync>& p : sim->Interactable_VeskPanels) FirstColliderOff(NodeOf(p.tryGet()));
-  for (const Ref<SnapZoneSync>& z : sim->SnapZone_VeskPanels) FirstColliderOff(NodeOf(z.tryGet()));
+  for (const Ref<InteractableEventSync>& p : sim->Interactable_VeskPanels) FirstColliderOff(ObjectOf(p.tryGet()));
+  for (const Ref<SnapZoneSync>& z : sim->SnapZone_VeskPanels) FirstColliderOff(ObjectOf(z.tryGet()));
 }
 
 void VT_Step3::CheckAnimDoneForRopeGasket() {
@@ -433,7 +432,7 @@ VT_Step4::Group VT_Step4::GroupOf(GroupId g) {
 }
 
 void VT_Step4::ShowGroup(GroupId g) {
-  for (const Ref<InteractableEventSync>& p : *GroupOf(g).parts) ShowAndGrow(NodeOf(p.tryGet()));
+  for (const Ref<InteractableEventSync>& p : *GroupOf(g).parts) ShowAndGrow(ObjectOf(p.tryGet()));
 }
 
 void VT_Step4::GrabOff(GroupId g) {
@@ -454,7 +453,7 @@ void VT_Step4::OpenZones(GroupId g) {
   const Group gr = GroupOf(g);
   for (size_t i = 0; i < 2; ++i) {
     SnapZoneSync* z = At(*gr.zones, i);
-    SetShown(NodeOf(z), true);
+    SetShown(ObjectOf(z), true);
     if (z) z->Snapped.Add(this, gr.snapped[i]);
   }
 }
@@ -591,7 +590,7 @@ void VT_Step4::Placed(GroupId g, size_t i, Node* snapped) {
   if (part) part->Grabbed.Remove(this, gr.grabbed[i]);
   if (g == kWedges) {
     s.CheckColliderOFF(snapped);
-    s.CheckColliderOFF(NodeOf(zone));
+    s.CheckColliderOFF(ObjectOf(zone));
   }
   SetGrab(part, false);
   const int count = ++*gr.count;
@@ -609,8 +608,8 @@ void VT_Step4::Placed(GroupId g, size_t i, Node* snapped) {
 
 void VT_Step4::DisableColliders(GroupId g) {
   const Group gr = GroupOf(g);
-  for (const Ref<InteractableEventSync>& p : *gr.parts) FirstColliderOff(NodeOf(p.tryGet()));
-  for (const Ref<SnapZoneSync>& z : *gr.zones) FirstColliderOff(NodeOf(z.tryGet()));
+  for (const Ref<InteractableEventSync>& p : *gr.parts) FirstColliderOff(ObjectOf(p.tryGet()));
+  for (const Ref<SnapZoneSync>& z : *gr.zones) FirstColliderOff(ObjectOf(z.tryGet()));
 }
 
 // ---- the thermocouple passage ----
@@ -700,7 +699,7 @@ Routine VT_Step6::Run(int step) {
       co_await Wait(1000);
       co_await Say(s, v.Bathtub_Vesk_Tray_VO31);
       Effect(s, v.Introduction_SE);
-      Node* n = NodeOf(cloth);
+      Node* n = ObjectOf(cloth);
       SetShown(n, true);
       SetGrab(cloth, false);
       SpawnAnimation(n);
@@ -709,7 +708,7 @@ Routine VT_Step6::Run(int step) {
       SetGrab(cloth, true);
       Effect(s, v.Blinking_SE);
       Pulse(HighlighterOn(n));
-      const float every = static_cast<float>(LengthSeconds(v.Bathtub_Vesk_Tray_VO32) + 7.0);
+      const float every = ReminderEvery(v.Bathtub_Vesk_Tray_VO32);
       StartReminder(s, v.Bathtub_Vesk_Tray_VO32, every, every);
       if (cloth) {
         cloth->Grabbed.Add(this, &VT_Step6::Grabbed);
@@ -729,7 +728,7 @@ Routine VT_Step6::Run(int step) {
 void VT_Step6::OnClothGrabbed(Ref<Interactor>) {
   InteractableEventSync* cloth = sim->cleaningCloth.tryGet();
   if (cloth) cloth->Grabbed.Remove(this, &VT_Step6::OnClothGrabbed);
-  Stop(HighlighterOn(NodeOf(cloth)));
+  Stop(HighlighterOn(ObjectOf(cloth)));
   StopReminder(*sim);
   Complete();
 }
