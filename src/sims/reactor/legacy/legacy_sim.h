@@ -235,6 +235,63 @@ class VandryReactor_Sim : public ReactorModuleSim {
   std::vector<Ref<Node>> manwayHalvesGrown, splitKeysGrown, splitKeyPartsGrown;
 
   // The Vesk tray step lists.
+  // The main beams, the closing plates and the tape gasket.
+  MW_REFS(InteractableEventSync, Interactable_MainBeams)
+  MW_REFS(SnapZoneSync, SnapZone_MainBeams)
+  MW_REF(ObjectHighlighter, OH_MainBeam1)
+  MW_REF(ObjectHighlighter, OH_MainBeam2)
+  MW_REF(ObjectHighlighter, OH_ClosingPlates)
+  MW_REF(BlendShapeSet, SM_Vesk_TapeGasket)
+  MW_REF(ObjectHighlighter, OH_TapeGasket)
+  // The Vesk panels, their pre-cut gaskets and the rope gasket.
+  MW_REFS(InteractableEventSync, Interactable_VeskPanels)
+  MW_REFS(SnapZoneSync, SnapZone_VeskPanels)
+  MW_REFS(Node, GO_VeskPanels)
+  MW_REF(Material, Mat_VeskTray)
+  MW_REF(Material, Mat_VeskTray_Trasparent)
+  MW_REF(ObjectHighlighter, OH_VeskPanel1)
+  MW_REF(ObjectHighlighter, OH_VeskPanel2)
+  MW_REF(ObjectHighlighter, OH_VeskPanel3)
+  MW_REF(ObjectHighlighter, OH_VeskPanel4)
+  MW_REF(ObjectHighlighter, OH_VeskPanels)
+  MW_REF(ObjectHighlighter, OH_PrecutGasketOuter)
+  MW_REF(ObjectHighlighter, OH_PrecutGasketOther)
+  MW_REF(Node, ThermoCouple)
+  MW_REF(ObjectHighlighter, OH_RopeCutGasket)
+  // The wedge stays and the three sets of split keys.
+  MW_REFS(InteractableEventSync, Interactable_WedgeStay)
+  MW_REFS(SnapZoneSync, SnapZone_WedgeStay)
+  MW_REF(ObjectHighlighter, OH_WedgeStaay1)
+  MW_REF(ObjectHighlighter, OH_WedgeStaay2)
+  MW_REF(Node, GO_WedgeStayAll)
+  MW_REF(ObjectHighlighter, OH_WedgeStaayAll)
+  MW_REFS(InteractableEventSync, Interactable_SplitKeys_BetweenVeskPanels)
+  MW_REFS(SnapZoneSync, SnapZone_SplitKeys_BetweenVeskPanels)
+  MW_REFS(ObjectHighlighter, OH_SplitKeys_BetweenVeskPanels)
+  MW_REF(Node, GO_SplitKeysBetweenPanels)
+  MW_REF(ObjectHighlighter, OH_SplitKeys_BetweenVeskPanelsAll)
+  MW_REFS(InteractableEventSync, Interactable_SplitKeys_AlongVeskPanels)
+  MW_REFS(SnapZoneSync, SnapZone_SplitKeys_AlongVeskPanels)
+  MW_REFS(ObjectHighlighter, OH_SplitKeys_AlongVeskPanels)
+  MW_REF(Node, GO_SplitKeysAlongPanels)
+  MW_REF(ObjectHighlighter, OH_SplitKeys_AlongVeskPanelsAll)
+  MW_REFS(InteractableEventSync, Interactable_SplitKeys_AtSupportRing)
+  MW_REFS(SnapZoneSync, SnapZone_SplitKeys_AtSupportRing)
+  MW_REFS(ObjectHighlighter, OH_SplitKeys_AtSupportRing)
+  MW_REF(Node, GO_SplitKeysSupportRing)
+  // The scaffold under the tray and the floors the crew stands on.
+  MW_REF(Node, GO_Scaffold)
+  MW_REF(Node, SurfaceColliderOne)
+  MW_REF(Node, SurfaceColliderTwo)
+  // The thermocouple passage.
+  MW_REF(Node, Vesk_ThermoCoupleAssembly)
+  MW_REF(Node, TCPNuts_Vesk)
+  MW_REF(Node, TCPBolts_Vesk)
+  // The clean-up: the cloth, the dirt and the wiping area.
+  MW_REF(InteractableEventSync, cleaningCloth)
+  MW_REFS(ObjectHighlighter, DirtHiglighterM2)
+  MW_REF(Node, dirtHandler)
+  MW_REF(Node, progressCircle)
 
   // The bottom basket step lists.
   // The halves, the whole basket and their zones; the locating cross, the measuring tape and

@@ -1,0 +1,180 @@
+// The Vesk tray's steps on the combined reactor sim, solo, as the menu makes them: each step is
+// entered directly, and its stages are driven by the events the interaction layer raises (a
+// snap, a repeated or mirrored snap, the end of a blend-shape run, the end of a wipe).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "core/step_manager.h"
+#include "engine/content/scene_loader.h"
+#include "engine/physics/collider.h"
+#include "engine/scene/node.h"
+#include "engine/scripted_hands.h"
+#include "engine/toolkit/interactable.h"
+#include "interaction/surface_cleaner.h"
+#include "sims/reactor/legacy/vesk_steps.h"
+#include "walkthrough/trainee.h"
+
+namespace mw::test {
+namespace {
+
+struct VeskBench : ScriptedHands {
+  // Starts the list at `first` (0 is the start step).
+  explicit VeskBench(int first) {
+    const SceneLoader loader(MW_SOURCE_DIR "/content");
+    auto load = loader.Load(w, "legacy-tours");
+    for (auto& e : load->errors()) ADD_FAILURE() << e;
+    EXPECT_TRUE(loader.MakeTemplate(w, "templates/reactor_legacy_vesk.yaml", "VeskTray").valid());
+    manager().initialStepindex = first;
+    Frames(2);
+  }
+  ~VeskBench() { EXPECT_EQ(w.log().scriptFailures(), 0); }
+  Node& At(std::string_view path) {
+    Node* n = walkthrough::Find(w, std::string("VeskTray/") + std::string(path));
+    if (!n) throw std::runtime_error("no object " + std::string(path));
+    return *n;
+  }
+  StepManager& manager() { return *At("Sim").GetComponent<StepManager>(); }
+  VandryReactor_Sim& sim() { return *At("Sim").GetComponent<VandryReactor_Sim>(); }
+  StepScriptBase* current() { return manager().current(); }
+  int step() { return current() ? current()->stepindex : -1; }
+  int internal() { return current() ? current()->internalStepHandler()->currentStep() : -1; }
+  template <class Pred>
+  bool Until(Pred done, double seconds = 90) {
+    for (int i = 0; i < static_cast<int>(seconds * 10) && !done(); ++i) Seconds(0.1);
+    return done();
+  }
+  // The zone reports its part in place, as the snap zone's mirroring does on every device.
+  void Snap(const std::vector<Ref<SnapZoneSync>>& zones, size_t i,
+            const std::vector<Ref<InteractableEventSync>>& parts) {
+    zones[i]->Snapped.Raise(Ref<Node>(&parts[i]->node()));
+  }
+  static bool Grabbable(const Ref<InteractableEventSync>& p) {
+    Interactable* i = p->node().GetComponent<Interactable>();
+    return i && i->isGrabbable;
+  }
+  // Shown, grab on and glowing: the part is there to be taken.
+  static bool Offered(const Ref<InteractableEventSync>& p, const ObjectHighlighter* glow) {
+    return p->node().activeInHierarchy() && Grabbable(p) && glow && glow->pulsing();
+  }
+  static bool ColliderOn(Node& n) {
+    Collider* c = n.GetComponentInChildren<Collider>(true);
+    return c && c->enabled();
+  }
+  int Logged(std::string_view line) { return w.log().Count(line); }
+};
+
+TEST(LegacyVeskTray, TheSafetyChecklistIsTheFiveItemsInOneLineEach) {
+  const std::string t = VeskSafetyChecklist();
+  EXPECT_EQ(t.size(), 485u);
+  EXPECT_EQ(std::count(t.begin(), t.end(), '\n'), 4);
+  EXPECT_NE(t.front(), '\n');
+  EXPECT_NE(t.back(), '\n');
+  EXPECT_EQ(
+      t.rfind("<line-height=150%>1.<indent=5%>Orientation is marked on the wall.</indent><line-height=150%>\n2.", 0),
+      0u);
+}
+
+// Beam 2 before beam 1, the first placement repeated (a mirrored copy): the stage ends on the
+// second beam, once; the closing plates end only after their second blend-shape run.
+TEST(LegacyVeskTray, MainBeamsInEitherOrderEndTheStageOnceAndThePlatesWaitForTheirSecondRun) {
+  VeskBench b(2);
+  VandryReactor_Sim& s = b.sim();
+  ASSERT_EQ(b.step(), 2);
+  ASSERT_TRUE(b.Until([&] { return b.Offered(s.Interactable_MainBeams[0], s.OH_MainBeam1.tryGet()); }));
+  b.Snap(s.SnapZone_MainBeams, 1, s.Interactable_MainBeams);
+  b.Snap(s.SnapZone_MainBeams, 1, s.Interactable_MainBeams);
+  EXPECT_EQ(b.internal(), VT_Step1::InternalStepOne) << "one beam waits for the other";
+  EXPECT_FALSE(b.Grabbable(s.Interactable_MainBeams[1]));
+  EXPECT_FALSE(s.OH_MainBeam2->pulsing());
+  b.Seconds(5);
+  EXPECT_EQ(b.internal(), VT_Step1::InternalStepOne) << "no timeout";
+  b.Snap(s.SnapZone_MainBeams, 0, s.Interactable_MainBeams);
+  ASSERT_EQ(b.internal(), VT_Step1::InternalStepTwo);
+  b.Snap(s.SnapZone_MainBeams, 0, s.Interactable_MainBeams);
+  EXPECT_EQ(b.internal(), VT_Step1::InternalStepTwo);
+  EXPECT_FALSE(VeskBench::ColliderOn(s.Interactable_MainBeams[0]->node()));
+
+  // The plates' first run ends before anyone listens; the chime and the stage wait for the second.
+  ASSERT_TRUE(b.Until([&] { return s.OH_ClosingPlates->pulsing(); }));
+  BlendShapeSet& plates = *s.SM_Vesk_ClosingGates;
+  ASSERT_TRUE(b.Until([&] { return plates.GetWeight(1) == 0; }, 3));
+  EXPECT_EQ(b.internal(), VT_Step1::InternalStepTwo);
+  ASSERT_TRUE(b.Until([&] { return b.internal() == VT_Step1::InternalStepThree; }, 5));
+  EXPECT_EQ(plates.GetWeight(0), 0);
+  ASSERT_TRUE(b.Until([&] { return b.step() == 3; }));
+}
+
+// Each group ends on its second part in either order. A wedge stay goes dead (grab and every
+// collider off) at its snap; a split key keeps its colliders until its group is done.
+TEST(LegacyVeskTray, SecuringGroupsEndOnTheirSecondPartAndTheScaffoldGoesDownBeforeTheRingKeys) {
+  VeskBench b(5);
+  VandryReactor_Sim& s = b.sim();
+  ASSERT_EQ(b.step(), 5);
+  ASSERT_TRUE(b.Until([&] { return b.Offered(s.Interactable_WedgeStay[1], s.OH_WedgeStaay2.tryGet()); }));
+  b.Snap(s.SnapZone_WedgeStay, 1, s.Interactable_WedgeStay);
+  EXPECT_FALSE(VeskBench::ColliderOn(s.Interactable_WedgeStay[1]->node()));
+  EXPECT_FALSE(VeskBench::ColliderOn(s.SnapZone_WedgeStay[1]->node()));
+  b.Snap(s.SnapZone_WedgeStay, 1, s.Interactable_WedgeStay);
+  EXPECT_EQ(b.internal(), VT_Step4::InternalStepOne);
+  b.Snap(s.SnapZone_WedgeStay, 0, s.Interactable_WedgeStay);
+  EXPECT_EQ(b.internal(), VT_Step4::InternalStepTwo);
+  EXPECT_EQ(b.Logged("Snapped wedge1"), 1);
+
+  // The rest of the wedge stays come down to the world origin.
+  ASSERT_TRUE(b.Until([&] { return b.internal() == VT_Step4::InternalStepThree; }));
+  EXPECT_NEAR(s.GO_WedgeStayAll->position().y, 0, 1e-4f);
+
+  ASSERT_TRUE(b.Until([&] {
+    return b.Offered(s.Interactable_SplitKeys_BetweenVeskPanels[0], s.OH_SplitKeys_BetweenVeskPanels[0].tryGet());
+  }));
+  b.Snap(s.SnapZone_SplitKeys_BetweenVeskPanels, 0, s.Interactable_SplitKeys_BetweenVeskPanels);
+  EXPECT_FALSE(b.Grabbable(s.Interactable_SplitKeys_BetweenVeskPanels[0]));
+  EXPECT_TRUE(VeskBench::ColliderOn(s.Interactable_SplitKeys_BetweenVeskPanels[0]->node()));
+  b.Snap(s.SnapZone_SplitKeys_BetweenVeskPanels, 1, s.Interactable_SplitKeys_BetweenVeskPanels);
+  EXPECT_EQ(b.internal(), VT_Step4::InternalStepFour);
+  EXPECT_FALSE(VeskBench::ColliderOn(s.Interactable_SplitKeys_BetweenVeskPanels[0]->node()));
+
+  ASSERT_TRUE(b.Until([&] {
+    return b.Offered(s.Interactable_SplitKeys_AlongVeskPanels[1], s.OH_SplitKeys_AlongVeskPanels[1].tryGet());
+  }));
+  b.Snap(s.SnapZone_SplitKeys_AlongVeskPanels, 1, s.Interactable_SplitKeys_AlongVeskPanels);
+  b.Snap(s.SnapZone_SplitKeys_AlongVeskPanels, 0, s.Interactable_SplitKeys_AlongVeskPanels);
+  EXPECT_EQ(b.internal(), VT_Step4::InternalStepFive);
+
+  // The scaffold goes down a metre and the floors change before the crew is taken under the tray.
+  ASSERT_TRUE(b.Until(
+      [&] { return b.Offered(s.Interactable_SplitKeys_AtSupportRing[0], s.OH_SplitKeys_AtSupportRing[0].tryGet()); }));
+  EXPECT_NEAR(s.GO_Scaffold->localPosition().y, -1, 1e-5f);
+  EXPECT_TRUE(s.SurfaceColliderTwo->activeSelf());
+  EXPECT_FALSE(s.SurfaceColliderOne->activeSelf());
+  b.Snap(s.SnapZone_SplitKeys_AtSupportRing, 0, s.Interactable_SplitKeys_AtSupportRing);
+  b.Snap(s.SnapZone_SplitKeys_AtSupportRing, 1, s.Interactable_SplitKeys_AtSupportRing);
+  EXPECT_EQ(b.internal(), VT_Step4::InternalStepSix);
+  ASSERT_TRUE(b.Until([&] { return b.step() == 6; }));
+}
+
+// After the wipe the step ends at once; the completion screen opens only after the closing line.
+TEST(LegacyVeskTray, TheCleanUpEndsAtTheWipeAndOpensTheCompletionScreenAfterTheClosingLine) {
+  VeskBench b(7);
+  VandryReactor_Sim& s = b.sim();
+  ASSERT_EQ(b.step(), 7);
+  ASSERT_TRUE(b.Until([&] { return b.Offered(s.cleaningCloth, reactor::HighlighterOn(&s.cleaningCloth->node())); }));
+  s.cleaningCloth->Grabbed.Raise(Ref<Interactor>());
+  ASSERT_EQ(b.internal(), VT_Step6::CleanDirt);
+  ASSERT_TRUE(b.Until([&] { return s.dirtHandler->activeSelf(); }, 5));
+  for (SurfaceCleaner* c : reactor::WipeSurfaces(s.dirtHandler.tryGet())) {
+    reactor::CleanedOf(*c).Raise();
+    reactor::CleanedOf(*c).Raise();
+  }
+  EXPECT_FALSE(b.manager().running()) << "the last step has ended";
+  EXPECT_FALSE(s.cleaningCloth->node().activeSelf());
+  EXPECT_FALSE(s.dirtHandler->activeSelf());
+  PersistentMenuHandler& menu = *s.PersistentMenu;
+  b.Seconds(1.5);
+  EXPECT_FALSE(menu.CompletionPanel->activeSelf());
+  ASSERT_TRUE(b.Until([&] { return menu.CompletionPanel->activeSelf(); }, 15));
+}
+
+}  // namespace
+}  // namespace mw::test
