@@ -622,11 +622,7 @@ void MainMenuManager::AddEntry(Node& row, int32_t index) {
   Node* entry = MakeCopy(world(), simEntryPrefab, &row);
   if (!entry) return;
   const size_t i = static_cast<size_t>(index);
-  const bool available = IsSimAvailable(index);
   if (Node* title = entry->Find("Title")) ShowPlain(Ref<UiText>(title->GetComponent<UiText>()), prefabList[i].simName);
-  // A sim that is not part of this build yet is listed, but cannot be chosen.
-  if (Node* note = entry->Find("Unavailable")) note->SetActive(!available);
-  if (auto* button = entry->GetComponentInChildren<UiButton>()) button->SetUsable(available);
   if (auto* redirect = entry->GetComponentInChildren<LevelLoaderRedirect>()) {
     redirect->index = index;
     redirect->OnClick.Add(this, &MainMenuManager::OnSceneSelected);

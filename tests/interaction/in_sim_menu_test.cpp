@@ -91,8 +91,6 @@ TEST(InSimMenu, OpensOnTheStepsAndIsWorkedByRayAndFingertip) {
   EXPECT_FALSE(bay.Shown("ModulesIcon"));
   EXPECT_EQ(bay.Find("SimRows").childCount(), 2);
   EXPECT_EQ(bay.Find("Sim5").FindDeep("Title")->GetComponent<UiText>()->text, "Module 8 · Tolm tray");
-  EXPECT_FALSE(bay.Find("Sim1").FindDeep("Unavailable")->activeSelf());
-  EXPECT_TRUE(bay.Find("Sim4").FindDeep("Unavailable")->activeSelf());
 
   bay.Poke(bay.Find("SimListBack"));
   EXPECT_TRUE(bay.Shown("ModulePanel"));

@@ -172,20 +172,13 @@ TEST_F(MenuLogin, ADeadPlatformOrAGarbledOneEndsOnAUsableScreenWithAClearMessage
   serve.join();
 }
 
-TEST_F(MenuLogin, SigningOutHidesTheBarAndForgetsTheRoleAndAnEntryNotBuiltDoesNothing) {
+TEST_F(MenuLogin, SigningOutHidesTheBarAndForgetsTheRole) {
   MenuDevice d(Scratch("menu-out"), lp.base(), e_LoginType::Device, true);
   RegisterAndSignIn(d, "ana", Secrets::kTrainerPin);
   EXPECT_EQ(d.platform->userRole.Get(), e_UserRole::trainer);
-  // The first entry stands for a sim this version lacks: pressing it starts nothing.
   // The list is filled once the content list has arrived, which a busy machine delays.
   Node* rows = &d.At("MainMenu/SimListPanel/List/Rows");
   ASSERT_TRUE(d.trainee->Until([&] { return rows->children().size() >= 10u; }, 60));
-  Node* first = rows->children()[0]->children()[0];
-  EXPECT_TRUE(first->Find("Unavailable")->activeSelf());
-  ASSERT_TRUE(d.trainee->Press(*first));
-  d.trainee->Seconds(0.5);
-  EXPECT_EQ(d.menu->screen(), e_ScreenNames::simList);
-  EXPECT_EQ(d.menu->simIndex(), -1);
 
   ASSERT_TRUE(d.Press("MainMenu/BottomBar/Profile"));
   ASSERT_TRUE(d.OnScreen(e_ScreenNames::profile));

@@ -16,7 +16,6 @@ TEST(MenuSimStart, AnEntryStartsItsSimOnItsOwnAndTheExitComesBackToTheList) {
   ASSERT_TRUE(d.Press("MainMenu/LoginPanel/SignIn"));
   ASSERT_TRUE(d.OnScreen(e_ScreenNames::simList)) << d.Error();
   Node& entry = *d.At("MainMenu/SimListPanel/List/Rows").children()[1]->children()[0];
-  EXPECT_FALSE(entry.Find("Unavailable")->activeSelf());
   ASSERT_TRUE(d.trainee->Press(entry));
   ASSERT_TRUE(d.trainee->Until([&] { return d.menu->activeSim.valid(); }, 10)) << d.LogText();
   EXPECT_EQ(d.menu->selectedModuleIndex, 2);

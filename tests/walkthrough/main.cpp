@@ -272,9 +272,8 @@ class Run : public walkthrough::Body {
     Node* found = ScrollToEntry(index, why);
     if (!found) return false;
     Node& entry = *found;
-    const Node* note = entry.Find("Unavailable");
-    if (note && note->activeSelf()) {
-      why = o_.sim + " is not in this version: its entry is marked \"Not available in this version\"";
+    if (!menu_->IsSimAvailable(index)) {
+      why = o_.sim + " has no sim in this version";
       return false;
     }
     const auto t0 = Clock::now();

@@ -34,9 +34,6 @@ void InGameSimList::AddEntry(Node& row, int32_t index) {
       text->richText = false;  // names come from the sim list as they stand
       text->SetText(menuManager->simNames[index]);
     }
-  const bool available = menuManager->IsSimAvailable(index);
-  if (Node* mark = entry->FindDeep("Unavailable")) mark->SetActive(!available);
-  if (auto* button = entry->GetComponent<UiButton>()) button->SetUsable(available);
   if (auto* redirect = entry->GetComponent<LevelLoaderRedirect>()) {
     redirect->index = index;
     redirect->OnClick.Add(this, &InGameSimList::OnRequestSimSwitch);

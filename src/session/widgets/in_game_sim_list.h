@@ -19,8 +19,7 @@ class InGameSimList : public Component {
   MW_FIELD(target)
   TemplateName horizontalGroup;  // a row
   MW_FIELD(horizontalGroup)
-  // An entry: a child "Title" for the sim's name, a LevelLoaderRedirect, and a child
-  // "Unavailable" shown for a sim that cannot be started.
+  // An entry: a child "Title" for the sim's name and a LevelLoaderRedirect.
   TemplateName moduleButton;
   MW_FIELD(moduleButton)
 
