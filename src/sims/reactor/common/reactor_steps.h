@@ -50,6 +50,11 @@ void StopReminder(ReactorModuleSim& sim);
 void Pulse(ObjectHighlighter* h);
 void Stop(ObjectHighlighter* h);
 ObjectHighlighter* HighlighterOn(Node* n);
+// The highlighter takes its object's present materials again (none: nothing).
+inline void Reinit(ObjectHighlighter* h) {
+  if (h) h->Init();
+}
+inline void Reinit(const Ref<ObjectHighlighter>& h) { Reinit(h.tryGet()); }
 // The first highlighter, or interactable, on the object or below it (hidden ones included).
 ObjectHighlighter* FirstHighlighter(Node* n);
 Node* FirstInteractable(Node* n);

@@ -11,11 +11,6 @@ using namespace reactor;
 
 namespace {
 
-void Reinit(ObjectHighlighter* h) {
-  if (h) h->Init();
-}
-void Reinit(const Ref<ObjectHighlighter>& h) { Reinit(h.tryGet()); }
-
 // The object that holds a part's visible meshes: its child "Mesh", else the part itself.
 Node* MeshContainerOf(Node* part) {
   if (!part) return nullptr;

@@ -104,8 +104,8 @@ Routine Bottom_Basket::Run(int step) {
       break;
     case Step5:
       co_await Say(s, v.BB_5);
-      if (ObjectHighlighter* h = s.Bolts.tryGet()) h->Init();
-      if (ObjectHighlighter* h = s.Nuts.tryGet()) h->Init();
+      Reinit(s.Bolts);
+      Reinit(s.Nuts);
       Show(s.BB_BoltsObj);
       BlendIn(s.BB_Bolts_Scaling);
       Show(s.BB_Bolts_NutsGO);
@@ -121,7 +121,7 @@ Routine Bottom_Basket::Run(int step) {
       co_await Say(s, v.BB_6);
       SetBoxCollider(s.BB_Assembly.tryGet(), true);
       co_await Wait(2000);
-      if (ObjectHighlighter* h = s.BB.tryGet()) h->Init();
+      Reinit(s.BB);
       Pulse(s.BB.tryGet());
       remind(v.BB_6b, 1);
       co_await Wait(3000);
@@ -210,7 +210,7 @@ Routine Bottom_Basket::CheckHalfRun(PointerHitData hit) {
   StopReminder(s);
   co_await Wait(1000);
   Show(s.Locating_Cross);
-  if (ObjectHighlighter* h = s.OH_LocatingCross.tryGet()) h->Init();
+  Reinit(s.OH_LocatingCross);
   BlendIn(s.BB_LocatingCross);
   Pulse(s.Locating_Cross->GetComponent<ObjectHighlighter>());
   StartReminder(s, s.shared().BB_4b, 1, static_cast<float>(LengthSeconds(s.shared().BB_4b)) + 7);

@@ -18,9 +18,6 @@ SnapZoneSync* At(const std::vector<Ref<SnapZoneSync>>& v, size_t i) { return i <
 ObjectHighlighter* At(const std::vector<Ref<ObjectHighlighter>>& v, size_t i) {
   return i < v.size() ? v[i].tryGet() : nullptr;
 }
-void InitGlow(ObjectHighlighter* h) {
-  if (h) h->Init();
-}
 // Shown and grown to full size from the scale it has.
 void ShowAndGrow(Node* n) {
   SetShown(n, true);
@@ -49,7 +46,7 @@ void VeskStep::SetLook(Node* object, const Ref<Material>& m) {
 }
 
 void VeskStep::InitAndPulse(ObjectHighlighter* h) {
-  InitGlow(h);
+  Reinit(h);
   Pulse(h);
 }
 
@@ -240,10 +237,10 @@ Routine VT_Step2::Run(int step) {
       SetLook(mesh, s.Mat_VeskTray_Trasparent);
       Grow(mesh, 2.5);
       Effect(s, v.Sfx_Intro);
-      InitGlow(s.OH_VeskPanel1.tryGet());
-      InitGlow(s.OH_VeskPanel2.tryGet());
-      InitGlow(s.OH_VeskPanel3.tryGet());
-      InitGlow(s.OH_VeskPanel4.tryGet());
+      Reinit(s.OH_VeskPanel1.tryGet());
+      Reinit(s.OH_VeskPanel2.tryGet());
+      Reinit(s.OH_VeskPanel3.tryGet());
+      Reinit(s.OH_VeskPanel4.tryGet());
       co_await Say(s, v.Bathtub_Vesk_Tray_VO10);
       Effect(s, v.Sfx_Intro);
       Blend(s.SM_Vesk_PreCutGasketParts.tryGet(), 2);
@@ -485,8 +482,8 @@ Routine VT_Step4::Run(int step) {
       Effect(s, v.Sfx_Intro);
       co_await Wait(3000);
       co_await Say(s, v.Bathtub_Vesk_Tray_VO19);
-      InitGlow(s.OH_WedgeStaay1.tryGet());
-      InitGlow(s.OH_WedgeStaay2.tryGet());
+      Reinit(s.OH_WedgeStaay1.tryGet());
+      Reinit(s.OH_WedgeStaay2.tryGet());
       Pulse(s.OH_WedgeStaay1.tryGet());
       Pulse(s.OH_WedgeStaay2.tryGet());
       OfferGroup(kWedges);
@@ -514,8 +511,8 @@ Routine VT_Step4::Run(int step) {
       co_await Wait(3000);
       co_await Say(s, v.Bathtub_Vesk_Tray_VO21);
       const Group g = GroupOf(kBetween);
-      InitGlow(g.highlights[0]);
-      InitGlow(g.highlights[1]);
+      Reinit(g.highlights[0]);
+      Reinit(g.highlights[1]);
       Effect(s, v.Blinking_SE);
       Pulse(g.highlights[0]);
       Pulse(g.highlights[1]);
