@@ -8,6 +8,7 @@
 #include "core/step_manager.h"
 #include "engine/content/scene_loader.h"
 #include "engine/scene/node.h"
+#include "engine/xr/scripted_input.h"
 #include "walkthrough/trainee.h"
 
 namespace mw::test {
@@ -115,6 +116,27 @@ TEST(PackingPlant, TheGradedRunAsksEveryQuestionAndAFailRetriesFromTheFirst) {
     EXPECT_TRUE(pass.activeSelf());
     EXPECT_EQ(pass.FindDeep("Grade")->GetComponent<UiText>()->text, "Grade: 5 / 5");
   }
+}
+
+TEST(PackingPlant, TheKeyboardAidShowsAQuestionWithoutMovingTheQuestionnaireOn) {
+  Packing p;
+  auto* keys = p.w.Get<XrInput>().SetSource(std::make_unique<ScriptedInput>());
+  auto* aid = p.board().AddComponent<RandomQuestionAssigner>();
+  aid->_questionAssigner = Ref<QuestionAssigner>(p.board().GetComponentInChildren<QuestionAssigner>(true));
+  p.board().SetActive(true);
+  p.Seconds(0.1);
+  const std::string first = p.Question();
+  const int number = p.manager().QuestionNumber;
+  keys->SetKey(Key::Num2, true);
+  p.Seconds(0.1);
+  EXPECT_NE(p.Question(), first) << "key 2 shows question 1";
+  const std::string second = p.Question();
+  keys->SetKey(Key::Num2, false);
+  keys->SetKey(Key::Num1, true);
+  p.Seconds(0.1);
+  EXPECT_EQ(p.Question(), first) << "key 1 shows question 0";
+  EXPECT_EQ(p.manager().QuestionNumber, number);
+  EXPECT_NE(second, first);
 }
 
 TEST(PackingPlant, TheJamTakesTheRodOnlyWhileAStepWaitsForIt) {

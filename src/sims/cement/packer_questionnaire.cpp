@@ -223,6 +223,15 @@ void FinalEvaluationStarter::WrongWorkEthics_OnWorkEthicsEnd(bool) {
   if (QuestionnaireManager* m = questionnaireManager.tryGet()) m->SetQuestionNumber(StepNumber::PackerJunctionBox);
 }
 
+void RandomQuestionAssigner::OnUpdate() {
+  QuestionAssigner* assigner = _questionAssigner.tryGet();
+  XrInput* input = world().Find<XrInput>();
+  if (!assigner || !input) return;
+  constexpr Key kKeys[] = {Key::Num1, Key::Num2, Key::Num3};
+  for (int i = 0; i < 3; ++i)
+    if (input->key(kKeys[i]).pressed) assigner->SetQuestionAndOptionsText(i);
+}
+
 void ClearBtnScript::OnStart() {
   _buttons.clear();
   for (Node* child : node().children())

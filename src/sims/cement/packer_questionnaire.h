@@ -230,6 +230,18 @@ class FinalEvaluationStarter : public Component {
   void WrongWorkEthics_OnWorkEthicsEnd(bool isGraded);
 };
 
+// A test aid at the keyboard: keys 1, 2 and 3 show questions 0, 1 and 2 on the board, leaving the
+// questionnaire's own question number as it is.
+class RandomQuestionAssigner : public Component {
+  MW_TYPE(RandomQuestionAssigner, Component)
+ public:
+  Ref<QuestionAssigner> _questionAssigner;
+  MW_FIELD(_questionAssigner)
+
+ protected:
+  void OnUpdate() override;
+};
+
 class ClearBtnScript : public Component {
   MW_TYPE(ClearBtnScript, Component)
  public:
