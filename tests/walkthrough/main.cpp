@@ -204,6 +204,8 @@ class Run : public walkthrough::Body {
       menu_->simNames.push_back("Example assembly");
       menu_->sceneNames.push_back("example");
       menu_->prefabs.push_back({"templates/example_sim.yaml", "ExampleAssembly"});
+      // The list is built from what the menu read at its start: the entry is added there too.
+      menu_->prefabList.push_back({"Example assembly", "example", menu_->prefabs.back()});
     } else if (ok_ && o_.sim == kExample) {
       menu_->simNames = {"Example assembly"};
       menu_->sceneNames = {"example"};
