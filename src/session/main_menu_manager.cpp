@@ -699,8 +699,16 @@ Routine MainMenuManager::LoadAsyncScene(std::string sceneName) {
   }
   world().log().Info("finish loading");
   SceneLoaded.Raise();
-  if (!justGotBack) onSceneLoaded();
+  if (!justGotBack) {
+    onSceneLoaded();
+    co_return;
+  }
   justGotBack = false;
+  // Back at the menu: its screens answer only now, where the trainee stands again before the
+  // board; until then the sim's scene is still around them.
+  if (bottomPanelEnabled) Show(bottomPanel, true);
+  Platform* p = platform();
+  OnModeSelect(p && p->multiplayerEnabled ? e_ModeNames::Multiplayer : e_ModeNames::Solo);
 }
 
 namespace {
@@ -725,15 +733,13 @@ void MainMenuManager::onSceneLoaded() {
 void MainMenuManager::onMainMenuLoaded() { SceneLoaded.RemoveAll(this); }
 
 void MainMenuManager::BackToMainMenu() {
+  // The session ends at once; the mode's screen opens once the menu's scene is in (see
+  // LoadAsyncScene), so that nothing is offered while the sim's scene still stands.
   justGotBack = true;
-  if (bottomPanelEnabled) Show(bottomPanel, true);
+  OpenScreen(e_ScreenNames::loading);
   Platform* p = platform();
-  if (p && p->multiplayerEnabled) {
-    OnModeSelect(e_ModeNames::Multiplayer);
+  if (p && p->multiplayerEnabled)
     if (NetworkManager* rooms = NetworkManager::Instance()) rooms->StopTheGame();
-  } else {
-    OnModeSelect(e_ModeNames::Solo);
-  }
   LoadAsyncScene(MainMenuSceneName);
 }
 

@@ -123,8 +123,11 @@ Routine NetworkManager::WaitForScene(std::string scene) {
     world().log().Info("Scene Loaded" + std::to_string(op->progress()));
     co_await NextFrame{};
   }
-  if (load_ != op || op->cancelled()) co_return;  // a later change took over
+  if (load_ != op) co_return;  // a later change took over
   load_.reset();
+  // Replaced by another load (the way back to the menu): the next change of the room loads its
+  // scene anew, whichever it is.
+  if (op->cancelled()) co_return;
   inScene_ = op->ok() ? scene : std::string();
   for (const std::string& e : op->errors()) world().log().Error(e);
   client().SceneReady();

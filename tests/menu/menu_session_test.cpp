@@ -15,15 +15,23 @@ namespace {
 
 // A room server on a free loopback port, served from a thread of its own.
 struct LocalRooms {
-  std::unique_ptr<net::EnetServer> server = std::make_unique<net::EnetServer>("127.0.0.1", 0);
-  uint16_t port = server->port();
-  std::atomic<bool> stop{false};
-  std::thread thread{[this] {
-    while (!stop) {
-      const auto now = std::chrono::steady_clock::now().time_since_epoch();
-      server->Service(2, std::chrono::duration_cast<std::chrono::microseconds>(now).count());
-    }
-  }};
+  std::unique_ptr<net::EnetServer> server;
+  uint16_t port = 0;
+  std::atomic<bool> stop{true};
+  std::thread thread;
+  LocalRooms() { Start(); }
+  // A new server, on a port of its own.
+  void Start() {
+    server = std::make_unique<net::EnetServer>("127.0.0.1", 0);
+    port = server->port();
+    stop = false;
+    thread = std::thread([this] {
+      while (!stop) {
+        const auto now = std::chrono::steady_clock::now().time_since_epoch();
+        server->Service(2, std::chrono::duration_cast<std::chrono::microseconds>(now).count());
+      }
+    });
+  }
   // As a crash would: the server goes without a word to anyone.
   void Kill() {
     if (stop.exchange(true)) return;
@@ -36,11 +44,13 @@ struct LocalRooms {
 struct SessionDevice : MenuDevice {
   SessionDevice(const std::string& name, LocalPlatformFixture& lp, uint16_t roomPort)
       : MenuDevice(Scratch(name), lp.base(), e_LoginType::Device, true) {
-    auto* rooms = w.Get<AssetLibrary>().Find<RoomSettings>("RoomSettings");
-    rooms->in = "127.0.0.1:" + std::to_string(roomPort);
+    UseRooms(roomPort);
     // The fitter's bay stands in for a sim of this build at the list's third entry.
     menu->sceneNames[2] = "menu-panels";
     menu->prefabs[2] = {"templates/in_sim_menu.yaml", "BayVisit"};
+  }
+  void UseRooms(uint16_t roomPort) {
+    w.Get<AssetLibrary>().Find<RoomSettings>("RoomSettings")->in = "127.0.0.1:" + std::to_string(roomPort);
   }
   void SignIn(LocalPlatformFixture& lp, const std::string& user, const std::string& pin) {
     Fill("MainMenu/DeviceLoginPanel/UserName", user);
@@ -146,6 +156,10 @@ struct InSession {
     trainee.trainee->alongside = [this] { trainer->w.Tick(1.0 / 60); };
     trainer->SignIn(lp, "ana", Secrets::kTrainerPin);
     trainee.SignIn(lp, "ben", Secrets::kTraineePin);
+    StartAndJoin();
+  }
+  // The trainer makes a session of the bay and the trainee joins it with the code.
+  void StartAndJoin() {
     EXPECT_TRUE(trainer->Press("MainMenu/BottomBar/Multi"));
     EXPECT_TRUE(trainer->OnScreen(e_ScreenNames::simList));
     EXPECT_TRUE(trainer->trainee->Press(*trainer->At("MainMenu/SimListPanel/List/Rows").children()[1]->children()[0]));
@@ -179,6 +193,27 @@ TEST(MenuSession, WhenTheRoomServerDiesTheTraineeIsToldAndBackAtTheMenu) {
   // The trainer too.
   ASSERT_TRUE(s.trainer->trainee->Until([&] { return walkthrough::Find(s.trainer->w, "Hall") != nullptr; }, 20));
   EXPECT_EQ(s.trainer->Error(), "The connection to the session was lost.");
+}
+
+TEST(MenuSession, AfterTheRoomServerDiedANewSessionIsMadeAndJoined) {
+  InSession s;
+  s.rooms.Kill();
+  // The menu's screens open only once its scene is in: until then a press would point past
+  // them, into the sim's scene that still stands around the trainee.
+  for (SessionDevice* d : {s.trainer, &s.trainee}) {
+    ASSERT_TRUE(d->trainee->Until([&] { return d->menu->screen() != e_ScreenNames::none; }, 90)) << d->LogText();
+    ASSERT_TRUE(d->trainee->Until([&] { return d->menu->screen() != e_ScreenNames::loading; }, 20));
+    EXPECT_TRUE(walkthrough::Find(d->w, "Hall")) << "a screen of the menu opened in the sim's scene";
+    EXPECT_FALSE(walkthrough::Find(d->w, "Bay"));
+    EXPECT_EQ(d->Error(), "The connection to the session was lost.");
+    ASSERT_TRUE(d->Press("MainMenu/ErrorPanel/Close"));
+  }
+  // The next server: a session is made and joined as the first was.
+  s.rooms.Start();
+  for (SessionDevice* d : {s.trainer, &s.trainee}) d->UseRooms(s.rooms.port);
+  s.StartAndJoin();
+  EXPECT_TRUE(s.trainer->menu->activeSim.valid()) << s.trainer->LogText();
+  EXPECT_TRUE(walkthrough::Find(s.trainee.w, "BayVisit")) << s.trainee.LogText();
 }
 
 TEST(MenuSession, WhenTheTrainersDeviceGoesAwayTheTraineeIsToldAndBackAtTheMenu) {

@@ -1,8 +1,12 @@
 // The developer's room panel over the simulated network: a room asked for before the lobby is
-// asked for once it is reached, a creation that fails says so, a join goes in.
+// asked for once it is reached, a creation that fails says so, a join goes in; and a room scene
+// whose load another load replaced is loaded when the room asks for it again.
 #include "session/room_test_panel.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 #include "engine/content/scene_loader.h"
 #include "engine/net/link.h"
@@ -75,6 +79,47 @@ TEST(RoomTestPanel, StartsCreatesAndJoinsAndSaysWhyACreationFailed) {
   run(0.5);
   EXPECT_EQ(b.Error(), "(no error shown)");
   EXPECT_EQ(b.Status(), "In the room, participant 1");
+}
+
+TEST(RoomTestPanel, ARoomSceneWhoseLoadWasReplacedLoadsAgainWhenAskedAgain) {
+  net::SimNetwork network;
+  PanelDevice a(network, 1);
+  World::Scope scope(a.w);
+  auto run = [&](double seconds) {
+    for (double t = 0; t < seconds; t += 0.02) {
+      network.Run(a.w.timeUs());
+      a.w.Tick(0.02);
+    }
+  };
+  a.panel->OnStartClicked();
+  a.panel->createRoomName->SetText("BAY7");
+  a.panel->OnCreateRoomClicked();
+  run(0.5);
+  ASSERT_EQ(a.Status(), "In the room, participant 0");
+  NetworkManager& rooms = *NetworkManager::Instance();
+  Node* root = &rooms.node();
+  while (root->parent()) root = root->parent();
+  a.w.KeepAcrossLoads(root);
+  int loaded = 0;
+  rooms.SceneLoaded.Add(&rooms, [&] { ++loaded; });
+  // The room's scene is asked for, and another load (a way back to the menu) replaces it.
+  rooms.ChangeScene("menu-panels");
+  auto other = SceneLoader(MW_SOURCE_DIR "/content").LoadAsync(a.w, "room-test");
+  // Scenes are read on a worker thread: the frames wait for it.
+  auto until = [&](auto&& done) {
+    for (int i = 0; i < 5000 && !done(); ++i) {
+      run(0.02);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  };
+  until([&] { return other->done(); });
+  run(0.2);
+  EXPECT_EQ(loaded, 0);
+  rooms.ChangeScene("menu-panels");
+  until([&] { return loaded > 0; });
+  EXPECT_EQ(loaded, 1);
+  EXPECT_EQ(rooms.loadedScene(), "menu-panels");
+  rooms.SceneLoaded.RemoveAll(&rooms);
 }
 
 }  // namespace

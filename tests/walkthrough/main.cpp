@@ -204,6 +204,8 @@ class Run : public walkthrough::Body {
       menu_->simNames.push_back("Example assembly");
       menu_->sceneNames.push_back("example");
       menu_->prefabs.push_back({"templates/example_sim.yaml", "ExampleAssembly"});
+      // The list is built from what the menu read at its start: the entry is added there too.
+      menu_->prefabList.push_back({"Example assembly", "example", menu_->prefabs.back()});
     } else if (ok_ && o_.sim == kExample) {
       menu_->simNames = {"Example assembly"};
       menu_->sceneNames = {"example"};
@@ -255,13 +257,15 @@ class Run : public walkthrough::Body {
       return nullptr;
     }
     Node& entry = *rows.children()[row]->children()[col];
-    // Scroll with the thumb-stick, pointing at the list, until the entry is in view.
+    // Scroll with the thumb-stick, pointing at the list, until the entry is in view: one way,
+    // and the other way when the list's end comes first (the list keeps where it was left).
     Node& list = Find("MainMenu/SimListPanel/List");
     trainee_->Press(list);  // a press on the list itself does nothing but aim there
-    for (int i = 0; i < 600 && !InView(entry, list); ++i) {
-      script_->state.hand(Hand::Right).stick = {0, -1};
-      Step(1);
-    }
+    for (float way : {-1.0f, 1.0f})
+      for (int i = 0; i < 600 && !InView(entry, list); ++i) {
+        script_->state.hand(Hand::Right).stick = {0, way};
+        Step(1);
+      }
     script_->state.hand(Hand::Right).stick = {0, 0};
     Step(10);
     recorder_->Shot("sim-list");
