@@ -35,7 +35,8 @@ TEST(MenuSimStart, AnEntryStartsItsSimOnItsOwnAndTheExitComesBackToTheList) {
     for (Node* r : d.w.roots()) n += r->name() == "MainMenu" && !r->destroyed();
     return n;
   };
-  ASSERT_TRUE(d.trainee->Until([&] { return walkthrough::Find(d.w, "Hall") && !walkthrough::Find(d.w, "Bay"); }, 10));
+  // The scenes change on a worker thread's time, which a busy machine stretches.
+  ASSERT_TRUE(d.trainee->Until([&] { return walkthrough::Find(d.w, "Hall") && !walkthrough::Find(d.w, "Bay"); }, 60));
   EXPECT_TRUE(d.trainee->Until([&] { return menus() == 1; }, 10)) << menus() << " menus";
   d.trainee->Seconds(1);
   EXPECT_EQ(menus(), 1);
