@@ -5,31 +5,18 @@
 #include "core/step_manager.h"
 #include "engine/content/scene_loader.h"
 #include "engine/scene/node.h"
-#include "engine/scripted_hands.h"
 #include "engine/toolkit/interactable.h"
 #include "engine/toolkit/interactor.h"
 #include "engine/toolkit/snap_zone.h"
+#include "sim_bench.h"
 #include "sims/examples/example_sims.h"
-#include "walkthrough/trainee.h"
 
 namespace mw::test {
 namespace {
 
-struct ExampleBench : ScriptedHands {
-  ExampleBench() {
-    // The room, and the sim made in it as the menu makes it.
-    const SceneLoader loader(MW_SOURCE_DIR "/content");
-    auto load = loader.Load(w, "example");
-    for (auto& e : load->errors()) ADD_FAILURE() << e;
-    EXPECT_TRUE(loader.MakeTemplate(w, "templates/example_sim.yaml", "ExampleAssembly").valid());
-    Frames(2);
-  }
-  ~ExampleBench() { EXPECT_EQ(w.log().scriptFailures(), 0); }
-  Node& At(std::string_view path) {
-    Node* n = walkthrough::Find(w, path);
-    if (!n) throw std::runtime_error("no object " + std::string(path));
-    return *n;
-  }
+// The room, and the sim made in it as the menu makes it.
+struct ExampleBench : SimBench {
+  ExampleBench() : SimBench("example", "example_sim", "ExampleAssembly") {}
   // World to the rig's tracking space.
   Vec3 Tracking(const Vec3& world) { return Vec3(glm::inverse(w.Get<XrInput>().trackingToWorld()) * Vec4(world, 1)); }
   // Takes the part and carries it over its slot, then lets go.
@@ -39,34 +26,29 @@ struct ExampleBench : ScriptedHands {
     Grip(Hand::Right, false);
     Seconds(0.5);
   }
-  int step() {
-    StepScriptBase* s = At("ExampleAssembly/Sim").GetComponent<StepManager>()->current();
-    return s ? s->stepindex : -1;
-  }
 };
 
 TEST(ExampleSim, TheProcessorAndTheMemoryGoIntoTheirSlotsOneStepAfterTheOther) {
   ExampleBench b;
-  EXPECT_FALSE(b.At("ExampleAssembly/Bench/MotherBoard").activeSelf()) << "the board waits for its step";
+  EXPECT_FALSE(b.At("Bench/MotherBoard").activeSelf()) << "the board waits for its step";
   b.Seconds(10.5);  // the welcome, then the processor's step
   ASSERT_EQ(b.step(), 1);
-  ASSERT_TRUE(b.At("ExampleAssembly/Bench/CPU").activeInHierarchy());
-  EXPECT_FALSE(b.At("ExampleAssembly/Bench/MotherBoard/CPUSlot").activeSelf())
-      << "the slot shows once the processor is taken";
-  b.Carry(b.At("ExampleAssembly/Bench/CPU"), b.At("ExampleAssembly/Bench/MotherBoard/CPUSlot"));
-  EXPECT_TRUE(b.At("ExampleAssembly/Bench/MotherBoard/CPUSlot").GetComponent<SnapZone>()->isSnapped());
-  EXPECT_FALSE(b.At("ExampleAssembly/Bench/MotherBoard/CPUSlot/Glow").activeSelf());
+  ASSERT_TRUE(b.At("Bench/CPU").activeInHierarchy());
+  EXPECT_FALSE(b.At("Bench/MotherBoard/CPUSlot").activeSelf()) << "the slot shows once the processor is taken";
+  b.Carry(b.At("Bench/CPU"), b.At("Bench/MotherBoard/CPUSlot"));
+  EXPECT_TRUE(b.At("Bench/MotherBoard/CPUSlot").GetComponent<SnapZone>()->isSnapped());
+  EXPECT_FALSE(b.At("Bench/MotherBoard/CPUSlot/Glow").activeSelf());
   b.Seconds(4);
   ASSERT_EQ(b.step(), 2);
   b.Seconds(6);  // "next", then the memory module appears
-  ASSERT_TRUE(b.At("ExampleAssembly/Bench/RAM").activeInHierarchy());
-  b.Carry(b.At("ExampleAssembly/Bench/RAM"), b.At("ExampleAssembly/Bench/MotherBoard/RAMSlot"));
-  EXPECT_TRUE(b.At("ExampleAssembly/Bench/MotherBoard/RAMSlot").GetComponent<SnapZone>()->isSnapped());
+  ASSERT_TRUE(b.At("Bench/RAM").activeInHierarchy());
+  b.Carry(b.At("Bench/RAM"), b.At("Bench/MotherBoard/RAMSlot"));
+  EXPECT_TRUE(b.At("Bench/MotherBoard/RAMSlot").GetComponent<SnapZone>()->isSnapped());
   b.Seconds(4);
   // The last step rests on its outro: the board may be picked up again, the parts may not.
   EXPECT_EQ(b.step(), 2);
-  EXPECT_TRUE(b.At("ExampleAssembly/Bench/MotherBoard").GetComponent<Interactable>()->isGrabbable);
-  EXPECT_FALSE(b.At("ExampleAssembly/Bench/RAM").GetComponent<Interactable>()->isGrabbable);
+  EXPECT_TRUE(b.At("Bench/MotherBoard").GetComponent<Interactable>()->isGrabbable);
+  EXPECT_FALSE(b.At("Bench/RAM").GetComponent<Interactable>()->isGrabbable);
 }
 
 }  // namespace

@@ -9,38 +9,16 @@
 #include "core/step_manager.h"
 #include "engine/content/scene_loader.h"
 #include "engine/scene/node.h"
-#include "engine/scripted_hands.h"
 #include "interaction/player_rig.h"
+#include "sim_bench.h"
 #include "sims/reactor/legacy/basket_steps.h"
-#include "walkthrough/trainee.h"
 
 namespace mw::test {
 namespace {
 
-struct StepsBench : ScriptedHands {
-  StepsBench() {
-    const SceneLoader loader(MW_SOURCE_DIR "/content");
-    auto load = loader.Load(w, "legacy-tours");
-    for (auto& e : load->errors()) ADD_FAILURE() << e;
-    EXPECT_TRUE(loader.MakeTemplate(w, "templates/reactor_legacy_basket.yaml", "BottomBasket").valid());
-    Frames(2);
-  }
-  ~StepsBench() { EXPECT_EQ(w.log().scriptFailures(), 0); }
-  Node& At(std::string_view path) {
-    Node* n = walkthrough::Find(w, std::string("BottomBasket/") + std::string(path));
-    if (!n) throw std::runtime_error("no object " + std::string(path));
-    return *n;
-  }
-  VandryReactor_Sim& sim() { return *At("Sim").GetComponent<VandryReactor_Sim>(); }
-  StepManager& manager() { return *At("Sim").GetComponent<StepManager>(); }
-  StepScriptBase* current() { return manager().current(); }
-  int step() { return current() ? current()->stepindex : -1; }
-  int internal() { return current() ? current()->internalStepHandler()->currentStep() : -1; }
-  template <class Pred>
-  bool Until(Pred done, double seconds = 90) {
-    for (int i = 0; i < static_cast<int>(seconds * 10) && !done(); ++i) Seconds(0.1);
-    return done();
-  }
+struct StepsBench : SimBench {
+  StepsBench() : SimBench("legacy-tours", "reactor_legacy_basket", "BottomBasket") {}
+  VandryReactor_Sim& sim() { return SimAs<VandryReactor_Sim>(); }
   bool Shown(std::string_view path) { return At(path).activeInHierarchy(); }
   size_t LogIndex(const std::string& line) {
     const auto& lines = w.log().lines();

@@ -8,36 +8,15 @@
 #include "engine/content/scene_loader.h"
 #include "engine/physics/collider.h"
 #include "engine/scene/node.h"
-#include "engine/scripted_hands.h"
+#include "sim_bench.h"
 #include "sims/reactor/legacy/manway_tour.h"
-#include "walkthrough/trainee.h"
 
 namespace mw::test {
 namespace {
 
-struct ManwayBench : ScriptedHands {
-  ManwayBench() {
-    const SceneLoader loader(MW_SOURCE_DIR "/content");
-    auto load = loader.Load(w, "legacy-tours");
-    for (auto& e : load->errors()) ADD_FAILURE() << e;
-    EXPECT_TRUE(loader.MakeTemplate(w, "templates/reactor_legacy_manway_tour.yaml", "ManwayTour").valid());
-    Frames(2);
-  }
-  ~ManwayBench() { EXPECT_EQ(w.log().scriptFailures(), 0); }
-  Node& At(std::string_view path) {
-    Node* n = walkthrough::Find(w, std::string("ManwayTour/") + std::string(path));
-    if (!n) throw std::runtime_error("no object " + std::string(path));
-    return *n;
-  }
-  VandryReactor_Sim& sim() { return *At("Sim").GetComponent<VandryReactor_Sim>(); }
-  StepScriptBase* current() { return At("Sim").GetComponent<StepManager>()->current(); }
-  int step() { return current() ? current()->stepindex : -1; }
-  int internal() { return current() ? current()->internalStepHandler()->currentStep() : -1; }
-  template <class Pred>
-  bool Until(Pred done, double seconds = 60) {
-    for (int i = 0; i < static_cast<int>(seconds * 10) && !done(); ++i) Seconds(0.1);
-    return done();
-  }
+struct ManwayBench : SimBench {
+  ManwayBench() : SimBench("legacy-tours", "reactor_legacy_manway_tour", "ManwayTour") {}
+  VandryReactor_Sim& sim() { return SimAs<VandryReactor_Sim>(); }
   static bool Grippable(Node* n) {
     for (Collider* c : n->GetComponentsInChildren<Collider>())
       if (c->isActiveAndEnabled()) return true;

@@ -9,41 +9,18 @@
 #include "engine/content/scene_loader.h"
 #include "engine/physics/collider.h"
 #include "engine/scene/node.h"
-#include "engine/scripted_hands.h"
 #include "engine/toolkit/interactable.h"
 #include "interaction/surface_cleaner.h"
+#include "sim_bench.h"
 #include "sims/reactor/legacy/vesk_steps.h"
-#include "walkthrough/trainee.h"
 
 namespace mw::test {
 namespace {
 
-struct VeskBench : ScriptedHands {
+struct VeskBench : SimBench {
   // Starts the list at `first` (0 is the start step).
-  explicit VeskBench(int first) {
-    const SceneLoader loader(MW_SOURCE_DIR "/content");
-    auto load = loader.Load(w, "legacy-tours");
-    for (auto& e : load->errors()) ADD_FAILURE() << e;
-    EXPECT_TRUE(loader.MakeTemplate(w, "templates/reactor_legacy_vesk.yaml", "VeskTray").valid());
-    manager().initialStepindex = first;
-    Frames(2);
-  }
-  ~VeskBench() { EXPECT_EQ(w.log().scriptFailures(), 0); }
-  Node& At(std::string_view path) {
-    Node* n = walkthrough::Find(w, std::string("VeskTray/") + std::string(path));
-    if (!n) throw std::runtime_error("no object " + std::string(path));
-    return *n;
-  }
-  StepManager& manager() { return *At("Sim").GetComponent<StepManager>(); }
-  VandryReactor_Sim& sim() { return *At("Sim").GetComponent<VandryReactor_Sim>(); }
-  StepScriptBase* current() { return manager().current(); }
-  int step() { return current() ? current()->stepindex : -1; }
-  int internal() { return current() ? current()->internalStepHandler()->currentStep() : -1; }
-  template <class Pred>
-  bool Until(Pred done, double seconds = 90) {
-    for (int i = 0; i < static_cast<int>(seconds * 10) && !done(); ++i) Seconds(0.1);
-    return done();
-  }
+  explicit VeskBench(int first) : SimBench("legacy-tours", "reactor_legacy_vesk", "VeskTray", first) {}
+  VandryReactor_Sim& sim() { return SimAs<VandryReactor_Sim>(); }
   // The zone reports its part in place, as the snap zone's mirroring does on every device.
   void Snap(const std::vector<Ref<SnapZoneSync>>& zones, size_t i,
             const std::vector<Ref<InteractableEventSync>>& parts) {

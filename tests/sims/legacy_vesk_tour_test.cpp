@@ -8,36 +8,17 @@
 #include "engine/content/scene_loader.h"
 #include "engine/physics/collider.h"
 #include "engine/scene/node.h"
-#include "engine/scripted_hands.h"
+#include "sim_bench.h"
 #include "sims/reactor/legacy/vesk_tour.h"
-#include "walkthrough/trainee.h"
 
 namespace mw::test {
 namespace {
 
-struct VeskBench : ScriptedHands {
-  VeskBench() {
-    const SceneLoader loader(MW_SOURCE_DIR "/content");
-    auto load = loader.Load(w, "legacy-tours");
-    for (auto& e : load->errors()) ADD_FAILURE() << e;
-    EXPECT_TRUE(loader.MakeTemplate(w, "templates/reactor_legacy_vesk_tour.yaml", "VeskTrayTour").valid());
+struct VeskBench : SimBench {
+  VeskBench() : SimBench("legacy-tours", "reactor_legacy_vesk_tour", "VeskTrayTour") {
     sim().SimCompleted.Add(&ears, [this] { ++simEnds; });
-    Frames(2);
   }
-  ~VeskBench() { EXPECT_EQ(w.log().scriptFailures(), 0); }
-  Node& At(std::string_view path) {
-    Node* n = walkthrough::Find(w, std::string("VeskTrayTour/") + std::string(path));
-    if (!n) throw std::runtime_error("no object " + std::string(path));
-    return *n;
-  }
-  VandryReactor_Sim& sim() { return *At("Sim").GetComponent<VandryReactor_Sim>(); }
-  StepScriptBase* current() { return At("Sim").GetComponent<StepManager>()->current(); }
-  int internal() { return current() ? current()->internalStepHandler()->currentStep() : -1; }
-  template <class Pred>
-  bool Until(Pred done, double seconds = 60) {
-    for (int i = 0; i < static_cast<int>(seconds * 10) && !done(); ++i) Seconds(0.1);
-    return done();
-  }
+  VandryReactor_Sim& sim() { return SimAs<VandryReactor_Sim>(); }
   bool ReachStep(int i, double seconds = 60) {
     return Until([&] { return internal() == i; }, seconds);
   }

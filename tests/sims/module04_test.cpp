@@ -9,33 +9,20 @@
 #include "engine/content/scene_loader.h"
 #include "engine/physics/collider.h"
 #include "engine/scene/node.h"
-#include "engine/scripted_hands.h"
+#include "sim_bench.h"
 #include "sims/reactor/module04/module4.h"
-#include "walkthrough/trainee.h"
 
 namespace mw::test {
 namespace {
 
-struct Module4Bench : ScriptedHands {
-  Module4Bench() {
-    const SceneLoader loader(MW_SOURCE_DIR "/content");
-    auto load = loader.Load(w, "reactor");
-    for (auto& e : load->errors()) ADD_FAILURE() << e;
-    EXPECT_TRUE(loader.MakeTemplate(w, "templates/reactor_module04.yaml", "ReactorModule4").valid());
-    Frames(2);
-  }
-  ~Module4Bench() { EXPECT_EQ(w.log().scriptFailures(), 0); }
-  Node& At(std::string_view path) {
-    Node* n = walkthrough::Find(w, path);
-    if (!n) throw std::runtime_error("no object " + std::string(path));
-    return *n;
-  }
+struct Module4Bench : SimBench {
+  Module4Bench() : SimBench("reactor", "reactor_module04", "ReactorModule4") {}
   Vec3 Tracking(const Vec3& world) { return Vec3(glm::inverse(w.Get<XrInput>().trackingToWorld()) * Vec4(world, 1)); }
-  StepScriptBase& Securing() { return *At("ReactorModule4/Sim").GetComponent<StepManager>()->step(6); }
+  StepScriptBase& Securing() { return *At("Sim").GetComponent<StepManager>()->step(6); }
   int internalStep() { return Securing().internalStepHandler()->currentStep(); }
   // Until the film is shown, as the step's lines end.
   void UntilTheFilm() {
-    Node& screen = At("ReactorModule4/FilmScreen");
+    Node& screen = At("FilmScreen");
     for (int i = 0; i < 120 * 60 && !screen.activeSelf(); ++i) Frames(1);
     ASSERT_TRUE(screen.activeSelf()) << "the film is never shown";
   }
@@ -60,20 +47,20 @@ TEST(Module4, TheFilmClosesOnItsFirstLoopPointAndTheBarsTurnOnceEachByTouch) {
   b.UntilTheFilm();
   ASSERT_EQ(b.internalStep(), 0);
   // The film loops twice in quick succession: only the first closes it.
-  auto* film = b.At("ReactorModule4/FilmScreen").GetComponent<VideoPlayer>();
+  auto* film = b.At("FilmScreen").GetComponent<VideoPlayer>();
   film->loopPoint.Raise();
   b.Seconds(0.5);
   film->loopPoint.Raise();
   b.Seconds(1.0);
-  EXPECT_FALSE(b.At("ReactorModule4/FilmScreen").activeSelf()) << "the panel closes 1 s after the loop point";
+  EXPECT_FALSE(b.At("FilmScreen").activeSelf()) << "the panel closes 1 s after the loop point";
   b.Seconds(1.0);
   ASSERT_EQ(b.internalStep(), 1) << "one loop point ends the film, not the bars";
   b.Seconds(30);  // the instruction
-  Node& bar1 = b.At("ReactorModule4/Bars/Bar1");
-  Node& bar2 = b.At("ReactorModule4/Bars/Bar2");
-  Node& bar3 = b.At("ReactorModule4/Bars/Bar3");
+  Node& bar1 = b.At("Bars/Bar1");
+  Node& bar2 = b.At("Bars/Bar2");
+  Node& bar3 = b.At("Bars/Bar3");
   for (Node* bar : {&bar1, &bar2, &bar3}) ASSERT_TRUE(bar->activeInHierarchy());
-  EXPECT_FALSE(b.At("ReactorModule4/Insert/Bolts/HubBolt/Movable1").activeInHierarchy())
+  EXPECT_FALSE(b.At("Insert/Bolts/HubBolt/Movable1").activeInHierarchy())
       << "the drive's bar gives way to the one turned by touch";
 
   // The second bar twice, then the third: the round is still open.
@@ -89,13 +76,13 @@ TEST(Module4, TheFilmClosesOnItsFirstLoopPointAndTheBarsTurnOnceEachByTouch) {
   b.Seconds(1.2);
   EXPECT_EQ(b.internalStep(), 2) << "the third distinct bar ends the round";
   EXPECT_NEAR(b.Yaw(bar1), 120, 0.5);
-  EXPECT_FALSE(b.At("ReactorModule4/Bars/Arrow1").activeSelf());
+  EXPECT_FALSE(b.At("Bars/Arrow1").activeSelf());
 
   // The automatic bars turn, and the step ends.
   b.Seconds(10);
   const float autoYaw[] = {180, -60, -120};
   for (int i = 0; i < 3; ++i) {
-    Node& bar = b.At("ReactorModule4/Insert/Bolts/HubBolt/Bar" + std::to_string(i + 1));
+    Node& bar = b.At("Insert/Bolts/HubBolt/Bar" + std::to_string(i + 1));
     const float d = std::remainder(b.Yaw(bar) - autoYaw[i], 360.0f);
     EXPECT_NEAR(d, 0, 0.5) << "automatic bar " << i + 1;
   }

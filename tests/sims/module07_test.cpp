@@ -11,36 +11,18 @@
 #include "engine/content/scene_loader.h"
 #include "engine/render/material.h"
 #include "engine/scene/node.h"
-#include "engine/scripted_hands.h"
 #include "engine/toolkit/interactable.h"
 #include "engine/toolkit/snap_zone.h"
 #include "interaction/surface_cleaner.h"
+#include "sim_bench.h"
 #include "sims/reactor/module07/module7.h"
-#include "walkthrough/trainee.h"
 
 namespace mw::test {
 namespace {
 
-struct Module7Bench : ScriptedHands {
-  Module7Bench() {
-    const SceneLoader loader(MW_SOURCE_DIR "/content");
-    auto load = loader.Load(w, "reactor");
-    for (auto& e : load->errors()) ADD_FAILURE() << e;
-    EXPECT_TRUE(loader.MakeTemplate(w, "templates/reactor_module07.yaml", "ReactorModule7").valid());
-    Frames(2);
-  }
-  ~Module7Bench() { EXPECT_EQ(w.log().scriptFailures(), 0); }
-  Node& At(std::string_view path) {
-    Node* n = walkthrough::Find(w, "ReactorModule7/" + std::string(path));
-    if (!n) throw std::runtime_error("no object " + std::string(path));
-    return *n;
-  }
-  VandryReactor_Module7& sim() { return *At("Sim").GetComponent<VandryReactor_Module7>(); }
-  StepScriptBase* current() { return At("Sim").GetComponent<StepManager>()->current(); }
-  int step() { return current() ? current()->stepindex : -1; }
-  int internal() { return current() ? current()->internalStepHandler()->currentStep() : -1; }
-  Interactable& Part(std::string_view path) { return *At(std::string(path) + "/Part").GetComponent<Interactable>(); }
-  SnapZone& Zone(std::string_view path) { return *At(std::string(path) + "/Zone").GetComponent<SnapZone>(); }
+struct Module7Bench : SimBench {
+  Module7Bench() : SimBench("reactor", "reactor_module07", "ReactorModule7") {}
+  VandryReactor_Module7& sim() { return SimAs<VandryReactor_Module7>(); }
   // Until the part can be taken and its zone shows and listens, at most `seconds`.
   void UntilOffered(std::string_view path, double seconds = 120) {
     for (double t = 0; t < seconds; t += 0.25) {

@@ -12,51 +12,20 @@
 #include "engine/physics/collider.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/node.h"
-#include "engine/scripted_hands.h"
 #include "engine/toolkit/interactable.h"
 #include "engine/toolkit/snap_zone.h"
 #include "interaction/surface_cleaner.h"
+#include "sim_bench.h"
 #include "sims/reactor/module10/module10.h"
-#include "walkthrough/trainee.h"
 
 namespace mw::test {
 namespace {
 
-struct Module10Bench : ScriptedHands {
+struct Module10Bench : SimBench {
   // The module from the step `from` on (0: from its start).
-  explicit Module10Bench(int from = 0) {
-    const SceneLoader loader(MW_SOURCE_DIR "/content");
-    auto load = loader.Load(w, "reactor");
-    for (auto& e : load->errors()) ADD_FAILURE() << e;
-    EXPECT_TRUE(loader.MakeTemplate(w, "templates/reactor_module10.yaml", "ReactorModule10").valid());
-    At("ReactorModule10/Sim").GetComponent<StepManager>()->initialStepindex = from;
-    Frames(2);
-  }
-  ~Module10Bench() { EXPECT_EQ(w.log().scriptFailures(), 0); }
-  Node& At(std::string_view path) {
-    Node* n = walkthrough::Find(w, path);
-    if (!n) throw std::runtime_error("no object " + std::string(path));
-    return *n;
-  }
-  VandryReactor_Module_10& sim() { return *At("ReactorModule10/Sim").GetComponent<VandryReactor_Module_10>(); }
-  StepScriptBase* current() { return At("ReactorModule10/Sim").GetComponent<StepManager>()->current(); }
-  int step() { return current() ? current()->stepindex : -1; }
-  int internal() { return current() ? current()->internalStepHandler()->currentStep() : -1; }
-  SnapZone& Zone(const std::string& part) { return *At("ReactorModule10/" + part + "/Zone").GetComponent<SnapZone>(); }
-  Interactable& Part(const std::string& part) {
-    return *At("ReactorModule10/" + part + "/Part").GetComponent<Interactable>();
-  }
-  bool reminding() { return sim().audioManager->reminderPlaying; }
-  // Until the part's zone shows and the part can be taken: the round is open.
-  bool Offered(const std::string& part) {
-    return Until([&] { return Zone(part).node().activeSelf() && Part(part).isGrabbable; });
-  }
+  explicit Module10Bench(int from = 0) : SimBench("reactor", "reactor_module10", "ReactorModule10", from) {}
+  VandryReactor_Module_10& sim() { return SimAs<VandryReactor_Module_10>(); }
   Vec3 rig() { return sim().teleporter->rigNode()->position(); }
-  template <class Pred>
-  bool Until(Pred done, double seconds = 120) {
-    for (int i = 0; i < static_cast<int>(seconds * 10) && !done(); ++i) Seconds(0.1);
-    return done();
-  }
 };
 
 float Flat(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
@@ -75,8 +44,8 @@ TEST(ReactorModule10, ChecklistHasItsFiveItemsAtDoubleLineHeight) {
 TEST(ReactorModule10, SoloStartGoesStraightToTheRingWithTheDirtReset) {
   Module10Bench b;
   EXPECT_EQ(b.step(), 1) << "the solo start ends at once";
-  EXPECT_FALSE(b.At("ReactorModule10/StartBoard/StartButton").activeSelf());
-  EXPECT_LT(Flat(b.rig(), b.At("ReactorModule10/Spots/TrainerReactor").position()), 0.05f);
+  EXPECT_FALSE(b.At("StartBoard/StartButton").activeSelf());
+  EXPECT_LT(Flat(b.rig(), b.At("Spots/TrainerReactor").position()), 0.05f);
   EXPECT_EQ(b.sim().dirtMaterial->GetFloat("_Transtion1"), 0.0f);
   ASSERT_TRUE(b.Until([&] { return b.step() == 2; })) << "the introduction ends by itself";
 }
@@ -92,11 +61,11 @@ TEST(ReactorModule10, ALegPlacedAsTheHighlightsComeUpCountsAndStopsThePrompting)
   b.Seconds(5);
   EXPECT_FALSE(b.reminding()) << "a leg is placed: no prompting starts";
   EXPECT_FALSE(b.Part("Legs/Left").isGrabbable);
-  EXPECT_FALSE(b.At("ReactorModule10/Legs/Left/Zone/Ghost").activeSelf());
-  EXPECT_FALSE(b.At("ReactorModule10/Legs/SplitKeys").activeSelf());
+  EXPECT_FALSE(b.At("Legs/Left/Zone/Ghost").activeSelf());
+  EXPECT_FALSE(b.At("Legs/SplitKeys").activeSelf());
   b.Zone("Legs/Right").Snap();
   EXPECT_EQ(b.internal(), 1) << "the second leg completes at once";
-  EXPECT_TRUE(b.At("ReactorModule10/Legs/SplitKeys").activeSelf());
+  EXPECT_TRUE(b.At("Legs/SplitKeys").activeSelf());
   ASSERT_TRUE(b.Until([&] { return b.step() == 3; }));
 }
 
@@ -111,17 +80,17 @@ TEST(ReactorModule10, SegmentsInAnyOrderThenTheJoinedRingAndItsFittingsGoHome) {
   b.Zone("Ring/Left").Snap();
   EXPECT_EQ(b.internal(), 1) << "the third segment completes";
   EXPECT_FALSE(b.Part("Ring/Left").node().activeSelf()) << "the joined ring takes over";
-  Node& joined = b.At("ReactorModule10/Ring/Joined");
+  Node& joined = b.At("Ring/Joined");
   EXPECT_TRUE(joined.activeSelf());
   EXPECT_TRUE(joined.GetComponent<CollisionBox>()->enabled()) << "its own collider comes on with it";
   InteractableEventSync& ring = *b.sim().M10QuenchRingParentInteractable;
   ASSERT_TRUE(b.Until([&] { return ring.interactable->isGrabbable; }));
   for (const Ref<CollisionBox>& c : b.sim().ParentRingColliders) EXPECT_TRUE(c->enabled());
-  b.At("ReactorModule10/Ring/JoinedZone").GetComponent<SnapZone>()->Snap();
+  b.At("Ring/JoinedZone").GetComponent<SnapZone>()->Snap();
   EXPECT_EQ(b.internal(), 2);
   EXPECT_FALSE(ring.interactable->isGrabbable);
   EXPECT_FALSE(joined.GetComponent<CollisionBox>()->enabled());
-  EXPECT_FALSE(b.At("ReactorModule10/Ring/JoinedZone/GhostMiddle").activeSelf());
+  EXPECT_FALSE(b.At("Ring/JoinedZone/GhostMiddle").activeSelf());
   ASSERT_TRUE(b.Until([&] { return b.step() == 4; })) << "the fittings go in and the step ends";
   EXPECT_NEAR(b.sim().M10QuenchGaskets->position().y, 0, 1e-3);
   for (const Ref<Node>& g : b.sim().M10GroupBolts) EXPECT_LT(glm::length(g->position()), 1e-3f);
@@ -147,14 +116,14 @@ TEST(ReactorModule10, EitherUBoltFirstOnlyTheLeftIsLetGoOf) {
     EXPECT_EQ(b.internal(), 1);
     EXPECT_FALSE(b.Zone("UBolts/Left").isSnapped()) << "the left zone lets go";
     EXPECT_TRUE(b.Zone("UBolts/Right").isSnapped());
-    EXPECT_TRUE(b.At("ReactorModule10/UBolts/Left/Zone/Ghost").activeSelf()) << "the ghosts stay, still";
+    EXPECT_TRUE(b.At("UBolts/Left/Zone/Ghost").activeSelf()) << "the ghosts stay, still";
     ASSERT_TRUE(b.Until([&] { return b.step() == 5; }));
   }
 }
 
 TEST(ReactorModule10, TheWipeHidesTheDirtAndTheModuleRestsOnTheCompletionScreen) {
   Module10Bench b(5);
-  Node& handler = b.At("ReactorModule10/DirtHandler");
+  Node& handler = b.At("DirtHandler");
   ASSERT_TRUE(b.Until([&] { return handler.activeSelf(); }));
   // The wiping area drives the ring's own dirt from the moment it shows.
   const auto& mats = SurfaceCleaner::dirtMat();

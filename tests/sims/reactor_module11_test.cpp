@@ -14,49 +14,23 @@
 #include "engine/render/look.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/node.h"
-#include "engine/scripted_hands.h"
 #include "engine/toolkit/interactable.h"
 #include "engine/toolkit/snap_zone.h"
 #include "interaction/surface_cleaner.h"
+#include "sim_bench.h"
 #include "sims/reactor/module11/module11.h"
-#include "walkthrough/trainee.h"
 
 namespace mw::test {
 namespace {
 
-struct Module11Bench : ScriptedHands {
+struct Module11Bench : SimBench {
   // The module from the step `from` on (0: from its start).
-  explicit Module11Bench(int from = 0) {
-    const SceneLoader loader(MW_SOURCE_DIR "/content");
-    auto load = loader.Load(w, "reactor");
-    for (auto& e : load->errors()) ADD_FAILURE() << e;
-    EXPECT_TRUE(loader.MakeTemplate(w, "templates/reactor_module11.yaml", "ReactorModule11").valid());
-    At("Sim").GetComponent<StepManager>()->initialStepindex = from;
-    Frames(2);
+  explicit Module11Bench(int from = 0) : SimBench("reactor", "reactor_module11", "ReactorModule11", from) {
+    partsUnder = "Grid/";
   }
-  ~Module11Bench() { EXPECT_EQ(w.log().scriptFailures(), 0); }
-  Node& At(std::string_view path) {
-    Node* n = walkthrough::Find(w, "ReactorModule11/" + std::string(path));
-    if (!n) throw std::runtime_error("no object " + std::string(path));
-    return *n;
-  }
-  VandryReactor_Module_11& sim() { return *At("Sim").GetComponent<VandryReactor_Module_11>(); }
-  StepManager& manager() { return *At("Sim").GetComponent<StepManager>(); }
-  int step() { return manager().current() ? manager().current()->stepindex : -1; }
-  int internal() { return manager().current() ? manager().current()->internalStepHandler()->currentStep() : -1; }
-  SnapZone& Zone(const std::string& part) { return *At("Grid/" + part + "/Zone").GetComponent<SnapZone>(); }
-  Interactable& Part(const std::string& part) { return *At("Grid/" + part + "/Part").GetComponent<Interactable>(); }
-  bool reminding() { return sim().audioManager->reminderPlaying; }
+  VandryReactor_Module_11& sim() { return SimAs<VandryReactor_Module_11>(); }
   static bool Grabbable(InteractableEventSync& part) {
     return part.node().activeInHierarchy() && part.interactable && part.interactable->isGrabbable;
-  }
-  bool Offered(const std::string& part) {
-    return Until([&] { return Zone(part).node().activeSelf() && Part(part).isGrabbable; });
-  }
-  template <class Pred>
-  bool Until(Pred done, double seconds = 120) {
-    for (int i = 0; i < static_cast<int>(seconds * 10) && !done(); ++i) Seconds(0.1);
-    return done();
   }
   // How opaque the ghost of a part's place is drawn now.
   float GhostAlpha(const std::string& part) {

@@ -11,49 +11,20 @@
 #include "engine/content/scene_loader.h"
 #include "engine/physics/collider.h"
 #include "engine/scene/node.h"
-#include "engine/scripted_hands.h"
 #include "engine/toolkit/interactable.h"
 #include "engine/toolkit/snap_zone.h"
 #include "interaction/surface_cleaner.h"
+#include "sim_bench.h"
 #include "sims/reactor/module12/module12.h"
-#include "walkthrough/trainee.h"
 
 namespace mw::test {
 namespace {
 
-constexpr const char* kRoot = "ReactorModule12/";
-
-struct Module12Bench : ScriptedHands {
+struct Module12Bench : SimBench {
   // The module from the step `from` on (0: from its start).
-  explicit Module12Bench(int from = 0) {
-    const SceneLoader loader(MW_SOURCE_DIR "/content");
-    auto load = loader.Load(w, "reactor");
-    for (auto& e : load->errors()) ADD_FAILURE() << e;
-    EXPECT_TRUE(loader.MakeTemplate(w, "templates/reactor_module12.yaml", "ReactorModule12").valid());
-    At("Sim").GetComponent<StepManager>()->initialStepindex = from;
-    Frames(2);
-  }
-  ~Module12Bench() { EXPECT_EQ(w.log().scriptFailures(), 0); }
-  Node& At(std::string_view path) {
-    Node* n = walkthrough::Find(w, std::string(kRoot) + std::string(path));
-    if (!n) throw std::runtime_error("no object " + std::string(path));
-    return *n;
-  }
-  VandryReactor_Module12& sim() { return *At("Sim").GetComponent<VandryReactor_Module12>(); }
-  StepScriptBase* current() { return At("Sim").GetComponent<StepManager>()->current(); }
-  int step() { return current() ? current()->stepindex : -1; }
-  int internal() { return current() ? current()->internalStepHandler()->currentStep() : -1; }
-  SnapZone& Zone(const std::string& part) { return *At(part + "/Zone").GetComponent<SnapZone>(); }
-  Interactable& Part(const std::string& part) { return *At(part + "/Part").GetComponent<Interactable>(); }
+  explicit Module12Bench(int from = 0) : SimBench("reactor", "reactor_module12", "ReactorModule12", from) {}
+  VandryReactor_Module12& sim() { return SimAs<VandryReactor_Module12>(); }
   const AudioClip* voice() { return sim().audioManager->audioSource->clip.tryGet(); }
-  bool Offered(const std::string& part) {
-    return Until([&] { return Zone(part).node().activeInHierarchy() && Part(part).isGrabbable; });
-  }
-  template <class Pred>
-  bool Until(Pred done, double seconds = 150) {
-    for (int i = 0; i < static_cast<int>(seconds * 10) && !done(); ++i) Seconds(0.1);
-    return done();
-  }
 };
 
 void ExpectNear(const Vec3& a, const Vec3& b, const char* what) {

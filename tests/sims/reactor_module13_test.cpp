@@ -13,54 +13,26 @@
 #include "engine/physics/collider.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/node.h"
-#include "engine/scripted_hands.h"
 #include "engine/toolkit/interactable.h"
 #include "engine/toolkit/snap_zone.h"
 #include "interaction/surface_cleaner.h"
 #include "session/platform.h"
+#include "sim_bench.h"
 #include "sims/reactor/module13/module13.h"
-#include "walkthrough/trainee.h"
 
 namespace mw::test {
 namespace {
 
-struct Module13Bench : ScriptedHands {
+struct Module13Bench : SimBench {
   // The module from the step `from` on (0: from its start); as a trainee of a session, or solo.
-  explicit Module13Bench(int from = 0, bool trainee = false) {
-    const SceneLoader loader(MW_SOURCE_DIR "/content");
-    auto load = loader.Load(w, "reactor");
-    if (trainee) {
-      auto* p = w.CreateNode("Session")->AddComponent<Platform>();
-      p->multiplayerEnabled = true;
-      p->userRole.Set(e_UserRole::trainee);
-    }
-    for (auto& e : load->errors()) ADD_FAILURE() << e;
-    EXPECT_TRUE(loader.MakeTemplate(w, "templates/reactor_module13.yaml", "ReactorModule13").valid());
-    At("Sim").GetComponent<StepManager>()->initialStepindex = from;
-    Frames(2);
-  }
-  ~Module13Bench() { EXPECT_EQ(w.log().scriptFailures(), 0); }
-  Node& At(std::string_view path) {
-    Node* n = walkthrough::Find(w, std::string("ReactorModule13/") + std::string(path));
-    if (!n) throw std::runtime_error("no object " + std::string(path));
-    return *n;
-  }
-  VandryReactor_Module_13& sim() { return *At("Sim").GetComponent<VandryReactor_Module_13>(); }
-  StepScriptBase* current() { return At("Sim").GetComponent<StepManager>()->current(); }
-  int step() { return current() ? current()->stepindex : -1; }
-  int internal() { return current() ? current()->internalStepHandler()->currentStep() : -1; }
-  SnapZone& Zone(const std::string& part) { return *At(part + "/Zone").GetComponent<SnapZone>(); }
-  Interactable& Part(const std::string& part) { return *At(part + "/Part").GetComponent<Interactable>(); }
-  bool reminding() { return sim().audioManager->reminderPlaying; }
-  // Until the part's zone shows and the part can be taken: the task is open.
-  bool Offered(const std::string& part) {
-    return Until([&] { return Zone(part).node().activeSelf() && Part(part).isGrabbable; });
-  }
-  template <class Pred>
-  bool Until(Pred done, double seconds = 120) {
-    for (int i = 0; i < static_cast<int>(seconds * 10) && !done(); ++i) Seconds(0.1);
-    return done();
-  }
+  explicit Module13Bench(int from = 0, bool trainee = false)
+      : SimBench("reactor", "reactor_module13", "ReactorModule13", from, [trainee](World& w) {
+          if (!trainee) return;
+          auto* p = w.CreateNode("Session")->AddComponent<Platform>();
+          p->multiplayerEnabled = true;
+          p->userRole.Set(e_UserRole::trainee);
+        }) {}
+  VandryReactor_Module_13& sim() { return SimAs<VandryReactor_Module_13>(); }
 };
 
 TEST(ReactorModule13, ChecklistIsItsFiveItemsInFourLines) {

@@ -11,36 +11,19 @@
 #include "engine/physics/collider.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/node.h"
-#include "engine/scripted_hands.h"
 #include "engine/toolkit/interactable.h"
 #include "engine/toolkit/snap_zone.h"
 #include "interaction/surface_cleaner.h"
+#include "sim_bench.h"
 #include "sims/reactor/module14/module14.h"
-#include "walkthrough/trainee.h"
 
 namespace mw::test {
 namespace {
 
-struct Module14Bench : ScriptedHands {
+struct Module14Bench : SimBench {
   // The module from the step `from` on (0: from its start).
-  explicit Module14Bench(int from = 0) {
-    const SceneLoader loader(MW_SOURCE_DIR "/content");
-    auto load = loader.Load(w, "reactor");
-    for (auto& e : load->errors()) ADD_FAILURE() << e;
-    EXPECT_TRUE(loader.MakeTemplate(w, "templates/reactor_module14.yaml", "ReactorModule14").valid());
-    At("Sim").GetComponent<StepManager>()->initialStepindex = from;
-    Frames(2);
-  }
-  ~Module14Bench() { EXPECT_EQ(w.log().scriptFailures(), 0); }
-  Node& At(std::string_view path) {
-    Node* n = walkthrough::Find(w, "ReactorModule14/" + std::string(path));
-    if (!n) throw std::runtime_error("no object " + std::string(path));
-    return *n;
-  }
-  VandryReactor_Module14& sim() { return *At("Sim").GetComponent<VandryReactor_Module14>(); }
-  StepScriptBase* current() { return At("Sim").GetComponent<StepManager>()->current(); }
-  int step() { return current() ? current()->stepindex : -1; }
-  int internal() { return current() ? current()->internalStepHandler()->currentStep() : -1; }
+  explicit Module14Bench(int from = 0) : SimBench("reactor", "reactor_module14", "ReactorModule14", from) {}
+  VandryReactor_Module14& sim() { return SimAs<VandryReactor_Module14>(); }
   AudioManager& audio() { return *sim().audioManager; }
   bool reminding() { return audio().reminderPlaying; }
   // The clip last put on the effects channel; cleared, so that the next one can be told apart.
@@ -51,11 +34,6 @@ struct Module14Bench : ScriptedHands {
   }
   void Grab(InteractableEventSync& part) { part.Grabbed.RaiseMirrored(Ref<Interactor>()); }
   Vec3 rig() { return sim().teleporter->rigNode()->position(); }
-  template <class Pred>
-  bool Until(Pred done, double seconds = 120) {
-    for (int i = 0; i < static_cast<int>(seconds * 10) && !done(); ++i) Seconds(0.1);
-    return done();
-  }
 };
 
 int EnabledColliders(Node& n) {

@@ -5,38 +5,20 @@
 #include "core/step_manager.h"
 #include "engine/content/scene_loader.h"
 #include "engine/scene/node.h"
-#include "engine/scripted_hands.h"
 #include "engine/toolkit/interactable.h"
 #include "engine/toolkit/snap_zone.h"
+#include "sim_bench.h"
 #include "sims/reactor/module05/module5.h"
-#include "walkthrough/trainee.h"
 
 namespace mw::test {
 namespace {
 
-struct Module5Bench : ScriptedHands {
-  Module5Bench() {
-    const SceneLoader loader(MW_SOURCE_DIR "/content");
-    auto load = loader.Load(w, "reactor");
-    for (auto& e : load->errors()) ADD_FAILURE() << e;
-    EXPECT_TRUE(loader.MakeTemplate(w, "templates/reactor_module05.yaml", "ReactorModule5").valid());
-    Frames(2);
-  }
-  ~Module5Bench() { EXPECT_EQ(w.log().scriptFailures(), 0); }
-  Node& At(std::string_view path) {
-    Node* n = walkthrough::Find(w, path);
-    if (!n) throw std::runtime_error("no object " + std::string(path));
-    return *n;
-  }
-  StepScriptBase* current() { return At("ReactorModule5/Sim").GetComponent<StepManager>()->current(); }
-  int step() { return current() ? current()->stepindex : -1; }
-  int internal() { return current() ? current()->internalStepHandler()->currentStep() : -1; }
+struct Module5Bench : SimBench {
+  Module5Bench() : SimBench("reactor", "reactor_module05", "ReactorModule5") {}
   Interactable& Segment(int n) {
-    return *At("ReactorModule5/Ring/Segment" + std::to_string(n) + "/Part").GetComponent<Interactable>();
+    return *At("Ring/Segment" + std::to_string(n) + "/Part").GetComponent<Interactable>();
   }
-  SnapZone& Zone(int n) {
-    return *At("ReactorModule5/Ring/Segment" + std::to_string(n) + "/Zone").GetComponent<SnapZone>();
-  }
+  SnapZone& Zone(int n) { return *At("Ring/Segment" + std::to_string(n) + "/Zone").GetComponent<SnapZone>(); }
   // Runs until the segments' zones show, and the blinking that offers the segments is over.
   void UntilSegmentsOffered() {
     for (int i = 0; i < 200 && !(step() == 2 && Zone(1).node().activeSelf()); ++i) Seconds(0.5);
@@ -60,7 +42,7 @@ TEST(ReactorModule5, SoloStartGoesStraightIntoTheIntroductionAndLogsNoRole) {
   EXPECT_EQ(b.step(), 1) << "the solo start ends at once, without waiting for the start button";
   EXPECT_TRUE(b.w.log().Contains("SOLO"));
   EXPECT_FALSE(b.w.log().Contains("Trainer"));
-  EXPECT_FALSE(b.At("ReactorModule5/StartBoard/StartButton").activeSelf());
+  EXPECT_FALSE(b.At("StartBoard/StartButton").activeSelf());
 }
 
 TEST(ReactorModule5, TheFourthSegmentSetCompletesTheRingWhicheverItIs) {

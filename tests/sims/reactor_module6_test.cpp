@@ -12,38 +12,19 @@
 #include "engine/content/scene_loader.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/node.h"
-#include "engine/scripted_hands.h"
 #include "engine/toolkit/interactable.h"
 #include "engine/toolkit/interactor.h"
 #include "engine/toolkit/snap_zone.h"
 #include "engine/ui/graphics.h"
 #include "interaction/surface_cleaner.h"
+#include "sim_bench.h"
 #include "sims/reactor/module06/module6.h"
-#include "walkthrough/trainee.h"
 
 namespace mw::test {
 namespace {
 
-struct Module6Bench : ScriptedHands {
-  Module6Bench() {
-    const SceneLoader loader(MW_SOURCE_DIR "/content");
-    auto load = loader.Load(w, "reactor");
-    for (auto& e : load->errors()) ADD_FAILURE() << e;
-    EXPECT_TRUE(loader.MakeTemplate(w, "templates/reactor_module06.yaml", "ReactorModule6").valid());
-    Frames(2);
-  }
-  ~Module6Bench() { EXPECT_EQ(w.log().scriptFailures(), 0); }
-  Node& At(std::string_view path) {
-    Node* n = walkthrough::Find(w, "ReactorModule6/" + std::string(path));
-    if (!n) throw std::runtime_error("no object " + std::string(path));
-    return *n;
-  }
-  StepScriptBase* current() { return At("Sim").GetComponent<StepManager>()->current(); }
-  int step() { return current() ? current()->stepindex : -1; }
-  int internal() { return current() ? current()->internalStepHandler()->currentStep() : -1; }
-  Interactable& Part(std::string_view name) { return *At(std::string(name) + "/Part").GetComponent<Interactable>(); }
-  SnapZone& Zone(std::string_view name) { return *At(std::string(name) + "/Zone").GetComponent<SnapZone>(); }
-  bool reminding() { return At("SimAudio").GetComponent<AudioManager>()->reminderPlaying; }
+struct Module6Bench : SimBench {
+  Module6Bench() : SimBench("reactor", "reactor_module06", "ReactorModule6") {}
   bool Until(const std::function<bool()>& done, double seconds = 400) {
     for (int i = 0; i < static_cast<int>(seconds * 60) && !done(); ++i) Frames(1);
     return done();

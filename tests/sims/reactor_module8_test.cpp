@@ -11,54 +11,23 @@
 #include "engine/physics/collider.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/node.h"
-#include "engine/scripted_hands.h"
 #include "engine/toolkit/interactable.h"
 #include "engine/toolkit/snap_zone.h"
 #include "interaction/surface_cleaner.h"
+#include "sim_bench.h"
 #include "sims/reactor/module08/module8.h"
-#include "walkthrough/trainee.h"
 
 namespace mw::test {
 namespace {
 
-struct Module8Bench : ScriptedHands {
+struct Module8Bench : SimBench {
   // The module from the step `from` on (0: from its start).
-  explicit Module8Bench(int from = 0) {
-    const SceneLoader loader(MW_SOURCE_DIR "/content");
-    auto load = loader.Load(w, "reactor");
-    for (auto& e : load->errors()) ADD_FAILURE() << e;
-    EXPECT_TRUE(loader.MakeTemplate(w, "templates/reactor_module08.yaml", "ReactorModule8").valid());
-    At("ReactorModule8/Sim").GetComponent<StepManager>()->initialStepindex = from;
-    Frames(2);
+  explicit Module8Bench(int from = 0) : SimBench("reactor", "reactor_module08", "ReactorModule8", from) {
+    partsUnder = "Tray/";
   }
-  ~Module8Bench() { EXPECT_EQ(w.log().scriptFailures(), 0); }
-  Node& At(std::string_view path) {
-    Node* n = walkthrough::Find(w, path);
-    if (!n) throw std::runtime_error("no object " + std::string(path));
-    return *n;
-  }
-  VandryReactor_Module8& sim() { return *At("ReactorModule8/Sim").GetComponent<VandryReactor_Module8>(); }
-  StepScriptBase* current() { return At("ReactorModule8/Sim").GetComponent<StepManager>()->current(); }
-  int step() { return current() ? current()->stepindex : -1; }
-  int internal() { return current() ? current()->internalStepHandler()->currentStep() : -1; }
-  SnapZone& Zone(const std::string& part) {
-    return *At("ReactorModule8/Tray/" + part + "/Zone").GetComponent<SnapZone>();
-  }
-  Interactable& Part(const std::string& part) {
-    return *At("ReactorModule8/Tray/" + part + "/Part").GetComponent<Interactable>();
-  }
-  bool reminding() { return sim().audioManager->reminderPlaying; }
-  // Until the part's zone shows: the round is open.
-  bool Offered(const std::string& part) {
-    return Until([&] { return Zone(part).node().activeSelf() && Part(part).isGrabbable; });
-  }
+  VandryReactor_Module8& sim() { return SimAs<VandryReactor_Module8>(); }
   // Where the rig's head stands, on the floor.
   Vec3 rig() { return sim().teleporter->rigNode()->position(); }
-  template <class Pred>
-  bool Until(Pred done, double seconds = 120) {
-    for (int i = 0; i < static_cast<int>(seconds * 10) && !done(); ++i) Seconds(0.1);
-    return done();
-  }
 };
 
 float Flat(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
@@ -77,8 +46,8 @@ TEST(ReactorModule8, ChecklistHasItsFiveItemsAtDoubleLineHeight) {
 TEST(ReactorModule8, SoloStartGoesStraightIntoTheReactorWithTheDirtReset) {
   Module8Bench b;
   EXPECT_EQ(b.step(), 1) << "the solo start ends at once";
-  EXPECT_FALSE(b.At("ReactorModule8/StartBoard/StartButton").activeSelf());
-  EXPECT_LT(Flat(b.rig(), b.At("ReactorModule8/Spots/TrainerReactor").position()), 0.05f);
+  EXPECT_FALSE(b.At("StartBoard/StartButton").activeSelf());
+  EXPECT_LT(Flat(b.rig(), b.At("Spots/TrainerReactor").position()), 0.05f);
   EXPECT_EQ(b.sim().dirtMaterial->GetFloat("_Transtion1"), 0.0f);
   ASSERT_TRUE(b.Until([&] { return b.step() == 2; })) << "the introduction ends by itself";
 }
@@ -103,7 +72,7 @@ TEST(ReactorModule8, OuterPanelsSnappedInOneFrameCompleteTheRoundOnceASecondLate
 TEST(ReactorModule8, TwoKeysPlacedThenTheOtherFourSlideOntoTheSeams) {
   Module8Bench b(4);
   for (const Ref<Collider>& c : b.sim().M8DisableColliders) EXPECT_FALSE(c->enabled());
-  EXPECT_LT(Flat(b.rig(), b.At("ReactorModule8/Spots/ForSplitKeys").position()), 0.05f);
+  EXPECT_LT(Flat(b.rig(), b.At("Spots/ForSplitKeys").position()), 0.05f);
   ASSERT_TRUE(b.Offered("Key1") && b.Offered("Key2"));
   b.Zone("Key2").Snap();
   b.Seconds(1.5);
@@ -111,7 +80,7 @@ TEST(ReactorModule8, TwoKeysPlacedThenTheOtherFourSlideOntoTheSeams) {
   EXPECT_FALSE(b.Part("Key2").GetComponent<CollisionBox>()->enabled());
   b.Zone("Key1").Snap();
   ASSERT_TRUE(b.Until([&] { return b.step() == 5; })) << "the keys driven home end the step";
-  const auto at = [&](const char* key) { return b.At(std::string("ReactorModule8/Tray/AutoKeys/") + key).position(); };
+  const auto at = [&](const char* key) { return b.At(std::string("Tray/AutoKeys/") + key).position(); };
   EXPECT_NEAR(at("Left").x, 0, 1e-3);
   EXPECT_NEAR(at("Right").x, 0, 1e-3);
   EXPECT_NEAR(at("Forward").z, 0, 1e-3);
@@ -122,7 +91,7 @@ TEST(ReactorModule8, TwoKeysPlacedThenTheOtherFourSlideOntoTheSeams) {
 
 TEST(ReactorModule8, TheWipeReleasesTheClothAndTheModuleRestsOnTheCompletionScreen) {
   Module8Bench b(5);
-  Node& handler = b.At("ReactorModule8/DirtHandler");
+  Node& handler = b.At("DirtHandler");
   ASSERT_TRUE(b.Until([&] { return handler.activeSelf(); }));
   // The wiping area drives this tray's own dirt from the moment it shows.
   const auto& mats = SurfaceCleaner::dirtMat();

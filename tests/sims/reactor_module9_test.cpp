@@ -10,47 +10,19 @@
 #include "engine/content/scene_loader.h"
 #include "engine/physics/collider.h"
 #include "engine/scene/node.h"
-#include "engine/scripted_hands.h"
 #include "engine/toolkit/interactable.h"
 #include "engine/toolkit/snap_zone.h"
 #include "interaction/surface_cleaner.h"
+#include "sim_bench.h"
 #include "sims/reactor/module09/module9.h"
-#include "walkthrough/trainee.h"
 
 namespace mw::test {
 namespace {
 
-struct Module9Bench : ScriptedHands {
+struct Module9Bench : SimBench {
   // The module from the step `from` on (0: from its start).
-  explicit Module9Bench(int from = 0) {
-    const SceneLoader loader(MW_SOURCE_DIR "/content");
-    auto load = loader.Load(w, "reactor");
-    for (auto& e : load->errors()) ADD_FAILURE() << e;
-    EXPECT_TRUE(loader.MakeTemplate(w, "templates/reactor_module09.yaml", "ReactorModule9").valid());
-    manager().initialStepindex = from;
-    Frames(2);
-  }
-  ~Module9Bench() { EXPECT_EQ(w.log().scriptFailures(), 0); }
-  Node& At(std::string_view path) {
-    Node* n = walkthrough::Find(w, "ReactorModule9/" + std::string(path));
-    if (!n) throw std::runtime_error("no object " + std::string(path));
-    return *n;
-  }
-  VandryReactor_Module_9& sim() { return *At("Sim").GetComponent<VandryReactor_Module_9>(); }
-  StepManager& manager() { return *At("Sim").GetComponent<StepManager>(); }
-  int step() { return manager().current() ? manager().current()->stepindex : -1; }
-  int internal() { return manager().current() ? manager().current()->internalStepHandler()->currentStep() : -1; }
-  SnapZone& Zone(const std::string& part) { return *At(part + "/Zone").GetComponent<SnapZone>(); }
-  Interactable& Part(const std::string& part) { return *At(part + "/Part").GetComponent<Interactable>(); }
-  bool reminding() { return sim().audioManager->reminderPlaying; }
-  bool Offered(const std::string& part) {
-    return Until([&] { return Zone(part).node().activeSelf() && Part(part).isGrabbable; });
-  }
-  template <class Pred>
-  bool Until(Pred done, double seconds = 180) {
-    for (int i = 0; i < static_cast<int>(seconds * 10) && !done(); ++i) Seconds(0.1);
-    return done();
-  }
+  explicit Module9Bench(int from = 0) : SimBench("reactor", "reactor_module09", "ReactorModule9", from) {}
+  VandryReactor_Module_9& sim() { return SimAs<VandryReactor_Module_9>(); }
 };
 
 // Lines whose step waits a fixed time or repeats them at a fixed rate must fit in it.

@@ -2,9 +2,14 @@
 // What the walkthrough's trainee can do in a sim. A skill looks at the world as a person in it
 // would (what is shown, what glows, what a panel says, what is in the hand) and does one thing
 // through the body: walk, reach, grip, point, press. It never reads a step's or a sim's fields.
+#include <algorithm>
+#include <cstdint>
 #include <string>
+#include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
+#include "engine/scene/component.h"
 #include "engine/scene/math.h"
 #include "engine/scene/node.h"
 #include "engine/scene/world.h"
@@ -38,14 +43,63 @@ class Body {
   // Records a picture of what the eyes see, when the run records them.
   virtual void Shot(const std::string& what) = 0;
 
-  // Every component of type T under the world's roots.
+  // Every component of type T under the world's roots, in the order a depth-first walk meets
+  // them. Skills ask for a few dozen types each frame, and nothing changes between ticks: the
+  // scene is indexed once a frame by each component's class, and a class is tested against T
+  // once for the whole run.
   template <class T>
   std::vector<T*> AllOf(bool includeInactive = false) {
+    const Index& index = Indexed();
+    static std::unordered_map<const std::type_info*, bool> isT;
+    std::vector<size_t> nodes;
+    for (const auto& [cls, seen] : index.byClass) {
+      auto [it, fresh] = isT.try_emplace(cls, false);
+      if (fresh) it->second = dynamic_cast<T*>(seen.sample) != nullptr;
+      if (it->second) nodes.insert(nodes.end(), seen.nodes.begin(), seen.nodes.end());
+    }
+    std::sort(nodes.begin(), nodes.end());
+    nodes.erase(std::unique(nodes.begin(), nodes.end()), nodes.end());
     std::vector<T*> all;
-    for (Node* r : world().roots())
-      for (T* c : r->GetComponentsInChildren<T>(includeInactive)) all.push_back(c);
+    for (size_t i : nodes) {
+      const Node* n = index.nodes[i];
+      if (!includeInactive && !n->activeInHierarchy()) continue;
+      for (T* c : n->GetComponents<T>()) all.push_back(c);
+    }
     return all;
   }
+
+ private:
+  struct Index {
+    struct Seen {
+      Component* sample = nullptr;  // one component of the class
+      std::vector<size_t> nodes;    // the nodes that have one, by walk order
+    };
+    const World* world = nullptr;
+    int64_t frame = -1;
+    std::vector<const Node*> nodes;  // depth first, inactive ones too
+    std::unordered_map<const std::type_info*, Seen> byClass;
+  };
+  const Index& Indexed() {
+    if (index_.world == &world() && index_.frame == world().frame()) return index_;
+    index_ = {&world(), world().frame(), {}, {}};
+    std::vector<const Node*> open;
+    for (auto r = world().roots().rbegin(); r != world().roots().rend(); ++r) open.push_back(*r);
+    while (!open.empty()) {
+      const Node* n = open.back();
+      open.pop_back();
+      const size_t i = index_.nodes.size();
+      index_.nodes.push_back(n);
+      for (const auto& c : n->components()) {
+        const Component& component = *c;
+        Index::Seen& seen = index_.byClass[&typeid(component)];
+        if (!seen.sample) seen.sample = c.get();
+        if (seen.nodes.empty() || seen.nodes.back() != i) seen.nodes.push_back(i);
+      }
+      for (auto ch = n->children().rbegin(); ch != n->children().rend(); ++ch) open.push_back(*ch);
+    }
+    return index_;
+  }
+  Index index_;
 };
 
 // One skill: true when it did something now.

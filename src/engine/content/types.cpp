@@ -24,6 +24,17 @@ std::unordered_map<std::type_index, TypeInfo*>& Classes() {
 
 void TypeRegistry::RegisterClass(const std::type_info& cls, TypeInfo& type) { Classes()[std::type_index(cls)] = &type; }
 
+namespace detail {
+void AddType(TypeInfo& type, const TypeInfo* base, const std::type_info& cls, std::unique_ptr<Lifetime> (*make)()) {
+  if (base) type.base = base;
+  type.cppType = &cls;
+  TypeRegistry::RegisterClass(cls, type);
+  if (make) type.make = make;
+}
+void AddField(TypeInfo& type, FieldInfo&& field) { type.fields.push_back(std::move(field)); }
+void AddAction(TypeInfo& type, ActionInfo&& action) { type.actions.push_back(std::move(action)); }
+}  // namespace detail
+
 const TypeInfo* TypeRegistry::FindFor(const Lifetime& obj) {
   auto& m = Classes();
   auto it = m.find(std::type_index(typeid(obj)));

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -50,10 +51,29 @@ class ReadContext {
   virtual Asset* ResolveAsset(const YAML::Node& ref, const TypeInfo& wanted) = 0;
 };
 
+// A call to a plain function with a context pointer (the registrar that made it). Registration
+// stores these rather than std::function of a lambda, which a compiler instantiates anew for
+// every field and action of every class in every file that sees the class.
+template <class Sig>
+class Thunk;
+template <class R, class... A>
+class Thunk<R(A...)> {
+ public:
+  using Fn = R (*)(const void* ctx, A...);
+  Thunk() = default;
+  Thunk(Fn fn, const void* ctx) : fn_(fn), ctx_(ctx) {}
+  R operator()(A... a) const { return fn_(ctx_, std::forward<A>(a)...); }
+  explicit operator bool() const { return fn_ != nullptr; }
+
+ private:
+  Fn fn_ = nullptr;
+  const void* ctx_ = nullptr;
+};
+
 struct FieldInfo {
   std::string name;
   std::string typeName;  // for messages and documentation
-  std::function<void(Lifetime& obj, const YAML::Node& value, ReadContext& ctx)> read;
+  Thunk<void(Lifetime& obj, const YAML::Node& value, ReadContext& ctx)> read;
   bool required = false;  // content must give it a value (MW_REQUIRED_FIELD)
 };
 
@@ -64,25 +84,25 @@ enum class RemoteFrom : uint8_t { Anyone, Master, Owner };
 // A bindable operation: no argument or one, given in content as `arg:`.
 struct ActionInfo {
   std::string name;
-  std::function<void(Lifetime& obj, const YAML::Node& arg, ReadContext* ctx)> call;
+  Thunk<void(Lifetime& obj, const YAML::Node& arg, ReadContext* ctx)> call;
   // Checks a bound argument while content is loaded; empty: the action takes none.
-  std::function<void(const YAML::Node& arg, ReadContext& ctx)> check;
+  Thunk<void(const YAML::Node& arg, ReadContext& ctx)> check;
   bool takesArg = false;
   bool remote = false;  // may be called by another device
   RemoteFrom remoteFrom = RemoteFrom::Anyone;
   // Reads a bound argument once, while content is loaded (references resolve then); the
   // result calls the action with it. A null `arg` for actions that take none.
-  std::function<std::function<void(Lifetime& obj)>(const YAML::Node& arg, ReadContext& ctx)> bind;
+  Thunk<std::function<void(Lifetime& obj)>(const YAML::Node& arg, ReadContext& ctx)> bind;
   // The argument's type (null: none), and a call with a value of that type, for events that
   // pass their own value on.
   const std::type_info* argType = nullptr;
-  std::function<void(Lifetime& obj, const void* arg)> callWith;
+  Thunk<void(Lifetime& obj, const void* arg)> callWith;
 };
 
 struct TypeInfo {
   std::string name;
   const TypeInfo* base = nullptr;
-  std::function<std::unique_ptr<Lifetime>()> make;  // null for abstract types
+  std::unique_ptr<Lifetime> (*make)() = nullptr;  // null for abstract types
   const std::type_info* cppType = nullptr;
   std::vector<FieldInfo> fields;
   std::vector<ActionInfo> actions;
@@ -129,15 +149,19 @@ std::unique_ptr<Lifetime> Make() {
   else
     return std::make_unique<T>();
 }
+// Out of line, so that each registrar's initialiser is one call.
+void AddType(TypeInfo& type, const TypeInfo* base, const std::type_info& cls, std::unique_ptr<Lifetime> (*make)());
+void AddField(TypeInfo& type, FieldInfo&& field);
+void AddAction(TypeInfo& type, ActionInfo&& action);
+
 template <class S, class B>
 struct TypeReg {
   TypeReg() {
-    TypeInfo& t = TypeOf<S>();
-    if constexpr (!std::is_void_v<B>) t.base = &TypeOf<B>();
-    t.cppType = &typeid(S);
-    TypeRegistry::RegisterClass(typeid(S), t);
-    if constexpr (!std::is_abstract_v<S> && std::is_default_constructible_v<S>)
-      t.make = [] { return std::unique_ptr<Lifetime>(Make<S>()); };
+    const TypeInfo* base = nullptr;
+    if constexpr (!std::is_void_v<B>) base = &TypeOf<B>();
+    std::unique_ptr<Lifetime> (*make)() = nullptr;
+    if constexpr (!std::is_abstract_v<S> && std::is_default_constructible_v<S>) make = &Make<S>;
+    AddType(TypeOf<S>(), base, typeid(S), make);
   }
 };
 }  // namespace detail
@@ -146,60 +170,97 @@ struct TypeReg {
 template <class T, class = void>
 struct FieldCodec;
 
+// One field's registrar; its code is shared by every field of the same class and type.
 template <class S, class M>
 struct FieldReg {
-  FieldReg(const char* name, M S::* member, bool required = false) {
+  M S::* member;
+  FieldReg(const char* name, M S::* m, bool required = false) : member(m) {
     FieldInfo f;
     f.name = name;
     f.typeName = FieldCodec<M>::Name();
-    f.read = [member](Lifetime& o, const YAML::Node& v, ReadContext& c) {
-      FieldCodec<M>::Read(v, c, dynamic_cast<S&>(o).*member);
-    };
+    f.read = {&Read, this};
     f.required = required;
-    TypeOf<S>().fields.push_back(std::move(f));
+    detail::AddField(TypeOf<S>(), std::move(f));
+  }
+  static void Read(const void* self, Lifetime& o, const YAML::Node& v, ReadContext& c) {
+    FieldCodec<M>::Read(v, c, dynamic_cast<S&>(o).*(static_cast<const FieldReg*>(self)->member));
   }
 };
 
+// One action's registrar; its code is shared by every action of the class with the same
+// argument type.
 template <class S>
 struct ActionReg {
-  ActionReg(const char* name, void (S::*m)(), bool remote = false, RemoteFrom from = RemoteFrom::Anyone) {
+  using Plain = void (S::*)();
+  // The method, of whichever signature; every member function pointer of S has one size.
+  alignas(Plain) unsigned char method[sizeof(Plain)];
+
+  ActionReg(const char* name, Plain m, bool remote = false, RemoteFrom from = RemoteFrom::Anyone) {
+    std::memcpy(method, &m, sizeof m);
     ActionInfo a;
     a.name = name;
-    a.call = [m](Lifetime& o, const YAML::Node&, ReadContext*) { (dynamic_cast<S&>(o).*m)(); };
-    a.bind = [m](const YAML::Node&, ReadContext&) {
-      return std::function<void(Lifetime&)>([m](Lifetime& o) { (dynamic_cast<S&>(o).*m)(); });
-    };
-    a.remote = remote;
-    a.remoteFrom = from;
-    TypeOf<S>().actions.push_back(std::move(a));
+    a.call = {&CallPlain, this};
+    a.bind = {&BindPlain, this};
+    Add(std::move(a), name, remote, from);
   }
   template <class A>
   ActionReg(const char* name, void (S::*m)(A), bool remote = false, RemoteFrom from = RemoteFrom::Anyone) {
+    static_assert(sizeof m == sizeof(Plain));
+    std::memcpy(method, &m, sizeof m);
     using V = std::remove_cvref_t<A>;
     ActionInfo a;
-    a.name = name;
-    a.call = [m](Lifetime& o, const YAML::Node& arg, ReadContext* c) {
-      V v{};
-      if (c) FieldCodec<V>::Read(arg, *c, v);
-      (dynamic_cast<S&>(o).*m)(v);
-    };
-    a.check = [](const YAML::Node& arg, ReadContext& c) {
-      V v{};
-      FieldCodec<V>::Read(arg, c, v);
-    };
+    a.call = {&CallWith<A>, this};
+    a.check = {&Check<V>, this};
     a.takesArg = true;
-    a.bind = [m](const YAML::Node& arg, ReadContext& c) {
-      auto v = std::make_shared<V>();
-      FieldCodec<V>::Read(arg, c, *v);
-      return std::function<void(Lifetime&)>([m, v](Lifetime& o) { (dynamic_cast<S&>(o).*m)(*v); });
-    };
+    a.bind = {&BindWith<A>, this};
     a.argType = &typeid(V);
-    a.callWith = [m](Lifetime& o, const void* p) {
-      (dynamic_cast<S&>(o).*m)(*const_cast<V*>(static_cast<const V*>(p)));
-    };
+    a.callWith = {&CallWithValue<A>, this};
+    Add(std::move(a), name, remote, from);
+  }
+
+ private:
+  void Add(ActionInfo&& a, const char* name, bool remote, RemoteFrom from) {
+    a.name = name;
     a.remote = remote;
     a.remoteFrom = from;
-    TypeOf<S>().actions.push_back(std::move(a));
+    detail::AddAction(TypeOf<S>(), std::move(a));
+  }
+  template <class M>
+  static M MethodOf(const void* self) {
+    M m;
+    std::memcpy(&m, static_cast<const ActionReg*>(self)->method, sizeof m);
+    return m;
+  }
+  static void CallPlain(const void* self, Lifetime& o, const YAML::Node&, ReadContext*) {
+    (dynamic_cast<S&>(o).*MethodOf<Plain>(self))();
+  }
+  static std::function<void(Lifetime&)> BindPlain(const void* self, const YAML::Node&, ReadContext&) {
+    const Plain m = MethodOf<Plain>(self);
+    return [m](Lifetime& o) { (dynamic_cast<S&>(o).*m)(); };
+  }
+  template <class A>
+  static void CallWith(const void* self, Lifetime& o, const YAML::Node& arg, ReadContext* c) {
+    std::remove_cvref_t<A> v{};
+    if (c) FieldCodec<std::remove_cvref_t<A>>::Read(arg, *c, v);
+    (dynamic_cast<S&>(o).*MethodOf<void (S::*)(A)>(self))(v);
+  }
+  template <class V>
+  static void Check(const void*, const YAML::Node& arg, ReadContext& c) {
+    V v{};
+    FieldCodec<V>::Read(arg, c, v);
+  }
+  template <class A>
+  static std::function<void(Lifetime&)> BindWith(const void* self, const YAML::Node& arg, ReadContext& c) {
+    using V = std::remove_cvref_t<A>;
+    auto v = std::make_shared<V>();
+    FieldCodec<V>::Read(arg, c, *v);
+    const auto m = MethodOf<void (S::*)(A)>(self);
+    return [m, v](Lifetime& o) { (dynamic_cast<S&>(o).*m)(*v); };
+  }
+  template <class A>
+  static void CallWithValue(const void* self, Lifetime& o, const void* p) {
+    using V = std::remove_cvref_t<A>;
+    (dynamic_cast<S&>(o).*MethodOf<void (S::*)(A)>(self))(*const_cast<V*>(static_cast<const V*>(p)));
   }
 };
 

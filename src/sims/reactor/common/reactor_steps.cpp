@@ -67,9 +67,9 @@ double LengthSeconds(const Ref<AudioClip>& clip) {
 void Voice(ReactorModuleSim& sim, const Ref<AudioClip>& clip) {
   if (AudioManager* a = AudioOf(sim)) a->PlayAudio(clip);
 }
-WaitMs Say(ReactorModuleSim& sim, const Ref<AudioClip>& clip) {
+WaitMs Say(ReactorModuleSim& sim, const Ref<AudioClip>& clip, int64_t extraMs) {
   Voice(sim, clip);
-  return WaitMs{LengthMs(clip)};
+  return WaitMs{LengthMs(clip) + extraMs};
 }
 WaitMs SayTeleport(ReactorModuleSim& sim, const Ref<AudioClip>& clip) {
   Voice(sim, clip);

@@ -30,8 +30,9 @@ namespace reactor {
 
 // ---- step operations ----
 
-// Plays a clip on the voice channel; the wait of its length (whole milliseconds) follows.
-WaitMs Say(ReactorModuleSim& sim, const Ref<AudioClip>& clip);
+// Plays a clip on the voice channel; the wait of its length (whole milliseconds) follows, with
+// `extraMs` more where a pause is folded into it.
+WaitMs Say(ReactorModuleSim& sim, const Ref<AudioClip>& clip, int64_t extraMs = 0);
 // The teleport's voice-over: played as a line, with a wait of 1.2 times its length.
 WaitMs SayTeleport(ReactorModuleSim& sim, const Ref<AudioClip>& clip);
 // Plays a clip on the voice channel without waiting.

@@ -27,11 +27,6 @@ void ShowAndGrow(Node* n) {
 
 // ---- what every step shares ----
 
-WaitMs VeskStep::SayPlus(const Ref<AudioClip>& clip, int64_t extraMs) {
-  Voice(*sim, clip);
-  return WaitMs{LengthMs(clip) + extraMs};
-}
-
 void VeskStep::Blend(BlendShapeSet* mesh, int shape) {
   if (BlendShapes* b = sim->bs.tryGet(); b && mesh) b->CallCoroutine(Ref<BlendShapeSet>(mesh), shape);
 }
@@ -124,7 +119,7 @@ Routine VT_Step1::Run(int step) {
   const auto& zones = s.SnapZone_MainBeams;
   switch (step) {
     case InternalStepOne:
-      co_await SayPlus(v.Bathtub_Vesk_Tray_VO4, 1000);
+      co_await Say(*sim, v.Bathtub_Vesk_Tray_VO4, 1000);
       Effect(s, v.Introduction_SE);
       for (const Ref<InteractableEventSync>& b : beams) ShowAndGrow(ObjectOf(b.tryGet()));
       SetGrab(At(beams, 0), false);
@@ -221,7 +216,7 @@ Routine VT_Step2::Run(int step) {
   const VandryReactor_Sounds& v = s.shared();
   switch (step) {
     case InternalStepOne: {
-      co_await SayPlus(v.Bathtub_Vesk_Tray_VO9, 1000);
+      co_await Say(*sim, v.Bathtub_Vesk_Tray_VO9, 1000);
       for (const Ref<InteractableEventSync>& p : s.Interactable_VeskPanels) {
         Node* n = ObjectOf(p.tryGet());
         ShowAndGrow(n);
@@ -257,7 +252,7 @@ Routine VT_Step2::Run(int step) {
     case InternalStepTwo:
       co_await Wait(500);
       Effect(s, v.BB_Chime);
-      co_await SayPlus(v.Bathtub_Vesk_Tray_VO11, 500);
+      co_await Say(*sim, v.Bathtub_Vesk_Tray_VO11, 500);
       Effect(s, v.BB_Chime);
       // The gaskets ride on the panel mesh from here on, where they are now.
       if (Node* mesh = ObjectOf(s.SM_Vesk_VeskPanels)) {
@@ -310,7 +305,7 @@ Routine VT_Step3::Run(int step) {
       break;
     case InternalStepThree: {
       Effect(s, v.BB_Chime);
-      co_await SayPlus(v.LetMeTheRest, 500);
+      co_await Say(*sim, v.LetMeTheRest, 500);
       Pulse(s.OH_VeskPanel3.tryGet());
       Pulse(s.OH_VeskPanel4.tryGet());
       for (Node* n : Objects(s.GO_VeskPanels)) {

@@ -12,8 +12,6 @@ namespace mw {
 // What every Vesk tray step shares.
 class VeskStep : public LegacyStep {
  protected:
-  // A voice-over with a fixed pause folded into its wait.
-  WaitMs SayPlus(const Ref<AudioClip>& clip, int64_t extraMs);
   // The blend-shape run of a mesh's shape, from 100 down to 0; the runner raises its end.
   void Blend(BlendShapeSet* mesh, int shape);
   // Teleports to the trainer's spot, or a session trainee's of the list: the position only.

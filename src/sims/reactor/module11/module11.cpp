@@ -37,11 +37,6 @@ void Module11Step::StopGrabSound(InteractableEventSync* part) {
   if (part) part->Grabbed.Remove(sim.tryGet(), &VandryReactor_Module_11::PlayGrabSFX);
 }
 
-WaitMs Module11Step::SayPlus(const Ref<AudioClip>& clip, int64_t extraMs) {
-  Voice(*sim, clip);
-  return WaitMs{LengthMs(clip) + extraMs};
-}
-
 // ---- the start ----
 
 void Start_Module_11::OnEnter() {
@@ -96,10 +91,10 @@ Routine M11_S0_Introduction::Run(int step) {
     co_await Say(s, m11.Teleport_VO);
     MultiplayerTeleporter(s, s.on_top_standard_quench_assembly_trainer.tryGet(), s.TraineeSpawnPointsForReactor);
     co_await Wait(2000);
-    co_await SayPlus(m11.Standard_CSG_VO1, 1000);
+    co_await Say(*sim, m11.Standard_CSG_VO1, 1000);
     Complete();
   } else if (step == instructions_checklist) {
-    co_await SayPlus(m11.Standard_CSG_VO2, 1000);
+    co_await Say(*sim, m11.Standard_CSG_VO2, 1000);
     if (menu) menu->OpenSafetyChecklist();
     co_await Wait(6000);
     Effect(s, s.shared().BB_Chime);
@@ -178,7 +173,7 @@ Routine M11_S1_Installing_Main_Beams::Run(int step) {
   VandryReactor_Module_11& s = *sim;
   const Module11_Sound& m11 = s.m11();
   if (step == placing_beams) {
-    co_await SayPlus(m11.Standard_CSG_VO4, 1000);
+    co_await Say(*sim, m11.Standard_CSG_VO4, 1000);
     SpawnMainBeams();
     StartReminder(s, m11.Standard_CSG_VO5, 0, static_cast<float>(LengthSeconds(m11.Standard_CSG_VO5) + 10.0));
     co_await Wait(LengthMs(m11.Standard_CSG_VO5));
@@ -187,7 +182,7 @@ Routine M11_S1_Installing_Main_Beams::Run(int step) {
     StartHighlightingSnapzones();
     Fx(m11.blinking_sfx);
   } else if (step == outro) {
-    co_await SayPlus(m11.Standard_CSG_VO6, 1000);
+    co_await Say(*sim, m11.Standard_CSG_VO6, 1000);
     Complete();
   }
 }
@@ -465,7 +460,7 @@ Routine M11_S4_Installing_Gaskets::Run(int step) {
   const Module11_Sound& m11 = s.m11();
   InteractableEventSync* cloth = s.cleaningCloth.tryGet();
   if (step == cleaning_panels_grab_cloth) {
-    co_await SayPlus(m11.Standard_CSG_VO15, 1000);
+    co_await Say(*sim, m11.Standard_CSG_VO15, 1000);
     co_await Say(s, m11.Standard_CSG_VO16);
     SpawnCleaningCloth();
     Voice(s, m11.Standard_CSG_VO17);
@@ -482,7 +477,7 @@ Routine M11_S4_Installing_Gaskets::Run(int step) {
     HighlightDirt();
     ListenForWipe(*this, s.dirtHandler.tryGet(), &M11_S4_Installing_Gaskets::OnCLeaningDone);
   } else if (step == installing_gaskets) {
-    co_await SayPlus(m11.Standard_CSG_VO18, 1000);
+    co_await Say(*sim, m11.Standard_CSG_VO18, 1000);
     co_await Say(s, m11.Standard_CSG_VO19);
     Spawn_OuterGaskets(0);
     co_await Wait(6000);

@@ -125,8 +125,6 @@ class Module11Step : public ReactorStep<VandryReactor_Module_11> {
     event.RemoveAll(this);
     event.RemoveAll(sim.tryGet());
   }
-  // A voice-over of the module's bank, and `extraMs` more.
-  WaitMs SayPlus(const Ref<AudioClip>& clip, int64_t extraMs);
 };
 
 class Start_Module_11 : public Module11Step {

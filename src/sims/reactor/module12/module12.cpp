@@ -62,11 +62,6 @@ void VandryReactor_Module12::PlayGrabSFX(Ref<Interactor>) { Effect(*this, grabbe
 
 // ---- what every step shares ----
 
-WaitMs Module12Step::SayPlus(const Ref<AudioClip>& clip, int64_t extraMs) {
-  Voice(*sim, clip);
-  return WaitMs{LengthMs(clip) + extraMs};
-}
-
 WaitMs Module12Step::SayTeleport() {
   Voice(*sim, sim->teleport_vo);
   return WaitMs{static_cast<int64_t>(LengthSeconds(sim->teleport_vo) * 1200.0)};
@@ -171,7 +166,7 @@ Routine M12_S0_Introduction::Run(int step) {
     }
     // The teleport's own voice-over is heard out first; the introduction follows the teleport.
     co_await Wait(LengthSeconds(s.teleport_vo) * 1200.0);
-    co_await SayPlus(m.Standard_Vesk_Tray_VO1, 1000);
+    co_await Say(*sim, m.Standard_Vesk_Tray_VO1, 1000);
     co_await Say(s, m.Standard_Vesk_Tray_VO2);
     if (menu) menu->OpenSafetyChecklist();
     co_await Wait(6000);
@@ -179,7 +174,7 @@ Routine M12_S0_Introduction::Run(int step) {
     Effect(s, m.chime_sfx);
     Complete();
   } else if (step == Outro) {
-    co_await SayPlus(m.Standard_Vesk_Tray_VO3, 1000);
+    co_await Say(*sim, m.Standard_Vesk_Tray_VO3, 1000);
     Voice(s, m.chime_sfx);
     co_await Wait(500);
     Complete();
@@ -210,7 +205,7 @@ Routine M12_S1_Installation_Main_Beams_and_Closing_Plates::Run(int step) {
   VandryReactor_Module12& s = *sim;
   const Module12_Sound& m = s.m12();
   if (step == Installing_Mainbeams) {
-    co_await SayPlus(m.Standard_Vesk_Tray_VO4, 1000);
+    co_await Say(*sim, m.Standard_Vesk_Tray_VO4, 1000);
     SpawnMainBeams();
     StartReminder(s, m.Standard_Vesk_Tray_VO5, 0, 10);
     co_await Wait(LengthMs(m.Standard_Vesk_Tray_VO5));
@@ -391,8 +386,8 @@ Routine M12_S3_Installation_VeskPanels::Run(int step) {
     Floor(0);
     MultiplayerTeleporter(s.TraineeLobbySpawnTansform.tryGet(), s.TraineeSpawnPointsForReactor1);
     co_await Wait(2000);
-    co_await SayPlus(m.Standard_Vesk_Tray_VO12, 1000);
-    co_await SayPlus(m.Standard_Vesk_Tray_VO13, 1000);
+    co_await Say(*sim, m.Standard_Vesk_Tray_VO12, 1000);
+    co_await Say(*sim, m.Standard_Vesk_Tray_VO13, 1000);
     SpawnOuterVeskPanels();
     StartReminder(s, m.Standard_Vesk_Tray_VO14, 0, 10);
     co_await Wait(LengthMs(m.Standard_Vesk_Tray_VO14) + 1000);
@@ -412,10 +407,10 @@ Routine M12_S3_Installation_VeskPanels::Run(int step) {
     Complete();
   } else if (step == Autoplce_RopeGaskets) {
     co_await Wait(1000);
-    co_await SayPlus(m.Standard_Vesk_Tray_VO15, 1000);
+    co_await Say(*sim, m.Standard_Vesk_Tray_VO15, 1000);
     AutoPlaceRopeGaskets();
     co_await Wait(3000);
-    co_await SayPlus(m.Standard_Vesk_Tray_VO16, 1000);
+    co_await Say(*sim, m.Standard_Vesk_Tray_VO16, 1000);
     Complete();
   }
 }
@@ -554,8 +549,8 @@ Routine M12_S4_Securing_VeskPanels::Run(int step) {
   switch (step) {
     case Securing_VeskPanels:
       co_await Wait(1000);
-      co_await SayPlus(m.Standard_Vesk_Tray_VO17, 1000);
-      co_await SayPlus(m.Standard_Vesk_Tray_VO18, 1000);
+      co_await Say(*sim, m.Standard_Vesk_Tray_VO17, 1000);
+      co_await Say(*sim, m.Standard_Vesk_Tray_VO18, 1000);
       SpawnParts(kWedgeStays);
       co_await Wait(2000);
       StartReminder(s, m.Standard_Vesk_Tray_VO19, 0, 10);
@@ -574,9 +569,9 @@ Routine M12_S4_Securing_VeskPanels::Run(int step) {
       Complete();
       break;
     case Splitkey_Between_Panels:
-      co_await SayPlus(m.Standard_Vesk_Tray_VO20, 1000);
+      co_await Say(*sim, m.Standard_Vesk_Tray_VO20, 1000);
       SpawnParts(kPanelKeys);
-      co_await SayPlus(m.Standard_Vesk_Tray_VO21, 1000);
+      co_await Say(*sim, m.Standard_Vesk_Tray_VO21, 1000);
       Effect(s, m.blinking_sfx);
       SpawnSnapzones(kPanelKeys);
       HighightSplitkeys();
@@ -615,9 +610,9 @@ Routine M12_S4_Securing_VeskPanels::Run(int step) {
       MultiplayerTeleporter(s.TraineePositionBelowTray.tryGet(), s.TraineeSpawnPointsForReactor3);
       Floor(1);
       co_await Wait(500);
-      co_await SayPlus(m.Standard_Vesk_Tray_VO24, 1000);
+      co_await Say(*sim, m.Standard_Vesk_Tray_VO24, 1000);
       s.SpawnInteractable(s.splitkey_supportring);
-      co_await SayPlus(m.Standard_Vesk_Tray_VO25, 1000);
+      co_await Say(*sim, m.Standard_Vesk_Tray_VO25, 1000);
       SpawnSnapzonesLater(kRingKeys);
       OfferParts(s.splitkey_supportring);
       break;
@@ -798,7 +793,7 @@ Routine M12_S5_Final_Cleanup::Run(int step) {
     ListenForWipe(*this, s.dirt_handler.tryGet(), &M12_S5_Final_Cleanup::OnCleaningDone);
   } else if (step == Outro) {
     if (PersistentMenuHandler* menu = s.PersistentMenu.tryGet()) menu->OpenCompletionScreen();
-    co_await SayPlus(m.Standard_Vesk_Tray_VO29, 1000);
+    co_await Say(*sim, m.Standard_Vesk_Tray_VO29, 1000);
     co_await Say(s, m.Standard_Vesk_Tray_VO30);
     // The module rests here: the completion screen decides what comes next.
   }

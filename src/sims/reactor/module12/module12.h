@@ -134,8 +134,6 @@ class Module12Step : public ReactorStep<VandryReactor_Module12> {
   using Zones = std::vector<Ref<SnapZoneSync>>;
   using Ghosts = std::vector<Ref<ObjectHighlighter>>;
 
-  // A voice-over with a pause folded into its wait.
-  WaitMs SayPlus(const Ref<AudioClip>& clip, int64_t extraMs);
   // The teleport voice-over, waited for 1.2 times its length.
   WaitMs SayTeleport();
   // Shows only the given walkable set of this module.

@@ -1,0 +1,78 @@
+#pragma once
+// A sim made in its scene as the menu makes it, driven by a trainee's scripted hands: the scene
+// loaded, the sim's template made under its root, and what the step tests ask of its steps.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "core/audio_manager.h"
+#include "core/step_manager.h"
+#include "engine/content/scene_loader.h"
+#include "engine/scene/node.h"
+#include "engine/scripted_hands.h"
+#include "engine/toolkit/interactable.h"
+#include "engine/toolkit/snap_zone.h"
+#include "walkthrough/trainee.h"
+
+namespace mw::test {
+
+struct SimBench : ScriptedHands {
+  // The scene `scene` with the template `templates/<file>.yaml` made as `root`. With `first`
+  // the list starts at that step (0 is the start step); `before` is run on the scene before the
+  // sim is made.
+  SimBench(std::string_view scene, std::string_view file, std::string_view root, int first = -1,
+           const std::function<void(World&)>& before = {})
+      : root_(root) {
+    const SceneLoader loader(MW_SOURCE_DIR "/content");
+    auto load = loader.Load(w, scene);
+    for (auto& e : load->errors()) ADD_FAILURE() << e;
+    if (before) before(w);
+    EXPECT_TRUE(loader.MakeTemplate(w, "templates/" + std::string(file) + ".yaml", root_).valid());
+    if (first >= 0) manager().initialStepindex = first;
+    Frames(2);
+  }
+  ~SimBench() { EXPECT_EQ(w.log().scriptFailures(), 0); }
+  SimBench(const SimBench&) = delete;
+  SimBench& operator=(const SimBench&) = delete;
+
+  // An object of the scene by its whole path.
+  Node& Object(std::string_view path) {
+    Node* n = walkthrough::Find(w, path);
+    if (!n) throw std::runtime_error("no object " + std::string(path));
+    return *n;
+  }
+  // An object under the sim's root.
+  Node& At(std::string_view path) { return Object(root_ + "/" + std::string(path)); }
+  template <class Sim>
+  Sim& SimAs() {
+    return *At("Sim").GetComponent<Sim>();
+  }
+  StepManager& manager() { return *At("Sim").GetComponent<StepManager>(); }
+  StepScriptBase* current() { return manager().current(); }
+  int step() { return current() ? current()->stepindex : -1; }
+  int internal() { return current() ? current()->internalStepHandler()->currentStep() : -1; }
+  // A part to be put in place and its zone, by the name of the group that holds the two.
+  Interactable& Part(std::string_view name) { return *At(partsUnder + std::string(name) + "/Part").GetComponent<Interactable>(); }
+  SnapZone& Zone(std::string_view name) { return *At(partsUnder + std::string(name) + "/Zone").GetComponent<SnapZone>(); }
+  // Until the part's zone shows and the part can be taken: its round is open.
+  bool Offered(std::string_view name) {
+    return Until([&] { return Zone(name).node().activeInHierarchy() && Part(name).isGrabbable; });
+  }
+  bool reminding() { return At("SimAudio").GetComponent<AudioManager>()->reminderPlaying; }
+  // Runs in tenths of a second until `done` holds, for at most `seconds`.
+  template <class Pred>
+  bool Until(Pred done, double seconds = 180) {
+    for (int i = 0; i < static_cast<int>(seconds * 10) && !done(); ++i) Seconds(0.1);
+    return done();
+  }
+
+  std::string partsUnder;  // the group the parts' groups are in, as "Tray/"
+
+ private:
+  std::string root_;
+};
+
+}  // namespace mw::test
