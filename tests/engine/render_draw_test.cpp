@@ -153,6 +153,22 @@ TEST_F(DrawTest, CullingLeavesOutWhatTheCameraCannotSee) {
   EXPECT_EQ(stats().drawCalls, seen.drawCalls);
 }
 
+// A scene load makes objects a frame at a time and sets their fields after: what is drawn
+// meanwhile must not keep the mesh of a shape's default measures.
+TEST_F(DrawTest, AnObjectStillBeingBuiltIsDrawnOnlyOnceWholeAndThenWithItsMeasures) {
+  const Vec3 empty = Mean(Shot(), 0.12f, 0.45f, 0.2f, 0.55f);
+  Node* n = w.CreateNode("Wide");
+  n->SetPosition({0, 1, 0});
+  auto* shape = static_cast<Shape*>(n->Attach(std::make_unique<Shape>(), false));
+  static_cast<Renderer*>(n->Attach(std::make_unique<Renderer>(), false))->SetMaterial(Paint({1, 0, 0, 1}));
+  Shot();
+  EXPECT_EQ(stats().visible, 0) << "drawn before its scene was whole";
+  shape->size = {4, 0.6f, 0.6f};  // as the load reads the fields, without a word to the shape
+  w.Awaken(n);
+  const Vec3 side = Mean(Shot(), 0.12f, 0.45f, 0.2f, 0.55f);
+  EXPECT_GT(side.r - empty.r, 0.08f) << "the wide box's end is not there: the default mesh was kept";
+}
+
 TEST_F(DrawTest, RepeatedObjectsAreInstancedAndStaticOnesMergedPerMaterial) {
   Material* steel = Paint(kGrey);
   Material* yellow = Paint({0.9f, 0.7f, 0.1f, 1});

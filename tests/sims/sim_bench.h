@@ -55,8 +55,12 @@ struct SimBench : ScriptedHands {
   int step() { return current() ? current()->stepindex : -1; }
   int internal() { return current() ? current()->internalStepHandler()->currentStep() : -1; }
   // A part to be put in place and its zone, by the name of the group that holds the two.
-  Interactable& Part(std::string_view name) { return *At(partsUnder + std::string(name) + "/Part").GetComponent<Interactable>(); }
-  SnapZone& Zone(std::string_view name) { return *At(partsUnder + std::string(name) + "/Zone").GetComponent<SnapZone>(); }
+  Interactable& Part(std::string_view name) {
+    return *At(partsUnder + std::string(name) + "/Part").GetComponent<Interactable>();
+  }
+  SnapZone& Zone(std::string_view name) {
+    return *At(partsUnder + std::string(name) + "/Zone").GetComponent<SnapZone>();
+  }
   // Until the part's zone shows and the part can be taken: its round is open.
   bool Offered(std::string_view name) {
     return Until([&] { return Zone(name).node().activeInHierarchy() && Part(name).isGrabbable; });

@@ -28,6 +28,8 @@ class Component : public Lifetime {
 
   bool enabled() const { return enabled_; }
   void SetEnabled(bool on);
+  // Its creation hook has run; a component of a scene that is still being built has not.
+  bool created() const { return created_; }
   bool isActiveAndEnabled() const;
 
   template <class T>

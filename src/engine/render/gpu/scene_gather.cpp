@@ -35,7 +35,9 @@ void Visit(Node* n, Scene& s, std::vector<std::pair<float, PointLightInfo>>& poi
   Renderer* r = nullptr;
   MeshSource* src = nullptr;
   for (auto& c : n->components()) {
-    if (!c->enabled()) continue;
+    // What a scene load is still building is drawn once it is whole: a shape read before its
+    // measures would keep the mesh of its defaults.
+    if (!c->enabled() || !c->created()) continue;
     Component* comp = c.get();
     if (auto* x = dynamic_cast<Renderer*>(comp)) r = x;
     if (auto* x = dynamic_cast<MeshSource*>(comp)) src = x;
