@@ -1,6 +1,7 @@
 #include "interaction/player_rig.h"
 
 #include "engine/scene/node.h"
+#include "engine/toolkit/locomotion.h"
 #include "engine/xr/input.h"
 #include "interaction/player_spawner.h"
 #include "session/platform.h"
@@ -126,6 +127,14 @@ Node* LocalHandNode(World& w, HandType hand) {
 void XR_Rig::OnCreate() {
   Ref<XR_Rig>& first = instance();
   if (!first.empty()) {
+    // The kept rig takes the place of the scene's copy: back at the menu the trainee stands
+    // before its board again, not wherever the sim had taken them (behind the board, say).
+    if (XR_Rig* kept = first.tryGet()) {
+      Node& rig = kept->node();
+      rig.SetPosition(node().position());
+      rig.SetRotation(node().rotation());
+      if (auto* body = rig.GetComponentInChildren<PlayerBody>()) body->Landed();
+    }
     world().Destroy(&node());
     return;
   }

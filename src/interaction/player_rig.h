@@ -109,7 +109,8 @@ class PlayerRig : public Component {
   RoutineSlot teleportSequence;  // the teleport in progress
 };
 
-// A rig kept across scene loads: the first one stays, later copies destroy themselves.
+// A rig kept across scene loads: the first one stays, later copies destroy themselves and the
+// first takes their place.
 class XR_Rig : public Component {
   MW_TYPE(XR_Rig, Component)
  public:

@@ -288,16 +288,21 @@ TEST(Hands, AGripPointLetsGoWhenTheControllerWandersTooFarFromIt) {
   EXPECT_EQ(gfx->parent(), hand);
 }
 
-TEST(RigParts, ALaterRigGivesWayAndTheActivatorSwitchesOnceAfterItsDelay) {
+TEST(RigParts, ALaterRigGivesWayToTheFirstWhichTakesItsPlaceAndTheActivatorSwitchesOnceAfterItsDelay) {
   Bare b;
   Node* first = b.w.CreateNode("Rig1");
   first->AddComponent<XR_Rig>();
+  first->SetPosition({3, 0, 4});  // where a sim took it
   Node* second = b.w.CreateNode("Rig2");
+  second->SetPosition({0, 0, -1.4f});
+  second->SetRotation(AngleAxis(90, {0, 1, 0}));
   second->AddComponent<XR_Rig>();
   b.Frames(1);
   EXPECT_EQ(b.w.Find("Rig2"), nullptr);
-  (void)second;
   EXPECT_EQ(XR_Rig::instance().raw(), first->GetComponent<XR_Rig>());
+  // The kept rig stands where the scene put its copy.
+  EXPECT_NEAR(glm::distance(first->position(), Vec3(0, 0, -1.4f)), 0, 1e-5);
+  EXPECT_NEAR(glm::dot(first->rotation(), AngleAxis(90, {0, 1, 0})), 1, 1e-5);
   Node* lamp = b.w.CreateNode("Lamp");
   auto* action = lamp->AddComponent<SwitchAction>();
   lamp->AddComponent<BooleanActionActivator>();

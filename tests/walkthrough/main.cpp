@@ -392,6 +392,7 @@ class Run : public walkthrough::Body {
 
   // In a session: the trainer makes it for the sim and starts it.
   bool StartSession(int index, std::string& why) {
+    trainee_->StandBack();
     Press("MainMenu/BottomBar/Multi");
     if (!Screen(e_ScreenNames::simList, why)) return false;
     Node* entry = ScrollToEntry(index, why);
@@ -405,6 +406,7 @@ class Run : public walkthrough::Body {
   }
   // A trainee joins with the code the trainer shows.
   bool JoinSession(const std::string& code, std::string& why) {
+    trainee_->StandBack();
     Press("MainMenu/BottomBar/Multi");
     if (!Screen(e_ScreenNames::joinSession, why)) return false;
     Fill("MainMenu/JoinSessionPanel/Code", code);
@@ -423,8 +425,11 @@ class Run : public walkthrough::Body {
   std::string CloseError() {
     Node* panel = walkthrough::Find(w_, "MainMenu/ErrorPanel");
     if (!panel || !panel->activeSelf()) return {};
+    trainee_->StandBack();
     std::string said = Find("MainMenu/ErrorPanel/Message").GetComponent<UiText>()->text;
     Press("MainMenu/ErrorPanel/Close");
+    if (panel->activeSelf())
+      throw std::runtime_error("device " + std::to_string(o_.device) + ": the error panel stayed up after Close");
     return said.empty() ? "(no message)" : said;
   }
   // A button of the completion panel, when the panel is shown; false when it is not.

@@ -12,12 +12,37 @@ namespace mw::walkthrough {
 
 namespace {
 constexpr float kTurnSpeed = 120;  // degrees a second, a wrist turning to aim
-}
+
+constexpr Vec3 kStand{0, 1.7f, 0}, kRightRest{0.18f, 1.25f, 0.3f}, kLeftRest{-0.18f, 1.0f, 0.25f};
+}  // namespace
 
 Trainee::Trainee(World& world, ScriptedInput& input) : world_(world), input_(input) {
-  input_.SetHead({0, 1.7f, 0});
-  input_.SetHand(Hand::Right, {0.18f, 1.25f, 0.3f});
-  input_.SetHand(Hand::Left, {-0.18f, 1.0f, 0.25f});
+  input_.SetHead(kStand);
+  input_.SetHand(Hand::Right, kRightRest);
+  input_.SetHand(Hand::Left, kLeftRest);
+}
+
+void Trainee::StandBack() {
+  Pose& head = input_.state.head;
+  HandSample& right = input_.state.hand(Hand::Right);
+  HandSample& left = input_.state.hand(Hand::Left);
+  right.grip = left.grip = right.trigger = left.trigger = 0;
+  const Pose from = head, rightFrom = right.pose, leftFrom = left.pose;
+  const Quat ahead(1, 0, 0, 0);
+  // A metre a second on foot; the hands come down meanwhile.
+  const int steps = std::max(1, static_cast<int>(glm::length(kStand - from.position) / 1.0f / dt));
+  for (int i = 1; i <= steps; ++i) {
+    const float t = static_cast<float>(i) / static_cast<float>(steps);
+    head.position = glm::mix(from.position, kStand, t);
+    head.rotation = glm::slerp(from.rotation, ahead, t);
+    right.pose.position = glm::mix(rightFrom.position, kRightRest, t);
+    right.pose.rotation = glm::slerp(rightFrom.rotation, ahead, t);
+    left.pose.position = glm::mix(leftFrom.position, kLeftRest, t);
+    left.pose.rotation = glm::slerp(leftFrom.rotation, ahead, t);
+    right.aim = right.pose;
+    left.aim = left.pose;
+    Frames(1);
+  }
 }
 
 void Trainee::Frames(int frames) {

@@ -37,6 +37,10 @@ class Trainee {
   // Turns the right hand, at a person's speed, until the ray of `pointer` (a pointer the hand
   // carries) runs through `target`, then pulls and lets go of the trigger.
   void PointAndSelect(Node& pointer, const Vec3& target);
+  // Stands up and walks back to where it stood at the start of its play area, the hands let down
+  // to rest, at a person's pace: what a person does on coming back to the menu's board from
+  // wherever a sim took them (kneeling at a part, a step from a wall).
+  void StandBack();
   // Types on the keyboard, a key at a time.
   void Type(const std::string& text);
   void Tap(Key k);
