@@ -73,7 +73,7 @@ TEST_F(MenuLogin, ADeviceRegistersOnceAndThenSignsInWithItsPinOnEveryStart) {
               d.w.Get<AssetLibrary>().Find<Texture>("ModeActive"));
     EXPECT_EQ(d.At("MainMenu/SimListPanel/Heading").GetComponent<UiText>()->text, "Train on your own");
     EXPECT_EQ(d.platform->userRole.Get(), e_UserRole::trainee);
-    EXPECT_EQ(d.At("MainMenu/ProfilePanel/UserName").GetComponent<UiText>()->text, "ben");
+    EXPECT_EQ(d.At("MainMenu/UserInfo/UserName").GetComponent<UiText>()->text, "ben");
     // The module texts arrived with the login.
     EXPECT_TRUE(d.trainee->Until([&] { return d.platform->GetCmsStore()->cmsData.count(3) == 1; }));
     token = d.platform->GetAPIToken();

@@ -246,7 +246,7 @@ TEST(MenuSession, ATrainerWhoseRoomCannotBeMadeIsToldAndBackAtTheSimList) {
   second.menu->roomCode = first.menu->roomCode;
   ASSERT_TRUE(second.Press("MainMenu/StartSessionPanel/Start"));
   ASSERT_TRUE(second.trainee->Until([&] { return !second.Error().empty(); }, 20)) << second.LogText();
-  EXPECT_EQ(second.Error(), "a room of that name exists");
+  EXPECT_EQ(second.Error(), "A session with this code exists already.");
   EXPECT_TRUE(second.OnScreen(e_ScreenNames::simList));
   EXPECT_FALSE(second.w.Get<NetClient>().connected());
   EXPECT_FALSE(walkthrough::Find(second.w, "Bay"));

@@ -70,7 +70,7 @@ TEST(RoomTestPanel, StartsCreatesAndJoinsAndSaysWhyACreationFailed) {
   run(0.5);
   act(b, [](UI& p) { p.OnCreateRoomClicked(); });
   run(0.5);
-  EXPECT_EQ(b.Error(), "Failed to Create Room: a room of that name exists");
+  EXPECT_EQ(b.Error(), "Failed to Create Room: A session with this code exists already.");
   act(b, [](UI& p) {
     p.OnCloseErrorClicked();
     p.joinRoomName->SetText("BAY7");

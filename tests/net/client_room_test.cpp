@@ -36,7 +36,7 @@ TEST(NetClient, RoomsByNameNumbersAndTheMastersDeparture) {
   c.net.LobbyJoined.Add(nullptr, [&] { c.net.JoinRoom("NOROOM"); });
   c.net.JoinFailed.Add(nullptr, [&](const std::string& why) { failed = why; });
   s.Seconds(0.3);
-  EXPECT_EQ(failed, "no room of that name");
+  EXPECT_EQ(failed, "No session has this code. Check the code your trainer shows.");
 
   a.net.LeaveRoom();
   s.Seconds(0.2);

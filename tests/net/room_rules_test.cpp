@@ -160,15 +160,15 @@ TEST(RoomRules, JoinFailuresAndLimits) {
   h.Peer(2, "A");
   h.Peer(3);
   h.Send(3, JoinRoom{"A"});
-  EXPECT_EQ(h.Of<JoinFailed>(3).back().reason, "the room is full");
+  EXPECT_EQ(h.Of<JoinFailed>(3).back().reason, "This session is full.");
   h.Send(3, JoinRoom{"NOPE"});
-  EXPECT_EQ(h.Of<JoinFailed>(3).back().reason, "no room of that name");
+  EXPECT_EQ(h.Of<JoinFailed>(3).back().reason, "No session has this code. Check the code your trainer shows.");
   h.Send(3, CreateRoom{"A"});
-  EXPECT_EQ(h.Of<JoinFailed>(3).back().reason, "a room of that name exists");
+  EXPECT_EQ(h.Of<JoinFailed>(3).back().reason, "A session with this code exists already.");
   h.Send(3, CreateRoom{"B"});
   h.Peer(4);
   h.Send(4, CreateRoom{"C"});
-  EXPECT_EQ(h.Of<JoinFailed>(4).back().reason, "the server is full");
+  EXPECT_EQ(h.Of<JoinFailed>(4).back().reason, "The session server is full. Try again later.");
   for (int i = 0; i < 5; ++i) h.Send(1, Call{7, "SetIndex", Target::All, true, {int32_t{i}}, {}});
   h.rooms.Disconnected(2, h.now);
   h.Peer(5, "A");
@@ -182,7 +182,7 @@ TEST(RoomRules, RepeatedFailedJoinsFromOneAddressAreSlowed) {
   h.Peer(3, {}, 7);
   for (int i = 0; i < 6; ++i) h.Send(2, JoinRoom{"GUESS" + std::to_string(i)});
   h.Send(2, JoinRoom{"REAL"});  // even the right code waits now
-  EXPECT_EQ(h.Of<JoinFailed>(2).back().reason, "too many failed attempts; try again later");
+  EXPECT_EQ(h.Of<JoinFailed>(2).back().reason, "Too many wrong codes from this device. Try again in a few minutes.");
   h.Send(3, JoinRoom{"REAL"});  // another address is not affected
   EXPECT_EQ(h.Of<Joined>(3).size(), 1u);
   h.now += 2'000'000;

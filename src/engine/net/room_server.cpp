@@ -156,13 +156,16 @@ bool RoomServer::Handle(Peer& p, ToServer&& msg, int64_t nowUs) {
 void RoomServer::Join(Peer& p, const std::string& name, bool create, int64_t nowUs) {
   Address& a = addresses_[p.address];
   if (a.failures && static_cast<double>(nowUs - a.lastFailureUs) * 1e-6 > limits_.failedJoinMemory) a = Address{};
-  if (nowUs < a.blockedUntilUs) return ToPeer(p, JoinFailed{"too many failed attempts; try again later"});
+  if (nowUs < a.blockedUntilUs)
+    return ToPeer(p, JoinFailed{"Too many wrong codes from this device. Try again in a few minutes."});
   auto it = rooms_.find(name);
-  if (create && it != rooms_.end()) return FailJoin(p, "a room of that name exists", nowUs);
-  if (!create && it == rooms_.end()) return FailJoin(p, "no room of that name", nowUs);
-  if (create && rooms_.size() >= limits_.maxRooms) return ToPeer(p, JoinFailed{"the server is full"});
+  if (create && it != rooms_.end()) return FailJoin(p, "A session with this code exists already.", nowUs);
+  if (!create && it == rooms_.end())
+    return FailJoin(p, "No session has this code. Check the code your trainer shows.", nowUs);
+  if (create && rooms_.size() >= limits_.maxRooms)
+    return ToPeer(p, JoinFailed{"The session server is full. Try again later."});
   if (!create && it->second->members.size() >= limits_.maxParticipants)
-    return ToPeer(p, JoinFailed{"the room is full"});
+    return ToPeer(p, JoinFailed{"This session is full."});
   if (create) {
     auto r = std::make_unique<Room>();
     r->name = name;
