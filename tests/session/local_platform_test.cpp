@@ -1,5 +1,7 @@
 #include <httplib.h>
+#include <yaml-cpp/yaml.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "session/session_fixture.h"
@@ -74,6 +76,53 @@ TEST(LocalPlatform, DemoDataHoldsATrainerAndThreeTraineesWithHashedSecrets) {
   CmsData cms;
   EXPECT_FALSE(ReadCmsAnswer(local_platform::ContentAnswer(data, "Vandry"), cms));
   EXPECT_GE(cms.size(), 2u);
+}
+
+// The first map under `n` that holds `key`.
+YAML::Node FindMapWith(const YAML::Node& n, const std::string& key) {
+  if (n.IsMap() && n[key]) return n;
+  if (n.IsMap() || n.IsSequence())
+    for (auto it = n.begin(); it != n.end(); ++it) {
+      const YAML::Node child = n.IsMap() ? it->second : *it;
+      if (YAML::Node found = FindMapWith(child, key)) return found;
+    }
+  return YAML::Node(YAML::NodeType::Undefined);
+}
+
+// The number of steps the named template's step manager runs.
+size_t StepCount(const std::filesystem::path& file, const std::string& name) {
+  for (const YAML::Node& t : YAML::LoadFile(file.string())["templates"])
+    if (t["name"].as<std::string>() == name)
+      if (YAML::Node steps = FindMapWith(t, "_steps")) return steps["_steps"].size();
+  return 0;
+}
+
+// The panel shows entry 0 from the start and entry k once step k is done, for every step but the
+// last, so a sim of n steps needs entries 0 to n - 2 (step numbers stop at 9).
+TEST(LocalPlatform, DemoDataHasTheShownTextsOfEverySimOnTheMenu) {
+  const std::filesystem::path content = std::filesystem::path(MW_SOURCE_DIR) / "content";
+  CmsData cms;
+  ASSERT_FALSE(ReadCmsAnswer(local_platform::ContentAnswer(local_platform::LoadData(content), "Vandry"), cms));
+  const YAML::Node menu = FindMapWith(YAML::LoadFile((content / "scenes/menu.yaml").string()), "simNames");
+  ASSERT_TRUE(menu && menu["prefabs"]);
+  const YAML::Node names = menu["simNames"], prefabs = menu["prefabs"];
+  ASSERT_EQ(names.size(), prefabs.size());
+  for (size_t i = 0; i < prefabs.size(); ++i) {
+    if (prefabs[i].IsNull()) continue;
+    const std::string sim = names[i].as<std::string>();
+    const size_t steps =
+        StepCount(content / prefabs[i]["file"].as<std::string>(), prefabs[i]["template"].as<std::string>());
+    ASSERT_GE(steps, 1u) << sim;
+    auto module = cms.find(static_cast<int32_t>(i + 1));
+    ASSERT_NE(module, cms.end()) << sim << " has no texts";
+    const int32_t last = std::min<int32_t>(static_cast<int32_t>(steps) - 2, 9);
+    for (int32_t k = 0; k <= std::max(last, 0); ++k) {
+      auto entry = module->second.find(k);
+      ASSERT_NE(entry, module->second.end()) << sim << " has no text for step " << k;
+      for (const auto* text : {&entry->second.content0, &entry->second.content1, &entry->second.content2})
+        EXPECT_TRUE(*text && !(*text)->empty()) << sim << ", step " << k << " lacks a text";
+    }
+  }
 }
 
 TEST(LocalPlatform, RefusesAccountsWithPlainSecrets) {
