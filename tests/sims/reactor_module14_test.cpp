@@ -25,7 +25,6 @@ struct Module14Bench : SimBench {
   explicit Module14Bench(int from = 0) : SimBench("reactor", "reactor_module14", "ReactorModule14", from) {}
   VandryReactor_Module14& sim() { return SimAs<VandryReactor_Module14>(); }
   AudioManager& audio() { return *sim().audioManager; }
-  bool reminding() { return audio().reminderPlaying; }
   // The clip last put on the effects channel; cleared, so that the next one can be told apart.
   const AudioClip* TakeEffect() {
     const AudioClip* c = audio().sfxAudioSource->clip.tryGet();
