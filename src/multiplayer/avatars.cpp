@@ -10,8 +10,8 @@
 #include "engine/scene/node.h"
 #include "engine/ui/controls.h"
 #include "engine/xr/input.h"
+#include "multiplayer/local_player.h"
 #include "multiplayer/shared_object_view.h"
-#include "session/platform.h"
 
 namespace mw {
 
@@ -48,14 +48,14 @@ bool AvatarRenderPolicy::Mine() const {
 void AvatarRenderPolicy::OnCreate() {
   if (!renderer) renderer = FindChild(node(), "Body");
   followTransforms = FindByTypeName(node(), "FollowTransforms");
-  if (Platform::Instance()) UpdateAvatarBasedOnSelection();
+  if (LocalPlayer::Current()) UpdateAvatarBasedOnSelection();
 }
 
 void AvatarRenderPolicy::OnStart() {
   // Ownership is settled once the copy is in the room; it can pass to another device later.
   ShowOwnBody();
   if (auto* v = GetComponent<SharedObjectView>()) v->OwnerChangedEvent.Add(this, [this] { ShowOwnBody(); });
-  if (Platform::Instance()) AssignAvatarProperties();
+  if (LocalPlayer::Current()) AssignAvatarProperties();
 }
 
 void AvatarRenderPolicy::OnDestroy() {
@@ -69,11 +69,11 @@ void AvatarRenderPolicy::ShowOwnBody() {
 }
 
 void AvatarRenderPolicy::UpdateAvatarBasedOnSelection() {
-  Platform* p = Platform::Instance();
+  LocalPlayer* p = LocalPlayer::Current();
   if (!p) return;
-  const int chosen = static_cast<int>(p->myAvatar);
+  const int chosen = p->ChosenAvatar();
   selectedIndex = chosen >= 0 && chosen < kOptions ? chosen : 0;
-  myInformation = {p->userName, p->userRole.Get() == e_UserRole::trainer, selectedIndex};
+  myInformation = {p->PlayerName(), p->PlayerIsTrainer(), selectedIndex};
 }
 
 void AvatarRenderPolicy::AssignAvatarProperties() {
@@ -242,8 +242,8 @@ void AvatarOptionsScript::ChoseAvatar(int32_t index) {
     RegionChosen().Raise(index == 2 ? "asia" : index == 1 ? "eu" : "in");
     return;
   }
-  if (Platform* p = Platform::Instance())
-    p->SelectAvatar(index >= 1 && index <= 5 ? static_cast<e_Avatars>(index) : e_Avatars::male1);
+  // The picker offers the first six models; anything else is the first.
+  if (LocalPlayer* p = LocalPlayer::Current()) p->ChooseAvatar(index >= 1 && index <= 5 ? index : 0);
 }
 
 // ---- VoiceActivatedIcon ----

@@ -9,13 +9,13 @@
 #include "engine/toolkit/interactable.h"
 #include "engine/toolkit/interactor.h"
 #include "engine/toolkit/snap_zone.h"
-#include "session/platform.h"
+#include "multiplayer/local_player.h"
 
 namespace mw {
 
 bool InSession() {
-  Platform* p = Platform::Instance();
-  return p && p->multiplayerEnabled;
+  LocalPlayer* p = LocalPlayer::Current();
+  return p && p->MultiplayerEnabled();
 }
 
 Node* FindSharedObject(World& w, int32_t viewId) {

@@ -57,6 +57,7 @@ void Platform::OnCreate() {
     return;
   }
   slot = this;
+  LocalPlayer::Register(world(), this);
   world().KeepAcrossLoads(&node());
   localStorage_ = LocalStorage(&world().Get<DeviceData>().prefs(), &world().log());
   QorvApi* api = GetQorvApi();
@@ -69,7 +70,9 @@ void Platform::OnCreate() {
 
 void Platform::OnDestroy() {
   Platform*& slot = gInstance.In(world());
-  if (slot == this) slot = nullptr;
+  if (slot != this) return;
+  slot = nullptr;
+  LocalPlayer::Register(world(), nullptr);
 }
 
 QorvApi* Platform::GetQorvApi() {

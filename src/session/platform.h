@@ -9,6 +9,7 @@
 #include "engine/content/types.h"
 #include "engine/scene/component.h"
 #include "engine/scene/event.h"
+#include "multiplayer/local_player.h"
 #include "session/answers.h"
 #include "session/qorv_api.h"
 
@@ -76,7 +77,8 @@ class dwsfrwrf : public Component {
   MW_TYPE(dwsfrwrf, Component)
 };
 
-class Platform : public Component {
+// The session is also the room's local player: what avatars and the mirroring read of it.
+class Platform : public Component, public LocalPlayer {
   MW_TYPE(Platform, Component)
   // The session of the current world, or null when there is none (solo play).
   static Platform* Instance();
@@ -137,6 +139,12 @@ class Platform : public Component {
   void SetMenu(MenuLink* menu) { menuManager = menu; }
   // This device's identifier as the platform knows it.
   std::string DeviceId() const;
+
+  std::string PlayerName() const override { return userName; }
+  bool PlayerIsTrainer() const override { return userRole.Get() == e_UserRole::trainer; }
+  int32_t ChosenAvatar() const override { return static_cast<int32_t>(myAvatar); }
+  void ChooseAvatar(int32_t option) override { SelectAvatar(static_cast<e_Avatars>(option)); }
+  bool MultiplayerEnabled() const override { return multiplayerEnabled; }
 
  private:
   void OnLoginDone(const s_ResponseStructure& a);

@@ -29,7 +29,7 @@ TEST(Preferences, KeptEncryptedOwnerOnlyAndRoundTrip) {
     auto& d = w.Get<DeviceData>();
     d.Open(dir);
     d.prefs().SetString("token", "eyJhbGciOi.secret-token");
-    d.prefs().SetInt("module", 7);
+    d.prefs().SetString("module", "7");
     ASSERT_TRUE(d.prefs().Save());
   }
   std::string raw = Bytes(dir / "preferences");
@@ -42,7 +42,7 @@ TEST(Preferences, KeptEncryptedOwnerOnlyAndRoundTrip) {
   auto& d = w.Get<DeviceData>();
   d.Open(dir);
   EXPECT_EQ(d.prefs().GetString("token"), "eyJhbGciOi.secret-token");
-  EXPECT_EQ(d.prefs().GetInt("module"), 7);
+  EXPECT_EQ(d.prefs().GetString("module"), "7");
   std::filesystem::remove_all(dir);
 }
 

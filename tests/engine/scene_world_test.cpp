@@ -134,7 +134,7 @@ TEST(World, AComponentDestroyedWhileItsObjectGoesGoesWithTheObjectOnce) {
   EXPECT_EQ(std::count(trace.begin(), trace.end(), "tidier destroy"), 1);
 }
 
-TEST(World, LookupsByNameTagAndTypeDepthFirst) {
+TEST(World, LookupsByNameAndTypeDepthFirst) {
   World w;
   World::Scope s(w);
   Node* plant = w.CreateNode("Plant");
@@ -142,15 +142,11 @@ TEST(World, LookupsByNameTagAndTypeDepthFirst) {
   Node* roller = w.CreateNode("Roller", belt);
   Node* hidden = w.CreateNode("Roller", plant);
   hidden->SetActive(false);
-  roller->SetTag("Moving");
-  hidden->SetTag("Moving");
   roller->AddComponent<Probe>();
   hidden->AddComponent<Probe>();
   EXPECT_EQ(w.Find("Roller"), roller);
   EXPECT_EQ(plant->Find("Belt/Roller"), roller);
   EXPECT_EQ(plant->Find("Belt/Nothing"), nullptr);
-  EXPECT_EQ(w.FindWithTag("Moving"), roller);
-  EXPECT_EQ(w.FindAllWithTag("Moving").size(), 1u);
   EXPECT_EQ(w.FindObjectsOfType<Probe>().size(), 1u);
   EXPECT_EQ(w.FindObjectsOfType<Probe>(true).size(), 2u);
   EXPECT_EQ(plant->FindDeep("Roller", false), roller);

@@ -6,6 +6,7 @@
 #include "engine/scene/node.h"
 #include "engine/scene/world.h"
 #include "engine/ui/ui_system.h"
+#include "multiplayer/sent_calls.h"
 #include "multiplayer/shared_object_view.h"
 #include "session/main_menu_manager.h"
 #include "session/platform.h"
@@ -15,14 +16,6 @@
 
 namespace mw {
 namespace {
-
-struct Sent : RemoteTransport {
-  std::vector<std::string> calls;
-  void SendCall(SharedObjectView&, const Node&, const std::string& call, RemoteTarget, bool buffered,
-                const YAML::Node&) override {
-    calls.push_back(call + (buffered ? " kept" : ""));
-  }
-};
 
 // A world with a button facing +Z at the origin (its front is the −Z side) and fingertips that
 // move through it a physics step at a time.
@@ -55,9 +48,9 @@ struct Bench {
     b->ButtonReleased.Add(nullptr, [this] { heard.push_back("released"); });
   }
   std::vector<std::string> Take() { return std::exchange(heard, {}); }
-  Sent* Transport() {
-    auto t = std::make_unique<Sent>();
-    Sent* raw = t.get();
+  test::SentCalls* Transport() {
+    auto t = std::make_unique<test::SentCalls>();
+    test::SentCalls* raw = t.get();
     w.Attach<RemoteTransport>(std::move(t));
     return raw;
   }
@@ -109,7 +102,7 @@ TEST(VRButton, FrontPressesEveryEntryBackOnlyReleases) {
 
 TEST(MyVRButton, PressLastsUntilTheLastColliderLeavesAndIsMirrored) {
   Bench b;
-  Sent* s = b.Transport();
+  test::SentCalls* s = b.Transport();
   b.Session(e_UserRole::trainee);
   Node* n = b.w.CreateNode("Button");
   n->AddComponent<SharedObjectView>();
@@ -224,7 +217,7 @@ TEST(Keyboard, TypesIntoTheLastSelectedFieldAndSwapsKeySets) {
 TEST(CustomButton, PressRaisesOnceAndIsKeptForLateJoinersInASession) {
   for (bool session : {false, true}) {
     Bench b;
-    Sent* s = nullptr;
+    test::SentCalls* s = nullptr;
     if (session) s = b.Transport();
     Node* n = b.w.CreateNode("Start");
     auto* view = n->AddComponent<SharedObjectView>();
@@ -295,7 +288,7 @@ TEST(InGameSimList, ExitTellsTheOthersFirstAndOnlyOnce) {
   SimListBench b;
   b.list->OnExitToMainMenu();  // solo without a session: nothing
   EXPECT_FALSE(b.list->requested());
-  Sent* s = b.Transport();
+  test::SentCalls* s = b.Transport();
   b.Session(e_UserRole::trainee);
   b.list->OnExitToMainMenu();
   b.list->OnExitToMainMenu();

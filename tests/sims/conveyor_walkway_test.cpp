@@ -5,63 +5,23 @@
 
 #include <gtest/gtest.h>
 
+#include "cement_bench.h"
 #include "core/audio_manager.h"
 #include "core/step_manager.h"
 #include "engine/content/scene_loader.h"
 #include "engine/scene/node.h"
 #include "engine/toolkit/interactable.h"
 #include "engine/ui/graphics.h"
-#include "walkthrough/trainee.h"
 
 namespace mw::test {
 namespace {
 
-struct Walkway {
-  World w;
-  World::Scope scope{w};
-  std::shared_ptr<LoadOperation> load;
-  Walkway() {
-    Log::SetDefaultEcho(false);
-    const SceneLoader loader(MW_SOURCE_DIR "/content");
-    load = loader.Load(w, "conveyor-walkway");
-    for (auto& e : load->errors()) ADD_FAILURE() << e;
-    EXPECT_TRUE(loader.MakeTemplate(w, "templates/conveyor_walkway.yaml", "ConveyorWalkway").valid());
-    Seconds(0.1);
-  }
-  ~Walkway() { EXPECT_EQ(w.log().scriptFailures(), 0); }
-  Node& At(std::string_view path) {
-    Node* n = walkthrough::Find(w, path);
-    if (!n) throw std::runtime_error("no object " + std::string(path));
-    return *n;
-  }
-  void Seconds(double s) {
-    for (int i = 0; i < static_cast<int>(s * 60 + 0.5); ++i) w.Tick(1.0 / 60);
-  }
-  bool Until(const std::function<bool()>& done, double timeout) {
-    for (int i = 0; i < static_cast<int>(timeout * 60) && !done(); ++i) w.Tick(1.0 / 60);
-    return done();
-  }
-  StepManager& steps() { return *At("ConveyorWalkway/Sim").GetComponent<StepManager>(); }
-  int step() { return steps().current() ? steps().current()->stepindex : -1; }
-  int internalStep() { return steps().current()->internalStepHandler()->currentStep(); }
+struct Walkway : CementBench {
+  Walkway() : CementBench("conveyor-walkway", "conveyor_walkway", "ConveyorWalkway") { Seconds(0.1); }
   Node& question() { return At("ConveyorWalkway/WalkwayQuestion"); }
   QuestionHandler& asker() { return *question().GetComponent<QuestionHandler>(); }
   Node& evaluation() { return At("ConveyorWalkway/WalkwayEvaluation"); }
   std::string Shown(Node& panel, std::string_view label) { return panel.FindDeep(label)->GetComponent<UiText>()->text; }
-  // Puts on every item of the kit once the step lets them be taken.
-  void PutOnThePPE() {
-    std::vector<PPEKitWearer*> kit;
-    for (PPEKitWearer* item : At("ConveyorWalkway/PPERoom").GetComponentsInChildren<PPEKitWearer>())
-      kit.push_back(item);
-    ASSERT_EQ(kit.size(), 7u);
-    Collider& first = *kit[0]->node().GetComponent<Collider>();
-    ASSERT_TRUE(Until([&] { return !first.enabled(); }, 5)) << "the items wait for the explanation";
-    ASSERT_TRUE(Until([&] { return first.enabled(); }, 40));
-    for (PPEKitWearer* item : kit) {
-      Seconds(1);  // each chime has ended before the next item
-      item->node().GetComponent<Interactable>()->Ungrabbed.Raise(Ref<Interactor>());
-    }
-  }
   // Answers the question shown, once the stop asks it.
   void Answer(bool answer) {
     ASSERT_TRUE(Until([&] { return question().activeSelf(); }, 40)) << "in step " << step();
@@ -75,7 +35,7 @@ TEST(ConveyorWalkway, TheStopsAskTheirQuestionsInOrderAndTheScoreIsTheAnswersGiv
   ASSERT_EQ(s.step(), 0);
   EXPECT_FALSE(s.At("ConveyorWalkway/ClimberWorker").activeSelf());
   EXPECT_FALSE(s.At("ConveyorWalkway/StraightCord").activeSelf());
-  s.PutOnThePPE();
+  s.PutOnThePPE(40);
   AudioManager& audio = *s.At("ConveyorWalkway/SimAudio").GetComponent<AudioManager>();
   EXPECT_TRUE(audio.sfxAudioSource->isPlaying()) << "the last item put on chimes too";
   EXPECT_EQ(s.internalStep(), 1) << "the last item ends the PPE check's intro";

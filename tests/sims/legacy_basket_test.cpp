@@ -8,24 +8,14 @@
 #include "engine/physics/body.h"
 #include "engine/physics/collider.h"
 #include "engine/scene/node.h"
-#include "sim_bench.h"
+#include "legacy_tour_bench.h"
 #include "sims/reactor/legacy/bottom_basket.h"
 
 namespace mw::test {
 namespace {
 
-struct BasketBench : SimBench {
-  BasketBench() : SimBench("legacy-tours", "reactor_legacy_tours", "BottomBasketTour") {}
-  VandryReactor_Sim& sim() { return SimAs<VandryReactor_Sim>(); }
-  bool RayOn() { return sim().activateRay->isActivated(); }
-  // A selection of the object's collider, as the pointer reports it.
-  void Select(std::string_view path) {
-    Node& n = At(path);
-    PointerHitData hit;
-    hit.collider = Ref<Collider>(n.GetComponent<Collider>());
-    hit.target = Ref<Node>(&n);
-    sim().straightPointer->Selected.Raise(hit);
-  }
+struct BasketBench : LegacyTourBench {
+  BasketBench() : LegacyTourBench("reactor_legacy_tours", "BottomBasketTour") {}
   // Presses a start panel's button once the ray is shown for it.
   void Press(std::string_view panel) {
     ASSERT_TRUE(Until([&] { return RayOn(); })) << panel;

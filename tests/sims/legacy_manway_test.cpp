@@ -8,15 +8,14 @@
 #include "engine/content/scene_loader.h"
 #include "engine/physics/collider.h"
 #include "engine/scene/node.h"
-#include "sim_bench.h"
+#include "legacy_tour_bench.h"
 #include "sims/reactor/legacy/manway_tour.h"
 
 namespace mw::test {
 namespace {
 
-struct ManwayBench : SimBench {
-  ManwayBench() : SimBench("legacy-tours", "reactor_legacy_manway_tour", "ManwayTour") {}
-  VandryReactor_Sim& sim() { return SimAs<VandryReactor_Sim>(); }
+struct ManwayBench : LegacyTourBench {
+  ManwayBench() : LegacyTourBench("reactor_legacy_manway_tour", "ManwayTour") {}
   static bool Grippable(Node* n) {
     for (Collider* c : n->GetComponentsInChildren<Collider>())
       if (c->isActiveAndEnabled()) return true;

@@ -10,6 +10,7 @@
 #include "engine/render/renderer.h"
 #include "engine/scene/node.h"
 #include "engine/scene/world.h"
+#include "multiplayer/sent_calls.h"
 #include "multiplayer/shared_object_view.h"
 #include "session/platform.h"
 
@@ -17,14 +18,6 @@ namespace mw::test {
 namespace {
 
 constexpr double kFrame = 0.1;
-
-struct Sent : RemoteTransport {
-  std::vector<std::string> calls;
-  void SendCall(SharedObjectView&, const Node&, const std::string& call, RemoteTarget, bool buffered,
-                const YAML::Node&) override {
-    calls.push_back(call + (buffered ? " kept" : ""));
-  }
-};
 
 struct Bench {
   World w;
@@ -224,9 +217,9 @@ TEST(WipeTimer, TheBasketWipeFadesBothHalvesOwnMaterials) {
 
 TEST(WipeTimer, TheReactorWipeTellsASessionOnceWhenItStartsAndWhenItEnds) {
   Wipe b;
-  Sent* sent = [&] {
-    auto t = std::make_unique<Sent>();
-    Sent* raw = t.get();
+  SentCalls* sent = [&] {
+    auto t = std::make_unique<SentCalls>();
+    SentCalls* raw = t.get();
     b.w.Attach<RemoteTransport>(std::move(t));
     return raw;
   }();

@@ -8,30 +8,20 @@
 #include "engine/content/scene_loader.h"
 #include "engine/physics/collider.h"
 #include "engine/scene/node.h"
-#include "sim_bench.h"
+#include "legacy_tour_bench.h"
 #include "sims/reactor/legacy/vesk_tour.h"
 
 namespace mw::test {
 namespace {
 
-struct VeskBench : SimBench {
-  VeskBench() : SimBench("legacy-tours", "reactor_legacy_vesk_tour", "VeskTrayTour") {
+struct VeskBench : LegacyTourBench {
+  VeskBench() : LegacyTourBench("reactor_legacy_vesk_tour", "VeskTrayTour") {
     sim().SimCompleted.Add(&ears, [this] { ++simEnds; });
   }
-  VandryReactor_Sim& sim() { return SimAs<VandryReactor_Sim>(); }
   bool ReachStep(int i, double seconds = 60) {
     return Until([&] { return internal() == i; }, seconds);
   }
-  bool RayOn() { return sim().activateRay->isActivated(); }
   bool Glows(std::string_view path) { return At(path).GetComponent<ObjectHighlighter>()->pulsing(); }
-  // A selection of the object's collider, as the mirrored pointer reports it.
-  void Select(std::string_view path) {
-    Node& n = At(path);
-    PointerHitData hit;
-    hit.collider = Ref<Collider>(n.GetComponent<Collider>());
-    hit.target = Ref<Node>(&n);
-    sim().straightPointer->Selected.Raise(hit);
-  }
   // Arms, then selects: the ray comes on when the stage listens.
   void SelectWhenArmed(std::string_view path) {
     ASSERT_TRUE(Until([&] { return RayOn(); })) << path;

@@ -5,26 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include "cement_bench.h"
 #include "core/step_manager.h"
 #include "engine/content/scene_loader.h"
 #include "engine/scene/node.h"
 #include "engine/xr/scripted_input.h"
-#include "walkthrough/trainee.h"
 
 namespace mw::test {
 namespace {
 
-struct Packing {
-  World w;
-  World::Scope scope{w};
-  std::shared_ptr<LoadOperation> load;
+struct Packing : CementBench {
   // With `alone`, the sim runs only that step, put after its own list and started first.
-  explicit Packing(std::unique_ptr<StepScriptBase> alone = nullptr) {
-    Log::SetDefaultEcho(false);
-    const SceneLoader loader(MW_SOURCE_DIR "/content");
-    load = loader.Load(w, "packing-plant");
-    for (auto& e : load->errors()) ADD_FAILURE() << e;
-    EXPECT_TRUE(loader.MakeTemplate(w, "templates/packing_plant.yaml", "PackingPlant").valid());
+  explicit Packing(std::unique_ptr<StepScriptBase> alone = nullptr)
+      : CementBench("packing-plant", "packing_plant", "PackingPlant") {
     if (alone) {
       StepManager& m = *At("PackingPlant/Sim").GetComponent<StepManager>();
       alone->Init(At("PackingPlant/Sim").GetComponent<Tessaro_Sim>(), m.GetStepCount());
@@ -32,15 +25,6 @@ struct Packing {
       m.AddStep(std::move(alone));
     }
     Seconds(0.1);
-  }
-  ~Packing() { EXPECT_EQ(w.log().scriptFailures(), 0); }
-  Node& At(std::string_view path) {
-    Node* n = walkthrough::Find(w, path);
-    if (!n) throw std::runtime_error("no object " + std::string(path));
-    return *n;
-  }
-  void Seconds(double s) {
-    for (int i = 0; i < static_cast<int>(s * 60 + 0.5); ++i) w.Tick(1.0 / 60);
   }
   Node& board() { return At("PackingPlant/Questionnaire"); }
   QuestionnaireManager& manager() { return *board().GetComponent<QuestionnaireManager>(); }

@@ -28,8 +28,6 @@ struct Module10Bench : SimBench {
   Vec3 rig() { return sim().teleporter->rigNode()->position(); }
 };
 
-float Flat(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
-
 TEST(ReactorModule10, ChecklistHasItsFiveItemsAtDoubleLineHeight) {
   EXPECT_EQ(M10_S0_Introduction::ChecklistText(),
             "<line-height=200%>1.<indent=5%>Orientation is marked on the wall.</indent><line-height=200%>\n"
@@ -140,11 +138,7 @@ TEST(ReactorModule10, TheWipeHidesTheDirtAndTheModuleRestsOnTheCompletionScreen)
   EXPECT_FALSE(cloth.interactable->isGrabbable);
   EXPECT_FALSE(handler.activeSelf());
   for (const Ref<ObjectHighlighter>& h : b.sim().DirtHiglighter) EXPECT_FALSE(h->node().activeSelf());
-  PersistentMenuHandler& menu = *b.sim().PersistentMenu;
-  ASSERT_TRUE(b.Until([&] { return menu.completionScreenActive(); }, 30));
-  b.Seconds(30);
-  EXPECT_EQ(b.step(), 5) << "the last step stays entered";
-  EXPECT_EQ(b.internal(), 2);
+  b.RestsOnTheCompletionScreen(*b.sim().PersistentMenu, 5, 2);
 }
 
 }  // namespace

@@ -40,8 +40,6 @@ struct Module11Bench : SimBench {
   void Wiped(const std::string& surface) { At(surface).GetComponent<SurfaceCleaner>()->CleaningDoneRPC(); }
 };
 
-float Flat(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
-
 TEST(ReactorModule11, SoloStartTakesTheCrewInAndTheIntroductionEndsByItself) {
   Module11Bench b;
   EXPECT_EQ(b.step(), 1) << "the solo start ends at once";

@@ -159,11 +159,7 @@ TEST(ReactorModule13, TheWipeGoesLiveOnlyWhenItIsHeardAndTheElementWaitsUntilUpr
 
 TEST(ReactorModule13, TheModuleRestsOnTheCompletionScreen) {
   Module13Bench b(6);
-  PersistentMenuHandler& menu = *b.sim().PersistentMenu;
-  ASSERT_TRUE(b.Until([&] { return menu.completionScreenActive(); }, 60));
-  b.Seconds(30);
-  EXPECT_EQ(b.step(), 6) << "the last step stays entered";
-  EXPECT_EQ(b.internal(), 0);
+  b.RestsOnTheCompletionScreen(*b.sim().PersistentMenu, 6, 0, 60);
 }
 
 }  // namespace

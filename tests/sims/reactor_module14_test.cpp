@@ -25,7 +25,6 @@ struct Module14Bench : SimBench {
   explicit Module14Bench(int from = 0) : SimBench("reactor", "reactor_module14", "ReactorModule14", from) {}
   VandryReactor_Module14& sim() { return SimAs<VandryReactor_Module14>(); }
   AudioManager& audio() { return *sim().audioManager; }
-  bool reminding() { return audio().reminderPlaying; }
   // The clip last put on the effects channel; cleared, so that the next one can be told apart.
   const AudioClip* TakeEffect() {
     const AudioClip* c = audio().sfxAudioSource->clip.tryGet();
@@ -55,7 +54,7 @@ TEST(ReactorModule14, SoloStartGoesUpToTheTopDeckAndTheIntroductionEndsByItself)
   EXPECT_FALSE(b.At("StartBoard/StartButton").activeSelf());
   PersistentMenuHandler& menu = *b.sim().PersistentMenu;
   const Vec3 spot = b.At("Spots/TrainerTop").position();
-  EXPECT_LT(std::hypot(b.rig().x - spot.x, b.rig().z - spot.z), 0.05f);
+  EXPECT_LT(Flat(b.rig(), spot), 0.05f);
   EXPECT_NEAR(menu.node().position().y, b.At("Spots/MenuTop").position().y, 1e-3) << "the menu went up too";
   ASSERT_TRUE(b.Until([&] { return b.step() == 2; })) << "the introduction ends by itself";
 }
@@ -167,11 +166,7 @@ TEST(ReactorModule14, TheGasketWipeKeepsTheGrabSoundAndTheModuleRestsOnTheComple
   handler.GetComponent<SurfaceCleaner>()->CleaningDoneRPC();
   EXPECT_EQ(b.internal(), 2) << "a late end of wiping does nothing";
 
-  PersistentMenuHandler& menu = *b.sim().PersistentMenu;
-  ASSERT_TRUE(b.Until([&] { return menu.completionScreenActive(); }, 30));
-  b.Seconds(30);
-  EXPECT_EQ(b.step(), 5) << "the last step stays entered";
-  EXPECT_EQ(b.internal(), 2);
+  b.RestsOnTheCompletionScreen(*b.sim().PersistentMenu, 5, 2);
 }
 
 }  // namespace

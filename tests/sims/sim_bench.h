@@ -3,12 +3,14 @@
 // loaded, the sim's template made under its root, and what the step tests ask of its steps.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "core/audio_manager.h"
+#include "core/in_sim_menu.h"
 #include "core/step_manager.h"
 #include "engine/content/scene_loader.h"
 #include "engine/scene/node.h"
@@ -18,6 +20,9 @@
 #include "walkthrough/trainee.h"
 
 namespace mw::test {
+
+// The distance between two points on the floor, heights aside.
+inline float Flat(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
 struct SimBench : ScriptedHands {
   // The scene `scene` with the template `templates/<file>.yaml` made as `root`. With `first`
@@ -66,6 +71,14 @@ struct SimBench : ScriptedHands {
     return Until([&] { return Zone(name).node().activeInHierarchy() && Part(name).isGrabbable; });
   }
   bool reminding() { return At("SimAudio").GetComponent<AudioManager>()->reminderPlaying; }
+  // The sim shows its completion screen within `seconds` and, half a minute on, still rests in
+  // its last step and internal step.
+  void RestsOnTheCompletionScreen(PersistentMenuHandler& menu, int lastStep, int lastInternal, double seconds = 30) {
+    ASSERT_TRUE(Until([&] { return menu.completionScreenActive(); }, seconds));
+    Seconds(30);
+    EXPECT_EQ(step(), lastStep) << "the last step stays entered";
+    EXPECT_EQ(internal(), lastInternal);
+  }
   // Runs in tenths of a second until `done` holds, for at most `seconds`.
   template <class Pred>
   bool Until(Pred done, double seconds = 180) {

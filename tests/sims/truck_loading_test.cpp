@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cement_bench.h"
 #include "core/step_manager.h"
 #include "engine/content/scene_loader.h"
 #include "engine/render/renderer.h"
@@ -14,60 +15,23 @@
 #include "engine/toolkit/interactable.h"
 #include "engine/ui/graphics.h"
 #include "sims/cement/conveyor_maintenance.h"
-#include "walkthrough/trainee.h"
 
 namespace mw::test {
 namespace {
 
-struct Truck {
-  World w;
-  World::Scope scope{w};
-  std::shared_ptr<LoadOperation> load;
-  Truck() {
-    Log::SetDefaultEcho(false);
-    const SceneLoader loader(MW_SOURCE_DIR "/content");
-    load = loader.Load(w, "truck-loading");
-    for (auto& e : load->errors()) ADD_FAILURE() << e;
-    EXPECT_TRUE(loader.MakeTemplate(w, "templates/truck_loading.yaml", "TruckLoading").valid());
+struct Truck : CementBench {
+  Truck() : CementBench("truck-loading", "truck_loading", "TruckLoading") {
     Seconds(0.1);
     // The test answers through the panels' actions. With no one in the rig its head is on the
     // floor, and so is every panel shown before it: the floors and the truck must press nothing.
     for (const char* solid : {"Bay", "TruckLoading/TruckBayLocation/Truck"})
       for (Collider* c : At(solid).GetComponentsInChildren<Collider>(true)) c->SetEnabled(false);
   }
-  ~Truck() { EXPECT_EQ(w.log().scriptFailures(), 0); }
-  Node& At(std::string_view path) {
-    Node* n = walkthrough::Find(w, path);
-    if (!n) throw std::runtime_error("no object " + std::string(path));
-    return *n;
-  }
-  void Seconds(double s) {
-    for (int i = 0; i < static_cast<int>(s * 60 + 0.5); ++i) w.Tick(1.0 / 60);
-  }
-  bool Until(const std::function<bool()>& done, double timeout) {
-    for (int i = 0; i < static_cast<int>(timeout * 60) && !done(); ++i) w.Tick(1.0 / 60);
-    return done();
-  }
-  StepManager& steps() { return *At("TruckLoading/Sim").GetComponent<StepManager>(); }
   Sim_Truck_Loading& sim() { return *At("TruckLoading/Sim").GetComponent<Sim_Truck_Loading>(); }
-  int step() { return steps().current() ? steps().current()->stepindex : -1; }
-  int internalStep() { return steps().current()->internalStepHandler()->currentStep(); }
   Node& question() { return At("TruckLoading/TruckQuestion"); }
   QuestionHandler& asker() { return *question().GetComponent<QuestionHandler>(); }
   std::string Asked() { return question().FindDeep("QuestionText")->GetComponent<UiText>()->text; }
   float Yaw(std::string_view path) { return QuatToEuler(At(path).localRotation()).y; }
-  void PutOnThePPE() {
-    std::vector<PPEKitWearer*> kit;
-    for (PPEKitWearer* item : At("TruckLoading/PPERoom").GetComponentsInChildren<PPEKitWearer>()) kit.push_back(item);
-    ASSERT_EQ(kit.size(), 7u);
-    Collider& first = *kit[0]->node().GetComponent<Collider>();
-    ASSERT_TRUE(Until([&] { return !first.enabled(); }, 5));
-    ASSERT_TRUE(Until([&] { return first.enabled(); }, 60)) << "after both explanations";
-    for (PPEKitWearer* item : kit) {
-      Seconds(1);
-      item->node().GetComponent<Interactable>()->Ungrabbed.Raise(Ref<Interactor>());
-    }
-  }
   void Answer(bool answer, std::string_view about) {
     ASSERT_TRUE(Until([&] { return question().activeSelf(); }, 60)) << "in step " << step();
     EXPECT_NE(Asked().find(about), std::string::npos) << Asked();
@@ -85,7 +49,7 @@ TEST(TruckLoading, RunsFromThePPECheckToTheScoreWithEachHandlerActingOnceInItsOw
   Truck t;
   ASSERT_EQ(t.step(), 0);
   EXPECT_NEAR(std::abs(t.Yaw("TruckLoading/TruckBayLocation")), 180, 0.1) << "the truck stands cab to the dock";
-  t.PutOnThePPE();
+  t.PutOnThePPE(60);  // after both explanations
   ASSERT_TRUE(t.Until([&] { return t.step() == 1; }, 30));
 
   // The wheel chocks: the arrow shows from the task on; a wrong answer keeps the question.

@@ -163,7 +163,6 @@ class Animator : public ClipDriver {
   // Enters a state at once, at `normalizedTime` of its clip (1: its end).
   void Play(std::string_view state, double normalizedTime = 0);
   const std::string& currentStateName() const;
-  bool IsInState(std::string_view state) const { return currentStateName() == state; }
   // Passes of the current state so far: 0.5 halfway through, 2.25 a quarter into the third
   // pass of a looping state; it goes on past 1 while a clip that does not loop holds its end.
   double normalizedTime() const;

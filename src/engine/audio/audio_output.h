@@ -41,9 +41,8 @@ class AudioOutput {
   void Update(const AudioSystem& audio, const ListenerPose& listener);
   // Loopback only: the next `frames` of interleaved stereo (left, right).
   std::vector<float> Render(int frames);
-  // Streams sounding now, and clip buffers held.
+  // Streams sounding now.
   size_t streamCount() const { return streams_.size(); }
-  size_t bufferCount() const { return buffers_.size(); }
   // Re-seeks done so far to follow the world's clip time.
   int seekCount() const { return seeks_; }
 

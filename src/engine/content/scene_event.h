@@ -29,7 +29,6 @@ namespace mw {
 class SceneEventBindings {
  public:
   size_t bindingCount() const { return bindings_.size(); }
-  void ClearBindings() { bindings_.clear(); }
 
  protected:
   // `eventArg`: the type of the value the event passes (null: none).

@@ -415,8 +415,6 @@ struct FieldCodec<Ref<T>> {
 // Plain records (registered with MW_TYPE(Record, void)) read as maps of their fields.
 void ReadRecord(const YAML::Node& v, ReadContext& c, Lifetime& obj, const TypeInfo& type);
 template <class T>
-struct IsRecord : std::false_type {};
-template <class T>
 struct FieldCodec<
     T, std::enable_if_t<std::is_class_v<T> && std::is_base_of_v<Lifetime, T> && !std::is_base_of_v<Component, T> &&
                         !std::is_base_of_v<Node, T> && !std::is_base_of_v<Asset, T>>> {

@@ -94,18 +94,7 @@ std::string Preferences::GetString(const std::string& key, const std::string& fa
   return it == values_.end() ? fallback : it->second;
 }
 void Preferences::SetString(const std::string& key, std::string value) { values_[key] = std::move(value); }
-int Preferences::GetInt(const std::string& key, int fallback) const {
-  auto it = values_.find(key);
-  if (it == values_.end()) return fallback;
-  try {
-    return std::stoi(it->second);
-  } catch (const std::exception&) {
-    return fallback;
-  }
-}
-void Preferences::SetInt(const std::string& key, int value) { values_[key] = std::to_string(value); }
 void Preferences::DeleteKey(const std::string& key) { values_.erase(key); }
-void Preferences::DeleteAll() { values_.clear(); }
 
 bool Preferences::Save() {
   const unsigned char* key = Key();

@@ -18,10 +18,7 @@ class Preferences {
   bool HasKey(const std::string& key) const { return values_.count(key) > 0; }
   std::string GetString(const std::string& key, const std::string& fallback = {}) const;
   void SetString(const std::string& key, std::string value);
-  int GetInt(const std::string& key, int fallback = 0) const;
-  void SetInt(const std::string& key, int value);
   void DeleteKey(const std::string& key);
-  void DeleteAll();
   // Writes the file atomically, readable by its owner only. False when it could not.
   bool Save();
 

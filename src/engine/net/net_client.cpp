@@ -58,15 +58,12 @@ void NetClient::StartOffline() {
   Disconnect();
   offline_ = true;
   state_ = NetState::InRoom;
-  room_ = "offline";
   me_ = master_ = 1;
   participants_ = {{1, name_}};
   nextInstance_ = kFirstDynamicView;
-  nextLoose_ = kFirstDynamicView * 2 - 1;
 }
 
 void NetClient::ResetRoom() {
-  room_.clear();
   master_ = 0;  // the local number stays, as the menu reads it after leaving
   participants_.clear();
   properties_.clear();
@@ -218,8 +215,6 @@ void NetClient::TakeOwnership(ViewId id) {
   Send(net::TakeOwnership{id});
   if (NetView* v = FindView(id)) v->OwnerChanged(me_);
 }
-
-ViewId NetClient::AllocateViewId() { return nextLoose_--; }
 
 void NetClient::SendCall(ViewId view, const std::string& name, Target target, bool kept, Values args, NodePath path) {
   if (!inRoom() || !IsPlainName(name) || args.size() > kMaxArgs || path.size() > kMaxPath) return;
@@ -383,13 +378,11 @@ void NetClient::Handle(ToDevice&& msg) {
 void NetClient::EnterRoom(Joined&& j) {
   ResetRoom();
   state_ = NetState::InRoom;
-  room_ = j.room;
   me_ = j.you;
   master_ = j.master;
   participants_ = std::move(j.participants);
   properties_ = std::move(j.properties);
   nextInstance_ = kFirstDynamicView * me_;
-  nextLoose_ = kFirstDynamicView * (me_ + 1) - 1;
   for (auto& o : j.owners) owners_[o.view] = o.owner;
   RoomJoined.Raise();
   // The room's scene first; its objects and the kept calls after it has loaded.

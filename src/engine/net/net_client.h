@@ -69,7 +69,6 @@ class NetClient : public WorldSystem {
   void CreateRoom(const std::string& name);
   void JoinRoom(const std::string& name);
   void LeaveRoom();
-  const std::string& roomName() const { return room_; }
   net::PeerNo localNo() const { return me_; }
   net::PeerNo masterNo() const { return master_; }
   bool isMaster() const { return inRoom() && me_ == master_; }
@@ -105,8 +104,6 @@ class NetClient : public WorldSystem {
   net::PeerNo OwnerOf(net::ViewId id) const;
   bool IsMine(net::ViewId id) const { return OwnerOf(id) == me_; }
   void TakeOwnership(net::ViewId id);
-  // The next free id of this device's range for a view made at run time outside a template.
-  net::ViewId AllocateViewId();
 
   // Remote calls. `All` runs the call here at once, before this returns. `path` names the
   // receiver's object below the view's.
@@ -147,7 +144,6 @@ class NetClient : public WorldSystem {
   double nextPing_ = 0;
   double nextStream_ = 0;
 
-  std::string room_;
   net::PeerNo me_ = 0, master_ = 0;
   std::vector<net::Participant> participants_;
   std::vector<std::pair<std::string, std::string>> properties_;
@@ -160,7 +156,6 @@ class NetClient : public WorldSystem {
   std::map<net::ViewId, uint16_t> streamSeq_;                           // last stream sequence heard, per view
   uint16_t sendSeq_ = 0;
   net::ViewId nextInstance_ = 0;
-  net::ViewId nextLoose_ = 0;
   std::vector<net::Bytes> inbox_;
 };
 

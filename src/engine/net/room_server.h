@@ -53,7 +53,6 @@ class RoomServer {
   void Disconnected(PeerId peer, int64_t nowUs);
 
   size_t roomCount() const { return rooms_.size(); }
-  size_t peerCount() const { return peers_.size(); }
   uint64_t relayed() const { return relayed_; }
 
  private:

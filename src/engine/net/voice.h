@@ -109,7 +109,6 @@ class VoiceChat : public WorldSystem {
 
   // Opens the default microphone; false (one log line) without one: this device listens only.
   bool UseMicrophone();
-  bool hasMicrophone() const { return mic_ != nullptr; }
   // Samples from elsewhere (tests, a file): mono at kVoiceRate, sent as the microphone's are.
   void PushSamples(const float* samples, size_t count);
 

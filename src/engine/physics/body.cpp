@@ -91,13 +91,6 @@ void Body::SetAngularVelocity(const Vec3& w) {
 
 bool Body::sleeping() const { return rec_ && rec_->rb && rec_->rb->getActivationState() == ISLAND_SLEEPING; }
 
-void Body::PutToSleep() {
-  if (!rec_ || !rec_->rb) return;
-  rec_->rb->setLinearVelocity(btVector3(0, 0, 0));
-  rec_->rb->setAngularVelocity(btVector3(0, 0, 0));
-  rec_->rb->setActivationState(ISLAND_SLEEPING);
-}
-
 void Body::Wake() {
   if (!rec_ || !rec_->rb) return;
   rec_->rb->activate(true);

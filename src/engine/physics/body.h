@@ -52,7 +52,6 @@ class Body : public Component {
 
   // A body at rest sleeps and costs nothing until something touches or moves it.
   bool sleeping() const;
-  void PutToSleep();
   void Wake();
 
   void OnEnable() override;

@@ -66,19 +66,9 @@ void CollisionCapsule::SetHeight(float h) {
   Changed();
 }
 
-void CollisionCapsule::SetDirection(CapsuleAxis a) {
-  direction = a;
-  Changed();
-}
-
 void CollisionMesh::SetMesh(std::vector<Vec3> v, std::vector<int> i) {
   vertices = std::move(v);
   indices = std::move(i);
-  Changed();
-}
-
-void CollisionMesh::SetConvex(bool on) {
-  convex = on;
   Changed();
 }
 

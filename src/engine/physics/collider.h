@@ -73,7 +73,6 @@ class CollisionCapsule : public Collider {
   MW_FIELD(direction)
   void SetRadius(float r);
   void SetHeight(float h);
-  void SetDirection(CapsuleAxis a);
   float Volume(const Vec3& scale) const override;
 };
 
@@ -88,7 +87,6 @@ class CollisionMesh : public Collider {
   bool convex = false;
   MW_FIELD(convex)
   void SetMesh(std::vector<Vec3> v, std::vector<int> i);
-  void SetConvex(bool on);
   float Volume(const Vec3& scale) const override;
 };
 

@@ -46,15 +46,11 @@ void Joint::OnDisable() {
   if (physics_) physics_->impl().Unregister(*this);
 }
 
-void Joint::Refresh() {
-  if (physics_) physics_->impl().JointChanged(*this, true);
-}
-
 void RevoluteJoint::SetLimits(bool on, float low, float high) {
   limited = on;
   lowLimit = low;
   highLimit = high;
-  if (physics_) physics_->impl().JointChanged(*this, false);
+  if (physics_) physics_->impl().JointChanged(*this);
 }
 
 float RevoluteJoint::currentAngle() const {
@@ -69,7 +65,7 @@ void SixAxisJoint::SetAngularLimits(float lowX, float highX, float y, float z) {
   highXLimit = highX;
   yLimit = y;
   zLimit = z;
-  if (physics_) physics_->impl().JointChanged(*this, false);
+  if (physics_) physics_->impl().JointChanged(*this);
 }
 
 // ---- Bullet side ----
@@ -97,19 +93,11 @@ void PhysicsImpl::Unregister(Joint& j) {
   needStep = true;
 }
 
-void PhysicsImpl::JointChanged(Joint& j, bool rebuild) {
+void PhysicsImpl::JointChanged(Joint& j) {
   JointRec* r = j.rec_;
   if (!r) return;
-  if (!rebuild) {
-    if (r->constraint) ApplyLimits(*r);
-    if (r->own) r->own->rb->activate(true);
-    needStep = true;
-    return;
-  }
-  bool waiting = std::find(pendingJoints.begin(), pendingJoints.end(), r) != pendingJoints.end();
-  DropJoint(*r);
-  r->framed = false;
-  if (!waiting) pendingJoints.push_back(r);
+  if (r->constraint) ApplyLimits(*r);
+  if (r->own) r->own->rb->activate(true);
   needStep = true;
 }
 

@@ -26,9 +26,6 @@ class Joint : public Component {
   Event<> Broken;
 
   ~Joint() override;
-  // Rebuilds the joint from its fields; it then rests where the bodies stand now. Limits
-  // changed through the setters apply without this.
-  void Refresh();
   void OnEnable() override;
   void OnDisable() override;
 

@@ -150,7 +150,8 @@ struct PhysicsImpl {
   void Unregister(Joint& j);
   void ColliderChanged(Collider& c);
   void BodyChanged(Body& b);
-  void JointChanged(Joint& j, bool rebuild);
+  // Limits changed: applied to the built joint, and its body woken.
+  void JointChanged(Joint& j);
 
   // Brings Bullet up to date with the scene: new and changed objects, moved nodes.
   void Sync();

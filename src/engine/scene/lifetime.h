@@ -81,9 +81,4 @@ class Ref {
   Token tok_;
 };
 
-template <class T, class U>
-Ref<T> RefCast(const Ref<U>& r) {
-  return Ref<T>(dynamic_cast<T*>(r.tryGet()));
-}
-
 }  // namespace mw

@@ -35,7 +35,6 @@ class Log {
   int scriptFailures() const { return scriptFailures_; }
   void Clear() { lines_.clear(); }
 
-  void SetDevice(std::string device) { device_ = std::move(device); }
   void SetEcho(bool echo) { echo_ = echo; }
   void SetClock(double time, int64_t frame) {
     time_ = time;

@@ -215,8 +215,6 @@ Vec3 Node::InverseTransformPoint(const Vec3& p) const {
   for (int i = 0; i < 3; ++i) d[i] = s[i] != 0 ? d[i] / s[i] : 0;
   return d;
 }
-Vec3 Node::TransformDirection(const Vec3& d) const { return rotation() * d; }
-
 void Node::MarkDirty() {
   // A dirty node's subtree is dirty, its version is unread and, if watched, it is queued: each
   // read of a transform or its version cleans the node and its ancestors, and so does taking

@@ -66,7 +66,6 @@ class Node : public Lifetime {
   Mat4 worldToLocal() const;
   Vec3 TransformPoint(const Vec3& p) const;
   Vec3 InverseTransformPoint(const Vec3& p) const;
-  Vec3 TransformDirection(const Vec3& d) const;
   Vec3 forward() const { return rotation() * Vec3(0, 0, 1); }
   Vec3 up() const { return rotation() * Vec3(0, 1, 0); }
   Vec3 right() const { return rotation() * Vec3(1, 0, 0); }

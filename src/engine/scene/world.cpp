@@ -212,35 +212,6 @@ Node* World::Find(std::string_view name, bool includeInactive) const {
   return nullptr;
 }
 
-namespace {
-void CollectTag(Node* n, std::string_view tag, std::vector<Node*>& out, bool first) {
-  if (!n->activeInHierarchy()) return;
-  if (n->tag() == tag) {
-    out.push_back(n);
-    if (first) return;
-  }
-  for (auto* c : n->children()) {
-    CollectTag(c, tag, out, first);
-    if (first && !out.empty()) return;
-  }
-}
-}  // namespace
-
-Node* World::FindWithTag(std::string_view tag) const {
-  std::vector<Node*> out;
-  for (auto* r : roots_) {
-    CollectTag(r, tag, out, true);
-    if (!out.empty()) return out.front();
-  }
-  return nullptr;
-}
-
-std::vector<Node*> World::FindAllWithTag(std::string_view tag) const {
-  std::vector<Node*> out;
-  for (auto* r : roots_) CollectTag(r, tag, out, false);
-  return out;
-}
-
 void World::ComponentLive(Component* c, bool live) {
   if (c->live_ == live) return;
   c->live_ = live;

@@ -88,8 +88,6 @@ class World {
 
   // Lookups, depth first over the roots in order.
   Node* Find(std::string_view name, bool includeInactive = false) const;
-  Node* FindWithTag(std::string_view tag) const;  // active only
-  std::vector<Node*> FindAllWithTag(std::string_view tag) const;
   template <class T>
   T* FindObjectOfType(bool includeInactive = false) const {
     for (auto* r : roots_)

@@ -36,13 +36,6 @@ bool Interactable::isTouched() const {
   return std::any_of(touching_.begin(), touching_.end(), [](const Ref<Interactor>& r) { return r.valid(); });
 }
 
-std::vector<Interactor*> Interactable::touchingInteractors() const {
-  std::vector<Interactor*> out;
-  for (auto& r : touching_)
-    if (r.valid()) out.push_back(r.raw());
-  return out;
-}
-
 void Interactable::SetGrabbable(bool on) {
   isGrabbable = on;
   if (!on) ForceRelease();

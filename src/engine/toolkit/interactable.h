@@ -64,13 +64,10 @@ class Interactable : public Component {
   // Makes the holding hand let go (with the release events); nothing when no hand holds it.
   // `index` counts the grabbing hands in the order they took hold; one hand holds at a time.
   void ForceRelease(int index = 0);
-  void ForceReleaseAll() { ForceRelease(0); }
-  MW_ACTION(ForceReleaseAll)
 
   bool isGrabbed() const { return grabber_.valid(); }
   Interactor* grabbingInteractor() const { return grabber_.tryGet(); }
   bool isTouched() const;
-  std::vector<Interactor*> touchingInteractors() const;
   // The rigid body that carries the object: the nearest one on its node or above; null if none.
   Body* body() const;
   // The zone the object sits in, if any.

@@ -41,10 +41,6 @@ struct FieldCodec<PointerHitData> {
 class PointerRenderer : public Component {
   MW_TYPE(PointerRenderer, Component)
  public:
-  Color hitColor{0.2f, 0.9f, 0.4f, 1};
-  MW_FIELD(hitColor)
-  Color missColor{0.9f, 0.2f, 0.2f, 1};
-  MW_FIELD(missColor)
   std::vector<Vec3> points;  // world space, from the hand outward
   bool hitting = false;
   bool visible = false;

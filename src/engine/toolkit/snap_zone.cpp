@@ -14,14 +14,6 @@ Node* SnapZone::snappedObject() const { return snapped_.valid() ? &snapped_.raw(
 
 void SnapZone::OnStart() { Listen(); }
 
-void SnapZone::SetPart(Interactable* p) {
-  if (p == part.raw()) return;
-  if (snapped_.valid()) Unsnap();
-  part = Ref<Interactable>(p);
-  inside_ = 0;
-  Listen();
-}
-
 void SnapZone::Listen() {
   static const char kGrab = 0, kRelease = 0;
   if (Interactable* old = listening_.tryGet()) {

@@ -52,9 +52,6 @@ class SnapZone : public Component {
   // The part is inside the zone's trigger now.
   bool partInside() const { return inside_ > 0; }
 
-  // Gives the zone another part (an already snapped one is let go first).
-  void SetPart(Interactable* p);
-
   void OnStart() override;
   void OnDestroy() override;
   void OnTriggerEnter(Collider& other) override;

@@ -96,11 +96,6 @@ void UiSlider::SetMaximum(float v) {
   Set(maximum, v);
   SetValueQuietly(value);
 }
-void UiSlider::SetMinimum(float v) {
-  Set(minimum, v);
-  SetValueQuietly(value);
-}
-
 void UiSlider::OnCreate() {
   value = Clamp(value);
   Show();

@@ -107,7 +107,6 @@ class UiSlider : public UiControl {
   MW_ACTION(SetValue)
   void SetValueQuietly(float v);
   void SetMaximum(float v);
-  void SetMinimum(float v);
   float fraction() const;
 
   void OnCreate() override;

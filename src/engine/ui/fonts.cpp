@@ -88,7 +88,6 @@ int FontSet::FaceFor(Script script, FontStyle style) const {
   return static_cast<int>(style);
 }
 
-const std::string& FontSet::FaceName(int face) const { return impl_->faces.at(face).name; }
 FaceMetrics FontSet::Metrics(int face) const { return impl_->faces.at(face).metrics; }
 
 uint32_t FontSet::NominalGlyph(int face, char32_t c) const {

@@ -52,7 +52,6 @@ class FontSet {
 
   static constexpr int kFaces = 5;
   int FaceFor(Script script, FontStyle style) const;
-  const std::string& FaceName(int face) const;
   FaceMetrics Metrics(int face) const;
   bool HasGlyph(int face, char32_t c) const;
   uint32_t NominalGlyph(int face, char32_t c) const;  // 0 when missing
@@ -76,7 +75,6 @@ std::optional<std::string> CheckFonts(const std::filesystem::path& folder = Font
 
 // UTF-8 helpers shared by the text code.
 char32_t DecodeUtf8(std::string_view s, size_t& i);  // advances i; U+FFFD for a bad byte
-void AppendUtf8(std::string& s, char32_t c);
 size_t CountCodePoints(std::string_view s);
 bool IsDevanagari(char32_t c);
 

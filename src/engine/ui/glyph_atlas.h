@@ -27,7 +27,6 @@ class GlyphAtlas {
 
   const AtlasGlyph& Get(int face, uint32_t glyph);
 
-  int pageCount() const { return static_cast<int>(pages_.size()); }
   const std::vector<uint8_t>& page(int i) const { return pages_.at(i).pixels; }
   // Changes whenever a glyph is added to the page, so drawing uploads only what changed.
   uint64_t pageVersion(int i) const { return pages_.at(i).version; }

@@ -8,7 +8,7 @@
 namespace mw {
 
 const FontSet& UiSystem::fonts() {
-  if (!fonts_) fonts_ = std::make_unique<FontSet>(fontFolder_);
+  if (!fonts_) fonts_ = std::make_unique<FontSet>(FontSet::DefaultFolder());
   return *fonts_;
 }
 

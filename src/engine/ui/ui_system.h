@@ -1,7 +1,6 @@
 #pragma once
 // A world's panels: the fonts and glyph atlas they share, the canvases that are showing, and
 // the input field that has keyboard focus.
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,8 +19,6 @@ class UiSystem : public WorldSystem {
   explicit UiSystem(World& w) : world_(w) {}
   World& world() const { return world_; }
 
-  // Where the faces are read from; takes effect before the first text is laid out.
-  void SetFontFolder(std::filesystem::path folder) { fontFolder_ = std::move(folder); }
   // Opened on first use; throws FontError when a face is missing.
   const FontSet& fonts();
   GlyphAtlas& atlas();
@@ -41,7 +38,6 @@ class UiSystem : public WorldSystem {
 
  private:
   World& world_;
-  std::filesystem::path fontFolder_ = FontSet::DefaultFolder();
   std::unique_ptr<FontSet> fonts_;
   std::unique_ptr<GlyphAtlas> atlas_;
   std::vector<Canvas*> canvases_;

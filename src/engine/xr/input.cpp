@@ -8,16 +8,6 @@ MW_ENUM_NAMES(PoseSource, {"Head", 0}, {"LeftHand", 1}, {"RightHand", 2}, {"Left
 
 namespace {
 
-constexpr std::string_view kKeyNames[] = {
-    "Unknown", "A",          "B",           "C",         "D",          "E",        "F",        "G",   "H",    "I",
-    "J",       "K",          "L",           "M",         "N",          "O",        "P",        "Q",   "R",    "S",
-    "T",       "U",          "V",           "W",         "X",          "Y",        "Z",        "0",   "1",    "2",
-    "3",       "4",          "5",           "6",         "7",          "8",        "9",        "F1",  "F2",   "F3",
-    "F4",      "F5",         "F6",          "F7",        "F8",         "F9",       "F10",      "F11", "F12",  "Esc",
-    "Tab",     "Enter",      "Backspace",   "Delete",    "Space",      "Left",     "Right",    "Up",  "Down", "Home",
-    "End",     "Left Shift", "Right Shift", "Left Ctrl", "Right Ctrl", "Left Alt", "Right Alt"};
-static_assert(std::size(kKeyNames) == kKeyCount);
-
 ButtonState Edge(bool was, bool now) { return {now, now && !was, was && !now}; }
 
 // An analog control with two thresholds: it goes down at kPressAt and up below kReleaseAt.
@@ -30,8 +20,6 @@ Mat4 PoseMatrix(const Vec3& p, const Quat& q) {
 }
 
 }  // namespace
-
-std::string_view KeyName(Key k) { return k < Key::Count ? kKeyNames[KeyIndex(k)] : "?"; }
 
 XrInput::XrInput(World& w) : world_(w) {
   BindButton("Fire1", {{Control::Kind::Trigger, Hand::Right},

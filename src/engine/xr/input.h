@@ -113,7 +113,6 @@ enum class Key : uint8_t {
 inline constexpr size_t kKeyCount = static_cast<size_t>(Key::Count);
 using KeySet = std::bitset<kKeyCount>;
 inline size_t KeyIndex(Key k) { return static_cast<size_t>(k); }
-std::string_view KeyName(Key k);
 
 // What a source reports for one hand in one frame. Analog values run 0..1.
 struct HandSample {

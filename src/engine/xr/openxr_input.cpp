@@ -32,12 +32,6 @@ std::string LoaderResultName(XrResult r) {
 
 }  // namespace
 
-std::string_view SessionStateName(SessionState s) {
-  constexpr std::string_view names[] = {"not started", "idle",     "ready",        "synchronized", "visible",
-                                        "focused",     "stopping", "loss pending", "exiting"};
-  return names[static_cast<int>(s)];
-}
-
 OpenXrInput::Impl::~Impl() {
   DestroySwapchains();
   for (XrSpace s : gripSpace)

@@ -18,7 +18,6 @@
 namespace mw {
 
 enum class SessionState { NotStarted, Idle, Ready, Synchronized, Visible, Focused, Stopping, LossPending, Exiting };
-std::string_view SessionStateName(SessionState s);
 
 class OpenXrInput : public InputSource {
  public:

@@ -271,8 +271,6 @@ void Window::Present() {
 
 bool Window::focused() const { return (SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_INPUT_FOCUS) != 0; }
 
-void Window::SetTitle(const std::string& title) { SDL_SetWindowTitle(impl_->window, title.c_str()); }
-
 std::string Window::GlError() {
   GLenum e = glGetError();
   if (e == GL_NO_ERROR) return {};

@@ -61,7 +61,6 @@ class Window {
   bool focused() const;
 
   const NativeGl& native() const { return native_; }
-  void SetTitle(const std::string& title);
   // Wraps a GL call site check: the first GL error since the last check, as text, or empty.
   static std::string GlError();
 
