@@ -279,3 +279,5 @@ void PhysicsImpl::SetSuspended(BodyRec& b, bool on) {
 }
 
 }  // namespace mw
+
+MW_REGISTER(mw::Body)

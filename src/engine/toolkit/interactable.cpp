@@ -197,3 +197,5 @@ void Interactable::OnPhysicsStep() {
 }
 
 }  // namespace mw
+
+MW_REGISTER(mw::Interactable)

@@ -108,3 +108,5 @@ void SnapZone::Unsnap() {
 }
 
 }  // namespace mw
+
+MW_REGISTER(mw::SnapZone)
