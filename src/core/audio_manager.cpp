@@ -90,3 +90,6 @@ void SFXManager::PlayOn(const Ref<AudioClip>& clip) {
 }
 
 }  // namespace mw
+
+MW_REGISTER(mw::AudioManager)
+MW_REGISTER(mw::SFXManager)

@@ -164,3 +164,6 @@ void ExitMenu::OnExitRequested() {
 }
 
 }  // namespace mw
+
+MW_REGISTER(mw::PersistentMenuHandler)
+MW_REGISTER(mw::ExitMenu)

@@ -164,3 +164,9 @@ Routine InGameUI::ReleaseLock() {
 }
 
 }  // namespace mw
+
+MW_REGISTER(mw::DynamicStepProgressBar)
+MW_REGISTER(mw::ModulePanelHandler)
+MW_REGISTER(mw::CompletionPanelHandler)
+MW_REGISTER(mw::VRTutorialPanelManager)
+MW_REGISTER(mw::InGameUI)

@@ -134,3 +134,5 @@ void ObjectHighlighter::StopStaticHighlight() {
 }
 
 }  // namespace mw
+
+MW_REGISTER(mw::ObjectHighlighter)

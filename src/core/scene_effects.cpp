@@ -45,3 +45,8 @@ void Camera_Shake::OnUpdate() {
 }
 
 }  // namespace mw
+
+MW_REGISTER(mw::NPCBrightener)
+MW_REGISTER(mw::EmissionIntensityHandler)
+MW_REGISTER(mw::ArrowScript)
+MW_REGISTER(mw::Camera_Shake)

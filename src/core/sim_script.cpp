@@ -59,3 +59,6 @@ void StartSim::OnSimStart() {
 }
 
 }  // namespace mw
+
+MW_REGISTER(mw::SimScript)
+MW_REGISTER(mw::StartSim)

@@ -60,3 +60,8 @@ void EventPointHandler::CheckPointer(PointerHitData hit) {
 }
 
 }  // namespace mw
+
+MW_REGISTER(mw::ZoomView)
+MW_REGISTER(mw::GetTimeAndDay)
+MW_REGISTER(mw::DisplayScript)
+MW_REGISTER(mw::EventPointHandler)

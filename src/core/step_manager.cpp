@@ -112,3 +112,5 @@ Lifetime* StepManager::RouteAction(const TypeInfo& type) {
 }
 
 }  // namespace mw
+
+MW_REGISTER(mw::StepManager)

@@ -32,3 +32,5 @@ void StepScriptBase::OnExit() {
 }
 
 }  // namespace mw
+
+MW_REGISTER(mw::StepScriptBase)

@@ -174,3 +174,8 @@ void VoiceOverTester::Done(int number) {
 }
 
 }  // namespace mw
+
+MW_REGISTER(mw::VoiceOverList)
+MW_REGISTER(mw::VoiceOverAvatarScript)
+MW_REGISTER(mw::VoiceOverManager)
+MW_REGISTER(mw::VoiceOverTester)

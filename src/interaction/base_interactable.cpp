@@ -95,3 +95,7 @@ void CheckGrabbed::checkGrabbed(Ref<Component> c) {
 }
 
 }  // namespace mw
+
+MW_REGISTER(mw::BaseInteractable)
+MW_REGISTER(mw::OutOfReachTrigger)
+MW_REGISTER(mw::CheckGrabbed)

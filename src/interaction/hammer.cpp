@@ -98,3 +98,7 @@ void ForceGiver::OnTriggerEnter(Collider& other) {
 }
 
 }  // namespace mw
+
+MW_REGISTER(mw::ForceAffected)
+MW_REGISTER(mw::ForceTaker)
+MW_REGISTER(mw::ForceGiver)

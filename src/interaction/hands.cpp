@@ -146,3 +146,8 @@ void SnapAttach::OnUpdate() {
 }
 
 }  // namespace mw
+
+MW_REGISTER(mw::HandController)
+MW_REGISTER(mw::HandAnimation)
+MW_REGISTER(mw::HandSelector)
+MW_REGISTER(mw::SnapAttach)

@@ -98,3 +98,6 @@ void InteractableDetectorExample::OnStart() {
 }
 
 }  // namespace mw
+
+MW_REGISTER(mw::InteractableDetector)
+MW_REGISTER(mw::InteractableDetectorExample)

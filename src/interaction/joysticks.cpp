@@ -97,3 +97,7 @@ void JoystickTranformBased::Reset() {
 }
 
 }  // namespace mw
+
+MW_REGISTER(mw::JoystickBase)
+MW_REGISTER(mw::JoystickJointBased)
+MW_REGISTER(mw::JoystickTranformBased)

@@ -175,3 +175,11 @@ void FollowTransforms::OnUpdate() {
 }
 
 }  // namespace mw
+
+MW_REGISTER(mw::FadeController)
+MW_REGISTER(mw::PlayerRig)
+MW_REGISTER(mw::XR_Rig)
+MW_REGISTER(mw::XR)
+MW_REGISTER(mw::FillOrientationHandles)
+MW_REGISTER(mw::BooleanActionActivator)
+MW_REGISTER(mw::FollowTransforms)

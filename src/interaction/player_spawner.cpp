@@ -157,3 +157,6 @@ void MyPlayerActivator::MakeInert() {
 }
 
 }  // namespace mw
+
+MW_REGISTER(mw::PlayerSpawner)
+MW_REGISTER(mw::MyPlayerActivator)

@@ -77,3 +77,11 @@ void SnapZoneTest::OnStart() {
 }
 
 }  // namespace mw
+
+MW_REGISTER(mw::ItemSpawner)
+MW_REGISTER(mw::InstantiateGameObj)
+MW_REGISTER(mw::CustomBoxCollider)
+MW_REGISTER(mw::LookingAtTheCorretObj)
+MW_REGISTER(mw::Motherboard)
+MW_REGISTER(mw::snapObj)
+MW_REGISTER(mw::SnapZoneTest)

@@ -86,3 +86,8 @@ void PumpEventsTestingScript::OnDestroy() {
 }
 
 }  // namespace mw
+
+MW_REGISTER(mw::PumpCounter)
+MW_REGISTER(mw::LinearPumpinghandler)
+MW_REGISTER(mw::CircularPumpinghandler)
+MW_REGISTER(mw::PumpEventsTestingScript)

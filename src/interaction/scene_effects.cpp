@@ -129,3 +129,6 @@ Routine BurningMatch::Fuse() {
 }
 
 }  // namespace mw
+
+MW_REGISTER(mw::Mortar_Hit)
+MW_REGISTER(mw::BurningMatch)

@@ -130,3 +130,8 @@ void Cleaning::OnTriggerLeave(Collider& other) {
 }
 
 }  // namespace mw
+
+MW_REGISTER(mw::ProgressCircle)
+MW_REGISTER(mw::SurfaceCleaner)
+MW_REGISTER(mw::DirtMaterials)
+MW_REGISTER(mw::Cleaning)

@@ -226,3 +226,8 @@ void TableTriggerExampleScene::OnStart() {
 }
 
 }  // namespace mw
+
+MW_REGISTER(mw::TriggerEventHandler)
+MW_REGISTER(mw::TriggerHandler)
+MW_REGISTER(mw::TableTrigger)
+MW_REGISTER(mw::TableTriggerExampleScene)

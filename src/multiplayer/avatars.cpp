@@ -301,3 +301,13 @@ void ChangeName::OnStart() {
 }
 
 }  // namespace mw
+
+MW_REGISTER(mw::AvatarRenderPolicy)
+MW_REGISTER(mw::AvatarShowcase)
+MW_REGISTER(mw::BodyUnderHead)
+MW_REGISTER(mw::FaceTheViewer)
+MW_REGISTER(mw::SelectAvatar)
+MW_REGISTER(mw::AvatarOptionsScript)
+MW_REGISTER(mw::VoiceActivatedIcon)
+MW_REGISTER(mw::VoiceManager)
+MW_REGISTER(mw::ChangeName)

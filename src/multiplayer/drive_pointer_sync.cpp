@@ -134,3 +134,7 @@ void BlendShapes::Finished() {
 }
 
 }  // namespace mw
+
+MW_REGISTER(mw::RotaryDriveSync)
+MW_REGISTER(mw::PointerEventSync)
+MW_REGISTER(mw::BlendShapes)

@@ -307,3 +307,9 @@ void SnapZoneSync::OnEnterRPC(int32_t object) { Entered.RaiseMirrored(Ref<Node>(
 void SnapZoneSync::OnExitRPC(int32_t object) { Exited.RaiseMirrored(Ref<Node>(FindSharedObject(world(), object))); }
 
 }  // namespace mw
+
+MW_REGISTER(mw::InteractableEventSync)
+MW_REGISTER(mw::InteractableOwnerTag)
+MW_REGISTER(mw::OwnerShipTransfer)
+MW_REGISTER(mw::KinematicStateView)
+MW_REGISTER(mw::SnapZoneSync)

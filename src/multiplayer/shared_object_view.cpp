@@ -166,3 +166,5 @@ void SharedObjectView::OnUpdate() {
 }
 
 }  // namespace mw
+
+MW_REGISTER(mw::SharedObjectView)

@@ -36,3 +36,5 @@ void CmsStore::DebugCmsData() {
 }
 
 }  // namespace mw
+
+MW_REGISTER(mw::CmsStore)

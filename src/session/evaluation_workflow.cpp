@@ -44,3 +44,5 @@ void EvaluationWorkflow::OnEvaluationDone(const s_ResponseStructure& a) {
 }
 
 }  // namespace mw
+
+MW_REGISTER(mw::EvaluationWorkflow)

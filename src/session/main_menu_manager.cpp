@@ -819,3 +819,9 @@ void MainMenuManager::InstantiateSimPrefab() {
 }
 
 }  // namespace mw
+
+MW_REGISTER(mw::UIFunctions)
+MW_REGISTER(mw::PrologueVoiceOvers)
+MW_REGISTER(mw::MainMenuManager)
+MW_REGISTER(mw::MainMenuModeButtonHandler)
+MW_REGISTER(mw::LevelLoaderRedirect)

@@ -200,3 +200,7 @@ void NetworkManager::OnDisconnected() {
 }
 
 }  // namespace mw
+
+MW_REGISTER(mw::RoomSettings)
+MW_REGISTER(mw::PlatformFunctions)
+MW_REGISTER(mw::NetworkManager)

@@ -243,3 +243,8 @@ void Platform::BackToMainMenu() {
 std::string Platform::GetInviteCode() const { return menuManager ? menuManager->RoomCodeOfSession() : std::string(); }
 
 }  // namespace mw
+
+MW_REGISTER(mw::PlatformSettings)
+MW_REGISTER(mw::AnalyticsManager)
+MW_REGISTER(mw::dwsfrwrf)
+MW_REGISTER(mw::Platform)

@@ -112,3 +112,6 @@ void QorvApi::SetupPostEvaluation(int stepId, int module, int score, const Evalu
 }
 
 }  // namespace mw
+
+MW_REGISTER(mw::API)
+MW_REGISTER(mw::QorvApi)

@@ -86,3 +86,5 @@ void RoomCommonData::StopListening() {
 }
 
 }  // namespace mw
+
+MW_REGISTER(mw::RoomCommonData)

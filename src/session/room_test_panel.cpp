@@ -106,3 +106,5 @@ void UI::Status(const std::string& text) {
 }
 
 }  // namespace mw
+
+MW_REGISTER(mw::UI)

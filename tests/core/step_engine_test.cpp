@@ -244,3 +244,8 @@ TEST(StartSim, RemoteStartRaisesSimStartedOnly) {
 
 }  // namespace
 }  // namespace mw
+
+MW_REGISTER(mw::TraceSim)
+MW_REGISTER(mw::OtherSim)
+MW_REGISTER(mw::TraceStep)
+MW_REGISTER(mw::ForeignStep)

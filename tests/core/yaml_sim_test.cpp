@@ -85,3 +85,5 @@ TEST(YamlSim, UnloadingInAnyWaitIsClean) {
 
 }  // namespace
 }  // namespace mw
+
+MW_REGISTER(mw::PressButton)

@@ -126,3 +126,5 @@ TEST(SceneLoading, TwoWorldsShareNothing) {
 
 }  // namespace
 }  // namespace mw::test
+
+MW_REGISTER(mw::test::Chain)

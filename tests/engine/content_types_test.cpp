@@ -78,3 +78,6 @@ TEST(Types, BadValuesAreReportedWithTheirLine) {
 
 }  // namespace
 }  // namespace mw
+
+MW_REGISTER(mw::Gauge)
+MW_REGISTER(mw::FineGauge)

@@ -354,3 +354,5 @@ TEST(UiContent, APanelFromContentClicksThroughItsBindings) {
 
 }  // namespace
 }  // namespace mw
+
+MW_REGISTER(mw::PanelProbe)

@@ -141,3 +141,5 @@ double AnimationClip::length() const {
 }
 
 }  // namespace mw
+
+MW_REGISTER(mw::AnimationClip)

@@ -247,3 +247,6 @@ void Animator::Advance() {
 }
 
 }  // namespace mw
+
+MW_REGISTER(mw::AnimatorController)
+MW_REGISTER(mw::Animator)

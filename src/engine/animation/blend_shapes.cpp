@@ -74,3 +74,5 @@ std::vector<Vec3> BlendShapeSet::Deform(std::span<const Vec3> base) const {
 }
 
 }  // namespace mw
+
+MW_REGISTER(mw::BlendShapeSet)

@@ -52,3 +52,5 @@ void ClipSystem::Animate(double) {
 }
 
 }  // namespace mw
+
+MW_REGISTER(mw::ClipDriver)

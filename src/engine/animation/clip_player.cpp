@@ -133,3 +133,5 @@ void ClipPlayer::Advance() {
 }
 
 }  // namespace mw
+
+MW_REGISTER(mw::ClipPlayer)

@@ -164,3 +164,5 @@ void VideoPlayer::UpdateCamera() {
 }
 
 }  // namespace mw
+
+MW_REGISTER(mw::VideoPlayer)

@@ -176,3 +176,7 @@ std::vector<AudioVoice> AudioSystem::voices() const {
 }
 
 }  // namespace mw
+
+MW_REGISTER(mw::SoundEffect)
+MW_REGISTER(mw::AudioClip)
+MW_REGISTER(mw::AudioSource)

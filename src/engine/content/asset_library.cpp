@@ -118,3 +118,5 @@ void AssetLibrary::Install(const std::vector<AssetPlan>& plans, const ErrorList&
 }
 
 }  // namespace mw
+
+MW_REGISTER(mw::Asset)

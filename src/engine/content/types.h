@@ -25,6 +25,7 @@
 #include <string_view>
 #include <type_traits>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "engine/scene/lifetime.h"
@@ -424,42 +425,93 @@ struct FieldCodec<
 
 }  // namespace mw
 
-// Registers the enclosing class under its name with its base (void for none).
-#define MW_TYPE(Class, Base)                                        \
- public:                                                            \
-  static constexpr const char* kTypeName = #Class;                  \
-  using Self = Class;                                               \
-                                                                    \
- private:                                                           \
-  static inline const ::mw::detail::TypeReg<Class, Base> mwType_{}; \
-                                                                    \
- public:                                                            \
-  const ::mw::TypeInfo* typeInfo() const override { return &::mw::TypeOf<Class>(); }
+namespace mw::detail {
+// Registration is compiled once, in the source file that names the class in MW_REGISTER, and
+// not in every file that sees the class: the macros in the class only declare its registrars,
+// each a member template that nothing else instantiates, numbered in order from the class's
+// MW_TYPE, and MW_REGISTER runs them in that order.
+template <int N>
+struct Slot {};
+
+struct Registrar {
+  template <class C, int I = 1>
+  static void Members() {
+    if constexpr (requires { C::template mwRegister<C>(Slot<I>{}); }) {
+      C::template mwRegister<C>(Slot<I>{});
+      Members<C, I + 1>();
+    }
+  }
+  template <class C>
+  static bool Register() {
+    static const TypeReg<C, typename C::mwBase> type{};
+    Members<C>();
+    return true;
+  }
+};
+}  // namespace mw::detail
+
+#define MW_CAT_(a, b) a##b
+#define MW_CAT(a, b) MW_CAT_(a, b)
+
+// Registers the enclosing class under its name with its base (void for none). The class's
+// own source file names it once in MW_REGISTER; a class that is made but never registered
+// fails to link (MW_REGISTER defines its typeInfo()).
+#define MW_TYPE(Class, Base)                       \
+ public:                                           \
+  static constexpr const char* kTypeName = #Class; \
+  using Self = Class;                              \
+  using mwBase = Base;                             \
+                                                   \
+ private:                                          \
+  friend struct ::mw::detail::Registrar;           \
+  enum : int { mwFirst = __COUNTER__ };            \
+  template <class>                                 \
+  static void mwRegister(::mw::detail::Slot<0>) {} \
+                                                   \
+ public:                                           \
+  const ::mw::TypeInfo* typeInfo() const override;
+
+// One registrar of the enclosing class, numbered after the ones before it (the numbers count
+// from the class's MW_TYPE, so they are the same wherever the class is seen); `...` is its
+// registration, run with D, the class, by MW_REGISTER alone.
+#define MW_REGISTRAR_(...) MW_REGISTRAR_AT_(__COUNTER__ - mwFirst, __VA_ARGS__)
+#define MW_REGISTRAR_AT_(n, ...)                                                         \
+  static_assert(std::is_void_v<decltype(mwRegister<Self>(::mw::detail::Slot<n - 1>{}))>, \
+                "registrars are numbered without gaps");                                 \
+  template <class D>                                                                     \
+  static void mwRegister(::mw::detail::Slot<n>) {                                        \
+    __VA_ARGS__;                                                                         \
+  }
 
 // Registers the member declared just before as an editable field.
-#define MW_FIELD(member) \
-  static inline const ::mw::FieldReg<Self, decltype(member)> mwField_##member{#member, &Self::member};
+#define MW_FIELD(member) MW_REGISTRAR_(static const ::mw::FieldReg<D, decltype(D::member)> r{#member, &D::member})
 
 // Registers a member under a content name of its own, for a value read through an accessor
 // (a clip's declared `length` behind length(), which also knows the estimated one).
 #define MW_FIELD_AS(member, contentName) \
-  static inline const ::mw::FieldReg<Self, decltype(member)> mwField_##member{contentName, &Self::member};
+  MW_REGISTRAR_(static const ::mw::FieldReg<D, decltype(D::member)> r{contentName, &D::member})
 
 // The same, for a field that content must set (an unset or empty value is an error).
 #define MW_REQUIRED_FIELD(member) \
-  static inline const ::mw::FieldReg<Self, decltype(member)> mwField_##member{#member, &Self::member, true};
+  MW_REGISTRAR_(static const ::mw::FieldReg<D, decltype(D::member)> r{#member, &D::member, true})
 
 // Registers a public operation as bindable by content.
-#define MW_ACTION(method) static inline const ::mw::ActionReg<Self> mwAction_##method{#method, &Self::method};
+#define MW_ACTION(method) MW_REGISTRAR_(static const ::mw::ActionReg<D> r{#method, &D::method})
 
 // Registers an operation that other devices may call by name (see SharedObjectView).
-#define MW_REMOTE(method) static inline const ::mw::ActionReg<Self> mwRemote_##method{#method, &Self::method, true};
+#define MW_REMOTE(method) MW_REGISTRAR_(static const ::mw::ActionReg<D> r{#method, &D::method, true})
 // The same, heard only from the room's master (scene, sim and module calls) or only from the
 // owner of the shared object (a rig's name and icon); from anyone else the call is dropped.
 #define MW_REMOTE_MASTER(method) \
-  static inline const ::mw::ActionReg<Self> mwRemote_##method{#method, &Self::method, true, ::mw::RemoteFrom::Master};
+  MW_REGISTRAR_(static const ::mw::ActionReg<D> r{#method, &D::method, true, ::mw::RemoteFrom::Master})
 #define MW_REMOTE_OWNER(method) \
-  static inline const ::mw::ActionReg<Self> mwRemote_##method{#method, &Self::method, true, ::mw::RemoteFrom::Owner};
+  MW_REGISTRAR_(static const ::mw::ActionReg<D> r{#method, &D::method, true, ::mw::RemoteFrom::Owner})
+
+// Registers a class and its registered members, once in the program: in the class's own
+// source file, at namespace scope, with the class's name as seen from there.
+#define MW_REGISTER(Class)                                                         \
+  const ::mw::TypeInfo* Class::typeInfo() const { return &::mw::TypeOf<Class>(); } \
+  [[maybe_unused]] static const bool MW_CAT(mwRegistered_, __LINE__) = ::mw::detail::Registrar::Register<Class>();
 
 // Registers the names of an enumeration's members: MW_ENUM(Mode, {"Solo", 0}, {"Trainer", 1}).
 #define MW_ENUM_NAMES(Enum, ...)                   \

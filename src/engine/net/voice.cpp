@@ -232,3 +232,6 @@ void VoiceOutput::Advance(double now) {
 }
 
 }  // namespace mw
+
+MW_REGISTER(mw::VoiceView)
+MW_REGISTER(mw::VoiceOutput)

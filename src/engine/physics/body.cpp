@@ -272,3 +272,5 @@ void PhysicsImpl::SetSuspended(BodyRec& b, bool on) {
 }
 
 }  // namespace mw
+
+MW_REGISTER(mw::Body)

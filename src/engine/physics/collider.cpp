@@ -198,3 +198,9 @@ void PhysicsImpl::FollowNode(ColliderRec& c) {
 }
 
 }  // namespace mw
+
+MW_REGISTER(mw::Collider)
+MW_REGISTER(mw::CollisionBox)
+MW_REGISTER(mw::CollisionSphere)
+MW_REGISTER(mw::CollisionCapsule)
+MW_REGISTER(mw::CollisionMesh)

@@ -197,3 +197,8 @@ void PhysicsImpl::CheckJoints() {
 }
 
 }  // namespace mw
+
+MW_REGISTER(mw::Joint)
+MW_REGISTER(mw::WeldJoint)
+MW_REGISTER(mw::RevoluteJoint)
+MW_REGISTER(mw::SixAxisJoint)

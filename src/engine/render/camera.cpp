@@ -98,3 +98,7 @@ const ViewFade* ActiveFade(World& w) {
 }
 
 }  // namespace mw
+
+MW_REGISTER(mw::CameraTexture)
+MW_REGISTER(mw::Camera)
+MW_REGISTER(mw::ViewFade)

@@ -5,3 +5,5 @@ namespace mw {
 MW_ENUM_NAMES(LightKind, {"directional", 0}, {"point", 1}, {"ambient", 2})
 
 }  // namespace mw
+
+MW_REGISTER(mw::Light)

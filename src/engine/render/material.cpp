@@ -142,3 +142,6 @@ void FieldCodec<TextureBinding>::Read(const YAML::Node& v, ReadContext& c, Textu
 }
 
 }  // namespace mw
+
+MW_REGISTER(mw::Texture)
+MW_REGISTER(mw::Material)

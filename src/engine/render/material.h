@@ -140,12 +140,11 @@ class Material : public Asset, public std::enable_shared_from_this<Material> {
   uint64_t version_ = 0;
   std::optional<Values> content_;
 
-  static inline const FieldReg<Material, std::string> mwField_shader{"shader", &Material::shader_};
-  static inline const FieldReg<Material, NamedValues<float>> mwField_floats{"floats", &Material::floats_};
-  static inline const FieldReg<Material, NamedValues<Color>> mwField_colors{"colors", &Material::colors_};
-  static inline const FieldReg<Material, NamedValues<TextureBinding>> mwField_textures{"textures",
-                                                                                       &Material::textures_};
-  static inline const FieldReg<Material, std::vector<std::string>> mwField_keywords{"keywords", &Material::keywords_};
+  MW_FIELD_AS(shader_, "shader")
+  MW_FIELD_AS(floats_, "floats")
+  MW_FIELD_AS(colors_, "colors")
+  MW_FIELD_AS(textures_, "textures")
+  MW_FIELD_AS(keywords_, "keywords")
 };
 
 // ---- content readers ----

@@ -73,3 +73,5 @@ float Particles::SizeOf(const Particle& p) const {
 }
 
 }  // namespace mw
+
+MW_REGISTER(mw::Particles)

@@ -55,3 +55,6 @@ void StaticGroup::MarkAll() {
 }
 
 }  // namespace mw
+
+MW_REGISTER(mw::Renderer)
+MW_REGISTER(mw::StaticGroup)

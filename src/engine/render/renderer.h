@@ -46,7 +46,7 @@ class Renderer : public Component {
  private:
   static MaterialSlot SlotFor(Material* m);
   std::vector<MaterialSlot> slots_;
-  static inline const FieldReg<Renderer, std::vector<MaterialSlot>> mwField_materials{"materials", &Renderer::slots_};
+  MW_FIELD_AS(slots_, "materials")
 };
 
 // Marks every renderer below its object as static (see Renderer::staticGeometry) when it is made

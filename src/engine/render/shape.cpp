@@ -131,3 +131,5 @@ void FieldCodec<ShapeMorph>::Read(const YAML::Node& v, ReadContext& c, ShapeMorp
 }
 
 }  // namespace mw
+
+MW_REGISTER(mw::Shape)

@@ -150,3 +150,7 @@ void RotaryDrive::LimitReached(bool atMax, float v) {
 }
 
 }  // namespace mw
+
+MW_REGISTER(mw::Drive)
+MW_REGISTER(mw::LinearDrive)
+MW_REGISTER(mw::RotaryDrive)

@@ -190,3 +190,5 @@ void Interactable::OnPhysicsStep() {
 }
 
 }  // namespace mw
+
+MW_REGISTER(mw::Interactable)

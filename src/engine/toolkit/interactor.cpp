@@ -107,3 +107,5 @@ void Interactor::OnDisable() {
 }
 
 }  // namespace mw
+
+MW_REGISTER(mw::Interactor)

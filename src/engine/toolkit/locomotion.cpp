@@ -134,3 +134,6 @@ void AxisLocomotion::OnUpdate() {
 }
 
 }  // namespace mw
+
+MW_REGISTER(mw::PlayerBody)
+MW_REGISTER(mw::AxisLocomotion)

@@ -25,3 +25,5 @@ Node* ObjectRelations::Find(const Node* key) const {
 }
 
 }  // namespace mw
+
+MW_REGISTER(mw::ObjectRelations)

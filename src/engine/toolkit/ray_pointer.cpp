@@ -125,3 +125,6 @@ void RayPointer::OnUpdate() {
 }
 
 }  // namespace mw
+
+MW_REGISTER(mw::PointerRenderer)
+MW_REGISTER(mw::RayPointer)

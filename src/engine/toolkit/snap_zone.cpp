@@ -100,3 +100,5 @@ void SnapZone::Unsnap() {
 }
 
 }  // namespace mw
+
+MW_REGISTER(mw::SnapZone)

@@ -23,3 +23,5 @@ void SwitchAction::OnUpdate() {
 }
 
 }  // namespace mw
+
+MW_REGISTER(mw::SwitchAction)

@@ -43,3 +43,5 @@ void RigTeleporter::Move(const Vec3& position, const float* heading) {
 }
 
 }  // namespace mw
+
+MW_REGISTER(mw::RigTeleporter)

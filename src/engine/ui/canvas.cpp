@@ -343,3 +343,7 @@ bool UiQuadCovers(const UiQuad& q, Vec2 p) {
 }
 
 }  // namespace mw
+
+MW_REGISTER(mw::UiPart)
+MW_REGISTER(mw::UiRect)
+MW_REGISTER(mw::Canvas)

@@ -131,3 +131,8 @@ void UiSlider::DragTo(const UiPointerEvent& e) {
 }
 
 }  // namespace mw
+
+MW_REGISTER(mw::UiControl)
+MW_REGISTER(mw::UiButton)
+MW_REGISTER(mw::UiToggle)
+MW_REGISTER(mw::UiSlider)

@@ -96,3 +96,6 @@ Vec2 UiText::Measure(float width) {
 }
 
 }  // namespace mw
+
+MW_REGISTER(mw::UiImage)
+MW_REGISTER(mw::UiText)

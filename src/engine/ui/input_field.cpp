@@ -131,3 +131,5 @@ void UiInputField::Show() {
 }
 
 }  // namespace mw
+
+MW_REGISTER(mw::UiInputField)

@@ -87,3 +87,9 @@ Vec2 UiGridLayout::ContentSize(const std::vector<Vec2>& preferred) const {
 }
 
 }  // namespace mw
+
+MW_REGISTER(mw::UiLayoutGroup)
+MW_REGISTER(mw::UiLineLayout)
+MW_REGISTER(mw::UiRowLayout)
+MW_REGISTER(mw::UiColumnLayout)
+MW_REGISTER(mw::UiGridLayout)

@@ -44,3 +44,5 @@ bool UiScrollView::Scroll(Vec2 stick, double dt) {
 }
 
 }  // namespace mw
+
+MW_REGISTER(mw::UiScrollView)

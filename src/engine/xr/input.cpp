@@ -193,3 +193,5 @@ void TrackedPose::OnDisable() {
 void TrackedPose::OnDestroy() { OnDisable(); }
 
 }  // namespace mw
+
+MW_REGISTER(mw::TrackedPose)

@@ -68,3 +68,5 @@ void InGameSimList::OnExitToMainMenuRPC() {
 }
 
 }  // namespace mw
+
+MW_REGISTER(mw::InGameSimList)

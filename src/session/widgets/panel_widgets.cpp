@@ -130,3 +130,16 @@ void Testing::Testing1() { world().log().Info("Did not work"); }
 void Testing::Testing2() { world().log().Info("It worked"); }
 
 }  // namespace mw
+
+MW_REGISTER(mw::VRScrollView)
+MW_REGISTER(mw::Keyboard)
+MW_REGISTER(mw::CustomButton)
+MW_REGISTER(mw::UIPanel)
+MW_REGISTER(mw::UIPanelWithIcon)
+MW_REGISTER(mw::CloseErrorPanel)
+MW_REGISTER(mw::ButtonTest)
+MW_REGISTER(mw::SampleDebugger)
+MW_REGISTER(mw::ScriptToTestStuff)
+MW_REGISTER(mw::Test)
+MW_REGISTER(mw::Testing)
+MW_REGISTER(mw::SceneReloader)

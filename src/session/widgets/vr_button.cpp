@@ -178,3 +178,6 @@ void MyVRButton::OnDisable() {
 }
 
 }  // namespace mw
+
+MW_REGISTER(mw::VRButton)
+MW_REGISTER(mw::MyVRButton)

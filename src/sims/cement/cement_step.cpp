@@ -36,3 +36,6 @@ WaitMs PlayAnimationAndWait(ClipPlayer* animation, const std::string& name, doub
 }
 
 }  // namespace mw::cement
+
+MW_REGISTER(mw::TessaroSoundData)
+MW_REGISTER(mw::StepRelay)

@@ -601,3 +601,20 @@ void ObjectTrigger::OnTriggerLeave(Collider& other) {
 void ObjectTrigger::OnDisable() { inside_ = 0; }
 
 }  // namespace mw
+
+MW_REGISTER(mw::SD_ConveyorBeltMaintenanceVCS)
+MW_REGISTER(mw::ObjectHighlightHelper)
+MW_REGISTER(mw::Sim_ConveyorBeltMaintenanceVCS)
+MW_REGISTER(mw::PPEStep)
+MW_REGISTER(mw::S1_CheckPeople)
+MW_REGISTER(mw::S2_CheckObstacles)
+MW_REGISTER(mw::S3_GetPermit)
+MW_REGISTER(mw::LocksHelper)
+MW_REGISTER(mw::S4_CollectLocks)
+MW_REGISTER(mw::S5_ObservePanel)
+MW_REGISTER(mw::S6_LockPanel)
+MW_REGISTER(mw::S7_CheckVCS)
+MW_REGISTER(mw::S8_PullVCSLever)
+MW_REGISTER(mw::S9_LockVCS)
+MW_REGISTER(mw::M2_Evaluation)
+MW_REGISTER(mw::ObjectTrigger)

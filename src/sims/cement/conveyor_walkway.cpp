@@ -336,3 +336,15 @@ Routine S6::Run(int step) {
 }
 
 }  // namespace mw
+
+MW_REGISTER(mw::SD_ConveyorBeltWalkway)
+MW_REGISTER(mw::ObjectHighlightHelperWalkway)
+MW_REGISTER(mw::Sim_ConveyorBeltWalkway)
+MW_REGISTER(mw::Walkway_PPEStep)
+MW_REGISTER(mw::S1_ConveyorBeltWalkway)
+MW_REGISTER(mw::S2)
+MW_REGISTER(mw::S3)
+MW_REGISTER(mw::S5)
+MW_REGISTER(mw::S4)
+MW_REGISTER(mw::S6)
+MW_REGISTER(mw::M3_ModuleEvaluation)

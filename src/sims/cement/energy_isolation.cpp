@@ -743,3 +743,18 @@ Routine S8_PowerOn::Run(int step) {
 }
 
 }  // namespace mw
+
+MW_REGISTER(mw::SD_Energy_Isolation)
+MW_REGISTER(mw::M4_HighlightHelper)
+MW_REGISTER(mw::M4_UnGrab)
+MW_REGISTER(mw::M4_LockHelper)
+MW_REGISTER(mw::Sim_Energy_Isolation)
+MW_REGISTER(mw::M4_PPE_Step)
+MW_REGISTER(mw::S1_CheckPTW)
+MW_REGISTER(mw::S2_LoToLock)
+MW_REGISTER(mw::S3_RubberMats)
+MW_REGISTER(mw::S4_PowerOff)
+MW_REGISTER(mw::S5_CloseDoor)
+MW_REGISTER(mw::S6_LockIsolatorBox)
+MW_REGISTER(mw::S7_RemoveLock)
+MW_REGISTER(mw::S8_PowerOn)

@@ -149,3 +149,7 @@ void Evaluation::OnDisable() {
 }
 
 }  // namespace mw
+
+MW_REGISTER(mw::EvaluationData)
+MW_REGISTER(mw::EvaluationHandler)
+MW_REGISTER(mw::Evaluation)

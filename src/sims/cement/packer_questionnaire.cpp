@@ -244,3 +244,14 @@ void ClearBtnScript::OnClearBtnClicked() {
 }
 
 }  // namespace mw
+
+MW_REGISTER(mw::QuestionnaireManager)
+MW_REGISTER(mw::QuestionAssigner)
+MW_REGISTER(mw::OptionHandler)
+MW_REGISTER(mw::GradeCalculator)
+MW_REGISTER(mw::EvaluationScreenManager)
+MW_REGISTER(mw::EvaluationPassHandler)
+MW_REGISTER(mw::QuestionnairePositioner)
+MW_REGISTER(mw::FinalEvaluationStarter)
+MW_REGISTER(mw::RandomQuestionAssigner)
+MW_REGISTER(mw::ClearBtnScript)

@@ -1012,3 +1012,24 @@ Routine WrongWorkEthics::Run(int step) {
 }
 
 }  // namespace mw
+
+MW_REGISTER(mw::SoundData)
+MW_REGISTER(mw::IntroCanvasManager)
+MW_REGISTER(mw::HazardListHandler)
+MW_REGISTER(mw::CleaningDoorHandler)
+MW_REGISTER(mw::FanHighlighter)
+MW_REGISTER(mw::PullCordReplacer)
+MW_REGISTER(mw::AttachedWithRod)
+MW_REGISTER(mw::SafetyBarrierHandler)
+MW_REGISTER(mw::ObjectHighlightHelperPackerModule)
+MW_REGISTER(mw::Tessaro_Sim)
+MW_REGISTER(mw::PPE)
+MW_REGISTER(mw::PackerJunctionBoxStep)
+MW_REGISTER(mw::ConveyerBeltSuctionFan)
+MW_REGISTER(mw::NozzleDustCleaningSuction)
+MW_REGISTER(mw::ConveyorPullCord)
+MW_REGISTER(mw::ProxyBasedPackerGuard)
+MW_REGISTER(mw::CementBagsLoadingOperationStep)
+MW_REGISTER(mw::JammingVCSOperation)
+MW_REGISTER(mw::ClearingJammedCementBags)
+MW_REGISTER(mw::WrongWorkEthics)

@@ -120,3 +120,9 @@ bool PPECheckHandler::AreAllHazardsChecked() const {
 }
 
 }  // namespace mw
+
+MW_REGISTER(mw::PPEKitWearer)
+MW_REGISTER(mw::PPEKitManager)
+MW_REGISTER(mw::PPEToggler)
+MW_REGISTER(mw::PPECheckHandler)
+MW_REGISTER(mw::PPECheckerHandler)

@@ -167,3 +167,7 @@ void QuestionHandler::PassQuestion() {
 }
 
 }  // namespace mw
+
+MW_REGISTER(mw::QuestionPanel)
+MW_REGISTER(mw::QuestionsObject)
+MW_REGISTER(mw::QuestionHandler)

@@ -72,3 +72,5 @@ Routine ReminderPulseHelper::PulsePPEObjects() {
 }
 
 }  // namespace mw
+
+MW_REGISTER(mw::ReminderPulseHelper)

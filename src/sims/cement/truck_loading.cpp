@@ -593,3 +593,21 @@ void M5_Final_Evaluation::final_revision() {
 }
 
 }  // namespace mw
+
+MW_REGISTER(mw::SD_Truck_Loading)
+MW_REGISTER(mw::ObjectHighlightHelper_M5)
+MW_REGISTER(mw::Sim_Truck_Loading)
+MW_REGISTER(mw::LocksHelper_M5)
+MW_REGISTER(mw::GlowWhileUsable)
+MW_REGISTER(mw::TL_PPE_step)
+MW_REGISTER(mw::S1_TL)
+MW_REGISTER(mw::S2_TL)
+MW_REGISTER(mw::S5_TL)
+MW_REGISTER(mw::S7_TL)
+MW_REGISTER(mw::S6_TL)
+MW_REGISTER(mw::S3_TL)
+MW_REGISTER(mw::S10_TL)
+MW_REGISTER(mw::S4_TL)
+MW_REGISTER(mw::S8_TL)
+MW_REGISTER(mw::S9_TL)
+MW_REGISTER(mw::M5_Final_Evaluation)

@@ -287,3 +287,19 @@ Routine S2_Step2::Run() {
 }
 
 }  // namespace mw
+
+MW_REGISTER(mw::PCBuilderSoundData)
+MW_REGISTER(mw::ExampleProjectSimScript)
+MW_REGISTER(mw::ExampleStepOne)
+MW_REGISTER(mw::ExampleStepTwo)
+MW_REGISTER(mw::ExampleStepThree)
+MW_REGISTER(mw::DemoSim)
+MW_REGISTER(mw::Step1)
+MW_REGISTER(mw::Step2)
+MW_REGISTER(mw::Sim_NewModule)
+MW_REGISTER(mw::S1_Step1)
+MW_REGISTER(mw::S2_Step2)
+MW_REGISTER(mw::NewSim)
+MW_REGISTER(mw::NewBehaviourScript)
+MW_REGISTER(mw::MyScriptableObjectClass)
+MW_REGISTER(mw::SimManager)

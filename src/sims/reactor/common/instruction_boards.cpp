@@ -76,3 +76,7 @@ void Module3_UI_Handler::ShowNext_Text(PointerHitData hit) {
 }
 
 }  // namespace mw
+
+MW_REGISTER(mw::UI_Handler_Module3)
+MW_REGISTER(mw::UI_Handler_Common)
+MW_REGISTER(mw::Module3_UI_Handler)

@@ -149,3 +149,7 @@ void ModuleEnvironmentManager::HideAllCollider() {
 }
 
 }  // namespace mw
+
+MW_REGISTER(mw::VandryReactor_Sounds)
+MW_REGISTER(mw::ReactorModuleSim)
+MW_REGISTER(mw::ModuleEnvironmentManager)

@@ -488,3 +488,9 @@ Routine BB_Step4::BasketCleanedRun() {
 }
 
 }  // namespace mw
+
+MW_REGISTER(mw::BB_Step0)
+MW_REGISTER(mw::BB_Step1)
+MW_REGISTER(mw::BB_Step2)
+MW_REGISTER(mw::BB_Step3)
+MW_REGISTER(mw::BB_Step4)

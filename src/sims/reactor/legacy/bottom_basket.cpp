@@ -361,3 +361,5 @@ Routine Bottom_Basket::GaugeSnappedRun() {
 }
 
 }  // namespace mw
+
+MW_REGISTER(mw::Bottom_Basket)

@@ -247,3 +247,14 @@ void UI_Handler::ShowNext_Text(PointerHitData s) {
 }
 
 }  // namespace mw
+
+MW_REGISTER(mw::LerpScale)
+MW_REGISTER(mw::LerpPos)
+MW_REGISTER(mw::Fader)
+MW_REGISTER(mw::CleaningFunctionality)
+MW_REGISTER(mw::CleaningBB)
+MW_REGISTER(mw::CleaningVeskMainBeams)
+MW_REGISTER(mw::Raycasttest)
+MW_REGISTER(mw::BB_Left_Interactable)
+MW_REGISTER(mw::BB_Right_Interactable)
+MW_REGISTER(mw::UI_Handler)

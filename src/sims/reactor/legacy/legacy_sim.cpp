@@ -60,3 +60,7 @@ void Start::OnInternalStepComplete(InternalStepsHandler&, const CompleteStepArgs
 }
 
 }  // namespace mw
+
+MW_REGISTER(mw::VandryReactor_Sim)
+MW_REGISTER(mw::Bathtub_Vesk_Tray_Sim)
+MW_REGISTER(mw::Start)

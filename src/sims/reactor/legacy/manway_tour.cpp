@@ -325,3 +325,5 @@ void Module4::OnLerpCompleteSplitKeysGO() {
 }
 
 }  // namespace mw
+
+MW_REGISTER(mw::Module4)

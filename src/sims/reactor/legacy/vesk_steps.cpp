@@ -742,3 +742,11 @@ void VT_Step6::OnInternalStepComplete(InternalStepsHandler&, const CompleteStepA
 }
 
 }  // namespace mw
+
+MW_REGISTER(mw::VT_Step0)
+MW_REGISTER(mw::VT_Step1)
+MW_REGISTER(mw::VT_Step2)
+MW_REGISTER(mw::VT_Step3)
+MW_REGISTER(mw::VT_Step4)
+MW_REGISTER(mw::VT_Step5)
+MW_REGISTER(mw::VT_Step6)

@@ -441,3 +441,5 @@ Routine Vesk_Tray::CleaningRun() {
 }
 
 }  // namespace mw
+
+MW_REGISTER(mw::Vesk_Tray)

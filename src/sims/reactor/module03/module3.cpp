@@ -479,3 +479,14 @@ void M3_S6_Final_Cleanup::OnInternalStepComplete(InternalStepsHandler&, const Co
 }
 
 }  // namespace mw
+
+MW_REGISTER(mw::Module3_Sound)
+MW_REGISTER(mw::VandryReactor_Module_3)
+MW_REGISTER(mw::Start_Module_3)
+MW_REGISTER(mw::M3_S0_Introduction)
+MW_REGISTER(mw::M3_S1_Installing_Outer_Panels)
+MW_REGISTER(mw::M3_S2_Installing_Inner_Panels)
+MW_REGISTER(mw::M3_S3_Measuring_Manway_Insert)
+MW_REGISTER(mw::M3_S4_Securing_Panels)
+MW_REGISTER(mw::M3_S5_Tightening_Panels)
+MW_REGISTER(mw::M3_S6_Final_Cleanup)

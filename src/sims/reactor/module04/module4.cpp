@@ -726,3 +726,15 @@ Routine M4_S7_FinalCleanup::Close() {
 }
 
 }  // namespace mw
+
+MW_REGISTER(mw::Module4_Sound)
+MW_REGISTER(mw::VandryReactor_Module_4)
+MW_REGISTER(mw::Start_Module_4)
+MW_REGISTER(mw::M4_S0_Introduction)
+MW_REGISTER(mw::M4_S1_Preassembly_ManwayInsert)
+MW_REGISTER(mw::M4_S2_Install_ClosingPlate_And_RingGasket)
+MW_REGISTER(mw::M4_S3_Prepare_ManwayInsert)
+MW_REGISTER(mw::M4_S4_Lower_ManwayInsert)
+MW_REGISTER(mw::M4_S5_Securing_Manway)
+MW_REGISTER(mw::M4_S6_Tightening_LockingBars)
+MW_REGISTER(mw::M4_S7_FinalCleanup)

@@ -1066,3 +1066,13 @@ void M5_S5_Final_Cleanup::OnInternalStepComplete(InternalStepsHandler&, const Co
 }
 
 }  // namespace mw
+
+MW_REGISTER(mw::Module5_Sound)
+MW_REGISTER(mw::VandryReactor_Module5)
+MW_REGISTER(mw::M5_Start)
+MW_REGISTER(mw::M5_S0_Introduction)
+MW_REGISTER(mw::M5_S1_Setting_Quench_Ring)
+MW_REGISTER(mw::M5_S2_Installing_Quench_Ring)
+MW_REGISTER(mw::M5_S3_Installing_Quench_Insert_Body)
+MW_REGISTER(mw::M5_S4_Installing_Quench_Insert_Swirl)
+MW_REGISTER(mw::M5_S5_Final_Cleanup)

@@ -697,3 +697,13 @@ void M6_S5_Final_Cleanup::OnInternalStepComplete(InternalStepsHandler&, const Co
 }
 
 }  // namespace mw
+
+MW_REGISTER(mw::Module6_Sound)
+MW_REGISTER(mw::VandryReactor_Module_6)
+MW_REGISTER(mw::M6_Start)
+MW_REGISTER(mw::M6_S0_Introduction)
+MW_REGISTER(mw::M6_S1_Install_Outer_CSG_Panels)
+MW_REGISTER(mw::M6_S2_Install_Inner_CSG_Panels)
+MW_REGISTER(mw::M6_S3_Install_Gaskets)
+MW_REGISTER(mw::M6_S4_Install_Thermocouple_Passage_Assembly)
+MW_REGISTER(mw::M6_S5_Final_Cleanup)

@@ -738,3 +738,13 @@ Routine M7_S5_FinalCleanup::Close() {
 }
 
 }  // namespace mw
+
+MW_REGISTER(mw::Module7_Sound)
+MW_REGISTER(mw::VandryReactor_Module7)
+MW_REGISTER(mw::Start_Module_7)
+MW_REGISTER(mw::M7_S0_Introduction)
+MW_REGISTER(mw::M7_S1_Install_MainBeam_ClosingPlates)
+MW_REGISTER(mw::M7_S2_Gasketing_VeskPanels)
+MW_REGISTER(mw::M7_S3_Install_VeskPanels)
+MW_REGISTER(mw::M7_S4_Securing_VeskPanels)
+MW_REGISTER(mw::M7_S5_FinalCleanup)

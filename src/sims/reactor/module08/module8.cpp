@@ -441,3 +441,12 @@ void M8_S4_Final_Cleanup::OnInternalStepComplete(InternalStepsHandler&, const Co
 }
 
 }  // namespace mw
+
+MW_REGISTER(mw::Module8_Sound)
+MW_REGISTER(mw::VandryReactor_Module8)
+MW_REGISTER(mw::Start_Module_8)
+MW_REGISTER(mw::M8_S0_Introduction)
+MW_REGISTER(mw::M8_S1_Install_Outer_Tolm_Tray)
+MW_REGISTER(mw::M8_S2_Install_inner_Tolm_Panels)
+MW_REGISTER(mw::M8_S3_Tightening_Tolm_Panels)
+MW_REGISTER(mw::M8_S4_Final_Cleanup)

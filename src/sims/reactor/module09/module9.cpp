@@ -1115,3 +1115,14 @@ Routine M9_S6_FinalCleanup::Close() {
 }
 
 }  // namespace mw
+
+MW_REGISTER(mw::Module9_Sound)
+MW_REGISTER(mw::VandryReactor_Module_9)
+MW_REGISTER(mw::M9_Start)
+MW_REGISTER(mw::M9_S0_Introduction)
+MW_REGISTER(mw::M9_S1_Installation_Main_and_SecondaryBeams)
+MW_REGISTER(mw::M9_S2_Installation_ThermalSleeve_and_TPiece)
+MW_REGISTER(mw::M9_S3_Installation_QuenchTrayPanels)
+MW_REGISTER(mw::M9_S4_Securing_QuenchPanels)
+MW_REGISTER(mw::M9_S5_Installing_QuenchManway)
+MW_REGISTER(mw::M9_S6_FinalCleanup)

@@ -515,3 +515,12 @@ void M10_S4_Final_Cleanup::OnInternalStepComplete(InternalStepsHandler&, const C
 }
 
 }  // namespace mw
+
+MW_REGISTER(mw::Module10_Sound)
+MW_REGISTER(mw::VandryReactor_Module_10)
+MW_REGISTER(mw::Start_Module_10)
+MW_REGISTER(mw::M10_S0_Introduction)
+MW_REGISTER(mw::M10_S1_Support_Legs)
+MW_REGISTER(mw::M10_S2_Install_Quench_Ring)
+MW_REGISTER(mw::M10_S3_Secure_Quench_Ring)
+MW_REGISTER(mw::M10_S4_Final_Cleanup)

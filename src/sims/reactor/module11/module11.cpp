@@ -635,3 +635,13 @@ void M11_S5_Final_Cleanup::OnInternalStepComplete(InternalStepsHandler&, const C
 }
 
 }  // namespace mw
+
+MW_REGISTER(mw::Module11_Sound)
+MW_REGISTER(mw::VandryReactor_Module_11)
+MW_REGISTER(mw::Start_Module_11)
+MW_REGISTER(mw::M11_S0_Introduction)
+MW_REGISTER(mw::M11_S1_Installing_Main_Beams)
+MW_REGISTER(mw::M11_S2_Installing_Outer_CSG_Panels)
+MW_REGISTER(mw::M11_S3_Installing_Inner_CSG_Panels)
+MW_REGISTER(mw::M11_S4_Installing_Gaskets)
+MW_REGISTER(mw::M11_S5_Final_Cleanup)

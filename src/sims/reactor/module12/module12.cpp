@@ -829,3 +829,13 @@ void M12_S5_Final_Cleanup::OnInternalStepComplete(InternalStepsHandler&, const C
 }
 
 }  // namespace mw
+
+MW_REGISTER(mw::Module12_Sound)
+MW_REGISTER(mw::VandryReactor_Module12)
+MW_REGISTER(mw::M12_Start)
+MW_REGISTER(mw::M12_S0_Introduction)
+MW_REGISTER(mw::M12_S1_Installation_Main_Beams_and_Closing_Plates)
+MW_REGISTER(mw::M12_S2_Gasketing_VeskPanels)
+MW_REGISTER(mw::M12_S3_Installation_VeskPanels)
+MW_REGISTER(mw::M12_S4_Securing_VeskPanels)
+MW_REGISTER(mw::M12_S5_Final_Cleanup)

@@ -724,3 +724,13 @@ Routine M13_S5_FinalCleanup::Run(int step) {
 }
 
 }  // namespace mw
+
+MW_REGISTER(mw::Module13_Sound)
+MW_REGISTER(mw::VandryReactor_Module_13)
+MW_REGISTER(mw::Start_Module_13)
+MW_REGISTER(mw::M13_S0_Introduction)
+MW_REGISTER(mw::M13_S1_InstallingMainAndSecondaryBeam)
+MW_REGISTER(mw::M13_S2_InstallingFilterTrayPanels)
+MW_REGISTER(mw::M13_S3_SecuringFilterTrayPanels)
+MW_REGISTER(mw::M13_S4_InstallingFilterElements)
+MW_REGISTER(mw::M13_S5_FinalCleanup)

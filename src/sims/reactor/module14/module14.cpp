@@ -355,3 +355,12 @@ void M14_S4_Final_Cleanup::OnInternalStepComplete(InternalStepsHandler&, const C
 }
 
 }  // namespace mw
+
+MW_REGISTER(mw::Module14_Sound)
+MW_REGISTER(mw::VandryReactor_Module14)
+MW_REGISTER(mw::M14_Start)
+MW_REGISTER(mw::M14_S0_Introduction)
+MW_REGISTER(mw::M14_S1_Prepare_Nozzle)
+MW_REGISTER(mw::M14_S2_Install_Inlet_Device)
+MW_REGISTER(mw::M14_S3_Gasket_Flange_Face)
+MW_REGISTER(mw::M14_S4_Final_Cleanup)

@@ -1,0 +1,3 @@
+#include "net/net_fixture.h"
+
+MW_REGISTER(mw::test::Probe)
