@@ -31,7 +31,7 @@ Routine Endpoint::Request(Lifetime& caller, std::shared_ptr<Endpoint> self) {
     case e_RequestMethod::POST:
       log.Info("Calling post method on " + r.url);
       r.method = "POST";
-      if (self->endpointBody) r.body = FormEncode(*self->endpointBody);
+      if (const std::optional<Form>& body = self->endpointBody) r.body = FormEncode(*body);
       self->status = e_RequestStatus::Waiting;
       break;
     case e_RequestMethod::PATCH:

@@ -54,6 +54,7 @@ void Finish(SoundData& s) {
 
 int RunProgram(const std::vector<std::string>& argv, std::string* errorText) {
   std::vector<char*> args;
+  args.reserve(argv.size() + 1);
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
   int errPipe[2];
@@ -194,6 +195,7 @@ ClipBuildReport BuildClips(const std::vector<DeclaredClip>& clips, const ClipBui
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   const size_t threads = std::min(todo.size(), static_cast<size_t>(options.jobs > 0 ? options.jobs : cores));
   std::vector<std::thread> pool;
+  pool.reserve(threads);
   for (size_t i = 0; i < threads; ++i) pool.emplace_back(work);
   for (auto& t : pool) t.join();
 

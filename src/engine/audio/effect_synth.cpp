@@ -103,8 +103,8 @@ void Render(EffectKind kind, Voice& v) {
       break;
     case EffectKind::Teleport:  // a rising sweep with a shimmer above it and a breath of noise
       for (auto [ratio, amp] : {std::pair{1.0, 1.0}, std::pair{1.5, 0.35}, std::pair{2.0, 0.15}})
-        v.Sine([=](double t) { return ratio * 300 * std::pow(5.0, t / T); },
-               [=](double t) { return amp * std::pow(std::sin(std::numbers::pi * t / T), 1.5); });
+        v.Sine([r = ratio, T](double t) { return r * 300 * std::pow(5.0, t / T); },
+               [a = amp, T](double t) { return a * std::pow(std::sin(std::numbers::pi * t / T), 1.5); });
       v.Noise([=](double t) { return 800 + 2400 * t / T; },
               [=](double t) { return 0.6 * std::pow(std::sin(std::numbers::pi * t / T), 2); });
       break;

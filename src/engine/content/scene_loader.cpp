@@ -11,7 +11,7 @@ namespace mw {
 // The loads of one world: at most one at a time, advanced at the end of each frame. A hook run
 // by a load (while the old scene unloads or the new one wakes) may start the next load; the
 // load it interrupts is concluded once its own step has returned.
-class SceneLoading : public WorldSystem {
+class SceneLoading final : public WorldSystem {
  public:
   explicit SceneLoading(World& world) : world_(world) {}
   ~SceneLoading() override { Shutdown(); }

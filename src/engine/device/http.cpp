@@ -179,7 +179,12 @@ HttpResponse HttpClient::Perform(const HttpRequest& req, const std::atomic<bool>
     }
     Sink sink{{}, req.maxResponseBytes, false, {}};
     curl_slist* list = nullptr;
-    for (auto& [k, v] : headers) list = curl_slist_append(list, (k + ": " + v).c_str());
+    for (auto& [k, v] : headers) {
+      std::string line = k;
+      line += ": ";
+      line += v;
+      list = curl_slist_append(list, line.c_str());
+    }
     char err[CURL_ERROR_SIZE] = {0};
     curl_easy_setopt(c, CURLOPT_URL, url.c_str());
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, list);

@@ -65,7 +65,7 @@ class HttpCall {
   std::vector<std::coroutine_handle<>> waiters_;
 };
 
-class HttpClient : public WorldSystem {
+class HttpClient final : public WorldSystem {
  public:
   explicit HttpClient(World& w);
   ~HttpClient() override;

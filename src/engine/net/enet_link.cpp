@@ -25,7 +25,7 @@ void SendOn(ENetPeer* peer, const Bytes& b, bool unreliable) {
   if (enet_peer_send(peer, unreliable ? kStreams : kReliable, packet) != 0) enet_packet_destroy(packet);
 }
 
-class EnetLink : public Link {
+class EnetLink final : public Link {
  public:
   EnetLink(const std::string& host, uint16_t port) {
     InitEnet();
@@ -141,7 +141,8 @@ size_t EnetServer::Service(int timeoutMs, int64_t nowUs) {
       case ENET_EVENT_TYPE_CONNECT: {
         const auto id = static_cast<PeerId>(impl_->peers.size());
         impl_->peers.push_back(e.peer);
-        e.peer->data = reinterpret_cast<void*>(static_cast<uintptr_t>(id));
+        // The peer's user data holds its id, not an address.
+        e.peer->data = reinterpret_cast<void*>(static_cast<uintptr_t>(id));  // NOLINT(performance-no-int-to-ptr)
         enet_peer_timeout(e.peer, 0, 2000, 5000);
         rooms_->Connected(id, e.peer->address.host, nowUs);
         break;

@@ -220,10 +220,9 @@ void NetClient::SendCall(ViewId view, const std::string& name, Target target, bo
   if (!inRoom() || !IsPlainName(name) || args.size() > kMaxArgs || path.size() > kMaxPath) return;
   const bool here = target == Target::All || (target == Target::Master && isMaster());
   if (!offline_ && !(target == Target::Master && isMaster())) {
-    const Values copy = here ? args : Values{};
-    Send(Call{view, name, target, kept, here ? copy : std::move(args), path});
-    if (here) return Deliver(me_, view, path, name, copy);
-    return;
+    if (!here) return Send(Call{view, name, target, kept, std::move(args), path});
+    Send(Call{view, name, target, kept, args, path});
+    return Deliver(me_, view, path, name, args);
   }
   if (here) Deliver(me_, view, path, name, args);
 }
@@ -323,7 +322,7 @@ void NetClient::Handle(ToDevice&& msg) {
         } else if constexpr (std::is_same_v<M, PeerLeft>) {
           auto it = std::find_if(participants_.begin(), participants_.end(), [&](auto& p) { return p.no == m.no; });
           if (it == participants_.end()) return;
-          const Participant gone = *it;
+          const Participant gone = *it;  // NOLINT(performance-unnecessary-copy-initialization): outlives the erase
           participants_.erase(it);
           std::erase_if(owners_, [&](auto& kv) { return kv.second == gone.no; });
           // Its own copies go with it; room objects stay.

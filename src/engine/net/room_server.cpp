@@ -111,6 +111,7 @@ bool RoomServer::Handle(Peer& p, ToServer&& msg, int64_t nowUs) {
           r->scene = m.scene;
           // Created objects go with the old scene, and with them the calls kept for them.
           std::vector<ViewId> gone;
+          gone.reserve(r->objects.size());
           for (auto& [id, o] : r->objects) gone.push_back(id);
           for (ViewId id : gone) DropObject(*r, id);
           ToRoom(*r, SceneChanged{m.scene});

@@ -13,7 +13,7 @@ struct SimNetwork::Path {
   bool open = true;  // the device side still holds it
 };
 
-class SimNetwork::SimLink : public Link {
+class SimNetwork::SimLink final : public Link {
  public:
   SimLink(SimNetwork& n, Path& p) : net_(n), path_(p) {}
   ~SimLink() override { Close(); }

@@ -56,7 +56,7 @@ struct Reader {
   }
   void operator()(Target& v) {
     uint32_t t = Raw(1);
-    if (t > static_cast<uint32_t>(Target::Master)) ok = false;
+    if (t > static_cast<uint32_t>(Target::Master)) return void(ok = false);
     v = static_cast<Target>(t);
   }
   void operator()(std::string& s) { Chars(s, kMaxText); }

@@ -224,7 +224,8 @@ void PhysicsImpl::Deliver(const PhysicsEvent& e) {
   const char* where = e.trigger ? "trigger hook" : "collision hook";
   // Calls one side's hook on every component of a node; false once someone destroyed a party.
   auto onNode = [&](Node* n, Collider& other, const Collision& col) {
-    Token nodeTok = n->token();
+    // A copy, not a reference: it outlives the node when a hook destroys it.
+    Token nodeTok = n->token();  // NOLINT(performance-unnecessary-copy-initialization)
     const size_t count = n->components().size();
     for (size_t i = 0; i < count && i < n->components().size(); ++i) {
       Component* c = n->components()[i].get();

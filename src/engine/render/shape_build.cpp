@@ -232,6 +232,8 @@ void Sweep(MeshBuilder& b, const ShapeParams& p) {
   std::vector<Vec3> path = p.path;
   if (path.size() < 2) throw ScriptFailure("a sweep needs a path of at least two points");
   path = RoundCorners(path, p.closed, p.cornerRadius, std::max(2, p.segments / 6));
+  // Rounding drops the corners of a closed path whose points coincide.
+  if (path.size() < 2) throw ScriptFailure("a sweep needs a path of at least two distinct points");
   const size_t n = path.size();
   std::vector<Vec3> tan(n), nor(n);
   for (size_t i = 0; i < n; ++i) {

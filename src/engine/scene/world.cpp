@@ -323,7 +323,7 @@ void World::RunStarts() {
       c->started_ = false;  // starts when it is enabled again
       continue;
     }
-    Guard("first-frame hook", [c] { c->OnStart(); });
+    Guard("first-frame hook", [comp = c] { comp->OnStart(); });
   }
 }
 

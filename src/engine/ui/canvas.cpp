@@ -20,7 +20,10 @@ MW_ENUM_NAMES(UiAlign, {"TopLeft", 0}, {"Top", 1}, {"TopRight", 2}, {"Left", 3},
               {"BottomLeft", 6}, {"Bottom", 7}, {"BottomRight", 8})
 
 float AlignX(UiAlign a) { return static_cast<float>(static_cast<int>(a) % 3) * 0.5f; }
-float AlignY(UiAlign a) { return 1.0f - static_cast<float>(static_cast<int>(a) / 3) * 0.5f; }
+float AlignY(UiAlign a) {
+  const int row = static_cast<int>(a) / 3;  // 0 top, 1 middle, 2 bottom
+  return 1.0f - static_cast<float>(row) * 0.5f;
+}
 
 Canvas* UiPart::canvas() const { return node().GetComponentInParent<Canvas>(); }
 

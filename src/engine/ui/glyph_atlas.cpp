@@ -1,6 +1,7 @@
 #include "engine/ui/glyph_atlas.h"
 
 #include <algorithm>
+#include <cstddef>
 
 namespace mw {
 
@@ -32,7 +33,8 @@ const AtlasGlyph& GlyphAtlas::Get(int face, uint32_t glyph) {
     }
     Page& p = pages_.back();
     for (int r = 0; r < sdf.height; ++r)
-      std::copy_n(sdf.pixels.data() + r * sdf.width, sdf.width, p.pixels.data() + (y + r) * kPageSize + x);
+      std::copy_n(sdf.pixels.data() + static_cast<std::ptrdiff_t>(r) * sdf.width, sdf.width,
+                  p.pixels.data() + static_cast<std::ptrdiff_t>(y + r) * kPageSize + x);
     ++p.version;
     constexpr float em = kPixelsPerEm;
     g = {static_cast<int>(pages_.size()) - 1,

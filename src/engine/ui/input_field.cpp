@@ -86,7 +86,8 @@ void UiInputField::Submit() {
 }
 
 void UiInputField::SetText(const std::string& given) {
-  const std::string t = given;  // may be this field's own text
+  // A copy: `given` may be this field's own text, which is cleared below.
+  const std::string t = given;  // NOLINT(performance-unnecessary-copy-initialization)
   const std::string before = text;
   text.clear();
   for (size_t i = 0; i < t.size();) {

@@ -39,15 +39,15 @@ constexpr const char* kHands[] = {"/user/hand/left", "/user/hand/right"};
 bool OpenXrInput::Impl::CreateActions(std::string* error) {
   for (int h = 0; h < kHandCount; ++h) handPath[h] = Path(kHands[h]);
   XrActionSetCreateInfo si{XR_TYPE_ACTION_SET_CREATE_INFO};
-  std::strcpy(si.actionSetName, "player");
-  std::strcpy(si.localizedActionSetName, "Player");
+  std::strncpy(si.actionSetName, "player", XR_MAX_ACTION_SET_NAME_SIZE - 1);
+  std::strncpy(si.localizedActionSetName, "Player", XR_MAX_LOCALIZED_ACTION_SET_NAME_SIZE - 1);
   XrResult r = xrCreateActionSet(instance, &si, &actionSet);
   if (XR_FAILED(r)) return *error = "no action set (" + ResultName(r) + ")", false;
 
   auto make = [&](XrAction& a, const char* name, const char* label, XrActionType type) {
     XrActionCreateInfo ai{XR_TYPE_ACTION_CREATE_INFO};
-    std::strcpy(ai.actionName, name);
-    std::strcpy(ai.localizedActionName, label);
+    std::strncpy(ai.actionName, name, XR_MAX_ACTION_NAME_SIZE - 1);
+    std::strncpy(ai.localizedActionName, label, XR_MAX_LOCALIZED_ACTION_NAME_SIZE - 1);
     ai.actionType = type;
     ai.countSubactionPaths = kHandCount;
     ai.subactionPaths = handPath.data();
@@ -77,8 +77,8 @@ bool OpenXrInput::Impl::CreateActions(std::string* error) {
   XrSessionActionSetsAttachInfo ai{XR_TYPE_SESSION_ACTION_SETS_ATTACH_INFO};
   ai.countActionSets = 1;
   ai.actionSets = &actionSet;
-  if (XR_FAILED(r = xrAttachSessionActionSets(session, &ai)))
-    return *error = "the actions were not attached (" + ResultName(r) + ")", false;
+  r = xrAttachSessionActionSets(session, &ai);
+  if (XR_FAILED(r)) return *error = "the actions were not attached (" + ResultName(r) + ")", false;
   return true;
 }
 

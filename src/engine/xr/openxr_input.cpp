@@ -99,7 +99,8 @@ std::unique_ptr<OpenXrInput> OpenXrInput::Create(Log& log, std::string* whyNot) 
   ci.applicationInfo.apiVersion = XR_MAKE_VERSION(1, 0, 0);
   ci.enabledExtensionCount = static_cast<uint32_t>(enable.size());
   ci.enabledExtensionNames = enable.data();
-  if (XR_FAILED(r = xrCreateInstance(&ci, &impl->instance))) {
+  r = xrCreateInstance(&ci, &impl->instance);
+  if (XR_FAILED(r)) {
     *whyNot = "the OpenXR runtime refused to start (" + LoaderResultName(r) + ")";
     return nullptr;
   }
@@ -185,8 +186,8 @@ bool OpenXrInput::Start(Window& window, std::string* error) {
     egl.context = gl.eglContext;
     ci.next = &egl;
   }
-  if (XR_FAILED(r = xrCreateSession(x.instance, &ci, &x.session)))
-    return *error = "the runtime refused a session (" + x.ResultName(r) + ")", false;
+  r = xrCreateSession(x.instance, &ci, &x.session);
+  if (XR_FAILED(r)) return *error = "the runtime refused a session (" + x.ResultName(r) + ")", false;
 
   // The stage's origin is on the floor; local space starts at the eyes, so it is lowered to
   // where the floor would be for someone standing.
@@ -199,13 +200,13 @@ bool OpenXrInput::Start(Window& window, std::string* error) {
   rs.poseInReferenceSpace.orientation.w = 1;
   rs.referenceSpaceType = x.stage ? XR_REFERENCE_SPACE_TYPE_STAGE : XR_REFERENCE_SPACE_TYPE_LOCAL;
   if (!x.stage) rs.poseInReferenceSpace.position.y = -kStandingHeight;
-  if (XR_FAILED(r = xrCreateReferenceSpace(x.session, &rs, &x.space)))
-    return *error = "the runtime gave no tracking space (" + x.ResultName(r) + ")", false;
+  r = xrCreateReferenceSpace(x.session, &rs, &x.space);
+  if (XR_FAILED(r)) return *error = "the runtime gave no tracking space (" + x.ResultName(r) + ")", false;
   XrReferenceSpaceCreateInfo vs{XR_TYPE_REFERENCE_SPACE_CREATE_INFO};
   vs.referenceSpaceType = XR_REFERENCE_SPACE_TYPE_VIEW;
   vs.poseInReferenceSpace.orientation.w = 1;
-  if (XR_FAILED(r = xrCreateReferenceSpace(x.session, &vs, &x.viewSpace)))
-    return *error = "the runtime gave no view space (" + x.ResultName(r) + ")", false;
+  r = xrCreateReferenceSpace(x.session, &vs, &x.viewSpace);
+  if (XR_FAILED(r)) return *error = "the runtime gave no view space (" + x.ResultName(r) + ")", false;
 
   uint32_t modes = 0;
   xrEnumerateEnvironmentBlendModes(x.instance, x.system, XR_VIEW_CONFIGURATION_TYPE_PRIMARY_STEREO, 0, &modes, nullptr);

@@ -122,7 +122,7 @@ bool ReadNative(SDL_Window* w, GlApi api, NativeGl& out, std::string* error) {
   GLXFBConfig* configs = glXChooseFBConfig(dpy, DefaultScreen(dpy), want, &n);
   out.glxContext = c;
   out.glxFbConfig = n > 0 ? configs[0] : nullptr;
-  if (configs) XFree(configs);
+  if (configs) XFree(static_cast<void*>(configs));
   return true;
 }
 

@@ -275,7 +275,7 @@ struct Server::Impl {
   }
 
   void Routes() {
-    http.set_payload_max_length(64 * 1024);
+    http.set_payload_max_length(size_t{64} * 1024);
     // The port is this server's alone: a second one on the same port fails to start.
     http.set_socket_options([](socket_t sock) {
       int yes = 1;

@@ -141,8 +141,8 @@ WaitMs S1_CheckPTW::PlayAnimationAndWait(ClipPlayer* animation, const std::strin
   return WaitMs{static_cast<int64_t>(std::trunc(seconds)) * 1000};
 }
 
-void S1_CheckPTW::_OnUnGrab(Ref<Node>) {
-  M4_UnGrab::OnObjectDisabled().Remove(this, &S1_CheckPTW::_OnUnGrab);
+void S1_CheckPTW::ObjectUngrabbed(Ref<Node>) {
+  M4_UnGrab::OnObjectDisabled().Remove(this, &S1_CheckPTW::ObjectUngrabbed);
   if (Claim(CheckPTW)) Taken();
 }
 
@@ -166,7 +166,7 @@ Routine S1_CheckPTW::Run(int step) {
     SetActive(s.PTWObjWithNPC, true);
     co_await PlayAnimationAndWait(s.NPCAnims.tryGet(), "Giving_02", 2);
     HoldOut(world(), *this, s.PTWObj.tryGet(), 0.7f, Vec3(0, 180, -90), Vec3(2, 1, 2));
-    M4_UnGrab::OnObjectDisabled().Add(this, &S1_CheckPTW::_OnUnGrab);
+    M4_UnGrab::OnObjectDisabled().Add(this, &S1_CheckPTW::ObjectUngrabbed);
   } else if (step == Outro) {
     co_await Say(sd().Step1_3);
     CompleteInternalStep();
@@ -625,8 +625,8 @@ void S8_PowerOn::GlowIntensity() {
   }
 }
 
-void S8_PowerOn::_OnKeyUnGrab(Ref<Node>) {
-  M4_UnGrab::OnObjectDisabled().Remove(this, &S8_PowerOn::_OnKeyUnGrab);
+void S8_PowerOn::KeyUngrabbed(Ref<Node>) {
+  M4_UnGrab::OnObjectDisabled().Remove(this, &S8_PowerOn::KeyUngrabbed);
   if (Claim(Intro)) KeyTaken();
 }
 
@@ -719,7 +719,7 @@ Routine S8_PowerOn::Run(int step) {
     SetActive(s.KeywithNPC, true);
     co_await PlayAnimationAndWait(s.NPCAnims.tryGet(), "Giving", 2);
     HoldOut(world(), *this, s.KeyInteractable.tryGet(), 0.5f, Vec3(0, 90, 180), Vec3(12, 5, 5));
-    M4_UnGrab::OnObjectDisabled().Add(this, &S8_PowerOn::_OnKeyUnGrab);
+    M4_UnGrab::OnObjectDisabled().Add(this, &S8_PowerOn::KeyUngrabbed);
   } else if (step == Unlock) {
     SetActive(s.Key, true);
     EnableCollider(s.KeyTrigger, true);

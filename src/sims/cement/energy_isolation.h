@@ -253,7 +253,7 @@ class S1_CheckPTW : public EnergyStep {
   Routine Run(int step) override;
 
  private:
-  void _OnUnGrab(Ref<Node> obj);
+  void ObjectUngrabbed(Ref<Node> obj);
   Routine Taken();
 };
 
@@ -430,7 +430,7 @@ class S8_PowerOn : public EnergyStep {
   Routine Run(int step) override;
 
  private:
-  void _OnKeyUnGrab(Ref<Node> obj);
+  void KeyUngrabbed(Ref<Node> obj);
   Routine KeyTaken();
   Routine Unlocked(Ref<Node> ghost);
   Routine FuseIn();

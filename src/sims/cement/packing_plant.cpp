@@ -159,7 +159,8 @@ WaitMs Tessaro_Sim::PlayAudioAndWait(const Ref<AudioClip>& clip, double extraSec
 // ---- the work steps' frame ----
 
 void PackerStep::OnEnter() {
-  StepScript<Tessaro_Sim>::OnEnter();
+  // Leaves out CementStep's entry: listens before its internal steps start.
+  StepScript<Tessaro_Sim>::OnEnter();  // NOLINT(bugprone-parent-virtual-call)
   log().Info("Step Enter");
   Listen();
   InitializeInternalSteps();
@@ -246,7 +247,8 @@ void PackerQuestionStep::QuestionHandler_OnWrongOptionSelected() {
 // ---- the packer junction box ----
 
 void PackerJunctionBoxStep::OnExit() {
-  StepScript<Tessaro_Sim>::OnExit();
+  // Leaves out PackerStep's exit: stops the reminder before it stops listening.
+  StepScript<Tessaro_Sim>::OnExit();  // NOLINT(bugprone-parent-virtual-call)
   if (AudioManager* a = audio()) a->StopRepeatingReminder();
   StopListening();
   log().Info("Step Exit");
@@ -303,7 +305,8 @@ Routine PackerJunctionBoxStep::Run(int step) {
 // ---- the suction fan, asked on the yes/no panel ----
 
 void ConveyerBeltSuctionFan::OnEnter() {
-  StepScript<Tessaro_Sim>::OnEnter();
+  // Leaves out PackerStep's entry: sets the question before it listens.
+  StepScript<Tessaro_Sim>::OnEnter();  // NOLINT(bugprone-parent-virtual-call)
   log().Info("Step Enter");
   Listen();
   if (QuestionnaireManager* m = sim->questionnaireManager.tryGet())
@@ -358,7 +361,8 @@ Routine ConveyerBeltSuctionFan::Run(int step) {
 // ---- the suction fan, asked on the board ----
 
 void NozzleDustCleaningSuction::OnEnter() {
-  StepScript<Tessaro_Sim>::OnEnter();
+  // Leaves out PackerStep's entry: sets the question before it listens.
+  StepScript<Tessaro_Sim>::OnEnter();  // NOLINT(bugprone-parent-virtual-call)
   log().Info("Step Enter");
   if (QuestionnaireManager* m = sim->questionnaireManager.tryGet())
     m->SetQuestionNumber(StepNumber::NozzleDustCleaningSystem);
@@ -433,7 +437,8 @@ Routine NozzleDustCleaningSuction::Run(int step) {
 // ---- the conveyor's pull cord ----
 
 void ConveyorPullCord::OnEnter() {
-  StepScript<Tessaro_Sim>::OnEnter();
+  // Leaves out PackerStep's entry: sets the question before it listens.
+  StepScript<Tessaro_Sim>::OnEnter();  // NOLINT(bugprone-parent-virtual-call)
   log().Info("Step Enter");
   if (QuestionnaireManager* m = sim->questionnaireManager.tryGet()) m->SetQuestionNumber(StepNumber::ConveyorPullCord);
   Listen();
@@ -582,7 +587,8 @@ bool CementBagsLoadingOperationStep::Complete() const {
 }
 
 void CementBagsLoadingOperationStep::OnEnter() {
-  StepScript<Tessaro_Sim>::OnEnter();
+  // Leaves out PackerStep's entry: the internal steps start 2 s later.
+  StepScript<Tessaro_Sim>::OnEnter();  // NOLINT(bugprone-parent-virtual-call)
   Enter();
 }
 
@@ -768,7 +774,8 @@ void JammingVCSOperation::Init(SimScript* s, int id) {
 }
 
 void JammingVCSOperation::OnEnter() {
-  StepScript<Tessaro_Sim>::OnEnter();
+  // Leaves out PackerStep's entry: the internal steps start before it listens.
+  StepScript<Tessaro_Sim>::OnEnter();  // NOLINT(bugprone-parent-virtual-call)
   log().Info("Step Enter");
   InitializeInternalSteps();
   Listen();
@@ -776,7 +783,8 @@ void JammingVCSOperation::OnEnter() {
 
 void JammingVCSOperation::OnExit() {
   StopListening();
-  StepScript<Tessaro_Sim>::OnExit();
+  // Leaves out PackerStep's exit: stops listening before the base exit.
+  StepScript<Tessaro_Sim>::OnExit();  // NOLINT(bugprone-parent-virtual-call)
   log().Info("Step Exit");
 }
 
@@ -921,7 +929,8 @@ Routine ClearingJammedCementBags::Run(int step) {
 // ---- wrong work ethics ----
 
 void WrongWorkEthics::OnExit() {
-  StepScript<Tessaro_Sim>::OnExit();
+  // Leaves out PackerStep's exit: it listens to nothing.
+  StepScript<Tessaro_Sim>::OnExit();  // NOLINT(bugprone-parent-virtual-call)
   Arm(sim->Evaluation, false);
   Arm(sim->Next, false);
   log().Info("Step Exit");

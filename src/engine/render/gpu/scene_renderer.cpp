@@ -79,9 +79,11 @@ void SceneRenderer::DrawCameraTextures(World& world) {
     if (c->enabled() && c->target.valid()) cams.push_back(c);
   // By order, and in scene order among equals.
   std::vector<std::pair<int, size_t>> order;
+  order.reserve(cams.size());
   for (size_t i = 0; i < cams.size(); ++i) order.push_back({cams[i]->order, i});
   std::sort(order.begin(), order.end());
   std::vector<Camera*> sorted;
+  sorted.reserve(order.size());
   for (auto& [d, i] : order) sorted.push_back(cams[i]);
   cams.swap(sorted);
   for (Camera* c : cams) {
@@ -157,8 +159,10 @@ void SceneRenderer::Impl::DrawGroups(const std::vector<DrawGroup>& groups, std::
     glBindVertexArray(g.mesh->vao);
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
     for (GLuint c = 0; c < 4; ++c)
-      glVertexAttribPointer(kModel + c, 4, GL_FLOAT, GL_FALSE, sizeof(Mat4),
-                            reinterpret_cast<void*>(first * sizeof(Mat4) + c * sizeof(Vec4)));
+      // The attribute's offset into the bound buffer goes in as a pointer.
+      glVertexAttribPointer(
+          kModel + c, 4, GL_FLOAT, GL_FALSE, sizeof(Mat4),
+          reinterpret_cast<void*>(first * sizeof(Mat4) + c * sizeof(Vec4)));  // NOLINT(performance-no-int-to-ptr)
     glDrawElementsInstanced(GL_TRIANGLES, g.mesh->indexCount, GL_UNSIGNED_INT, nullptr, count);
     if (!shadowPass && g.transparent) glDisable(GL_POLYGON_OFFSET_FILL);
     first += static_cast<size_t>(count);

@@ -156,7 +156,9 @@ struct UiDrawer::Impl {
       const GLsizei stride = sizeof(Vertex);
       auto attrib = [&](GLuint loc, int n, size_t offset) {
         glEnableVertexAttribArray(loc);
-        glVertexAttribPointer(loc, n, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offset));
+        // The offset into the bound buffer goes in as a pointer.
+        const auto* at = reinterpret_cast<const void*>(offset);  // NOLINT(performance-no-int-to-ptr)
+        glVertexAttribPointer(loc, n, GL_FLOAT, GL_FALSE, stride, at);
       };
       attrib(0, 2, offsetof(Vertex, pos));
       attrib(1, 2, offsetof(Vertex, local));
@@ -320,8 +322,10 @@ void UiDrawer::DrawCanvas(Canvas& canvas, const Mat4& canvasToClip, const Textur
     glBindTexture(GL_TEXTURE_2D, image ? image : im.white);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, r.page >= 0 ? im.PageTexture(atlas, r.page) : im.white);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(r.count * 6), GL_UNSIGNED_INT,
-                   reinterpret_cast<const void*>(r.first * 6 * sizeof(uint32_t)));
+    // The offset into the bound index buffer goes in as a pointer.
+    const auto* first =
+        reinterpret_cast<const void*>(r.first * 6 * sizeof(uint32_t));  // NOLINT(performance-no-int-to-ptr)
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(r.count * 6), GL_UNSIGNED_INT, first);
     ++drawCalls_;
   }
   glActiveTexture(GL_TEXTURE0);

@@ -93,7 +93,7 @@ Routine Vesk_Tray::Run(int step) {
       co_await Wait(2000);
       Ray(true);
       Voice(s, v.Vesk_1b);
-      UI_Handler::UI_Next().Add(this, &Vesk_Tray::_ShowNextText);
+      UI_Handler::UI_Next().Add(this, &Vesk_Tray::ShowNextText);
       break;
     case Step2:
       Ray(false);
@@ -266,7 +266,7 @@ void Vesk_Tray::Vesk_Tray_scene_Start(PointerHitData hit) {
   Complete();
 }
 
-void Vesk_Tray::_ShowNextText(int c) {
+void Vesk_Tray::ShowNextText(int c) {
   Chime();
   if (count < 3) Voice(*sim, sounds[static_cast<size_t>(count)]);
   ++count;
@@ -275,7 +275,7 @@ void Vesk_Tray::_ShowNextText(int c) {
 
 void Vesk_Tray::CheckTextComplete(int c) {
   if (c != 4) return;
-  UI_Handler::UI_Next().Remove(this, &Vesk_Tray::_ShowNextText);
+  UI_Handler::UI_Next().Remove(this, &Vesk_Tray::ShowNextText);
   Hide(sim->Instriction_Vesk_Tray_UI);
   log().Info("All Text Complete");
   Complete();

@@ -41,7 +41,7 @@ class Vesk_Tray : public LegacyStep {
   void CheckAnimDoneForSupportingRing() { DoneReminded(&Vesk_Tray::CheckAnimDoneForSupportingRing); }
 
   // The board's advances, the cloth and the wipe.
-  void _ShowNextText(int c);
+  void ShowNextText(int c);
   void CheckTextComplete(int c);
   void CleaningClothGrabbed(Ref<Interactor>);
   void CleaningForMainBeam() { CleaningRun(); }
