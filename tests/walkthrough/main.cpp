@@ -43,7 +43,15 @@
 #include "walkthrough/skills.h"
 #include "walkthrough/trainee.h"
 
+// Clang says so through __has_feature, GCC through __SANITIZE_ADDRESS__.
 #if defined(__SANITIZE_ADDRESS__)
+#define MW_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MW_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(MW_ADDRESS_SANITIZER)
 #include <sanitizer/allocator_interface.h>
 #endif
 
@@ -725,7 +733,7 @@ const std::vector<std::string> kSoakSims = {kExample,   "module06", "module07", 
 // What the heap holds now: the allocator's own figure, so that a sanitizer's quarantine and the
 // pages malloc keeps for reuse do not count.
 size_t HeapInUse() {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(MW_ADDRESS_SANITIZER)
   return __sanitizer_get_current_allocated_bytes();
 #else
   return mallinfo2().uordblks;
