@@ -45,23 +45,43 @@ void ModulePanelHandler::OnCreate() {
   Log& log = world().log();
   log.Error("ModulePanelHandler");
   log.Info("get module called for trainee");
-  if (Platform* platform = Platform::Instance())
-    if (const CmsModuleData* data = platform->GetCurrentModuleDataFromCms()) cmsDataRef = *data;
-  if (cmsDataRef) {
-    const auto entries = static_cast<int32_t>(cmsDataRef->size());
-    if (stepProgressBar) stepProgressBar->SetMaxStep(entries - 1);
-    log.Info(fmt::format("Madule Panel Handler SetMaxStep : {}", entries));
-  }
+  TakeContent();
   SetStep(0);
   SetModule();
   if (_sim)
     _sim->OnSimStepComplete.Add(this, &ModulePanelHandler::SetStep);
   else
     log.Warning("Module panel '" + node().name() + "' follows no sim");
+  // On a trainee's device the room's module index may arrive after the sim: the panel then
+  // shows that module's name and texts.
+  if (MainMenuManager* menu = MainMenuManager::Instance())
+    menu->indexChanged.Add(this, &ModulePanelHandler::OnModuleIndexChanged);
+}
+
+void ModulePanelHandler::OnDestroy() {
+  if (MainMenuManager* menu = MainMenuManager::Instance()) menu->indexChanged.RemoveAll(this);
+}
+
+void ModulePanelHandler::TakeContent() {
+  cmsDataRef.reset();
+  if (Platform* platform = Platform::Instance())
+    if (const CmsModuleData* data = platform->GetCurrentModuleDataFromCms()) cmsDataRef = *data;
+  if (cmsDataRef) {
+    const auto entries = static_cast<int32_t>(cmsDataRef->size());
+    if (stepProgressBar) stepProgressBar->SetMaxStep(entries - 1);
+    world().log().Info(fmt::format("Madule Panel Handler SetMaxStep : {}", entries));
+  }
+}
+
+void ModulePanelHandler::OnModuleIndexChanged(int32_t) {
+  TakeContent();
+  SetModule();
+  UpdateContent(shownStep_);
 }
 
 void ModulePanelHandler::SetStep(int32_t n) {
   world().log().Info(fmt::format("Now Updating Step: {}", n));
+  shownStep_ = n;
   if (stepProgressBar) stepProgressBar->SetStep(n);
   if (StepNumberProgressBar) StepNumberProgressBar->SetText(fmt::format("Step {}", n));
   UpdateContent(n);

@@ -60,10 +60,14 @@ class ModulePanelHandler : public Component {
 
  protected:
   void OnCreate() override;
+  void OnDestroy() override;
 
  private:
+  void TakeContent();
+  void OnModuleIndexChanged(int32_t);
   void UpdateContent(int32_t n);
   std::optional<CmsModuleData> cmsDataRef;
+  int32_t shownStep_ = 0;
 };
 
 // The completion screen's buttons. Each acts once per scene, and only for the trainer in a

@@ -763,6 +763,12 @@ void MainMenuManager::MakeOwnSim() {
 
 void MainMenuManager::ChangeSim(int32_t index) {
   if (!IsSimAvailable(index)) return;
+  // On the way back to the menu no other sim is started: a button touched while the sim's
+  // scene still stands would load it over the menu's.
+  if (justGotBack) {
+    world().log().Warning("a sim was asked for on the way back to the menu; ignored");
+    return;
+  }
   selectedSimIndex = index;
   RoomCommonData* shared = RoomCommonData::Instance();
   if (shared)

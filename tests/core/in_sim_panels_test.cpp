@@ -118,6 +118,27 @@ TEST(ModulePanel, FollowsTheSimThroughTheModulesTexts) {
   EXPECT_EQ(p.text(), "Content not available");
 }
 
+// A trainee's sim can arrive before the room's module index: the panel then takes that module's
+// name and texts, at the step it shows.
+TEST(ModulePanel, TakesTheModuleOfAnIndexThatArrivesLater) {
+  Scene s(true, e_UserRole::trainee);
+  for (int i = 0; i < 3; ++i) {
+    s.cms->cmsData[2][i].content1 = "Old " + std::to_string(i);
+    s.cms->cmsData[3][i].content1 = "New " + std::to_string(i);
+  }
+  s.cms->cmsData[3][3].content1 = "New 3";
+  Panel p(s);
+  s.sim->OnSimStepComplete.Raise(1);
+  EXPECT_EQ(p.text(), "Old 1");
+  s.menu->SetSelectedMouduleIndex(2);
+  EXPECT_EQ(p.handler->ModuleName->text, "Module 5 - Quench ring");
+  EXPECT_EQ(p.top(), "Step 1");
+  EXPECT_EQ(p.text(), "New 1");
+  EXPECT_EQ(p.slider->maximum, 3);  // four entries
+  s.sim->OnSimStepComplete.Raise(2);
+  EXPECT_EQ(p.text(), "New 2");
+}
+
 TEST(ModulePanel, WithoutContentEveryStepSaysSo) {
   for (bool session : {true, false}) {
     Scene s(session);

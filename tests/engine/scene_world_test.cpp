@@ -50,6 +50,25 @@ TEST(World, LifecycleHooksFollowActivity) {
   EXPECT_EQ(trace, want);
 }
 
+// An object destroyed in the frame it arrives in (made before the frame's first-frame hooks, as
+// a scene's objects are) goes without starting.
+TEST(World, AnObjectDestroyedBeforeItsFirstFrameNeverStarts) {
+  Log::SetDefaultEcho(false);
+  std::vector<std::string> trace;
+  World w;
+  World::Scope s(w);
+  Node* a = w.CreateNode("a");
+  AddProbe(a, trace, "a");
+  Node* b = w.CreateNode("b", a);
+  AddProbe(b, trace, "b");
+  b->SetActive(true);
+  a->SetActive(true);
+  w.Destroy(a);
+  w.Tick(0.01);
+  EXPECT_EQ(trace, (std::vector<std::string>{"a create", "a enable", "b create", "b enable", "a disable", "b disable",
+                                             "b destroy", "a destroy"}));
+}
+
 TEST(World, InactiveParentHoldsBackItsChildrenUntilActivated) {
   Log::SetDefaultEcho(false);
   std::vector<std::string> trace;  // outlives the world, whose teardown still reports

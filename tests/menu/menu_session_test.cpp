@@ -208,12 +208,17 @@ TEST(MenuSession, AfterTheRoomServerDiedANewSessionIsMadeAndJoined) {
     EXPECT_EQ(d->Error(), "The connection to the session was lost.");
     ASSERT_TRUE(d->Press("MainMenu/ErrorPanel/Close"));
   }
-  // The next server: a session is made and joined as the first was.
+  // The next server: a session is made and joined as the first was. The menu's scene came in
+  // again, its copy of the kept session with it; the module index still reaches the trainee,
+  // whose menu last stood at another module.
   s.rooms.Start();
   for (SessionDevice* d : {s.trainer, &s.trainee}) d->UseRooms(s.rooms.port);
+  s.trainee.menu->selectedModuleIndex = 0;
   s.StartAndJoin();
   EXPECT_TRUE(s.trainer->menu->activeSim.valid()) << s.trainer->LogText();
   EXPECT_TRUE(walkthrough::Find(s.trainee.w, "BayVisit")) << s.trainee.LogText();
+  EXPECT_TRUE(s.trainee.trainee->Until([&] { return s.trainee.menu->selectedModuleIndex == 2; }, 10))
+      << s.trainer->LogText();
 }
 
 TEST(MenuSession, WhenTheTrainersDeviceGoesAwayTheTraineeIsToldAndBackAtTheMenu) {

@@ -27,6 +27,9 @@ TEST(MenuSimStart, AnEntryStartsItsSimOnItsOwnAndTheExitComesBackToTheList) {
   // The in-sim menu's exit: back at the menu, on the list of the mode, with no second menu.
   d.trainee->Seconds(0.5);
   ASSERT_TRUE(d.Press("PersistentMenu/SideIcons/ExitIcon"));
+  // A sim asked for on the way back, by a button touched while the sim's scene still stands,
+  // takes nobody anywhere.
+  d.menu->ChangeSim(2);
   ASSERT_TRUE(d.OnScreen(e_ScreenNames::simList));
   EXPECT_TRUE(d.At("MainMenu/BottomBar").activeSelf());
   // Once the menu scene is in again, its own copy of the menu has given way to the kept one.

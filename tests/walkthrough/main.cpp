@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <memory>
 #include <random>
@@ -65,7 +66,7 @@ constexpr const char* kUsage =
     "usage: walkthrough --list\n"
     "       walkthrough SIM [--style careful|hasty|clumsy] [--seed N] [--trace FILE] [--shots DIR] [--stats]\n"
     "                       [--devices N] [--latency MS] [--loss PERCENT] [--lag MS]\n"
-    "       walkthrough --soak SECONDS [--seed N]";
+    "       walkthrough --soak SECONDS [--seed N] [--tail LINES]";
 
 // The sims by their command-line names, in the menu's order.
 const std::vector<std::string> kSims = {"legacy-bottom-basket",
@@ -107,6 +108,7 @@ struct Options {
   double latencyMs = 0, lossPercent = 0, lagMs = 0;
   int device = 0;  // which of the session's devices this run is
   double soakSeconds = 0;
+  size_t tail = 25;  // the log lines of each device a failed soak prints
 };
 
 int Fail(const std::string& line, int code = 1) {
@@ -322,6 +324,7 @@ class Run : public walkthrough::Body {
       if (all.empty()) return;
       p.steps = all.front();
       p.alive = p.steps->token();
+      ++simsMet_;
       p.count = static_cast<int>(p.steps->_steps.size());
       // A step may end in the frame it begins (a solo start): its end is seen all the same.
       if (SimScript* sim = p.steps->_sim.tryGet())
@@ -428,6 +431,16 @@ class Run : public walkthrough::Body {
   // For the soak: how this device is worked from now on, and what a person can do outside a sim.
   void SetStyle(Style s) { o_.style = s; }
   bool inSim() const { return progress_.steps != nullptr; }
+  // A restart can replace the sim within one frame: the count tells the new one from the old.
+  int simsMet() const { return simsMet_; }
+  // The step managers this device holds, for a failure's message.
+  std::string Sims() {
+    std::string out;
+    for (StepManager* m : AllOf<StepManager>(true))
+      out += " [" + m->node().name() + (m->node().activeInHierarchy() ? "" : ", inactive") +
+             (m == progress_.steps ? ", watched" : "") + "]";
+    return out;
+  }
   bool atMenu() const { return menu_->screen() != e_ScreenNames::none && menu_->screen() != e_ScreenNames::loading; }
   // Reads and closes the error panel when it is up; what it said, else empty.
   std::string CloseError() {
@@ -440,14 +453,17 @@ class Run : public walkthrough::Body {
       throw std::runtime_error("device " + std::to_string(o_.device) + ": the error panel stayed up after Close");
     return said.empty() ? "(no message)" : said;
   }
-  // A button of the completion panel, when the panel is shown; false when it is not.
-  bool PressCompletion(const std::string& button) {
+  // A button of the completion panel, when the panel shows it; else null.
+  Node* CompletionButton(const std::string& button) {
     for (CompletionPanelHandler* h : AllOf<CompletionPanelHandler>())
-      if (Node* b = h->node().Find("CompletionButtons/" + button); b && b->activeInHierarchy()) {
-        Press(*b);
-        return true;
-      }
-    return false;
+      if (Node* b = h->node().Find("CompletionButtons/" + button); b && b->activeInHierarchy()) return b;
+    return nullptr;
+  }
+  // Presses a button of the completion panel; false when the panel does not show it.
+  bool PressCompletion(const std::string& button) {
+    Node* b = CompletionButton(button);
+    if (b) Press(*b);
+    return b != nullptr;
   }
   bool completionShown() {
     for (CompletionPanelHandler* h : AllOf<CompletionPanelHandler>())
@@ -665,6 +681,7 @@ class Run : public walkthrough::Body {
   double loadMs_ = 0;
   std::vector<double> tickMs_;
   Progress progress_;
+  int simsMet_ = 0;  // the sims this device has been in, one after another
   std::unique_ptr<Lifetime> watch_ = std::make_unique<Lifetime>();
 };
 
@@ -682,7 +699,7 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
       o.sim = kExample, o.devices = 4;
     } else if (a == "--stats") {
       o.stats = true;
-    } else if (a == "--devices" || a == "--latency" || a == "--loss" || a == "--lag") {
+    } else if (a == "--devices" || a == "--latency" || a == "--loss" || a == "--lag" || a == "--tail") {
       const char* v = value();
       char* end = nullptr;
       const double x = v ? std::strtod(v, &end) : 0;
@@ -691,6 +708,7 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
       if (a == "--latency") o.latencyMs = x;
       if (a == "--loss") o.lossPercent = std::min(x, 100.0);
       if (a == "--lag") o.lagMs = x;
+      if (a == "--tail") o.tail = static_cast<size_t>(x);
     } else if (a == "--style" || a == "--seed" || a == "--trace" || a == "--shots") {
       const char* v = value();
       if (!v) return error = a + " needs a value", false;
@@ -782,7 +800,7 @@ class Soak {
     std::fprintf(stderr, "soak seed %llu, round %d, at %.0f s: %s\n", static_cast<unsigned long long>(o_.seed), rounds_,
                  Seconds(), why.c_str());
     for (auto& r : runs_)
-      if (r) r->PrintTail(25);
+      if (r) r->PrintTail(o_.tail);
     return 1;
   }
   void Event(const std::string& what) {
@@ -843,7 +861,9 @@ class Soak {
 
   // The crew takes turns at the parts until the sim ends or something happens to it.
   bool Play(std::string& why) {
-    double eventAt = Now() + Uniform(10, 60);
+    // One round in three runs undisturbed, so that the sims' ends (restart, next module, back to
+    // the menu) are soaked too.
+    double eventAt = Pick(3) == 0 ? std::numeric_limits<double>::infinity() : Now() + Uniform(10, 60);
     std::vector<int> last(runs_.size(), -2);
     std::vector<double> since(runs_.size(), Now());
     Run* previous = nullptr;
@@ -928,26 +948,42 @@ class Soak {
       Event(std::string("the trainer presses ") + (what == 0 ? "Restart module" : "Next module"));
       if (!runs_[0]->PressCompletion(button)) return why = std::string("no ") + button + " shown", false;
       // The sim goes from every device, and the new one arrives on each.
-      std::vector<bool> gone(runs_.size(), false);
-      auto allGone = [&] {
-        for (size_t d = 0; d < runs_.size(); ++d) gone[d] = gone[d] || !runs_[d]->inSim();
-        return std::find(gone.begin(), gone.end(), false) == gone.end();
+      std::vector<int> before(runs_.size());
+      for (size_t d = 0; d < runs_.size(); ++d) before[d] = runs_[d]->simsMet();
+      auto anew = [&](size_t d) { return runs_[d]->inSim() && runs_[d]->simsMet() > before[d]; };
+      auto moved = [&] {
+        for (size_t d = 0; d < runs_.size(); ++d)
+          if (!runs_[d]->inSim() || anew(d)) return true;
+        return false;
       };
-      if (Wait(allGone, 30)) {
-        if (!Wait([&] { return std::all_of(runs_.begin(), runs_.end(), [](auto& r) { return r->inSim(); }); }, 90))
-          return why = "the switched sim did not arrive on every device", false;
+      if (Wait(moved, 30)) {
+        auto allAnew = [&] {
+          for (size_t d = 0; d < runs_.size(); ++d)
+            if (!anew(d)) return false;
+          return true;
+        };
+        if (!Wait(allAnew, 90)) {
+          std::string where;
+          for (size_t d = 0; d < runs_.size(); ++d)
+            if (!anew(d))
+              where +=
+                  " " + std::to_string(d) + (runs_[d]->inSim() ? " (in the old sim)" : " (in none)") + runs_[d]->Sims();
+          return why = std::string(button) + " left the devices apart: not switched on device" + where, false;
+        }
         Started();
         return Play(why);
       }
-      if (what == 0 || std::any_of(runs_.begin(), runs_.end(), [](auto& r) { return !r->inSim(); }))
-        return why = std::string(button) + " left the devices apart", false;
+      if (what == 0) return why = "Restart module changed nothing", false;
       Event("there is no next module: everyone goes back to the menu");
     }
     std::vector<size_t> order(runs_.size());
     for (size_t d = 0; d < order.size(); ++d) order[d] = d;
     std::shuffle(order.begin(), order.end(), rng_);
     for (size_t d : order) {
-      if (runs_[d]->atMenu()) continue;  // taken back already, the trainer having left
+      // A device the trainer's leaving takes back is on its way to the menu for a while.
+      Run& r = *runs_[d];
+      Wait([&] { return r.atMenu() || r.CompletionButton("MainMenuButton"); }, 30);
+      if (r.atMenu()) continue;  // taken back, the trainer having left
       Event("device " + std::to_string(d) + " presses Main menu");
       if (!runs_[d]->PressCompletion("MainMenuButton"))
         return why = "device " + std::to_string(d) + " shows no Main menu button", false;

@@ -305,6 +305,15 @@ void World::Tick(double dt) {
   live_.resize(j);
 }
 
+namespace {
+// Whether the object or one above it is to be destroyed at the end of the frame.
+bool Leaving(const Node* n) {
+  for (; n; n = n->parent())
+    if (n->destroyed()) return true;
+  return false;
+}
+}  // namespace
+
 void World::RunStarts() {
   if (startQueue_.empty()) return;
   auto list = std::move(startQueue_);
@@ -319,6 +328,12 @@ void World::RunStarts() {
   for (Component* c : list) run.emplace_back(c, c->token());
   for (auto& [c, tok] : run) {
     if (!tok->alive) continue;
+    // An object already on its way out (a copy of a kept one, removed as it arrived) neither
+    // starts nor runs a frame: its first frame would register it where the kept one stands.
+    if (Leaving(c->node_)) {
+      c->wants_ = 0;
+      continue;
+    }
     if (!c->live_) {
       c->started_ = false;  // starts when it is enabled again
       continue;
