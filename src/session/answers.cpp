@@ -54,12 +54,16 @@ std::optional<std::string> ReadEntry(const json& e, CmsData& into) {
   std::string name = *nameText;
   if (name.find("Step") == std::string::npos) return std::nullopt;  // not a step's text
   for (size_t at; (at = name.find("Step")) != std::string::npos;) name.erase(at, 4);
-  if (name.empty() || name[0] < '0' || name[0] > '9') return "a step name has no step digit: " + *nameText;
-  const int32_t step = name[0] - '0';
-  if (name.size() < 2) return "a step name has no slot: " + *nameText;
-  auto slot = Decimal(std::string_view(name).substr(2));
+  // The step number is every digit up to the separator, so a module may have more than ten steps.
+  size_t digits = 0;
+  while (digits < name.size() && name[digits] >= '0' && name[digits] <= '9') ++digits;
+  if (digits == 0) return "a step name has no step digit: " + *nameText;
+  auto step = Decimal(std::string_view(name).substr(0, digits));
+  if (!step) return "a step name's step is not a number: " + *nameText;
+  if (name.size() < digits + 2) return "a step name has no slot: " + *nameText;
+  auto slot = Decimal(std::string_view(name).substr(digits + 1));
   if (!slot) return "a step name's slot is not a number: " + *nameText;
-  VandryStepCmsData& record = into[*module][step];
+  VandryStepCmsData& record = into[*module][*step];
   if (*slot < 0 || *slot > 2) return std::nullopt;
   const std::string* text = TextAt(e, "moduleCategory");
   if (!text) return "an entry has no text: " + *nameText;

@@ -24,10 +24,14 @@ TEST(CmsAnswer, ReadsStepNamesAndStopsAtTheFirstBadEntry) {
       {Wrap(R"([{"module":3,"name":"Step5_3","moduleCategory":"z"}])"), true, "5:-|-|-;"},
       {Wrap(R"([{"module":3,"name":"Intro","moduleCategory":"z"},{"module":3,"name":"Step1_0","moduleCategory":"k"}])"),
        true, "1:k|-|-;"},
-      // one digit only: Step12_0 leaves "_0" as the slot, which is no number
+      // a step number of two digits, and the entries after it still read
       {Wrap(
-           R"([{"module":3,"name":"Step1_0","moduleCategory":"kept"},{"module":3,"name":"Step12_0","moduleCategory":"n"},{"module":3,"name":"Step2_0","moduleCategory":"never"}])"),
+           R"([{"module":3,"name":"Step1_0","moduleCategory":"a"},{"module":3,"name":"Step12_0","moduleCategory":"b"},{"module":3,"name":"Step10-2","moduleCategory":"c"},{"module":3,"name":"Step2_0","moduleCategory":"d"}])"),
+       true, "1:a|-|-;2:d|-|-;10:-|-|c;12:b|-|-;"},
+      {Wrap(
+           R"([{"module":3,"name":"Step1_0","moduleCategory":"kept"},{"module":3,"name":"Step99999999999_0","moduleCategory":"n"}])"),
        false, "1:kept|-|-;"},
+      {Wrap(R"([{"module":3,"name":"Step10","moduleCategory":"n"}])"), false, ""},
       {Wrap(R"([{"module":"three","name":"Step1_0","moduleCategory":"n"}])"), false, ""},
       {Wrap(R"([{"module":3.5,"name":"Step1_0","moduleCategory":"n"}])"), false, ""},
       {Wrap(R"([{"module":3,"name":"StepX_0","moduleCategory":"n"}])"), false, ""},

@@ -98,7 +98,7 @@ size_t StepCount(const std::filesystem::path& file, const std::string& name) {
 }
 
 // The panel shows entry 0 from the start and entry k once step k is done, for every step but the
-// last, so a sim of n steps needs entries 0 to n - 2 (step numbers stop at 9).
+// last, so a sim of n steps needs entries 0 to n - 2.
 TEST(LocalPlatform, DemoDataHasTheShownTextsOfEverySimOnTheMenu) {
   const std::filesystem::path content = std::filesystem::path(MW_SOURCE_DIR) / "content";
   CmsData cms;
@@ -115,7 +115,7 @@ TEST(LocalPlatform, DemoDataHasTheShownTextsOfEverySimOnTheMenu) {
     ASSERT_GE(steps, 1u) << sim;
     auto module = cms.find(static_cast<int32_t>(i + 1));
     ASSERT_NE(module, cms.end()) << sim << " has no texts";
-    const int32_t last = std::min<int32_t>(static_cast<int32_t>(steps) - 2, 9);
+    const int32_t last = static_cast<int32_t>(steps) - 2;
     for (int32_t k = 0; k <= std::max(last, 0); ++k) {
       auto entry = module->second.find(k);
       ASSERT_NE(entry, module->second.end()) << sim << " has no text for step " << k;

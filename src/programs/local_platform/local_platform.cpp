@@ -156,7 +156,7 @@ Data LoadData(const fs::path& content) {
       t.module = m["module"].as<int>();
       for (const YAML::Node& s : m["steps"]) {
         const int step = s["step"].as<int>();
-        if (step < 0 || step > 9) throw std::runtime_error("a step number is one digit, 0 to 9");
+        if (step < 0) throw std::runtime_error("a step number is not negative");
         t.steps[step] = s["texts"].as<std::vector<std::string>>();
       }
     } catch (const YAML::Exception& e) {

@@ -23,7 +23,7 @@ struct Account {
 struct ModuleTexts {
   std::string client;
   int module = 0;
-  std::map<int, std::vector<std::string>> steps;  // step (0-9) -> texts of slots 0, 1, 2...
+  std::map<int, std::vector<std::string>> steps;  // step -> texts of slots 0, 1, 2...
 };
 
 struct Data {
