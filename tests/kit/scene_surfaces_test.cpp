@@ -152,18 +152,29 @@ std::vector<std::string> CoincidentPairs(World& world, const Node& root) {
   return out;
 }
 
-// The vessel stands round every reactor module: its flanges sit on the shell and the nozzle's
-// neck without doubling their walls.
-TEST(SceneSurfaces, TheReactorVesselsPartsDoNotLieOnOneAnother) {
+// The vessel stands round every reactor module, and the inlet nozzle and its device are looked
+// at from a step away: flanges sit on their shells and necks, and plates in their baskets,
+// without doubling a wall.
+TEST(SceneSurfaces, TheReactorsShellsAndFlangesDoNotLieOnOneAnother) {
   Log::SetDefaultEcho(false);
-  World world;
-  World::Scope scope(world);
-  const SceneLoader loader(std::filesystem::path(MW_SOURCE_DIR) / "content");
-  for (const std::string& e : loader.LoadAssets(world)) ADD_FAILURE() << e;
-  const Ref<Node> vessel = loader.MakeTemplate(world, "templates/reactor_vessel.yaml", "ReactorVessel");
-  ASSERT_TRUE(vessel.valid());
-  ASSERT_GT(vessel->GetComponentsInChildren<Renderer>().size(), 20u);
-  for (const std::string& p : CoincidentPairs(world, *vessel)) ADD_FAILURE() << p;
+  const struct {
+    const char* file;
+    const char* name;
+    size_t parts;
+  } cases[] = {{"templates/reactor_vessel.yaml", "ReactorVessel", 20},
+               {"kit/inlet_device.yaml", "InletNozzle", 8},
+               {"kit/inlet_device.yaml", "InletDevice", 8}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    World world;
+    World::Scope scope(world);
+    const SceneLoader loader(std::filesystem::path(MW_SOURCE_DIR) / "content");
+    for (const std::string& e : loader.LoadAssets(world)) ADD_FAILURE() << e;
+    const Ref<Node> root = loader.MakeTemplate(world, c.file, c.name);
+    ASSERT_TRUE(root.valid());
+    ASSERT_GE(root->GetComponentsInChildren<Renderer>().size(), c.parts);
+    for (const std::string& p : CoincidentPairs(world, *root)) ADD_FAILURE() << p;
+  }
 }
 
 // The finder itself: a box sunk into another shares the faces it is flush with; a box resting on
