@@ -186,18 +186,7 @@ WaitMs PackerStep::Say(const Ref<AudioClip>& clip, int extra) const {
   return Wait(Seconds(clip) + extra);
 }
 
-void PackerStep::PlainTeleport(Node* target) const {
-  RigTeleporter* t = teleporter();
-  if (!t || !target) {
-    log().Warning(t ? "no place to teleport to" : "no teleporter to move the trainee");
-    return;
-  }
-  t->node().SetActive(true);
-  t->Teleport(Ref<Node>(target));
-  t->node().SetActive(false);
-}
-
-void PackerStep::TurningTeleport(Node* target) const {
+void PackerStep::Jump(Node* target, bool turning) const {
   RigTeleporter* t = teleporter();
   if (!t || !target) {
     log().Warning(t ? "no place to teleport to" : "no teleporter to move the trainee");
@@ -205,7 +194,7 @@ void PackerStep::TurningTeleport(Node* target) const {
   }
   t->node().SetActive(true);
   const bool was = t->applyRotation;
-  t->applyRotation = true;
+  if (turning) t->applyRotation = true;
   t->Teleport(Ref<Node>(target));
   t->applyRotation = was;
   t->node().SetActive(false);
@@ -217,6 +206,32 @@ void PackerStep::ShowIntro(const IntroPanelData& d, const Ref<Node>& warpPoint) 
 
 void PackerStep::SetIntroActive(bool on) const {
   if (IntroCanvasManager* p = sim->introCanvasManager.tryGet()) p->node().SetActive(on);
+}
+
+Routine PackerStep::SuctionFanIntro(int pauseSeconds) {
+  Tessaro_Sim& s = *sim;
+  const Ref<AudioClip>& intro = sounds().SF_Intro;
+  TurningTeleport(s.SuctionFanWarpPoint.tryGet());
+  SetIntroActive(true);
+  ShowIntro(s.SFintroData, s.SFintroWarpPoint);
+  co_await WaitForSeconds(pauseSeconds);
+  Play(intro);
+  co_await WaitForSeconds(intro ? intro->length() : 0);
+  CompleteInternalStep();
+}
+
+Routine PackerStep::SuctionFanInspect(int afterDoorSeconds, int afterQuestionSeconds) {
+  Tessaro_Sim& s = *sim;
+  const SoundData& sd = sounds();
+  auto length = [](const Ref<AudioClip>& c) { return c ? c->length() : 0.0; };
+  Play(sd.SF_OpenDoorAuto);
+  if (CleaningDoorHandler* d = s.DoorHandler.tryGet()) d->OpenDoor();
+  co_await WaitForSeconds(length(sd.SF_OpenDoorAuto));
+  co_await WaitForSeconds(afterDoorSeconds);
+  Play(sd.SF_Question);
+  co_await WaitForSeconds(length(sd.SF_Question));
+  co_await WaitForSeconds(afterQuestionSeconds);
+  CompleteInternalStep();
 }
 
 // ---- asking ----
@@ -323,27 +338,12 @@ Routine ConveyerBeltSuctionFan::RightAnswer() {
 
 Routine ConveyerBeltSuctionFan::Run(int step) {
   Tessaro_Sim& s = *sim;
-  const SoundData& sd = sounds();
-  auto length = [](const Ref<AudioClip>& c) { return c ? c->length() : 0.0; };
   switch (step) {
     case Intro:
-      TurningTeleport(s.SuctionFanWarpPoint.tryGet());
-      SetIntroActive(true);
-      ShowIntro(s.SFintroData, s.SFintroWarpPoint);
-      co_await WaitForSeconds(2);
-      Play(sd.SF_Intro);
-      co_await WaitForSeconds(length(sd.SF_Intro));
-      CompleteInternalStep();
+      co_await SuctionFanIntro(2);
       break;
     case Inspect:
-      Play(sd.SF_OpenDoorAuto);
-      if (CleaningDoorHandler* d = s.DoorHandler.tryGet()) d->OpenDoor();
-      co_await WaitForSeconds(length(sd.SF_OpenDoorAuto));
-      co_await WaitForSeconds(1);
-      Play(sd.SF_Question);
-      co_await WaitForSeconds(length(sd.SF_Question));
-      co_await WaitForSeconds(2);
-      CompleteInternalStep();
+      co_await SuctionFanInspect(1, 2);
       break;
     case Evaluate:
       Ask();
@@ -399,24 +399,12 @@ Routine NozzleDustCleaningSuction::RightOption() {
 
 Routine NozzleDustCleaningSuction::Run(int step) {
   Tessaro_Sim& s = *sim;
-  const SoundData& sd = sounds();
-  auto length = [](const Ref<AudioClip>& c) { return c ? c->length() : 0.0; };
   switch (step) {
     case Intro:
-      TurningTeleport(s.SuctionFanWarpPoint.tryGet());
-      SetIntroActive(true);
-      ShowIntro(s.SFintroData, s.SFintroWarpPoint);
-      Play(sd.SF_Intro);
-      co_await WaitForSeconds(length(sd.SF_Intro));
-      CompleteInternalStep();
+      co_await SuctionFanIntro(0);
       break;
     case Inspect:
-      Play(sd.SF_OpenDoorAuto);
-      if (CleaningDoorHandler* d = s.DoorHandler.tryGet()) d->OpenDoor();
-      co_await WaitForSeconds(length(sd.SF_OpenDoorAuto));
-      Play(sd.SF_Question);
-      co_await WaitForSeconds(length(sd.SF_Question));
-      CompleteInternalStep();
+      co_await SuctionFanInspect(0, 0);
       break;
     case Evaluate:
       // Showing the board starts it afresh, so its question is set again once it shows.
