@@ -229,6 +229,14 @@ std::string ChecklistText(const std::vector<std::string>& items, int lineHeightP
   return text;
 }
 
+std::string InstallationChecklistText(int lineHeightPercent) {
+  return ChecklistText({"Orientation is marked on the wall.", "All support rings are level and clean.",
+                        "Reactor internal diameter has been verified.",
+                        "Ladder and cables are not tangled and cannot interfere when hoisting.",
+                        "Scaffold is closed, safe for free movement and clear from any parts or debris."},
+                       lineHeightPercent);
+}
+
 // ---- the start step ----
 
 Node* BodyOf(PlayerRig& rig) {

@@ -135,6 +135,8 @@ void PlaceAt(Node* object, Node* pose);
 
 // The safety checklist's rich text: each item numbered, indented, with the line height tag.
 std::string ChecklistText(const std::vector<std::string>& items, int lineHeightPercent = 150);
+// The pre-installation checklist that the trays' modules show before the first lift.
+std::string InstallationChecklistText(int lineHeightPercent = 150);
 
 // ---- the start step ----
 
@@ -198,6 +200,13 @@ Routine StartStep(Step& step, ReactorModuleSim& sim, StartSetup s, Ref<AudioClip
     SetAxisMovementOf(*rig, true);
   }
   if (s.startButton) s.startButton->OnButtonDown.Add(&step, &Step::OnStartPressed);
+}
+// The trainer's start press, as the start step's handler: the button stops listening to it and
+// the step completes.
+template <class Step>
+void StartPressed(Step& step, CustomButton* startButton) {
+  if (startButton) startButton->OnButtonDown.Remove(&step, &Step::OnStartPressed);
+  step.Complete();
 }
 // What the start step's completion shows: the start button goes, the menu's icons come.
 void StartCompleted(CustomButton* startButton, PersistentMenuHandler* menu);
