@@ -23,11 +23,7 @@ Node* MeshContainerOf(Node* part) {
 // ---- BB_Step0: the checklist and the spots ----
 
 const std::string& BB_Step0::ChecklistText() {
-  static const std::string text =
-      reactor::ChecklistText({"Orientation is marked on the wall.", "All support rings are level and clean.",
-                              "Reactor internal diameter has been verified.",
-                              "Ladder and cables are not tangled and cannot interfere when hoisting.",
-                              "Scaffold is closed, safe for free movement and clear from any parts or debris."});
+  static const std::string text = reactor::InstallationChecklistText();
   return text;
 }
 

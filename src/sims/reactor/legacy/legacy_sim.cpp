@@ -49,10 +49,7 @@ void Start::OnInternalStepEnter(InternalStepsHandler&, const EnterStepArgs& a) {
                       .positionOnly = true});
 }
 
-void Start::OnStartPressed() {
-  if (CustomButton* b = sim->StartButtonForTrainer.tryGet()) b->OnButtonDown.Remove(this, &Start::OnStartPressed);
-  Complete();
-}
+void Start::OnStartPressed() { reactor::StartPressed(*this, sim->StartButtonForTrainer.tryGet()); }
 
 void Start::OnInternalStepComplete(InternalStepsHandler&, const CompleteStepArgs& a) {
   if (a.CompletedStepIndex == InternalStepOne)
