@@ -20,11 +20,7 @@ void Start_Module_3::OnInternalStepEnter(InternalStepsHandler&, const EnterStepA
        &s.TraineeSpawnPointsForLobby, s.StartButtonForTrainer.tryGet(), s.PersistentMenu.tryGet(), 5000});
 }
 
-void Start_Module_3::OnStartPressed() {
-  if (CustomButton* b = sim->StartButtonForTrainer.tryGet())
-    b->OnButtonDown.Remove(this, &Start_Module_3::OnStartPressed);
-  Complete();
-}
+void Start_Module_3::OnStartPressed() { reactor::StartPressed(*this, sim->StartButtonForTrainer.tryGet()); }
 
 void Start_Module_3::OnInternalStepComplete(InternalStepsHandler&, const CompleteStepArgs& a) {
   if (a.CompletedStepIndex == InternalStepOne)
@@ -33,12 +29,7 @@ void Start_Module_3::OnInternalStepComplete(InternalStepsHandler&, const Complet
 
 // ---- the introduction ----
 
-std::string M3_S0_Introduction::ChecklistText() {
-  return reactor::ChecklistText({"Orientation is marked on the wall.", "All support rings are level and clean.",
-                                 "Reactor internal diameter has been verified.",
-                                 "Ladder and cables are not tangled and cannot interfere when hoisting.",
-                                 "Scaffold is closed, safe for free movement and clear from any parts or debris."});
-}
+std::string M3_S0_Introduction::ChecklistText() { return reactor::InstallationChecklistText(); }
 
 void M3_S0_Introduction::OnEnter() {
   StepScriptBase::OnEnter();
