@@ -63,10 +63,7 @@ void M6_Start::OnInternalStepEnter(InternalStepsHandler&, const EnterStepArgs& a
   reactor::StartStep(*this, s, setup);
 }
 
-void M6_Start::OnStartPressed() {
-  if (CustomButton* b = sim->StartButtonForTrainer.tryGet()) b->OnButtonDown.Remove(this, &M6_Start::OnStartPressed);
-  Complete();
-}
+void M6_Start::OnStartPressed() { reactor::StartPressed(*this, sim->StartButtonForTrainer.tryGet()); }
 
 void M6_Start::OnInternalStepComplete(InternalStepsHandler&, const CompleteStepArgs& a) {
   if (a.CompletedStepIndex == InternalStepOne)
