@@ -72,11 +72,7 @@ Routine Start_Module_7::Run() {
        s.StartButtonForTrainer.tryGet(), s.PersistentMenu.tryGet(), 5000});
 }
 
-void Start_Module_7::OnStartPressed() {
-  if (CustomButton* b = sim->StartButtonForTrainer.tryGet())
-    b->OnButtonDown.Remove(this, &Start_Module_7::OnStartPressed);
-  Complete();
-}
+void Start_Module_7::OnStartPressed() { reactor::StartPressed(*this, sim->StartButtonForTrainer.tryGet()); }
 
 void Start_Module_7::OnInternalStepComplete(InternalStepsHandler&, const CompleteStepArgs& a) {
   if (a.CompletedStepIndex == InternalStepOne)
