@@ -85,11 +85,7 @@ void Start_Module_8::OnInternalStepEnter(InternalStepsHandler&, const EnterStepA
                       s.StartButtonForTrainer.tryGet(), s.PersistentMenu.tryGet(), 0});
 }
 
-void Start_Module_8::OnStartPressed() {
-  if (CustomButton* b = sim->StartButtonForTrainer.tryGet())
-    b->OnButtonDown.Remove(this, &Start_Module_8::OnStartPressed);
-  Complete();
-}
+void Start_Module_8::OnStartPressed() { reactor::StartPressed(*this, sim->StartButtonForTrainer.tryGet()); }
 
 void Start_Module_8::OnInternalStepComplete(InternalStepsHandler&, const CompleteStepArgs& a) {
   if (a.CompletedStepIndex == InternalStepOne)
@@ -98,13 +94,7 @@ void Start_Module_8::OnInternalStepComplete(InternalStepsHandler&, const Complet
 
 // ---- the introduction ----
 
-std::string M8_S0_Introduction::ChecklistText() {
-  return reactor::ChecklistText({"Orientation is marked on the wall.", "All support rings are level and clean.",
-                                 "Reactor internal diameter has been verified.",
-                                 "Ladder and cables are not tangled and cannot interfere when hoisting.",
-                                 "Scaffold is closed, safe for free movement and clear from any parts or debris."},
-                                200);
-}
+std::string M8_S0_Introduction::ChecklistText() { return reactor::InstallationChecklistText(200); }
 
 void M8_S0_Introduction::OnEnter() {
   StepScriptBase::OnEnter();
