@@ -93,10 +93,7 @@ void M9_Start::OnInternalStepEnter(InternalStepsHandler&, const EnterStepArgs& a
   reactor::StartStep(*this, s, setup);
 }
 
-void M9_Start::OnStartPressed() {
-  if (CustomButton* b = sim->StartButtonForTrainer.tryGet()) b->OnButtonDown.Remove(this, &M9_Start::OnStartPressed);
-  Complete();
-}
+void M9_Start::OnStartPressed() { reactor::StartPressed(*this, sim->StartButtonForTrainer.tryGet()); }
 
 void M9_Start::OnInternalStepComplete(InternalStepsHandler&, const CompleteStepArgs& a) {
   if (a.CompletedStepIndex == InternalStepOne)
