@@ -101,11 +101,7 @@ void Start_Module_13::OnInternalStepEnter(InternalStepsHandler&, const EnterStep
   reactor::StartStep(*this, s, setup, s.teleport_vo);
 }
 
-void Start_Module_13::OnStartPressed() {
-  if (CustomButton* b = sim->StartButtonForTrainer.tryGet())
-    b->OnButtonDown.Remove(this, &Start_Module_13::OnStartPressed);
-  Complete();
-}
+void Start_Module_13::OnStartPressed() { reactor::StartPressed(*this, sim->StartButtonForTrainer.tryGet()); }
 
 void Start_Module_13::OnInternalStepComplete(InternalStepsHandler&, const CompleteStepArgs& a) {
   if (a.CompletedStepIndex == InternalStepOne)
@@ -114,13 +110,7 @@ void Start_Module_13::OnInternalStepComplete(InternalStepsHandler&, const Comple
 
 // ---- the introduction ----
 
-std::string M13_S0_Introduction::ChecklistText() {
-  return reactor::ChecklistText({"Orientation is marked on the wall.", "All support rings are level and clean.",
-                                 "Reactor internal diameter has been verified.",
-                                 "Ladder and cables are not tangled and cannot interfere when hoisting.",
-                                 "Scaffold is closed, safe for free movement and clear from any parts or debris."},
-                                200);
-}
+std::string M13_S0_Introduction::ChecklistText() { return reactor::InstallationChecklistText(200); }
 
 void M13_S0_Introduction::OnEnter() {
   StepScriptBase::OnEnter();
