@@ -45,10 +45,7 @@ void M14_Start::OnInternalStepEnter(InternalStepsHandler&, const EnterStepArgs& 
   reactor::StartStep(*this, s, setup);
 }
 
-void M14_Start::OnStartPressed() {
-  if (CustomButton* b = sim->StartButtonForTrainer.tryGet()) b->OnButtonDown.Remove(this, &M14_Start::OnStartPressed);
-  Complete();
-}
+void M14_Start::OnStartPressed() { reactor::StartPressed(*this, sim->StartButtonForTrainer.tryGet()); }
 
 void M14_Start::OnInternalStepComplete(InternalStepsHandler&, const CompleteStepArgs& a) {
   if (a.CompletedStepIndex == InternalStepOne)
