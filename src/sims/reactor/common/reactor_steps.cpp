@@ -237,6 +237,12 @@ std::string InstallationChecklistText(int lineHeightPercent) {
                        lineHeightPercent);
 }
 
+Routine SayAndChime(StepScriptBase& step, ReactorModuleSim& sim, Ref<AudioClip> line) {
+  co_await Say(sim, line);
+  Effect(sim, sim.shared().BB_Chime);
+  co_await Wait(1000);
+}
+
 // ---- the start step ----
 
 Node* BodyOf(PlayerRig& rig) {

@@ -138,6 +138,9 @@ std::string ChecklistText(const std::vector<std::string>& items, int lineHeightP
 // The pre-installation checklist that the trays' modules show before the first lift.
 std::string InstallationChecklistText(int lineHeightPercent = 150);
 
+// A step's closing: its line, the chime, and a second's pause.
+Routine SayAndChime(StepScriptBase& step, ReactorModuleSim& sim, Ref<AudioClip> line);
+
 // ---- the start step ----
 
 Node* BodyOf(PlayerRig& rig);
