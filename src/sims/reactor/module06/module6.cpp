@@ -109,9 +109,7 @@ Routine M6_S0_Introduction::Run(int step) {
     Effect(s, s.shared().BB_Chime);
     Complete();
   } else if (step == EndStep) {
-    co_await Say(s, m6.Bathtub_CSG_VO3);
-    Effect(s, s.shared().BB_Chime);
-    co_await Wait(1000);
+    co_await reactor::SayAndChime(*this, s, m6.Bathtub_CSG_VO3);
     Complete();
   }
 }
@@ -590,9 +588,7 @@ Routine M6_S4_Install_Thermocouple_Passage_Assembly::Run(int step) {
   } else if (step == End) {
     co_await Wait(1000);
     Effect(s, fx.BB_Chime);
-    co_await Say(s, m6.Bathtub_CSG_VO27);
-    Effect(s, fx.BB_Chime);
-    co_await Wait(1000);
+    co_await reactor::SayAndChime(*this, s, m6.Bathtub_CSG_VO27);
     Complete();
   }
 }
