@@ -204,9 +204,7 @@ Routine M7_S1_Install_MainBeam_ClosingPlates::Run(int step) {
     Stop(HighlighterOn(tape));
     Hide(s.PrecutgasketMod7Highlighter);
     co_await Wait(1000);
-    co_await Say(s, m7.Standard_Vesk_Tray_VO8);
-    Effect(s, fx.BB_Chime);
-    co_await Wait(1000);
+    co_await reactor::SayAndChime(*this, s, m7.Standard_Vesk_Tray_VO8);
     Complete();
   }
 }
@@ -285,9 +283,7 @@ Routine M7_S2_Gasketing_VeskPanels::Run() {
   co_await Wait(1000);
   Effect(s, fx.BB_Chime);
   co_await Wait(1000);
-  co_await Say(s, m7.Standard_Vesk_Tray_VO11);
-  Effect(s, fx.BB_Chime);
-  co_await Wait(1000);
+  co_await reactor::SayAndChime(*this, s, m7.Standard_Vesk_Tray_VO11);
   Complete();
 }
 
@@ -393,9 +389,7 @@ Routine M7_S3_Install_VeskPanels::Run(int step) {
     co_await Wait(1000);
     Hide(s.RopeGasketStaticMod7Highlighter);
     co_await Wait(1000);
-    co_await Say(s, m7.Standard_Vesk_Tray_VO16);
-    Effect(s, fx.BB_Chime);
-    co_await Wait(1000);
+    co_await reactor::SayAndChime(*this, s, m7.Standard_Vesk_Tray_VO16);
     Complete();
   }
 }
@@ -633,9 +627,7 @@ Routine M7_S4_Securing_VeskPanels::Run(int step) {
   Effect(s, fx.BB_Chime);
   co_await Wait(1000);
   if (step == AutoPlacedSPBtwSupportRings) {
-    co_await Say(s, s.m7().Standard_Vesk_Tray_VO26);
-    Effect(s, fx.BB_Chime);
-    co_await Wait(1000);
+    co_await reactor::SayAndChime(*this, s, s.m7().Standard_Vesk_Tray_VO26);
   }
   Complete();
 }
