@@ -62,9 +62,7 @@ Routine Module8Step::KeySnapped(RoundPart p, Node* key, bool& flag, const bool& 
 Routine Module8Step::CloseStep(const Ref<AudioClip>& line) {
   VandryReactor_Module8& s = *sim;
   co_await Wait(1500);
-  co_await Say(s, line);
-  Effect(s, s.shared().BB_Chime);
-  co_await Wait(1000);
+  co_await reactor::SayAndChime(*this, s, line);
   Complete();
 }
 
@@ -124,9 +122,7 @@ Routine M8_S0_Introduction::Run(int step) {
     Effect(s, s.shared().BB_Chime);
     Complete();
   } else if (step == EndStep) {
-    co_await Say(s, s.m8().Standard_Tolm_Tray_VO3);
-    Effect(s, s.shared().BB_Chime);
-    co_await Wait(1000);
+    co_await reactor::SayAndChime(*this, s, s.m8().Standard_Tolm_Tray_VO3);
     Complete();
   }
 }
