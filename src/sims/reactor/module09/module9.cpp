@@ -129,9 +129,7 @@ Routine M9_S0_Introduction::Run(int step) {
     Effect(s, s.shared().BB_Chime);
     Complete();
   } else if (step == Outro) {
-    co_await Say(s, m9.Standard_Quench_Tray_VO3);
-    Effect(s, s.shared().BB_Chime);
-    co_await Wait(1000);
+    co_await reactor::SayAndChime(*this, s, m9.Standard_Quench_Tray_VO3);
     Complete();
   }
 }
@@ -368,9 +366,7 @@ Routine M9_S2_Installation_ThermalSleeve_and_TPiece::Run(int step) {
       InteractableEventSync* line = s.quenchline.tryGet();
       co_await Wait(1000);
       Show(s.Arrow);
-      co_await Say(s, m9.Standard_Quench_Tray_VO14);
-      Effect(s, fx.BB_Chime);
-      co_await Wait(1000);
+      co_await reactor::SayAndChime(*this, s, m9.Standard_Quench_Tray_VO14);
       SetShown(ObjectOf(line), true);
       SetGrab(line, false);
       ScaleIn(ObjectOf(line));
