@@ -110,9 +110,7 @@ Routine M10_S0_Introduction::Run(int step) {
     Complete();
   } else if (step == EndStep) {
     co_await Wait(1000);
-    co_await Say(s, m10.Standard_Quench_Ring_VO3);
-    Effect(s, s.shared().BB_Chime);
-    co_await Wait(1000);
+    co_await reactor::SayAndChime(*this, s, m10.Standard_Quench_Ring_VO3);
     Complete();
   }
 }
