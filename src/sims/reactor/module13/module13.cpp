@@ -146,9 +146,7 @@ Routine M13_S0_Introduction::Run(int step) {
     Complete();
   } else if (step == OnStepComplete) {
     co_await Wait(1000);
-    co_await Say(s, m13.Top_Filter_VO3);
-    Effect(s, s.shared().BB_Chime);
-    co_await Wait(1000);
+    co_await reactor::SayAndChime(*this, s, m13.Top_Filter_VO3);
     Complete();
   }
 }
@@ -239,9 +237,7 @@ Routine M13_S1_InstallingMainAndSecondaryBeam::Run(int step) {
     co_await Say(s, m13.Top_Filter_VO10);
     co_await LowerIntoPlace(s.AutoplacedTapeGasket.tryGet(), s.AutoplacedTapeGasketHighlighter.tryGet(), 23.838f, 1500);
     co_await Wait(1000);
-    co_await Say(s, m13.Top_Filter_VO11);
-    Effect(s, fx.BB_Chime);
-    co_await Wait(1000);
+    co_await reactor::SayAndChime(*this, s, m13.Top_Filter_VO11);
     Complete();
   }
 }
@@ -631,9 +627,7 @@ Routine M13_S4_InstallingFilterElements::Run(int step) {
     Voice(s, fx.DoRestVO);
     co_await Wait(1000);
     co_await AutoPlace(s.AutoplacedSKFilterElemenets);
-    co_await Say(s, m13.Top_Filter_VO33);
-    Effect(s, fx.BB_Chime);
-    co_await Wait(1000);
+    co_await reactor::SayAndChime(*this, s, m13.Top_Filter_VO33);
     Complete();
   }
 }
