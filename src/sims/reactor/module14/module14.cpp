@@ -142,9 +142,7 @@ Routine M14_S1_Prepare_Nozzle::Run(int step) {
     Hide(s.PointerArrow);
     Effect(s, fx.BB_Chime);
     co_await Wait(1000);
-    co_await Say(s, m14.Top_Inlet_Device_VO8);
-    Effect(s, fx.BB_Chime);
-    co_await Wait(1000);
+    co_await reactor::SayAndChime(*this, s, m14.Top_Inlet_Device_VO8);
     Complete();
   }
 }
