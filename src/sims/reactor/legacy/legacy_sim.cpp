@@ -49,6 +49,14 @@ void Start::OnInternalStepEnter(InternalStepsHandler&, const EnterStepArgs& a) {
                       .positionOnly = true});
 }
 
+Routine PutAwayCloth(StepScriptBase& step, VandryReactor_Sim& sim) {
+  Hide(sim.ClothInteractionUIFill);
+  co_await Wait(1000);
+  ReleaseFromHand(sim.cloth.tryGet());
+  co_await Wait(1000);
+  Hide(sim.ClothObj);
+}
+
 void Start::OnStartPressed() { reactor::StartPressed(*this, sim->StartButtonForTrainer.tryGet()); }
 
 void Start::OnInternalStepComplete(InternalStepsHandler&, const CompleteStepArgs& a) {
