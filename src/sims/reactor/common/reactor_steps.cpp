@@ -237,6 +237,14 @@ std::string InstallationChecklistText(int lineHeightPercent) {
                        lineHeightPercent);
 }
 
+Routine ReadChecklist(StepScriptBase& step, PersistentMenuHandler* menu, std::string text) {
+  if (menu) {
+    menu->SetSafetyChecklistPanel(true);
+    menu->SetSafetyChecklistText(text);
+  }
+  co_await Wait(6000);
+}
+
 Routine SayAndChime(StepScriptBase& step, ReactorModuleSim& sim, Ref<AudioClip> line) {
   co_await Say(sim, line);
   Effect(sim, sim.shared().BB_Chime);

@@ -138,6 +138,8 @@ std::string ChecklistText(const std::vector<std::string>& items, int lineHeightP
 // The pre-installation checklist that the trays' modules show before the first lift.
 std::string InstallationChecklistText(int lineHeightPercent = 150);
 
+// The safety checklist on the menu's panel, with its text, and six seconds to read it.
+Routine ReadChecklist(StepScriptBase& step, PersistentMenuHandler* menu, std::string text);
 // A step's closing: its line, the chime, and a second's pause.
 Routine SayAndChime(StepScriptBase& step, ReactorModuleSim& sim, Ref<AudioClip> line);
 
