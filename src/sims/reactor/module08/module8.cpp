@@ -114,11 +114,7 @@ Routine M8_S0_Introduction::Run(int step) {
     co_await Say(s, s.m8().Standard_Tolm_Tray_VO1);
     co_await Wait(1000);
     co_await Say(s, s.shared().SaftyUIVO);
-    if (PersistentMenuHandler* m = s.PersistentMenu.tryGet()) {
-      m->SetSafetyChecklistPanel(true);
-      m->SetSafetyChecklistText(ChecklistText());
-    }
-    co_await Wait(6000);
+    co_await ReadChecklist(*this, s.PersistentMenu.tryGet(), ChecklistText());
     Effect(s, s.shared().BB_Chime);
     Complete();
   } else if (step == EndStep) {
