@@ -101,11 +101,7 @@ Routine M10_S0_Introduction::Run(int step) {
     co_await Say(s, m10.Standard_Quench_Ring_VO1);
     co_await Wait(1000);
     co_await Say(s, m10.Standard_Quench_Ring_VO2);
-    if (PersistentMenuHandler* m = s.PersistentMenu.tryGet()) {
-      m->SetSafetyChecklistPanel(true);
-      m->SetSafetyChecklistText(ChecklistText());
-    }
-    co_await Wait(6000);
+    co_await ReadChecklist(*this, s.PersistentMenu.tryGet(), ChecklistText());
     Effect(s, s.shared().BB_Chime);
     Complete();
   } else if (step == EndStep) {
