@@ -136,11 +136,7 @@ Routine M13_S0_Introduction::Run(int step) {
     co_await Say(s, m13.Top_Filter_VO1);
     co_await Wait(1000);
     co_await Say(s, m13.Top_Filter_VO2);
-    if (menu) {
-      menu->SetSafetyChecklistPanel(true);
-      menu->SetSafetyChecklistText(ChecklistText());
-    }
-    co_await Wait(6000);
+    co_await ReadChecklist(*this, menu, ChecklistText());
     if (menu) menu->BackToSteps();
     Effect(s, s.shared().BB_Chime);
     Complete();
