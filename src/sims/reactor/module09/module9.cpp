@@ -410,10 +410,7 @@ Routine M9_S2_Installation_ThermalSleeve_and_TPiece::Run(int step) {
       co_await Wait(1000);
       co_await Say(s, m9.Standard_Quench_Tray_VO17);
       co_await Wait(1000);
-      SetShown(ObjectOf(tpiece), true);
-      SetGrab(tpiece, false);
-      Effect(s, fx.Introduction_SE);
-      ScaleIn(ObjectOf(tpiece));
+      ShowParts(s, {{tpiece}});
       co_await Wait(2000);
       co_await RemindNow(s, m9.Standard_Quench_Tray_VO18);
       Effect(s, fx.Blinking_SE);
@@ -1056,10 +1053,7 @@ Routine M9_S6_FinalCleanup::Run(int step) {
   if (step == GrabCloth) {
     co_await Wait(1000);
     co_await Say(s, m9.Standard_Quench_Tray_VO46);
-    SetShown(ObjectOf(cloth), true);
-    SetGrab(cloth, false);
-    Effect(s, fx.Introduction_SE);
-    ScaleIn(ObjectOf(cloth));
+    ShowParts(s, {{cloth}});
     co_await Wait(2000);
     co_await RemindNow(s, m9.Standard_Quench_Tray_VO47);
     Effect(s, fx.Blinking_SE);
