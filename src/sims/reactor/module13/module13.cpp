@@ -324,10 +324,7 @@ Routine M13_S2_InstallingFilterTrayPanels::Run(int step) {
     InteractableEventSync* panel = s.CenterFilterTrayPanel.tryGet();
     co_await Wait(1000);
     co_await Say(s, m13.Top_Filter_VO15_1);
-    SetShown(ObjectOf(panel), true);
-    SetGrab(panel, false);
-    Effect(s, fx.Introduction_SE);
-    SpawnAnimation(ObjectOf(panel));
+    ShowParts(s, {{panel}});
     co_await Wait(2500);
     co_await Say(s, m13.Top_Filter_VO15_2);
     Effect(s, fx.Blinking_SE);
