@@ -166,6 +166,15 @@ void PackerStep::OnEnter() {
   InitializeInternalSteps();
 }
 
+void PackerStep::EnterAsking(StepNumber question) {
+  // Leaves out the plain entry: sets the question before it listens.
+  StepScript<Tessaro_Sim>::OnEnter();  // NOLINT(bugprone-parent-virtual-call)
+  log().Info("Step Enter");
+  if (QuestionnaireManager* m = sim->questionnaireManager.tryGet()) m->SetQuestionNumber(question);
+  Listen();
+  InitializeInternalSteps();
+}
+
 void PackerStep::OnExit() {
   StepScript<Tessaro_Sim>::OnExit();
   StopListening();
@@ -320,7 +329,7 @@ Routine PackerJunctionBoxStep::Run(int step) {
 // ---- the suction fan, asked on the yes/no panel ----
 
 void ConveyerBeltSuctionFan::OnEnter() {
-  // Leaves out PackerStep's entry: sets the question before it listens.
+  // Leaves out PackerStep's entry: listens, then sets the question, before its internal steps.
   StepScript<Tessaro_Sim>::OnEnter();  // NOLINT(bugprone-parent-virtual-call)
   log().Info("Step Enter");
   Listen();
@@ -360,15 +369,7 @@ Routine ConveyerBeltSuctionFan::Run(int step) {
 
 // ---- the suction fan, asked on the board ----
 
-void NozzleDustCleaningSuction::OnEnter() {
-  // Leaves out PackerStep's entry: sets the question before it listens.
-  StepScript<Tessaro_Sim>::OnEnter();  // NOLINT(bugprone-parent-virtual-call)
-  log().Info("Step Enter");
-  if (QuestionnaireManager* m = sim->questionnaireManager.tryGet())
-    m->SetQuestionNumber(StepNumber::NozzleDustCleaningSystem);
-  Listen();
-  InitializeInternalSteps();
-}
+void NozzleDustCleaningSuction::OnEnter() { EnterAsking(StepNumber::NozzleDustCleaningSystem); }
 
 void NozzleDustCleaningSuction::Listen() {
   OptionHandler::OnCorrectOptionSelected().Add(this, &NozzleDustCleaningSuction::OptionHandler_OnCorrectOptionSelected);
@@ -424,14 +425,7 @@ Routine NozzleDustCleaningSuction::Run(int step) {
 
 // ---- the conveyor's pull cord ----
 
-void ConveyorPullCord::OnEnter() {
-  // Leaves out PackerStep's entry: sets the question before it listens.
-  StepScript<Tessaro_Sim>::OnEnter();  // NOLINT(bugprone-parent-virtual-call)
-  log().Info("Step Enter");
-  if (QuestionnaireManager* m = sim->questionnaireManager.tryGet()) m->SetQuestionNumber(StepNumber::ConveyorPullCord);
-  Listen();
-  InitializeInternalSteps();
-}
+void ConveyorPullCord::OnEnter() { EnterAsking(StepNumber::ConveyorPullCord); }
 
 void ConveyorPullCord::TeleportPlayer(Node* target) const {
   log().Error("ConveyorPullTeleporter");

@@ -431,6 +431,9 @@ class PackerStep : public CementStep<Tessaro_Sim> {
  protected:
   virtual void Listen() {}
   virtual void StopListening() {}
+  // The entry of a step that asks the questionnaire's question `question`: the number is set
+  // before the step listens and its internal steps start.
+  void EnterAsking(StepNumber question);
   void OnInternalStepEnter(InternalStepsHandler&, const EnterStepArgs& a) override { Run(a.EnteredStepIndex); }
   virtual Routine Run(int step) = 0;
 
