@@ -4,7 +4,7 @@
 // the automatic placement and the final clean-up. A module's step gives its own values and
 // keeps its listeners by name; the blocks do the rest the same way for every module.
 //
-//   Routine M3_S1_Installing_Outer_Panels::Run() {
+//   Routine Module3PanelStep::Run() {
 //     co_await reactor::PlacementRound(*this, *sim, {announce, instruction}, parts_);
 //   }
 #include <string>
