@@ -73,15 +73,7 @@ Node* Sim_ConveyorBeltMaintenanceVCS::LeftHandNode() {
 
 // ---- people and obstacles ----
 
-void S1_CheckPeople::SubscriptionToQuestionHandler(bool subscribe) {
-  if (subscribe) {
-    QuestionHandler::OnCorrectAnswered().Add(this, &S1_CheckPeople::QuestionHandler_OnCorrectAnswered);
-    QuestionHandler::OnWrongAnswered().Add(this, &S1_CheckPeople::QuestionHandler_OnWrongAnswered);
-  } else {
-    QuestionHandler::OnCorrectAnswered().Remove(this, &S1_CheckPeople::QuestionHandler_OnCorrectAnswered);
-    QuestionHandler::OnWrongAnswered().Remove(this, &S1_CheckPeople::QuestionHandler_OnWrongAnswered);
-  }
-}
+void S1_CheckPeople::SubscriptionToQuestionHandler(bool subscribe) { ListenForAnswers(*this, subscribe); }
 
 void S1_CheckPeople::QuestionHandler_OnCorrectAnswered() {
   if (!Claim(CheckPeople)) return;
@@ -129,15 +121,7 @@ Routine S1_CheckPeople::Run(int step) {
   }
 }
 
-void S2_CheckObstacles::SubscriptionToQuestionHandler(bool subscribe) {
-  if (subscribe) {
-    QuestionHandler::OnCorrectAnswered().Add(this, &S2_CheckObstacles::QuestionHandler_OnCorrectAnswered);
-    QuestionHandler::OnWrongAnswered().Add(this, &S2_CheckObstacles::QuestionHandler_OnWrongAnswered);
-  } else {
-    QuestionHandler::OnCorrectAnswered().Remove(this, &S2_CheckObstacles::QuestionHandler_OnCorrectAnswered);
-    QuestionHandler::OnWrongAnswered().Remove(this, &S2_CheckObstacles::QuestionHandler_OnWrongAnswered);
-  }
-}
+void S2_CheckObstacles::SubscriptionToQuestionHandler(bool subscribe) { ListenForAnswers(*this, subscribe); }
 
 void S2_CheckObstacles::QuestionHandler_OnCorrectAnswered() {
   if (!Claim(CheckObstacle)) return;
@@ -442,12 +426,10 @@ Routine S7_CheckVCS::Run(int step) {
     CompleteInternalStep();
   } else if (step == CheckVCS) {
     co_await Say(sd().S7_Question);
-    QuestionHandler::OnCorrectAnswered().Add(this, &S7_CheckVCS::QuestionHandler_OnCorrectAnswered);
-    QuestionHandler::OnWrongAnswered().Add(this, &S7_CheckVCS::QuestionHandler_OnWrongAnswered);
+    ListenForAnswers(*this, true);
     if (QuestionHandler* q = s.quesitonHandler.tryGet()) q->ShowQuestion(s.VCSQuestionLocation, -1);
   } else if (step == Outro) {
-    QuestionHandler::OnCorrectAnswered().Remove(this, &S7_CheckVCS::QuestionHandler_OnCorrectAnswered);
-    QuestionHandler::OnWrongAnswered().Remove(this, &S7_CheckVCS::QuestionHandler_OnWrongAnswered);
+    ListenForAnswers(*this, false);
     co_await Say(sd().S7_Answer);
     co_await Say(sd().S7_Outro);
     co_await Chime();

@@ -203,6 +203,17 @@ class MaintenanceStep : public CementStep<Sim_ConveyorBeltMaintenanceVCS> {
   void Teleport(const Ref<Node>& to) const { sim->TeleportPlayer(to.tryGet(), false); }
   void OnInternalStepEnter(InternalStepsHandler&, const EnterStepArgs& a) override { Run(a.EnteredStepIndex); }
   virtual Routine Run(int step) = 0;
+  // A step's own answer handlers, on the question's answers or off them.
+  template <class Self>
+  static void ListenForAnswers(Self& self, bool on) {
+    if (on) {
+      QuestionHandler::OnCorrectAnswered().Add(&self, &Self::QuestionHandler_OnCorrectAnswered);
+      QuestionHandler::OnWrongAnswered().Add(&self, &Self::QuestionHandler_OnWrongAnswered);
+    } else {
+      QuestionHandler::OnCorrectAnswered().Remove(&self, &Self::QuestionHandler_OnCorrectAnswered);
+      QuestionHandler::OnWrongAnswered().Remove(&self, &Self::QuestionHandler_OnWrongAnswered);
+    }
+  }
 };
 
 class PPEStep : public PPECheckStep<Sim_ConveyorBeltMaintenanceVCS> {

@@ -30,6 +30,23 @@ void WalkwayStep::Fade(const Ref<Node>& object, float to, double seconds) const 
     }
 }
 
+Routine WalkwayStep::RightReply(Ref<AudioClip> line) {
+  PlaySFX(sounds().sfxChime);
+  co_await PlayAudioAndWait(line, 1);
+  CompleteInternalStep();
+}
+
+Routine WalkwayStep::WrongReply(Ref<AudioClip> line) {
+  PlaySFX(sounds().sfxBuzzer);
+  co_await PlayAudioAndWait(line, 1);
+}
+
+Routine WalkwayStep::Close(Ref<AudioClip> outro) {
+  co_await PlayAudioAndWait(outro, 1);
+  co_await PlayAudioAndWait(sounds().sfxChime, 0);
+  CompleteInternalStep();
+}
+
 void WalkwayQuestionStep::Ask() {
   QuestionHandler::OnCorrectAnswered().Add(this, &WalkwayQuestionStep::QuestionHandler_OnCorrectAnswered);
   QuestionHandler::OnWrongAnswered().Add(this, &WalkwayQuestionStep::QuestionHandler_OnWrongAnswered);
@@ -71,9 +88,7 @@ Routine S1_ConveyorBeltWalkway::Run(int step) {
     case Outro:
       SetActive(s.SleepingWorker.tryGet(), false);
       StopListening();
-      co_await PlayAudioAndWait(sd.S1_Outro, 1);
-      co_await PlayAudioAndWait(sd.sfxChime, 0);
-      CompleteInternalStep();
+      co_await Close(sd.S1_Outro);
       break;
   }
 }
@@ -85,15 +100,12 @@ Routine S1_ConveyorBeltWalkway::RightAnswer() {
   SetActive(s.Prohibition.tryGet(), false);
   if (Node* w = s.SleepingWorker.tryGet())
     if (auto* anim = w->GetComponent<ClipPlayer>()) anim->Play("SleepAndWake");
-  PlaySFX(sounds().sfxChime);
-  co_await PlayAudioAndWait(sounds().S1_RightAns, 1);
-  CompleteInternalStep();
+  co_await RightReply(sounds().S1_RightAns);
 }
 
 Routine S1_ConveyorBeltWalkway::WrongAnswer() {
   log().Info("Wrong");
-  PlaySFX(sounds().sfxBuzzer);
-  co_await PlayAudioAndWait(sounds().S1_WrongAns, 1);
+  co_await WrongReply(sounds().S1_WrongAns);
 }
 
 // ---- S2: the spilled clinker ----
@@ -119,23 +131,14 @@ Routine S2::Run(int step) {
         if (auto* r = c->GetComponent<Renderer>()) r->SetEnabled(false);
       SetActive(ChildOf(s.Clinkers, 2), false);
       StopListening();
-      co_await PlayAudioAndWait(sd.S2_Outro, 1);
-      co_await PlayAudioAndWait(sd.sfxChime, 0);
-      CompleteInternalStep();
+      co_await Close(sd.S2_Outro);
       break;
   }
 }
 
-Routine S2::RightAnswer() {
-  PlaySFX(sounds().sfxChime);
-  co_await PlayAudioAndWait(sounds().S2_RightAns, 1);
-  CompleteInternalStep();
-}
+Routine S2::RightAnswer() { co_await RightReply(sounds().S2_RightAns); }
 
-Routine S2::WrongAnswer() {
-  PlaySFX(sounds().sfxBuzzer);
-  co_await PlayAudioAndWait(sounds().S2_WrongAns, 1);
-}
+Routine S2::WrongAnswer() { co_await WrongReply(sounds().S2_WrongAns); }
 
 // ---- S3: the belt guarding ----
 
@@ -156,9 +159,7 @@ Routine S3::Run(int step) {
       break;
     case Outro:
       StopListening();
-      co_await PlayAudioAndWait(sd.S3_Outro, 1);
-      co_await PlayAudioAndWait(sd.sfxChime, 0);
-      CompleteInternalStep();
+      co_await Close(sd.S3_Outro);
       break;
   }
 }
@@ -166,15 +167,12 @@ Routine S3::Run(int step) {
 Routine S3::RightAnswer() {
   log().Info("Correct");
   if (ObjectHighlighter* h = HighlighterOf(sim->Railing)) h->StopPulse();
-  PlaySFX(sounds().sfxChime);
-  co_await PlayAudioAndWait(sounds().S3_RightAction, 1);
-  CompleteInternalStep();
+  co_await RightReply(sounds().S3_RightAction);
 }
 
 Routine S3::WrongAnswer() {
   log().Info("Wrong");
-  PlaySFX(sounds().sfxBuzzer);
-  co_await PlayAudioAndWait(sounds().S3_WrongAction, 1);
+  co_await WrongReply(sounds().S3_WrongAction);
 }
 
 // ---- S5: the loose pull cord ----
@@ -198,9 +196,7 @@ Routine S5::Run(int step) {
       StopListening();
       SetActive(s.LooseCord.tryGet(), false);
       SetActive(s.StraightCord.tryGet(), true);
-      co_await PlayAudioAndWait(sd.S5_Outro, 1);
-      co_await PlayAudioAndWait(sd.sfxChime, 0);
-      CompleteInternalStep();
+      co_await Close(sd.S5_Outro);
       break;
   }
 }
@@ -215,8 +211,7 @@ Routine S5::RightAnswer() {
 
 Routine S5::WrongAnswer() {
   log().Info("Wrong");
-  PlaySFX(sounds().sfxBuzzer);
-  co_await PlayAudioAndWait(sounds().S5_WrongAns, 1);
+  co_await WrongReply(sounds().S5_WrongAns);
 }
 
 // ---- S4: the railing and the deck plate ----

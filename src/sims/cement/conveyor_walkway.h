@@ -139,6 +139,12 @@ class WalkwayStep : public CementStep<Sim_ConveyorBeltWalkway> {
   ObjectHighlighter* HighlighterOf(const Ref<Node>& object) const;
   // Fades the object's materials' "_Opacity" to `to` over `seconds`, with the keyword on.
   void Fade(const Ref<Node>& object, float to, double seconds) const;
+  // An answer's reply: the chime or the buzzer, then the answer's line and a second; the right
+  // answer's completes the internal step.
+  Routine RightReply(Ref<AudioClip> line);
+  Routine WrongReply(Ref<AudioClip> line);
+  // A stop's end: its outro line and a second, the chime waited out, the internal step complete.
+  Routine Close(Ref<AudioClip> outro);
 
   void OnInternalStepEnter(InternalStepsHandler&, const EnterStepArgs& a) override { Run(a.EnteredStepIndex); }
   virtual Routine Run(int step) = 0;

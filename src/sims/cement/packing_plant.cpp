@@ -166,6 +166,15 @@ void PackerStep::OnEnter() {
   InitializeInternalSteps();
 }
 
+void PackerStep::EnterAsking(StepNumber question) {
+  // Leaves out the plain entry: sets the question before it listens.
+  StepScript<Tessaro_Sim>::OnEnter();  // NOLINT(bugprone-parent-virtual-call)
+  log().Info("Step Enter");
+  if (QuestionnaireManager* m = sim->questionnaireManager.tryGet()) m->SetQuestionNumber(question);
+  Listen();
+  InitializeInternalSteps();
+}
+
 void PackerStep::OnExit() {
   StepScript<Tessaro_Sim>::OnExit();
   StopListening();
@@ -186,18 +195,7 @@ WaitMs PackerStep::Say(const Ref<AudioClip>& clip, int extra) const {
   return Wait(Seconds(clip) + extra);
 }
 
-void PackerStep::PlainTeleport(Node* target) const {
-  RigTeleporter* t = teleporter();
-  if (!t || !target) {
-    log().Warning(t ? "no place to teleport to" : "no teleporter to move the trainee");
-    return;
-  }
-  t->node().SetActive(true);
-  t->Teleport(Ref<Node>(target));
-  t->node().SetActive(false);
-}
-
-void PackerStep::TurningTeleport(Node* target) const {
+void PackerStep::Jump(Node* target, bool turning) const {
   RigTeleporter* t = teleporter();
   if (!t || !target) {
     log().Warning(t ? "no place to teleport to" : "no teleporter to move the trainee");
@@ -205,7 +203,7 @@ void PackerStep::TurningTeleport(Node* target) const {
   }
   t->node().SetActive(true);
   const bool was = t->applyRotation;
-  t->applyRotation = true;
+  if (turning) t->applyRotation = true;
   t->Teleport(Ref<Node>(target));
   t->applyRotation = was;
   t->node().SetActive(false);
@@ -217,6 +215,32 @@ void PackerStep::ShowIntro(const IntroPanelData& d, const Ref<Node>& warpPoint) 
 
 void PackerStep::SetIntroActive(bool on) const {
   if (IntroCanvasManager* p = sim->introCanvasManager.tryGet()) p->node().SetActive(on);
+}
+
+Routine PackerStep::SuctionFanIntro(int pauseSeconds) {
+  Tessaro_Sim& s = *sim;
+  const Ref<AudioClip>& intro = sounds().SF_Intro;
+  TurningTeleport(s.SuctionFanWarpPoint.tryGet());
+  SetIntroActive(true);
+  ShowIntro(s.SFintroData, s.SFintroWarpPoint);
+  co_await WaitForSeconds(pauseSeconds);
+  Play(intro);
+  co_await WaitForSeconds(intro ? intro->length() : 0);
+  CompleteInternalStep();
+}
+
+Routine PackerStep::SuctionFanInspect(int afterDoorSeconds, int afterQuestionSeconds) {
+  Tessaro_Sim& s = *sim;
+  const SoundData& sd = sounds();
+  auto length = [](const Ref<AudioClip>& c) { return c ? c->length() : 0.0; };
+  Play(sd.SF_OpenDoorAuto);
+  if (CleaningDoorHandler* d = s.DoorHandler.tryGet()) d->OpenDoor();
+  co_await WaitForSeconds(length(sd.SF_OpenDoorAuto));
+  co_await WaitForSeconds(afterDoorSeconds);
+  Play(sd.SF_Question);
+  co_await WaitForSeconds(length(sd.SF_Question));
+  co_await WaitForSeconds(afterQuestionSeconds);
+  CompleteInternalStep();
 }
 
 // ---- asking ----
@@ -305,7 +329,7 @@ Routine PackerJunctionBoxStep::Run(int step) {
 // ---- the suction fan, asked on the yes/no panel ----
 
 void ConveyerBeltSuctionFan::OnEnter() {
-  // Leaves out PackerStep's entry: sets the question before it listens.
+  // Leaves out PackerStep's entry: listens, then sets the question, before its internal steps.
   StepScript<Tessaro_Sim>::OnEnter();  // NOLINT(bugprone-parent-virtual-call)
   log().Info("Step Enter");
   Listen();
@@ -323,27 +347,12 @@ Routine ConveyerBeltSuctionFan::RightAnswer() {
 
 Routine ConveyerBeltSuctionFan::Run(int step) {
   Tessaro_Sim& s = *sim;
-  const SoundData& sd = sounds();
-  auto length = [](const Ref<AudioClip>& c) { return c ? c->length() : 0.0; };
   switch (step) {
     case Intro:
-      TurningTeleport(s.SuctionFanWarpPoint.tryGet());
-      SetIntroActive(true);
-      ShowIntro(s.SFintroData, s.SFintroWarpPoint);
-      co_await WaitForSeconds(2);
-      Play(sd.SF_Intro);
-      co_await WaitForSeconds(length(sd.SF_Intro));
-      CompleteInternalStep();
+      co_await SuctionFanIntro(2);
       break;
     case Inspect:
-      Play(sd.SF_OpenDoorAuto);
-      if (CleaningDoorHandler* d = s.DoorHandler.tryGet()) d->OpenDoor();
-      co_await WaitForSeconds(length(sd.SF_OpenDoorAuto));
-      co_await WaitForSeconds(1);
-      Play(sd.SF_Question);
-      co_await WaitForSeconds(length(sd.SF_Question));
-      co_await WaitForSeconds(2);
-      CompleteInternalStep();
+      co_await SuctionFanInspect(1, 2);
       break;
     case Evaluate:
       Ask();
@@ -360,15 +369,7 @@ Routine ConveyerBeltSuctionFan::Run(int step) {
 
 // ---- the suction fan, asked on the board ----
 
-void NozzleDustCleaningSuction::OnEnter() {
-  // Leaves out PackerStep's entry: sets the question before it listens.
-  StepScript<Tessaro_Sim>::OnEnter();  // NOLINT(bugprone-parent-virtual-call)
-  log().Info("Step Enter");
-  if (QuestionnaireManager* m = sim->questionnaireManager.tryGet())
-    m->SetQuestionNumber(StepNumber::NozzleDustCleaningSystem);
-  Listen();
-  InitializeInternalSteps();
-}
+void NozzleDustCleaningSuction::OnEnter() { EnterAsking(StepNumber::NozzleDustCleaningSystem); }
 
 void NozzleDustCleaningSuction::Listen() {
   OptionHandler::OnCorrectOptionSelected().Add(this, &NozzleDustCleaningSuction::OptionHandler_OnCorrectOptionSelected);
@@ -399,24 +400,12 @@ Routine NozzleDustCleaningSuction::RightOption() {
 
 Routine NozzleDustCleaningSuction::Run(int step) {
   Tessaro_Sim& s = *sim;
-  const SoundData& sd = sounds();
-  auto length = [](const Ref<AudioClip>& c) { return c ? c->length() : 0.0; };
   switch (step) {
     case Intro:
-      TurningTeleport(s.SuctionFanWarpPoint.tryGet());
-      SetIntroActive(true);
-      ShowIntro(s.SFintroData, s.SFintroWarpPoint);
-      Play(sd.SF_Intro);
-      co_await WaitForSeconds(length(sd.SF_Intro));
-      CompleteInternalStep();
+      co_await SuctionFanIntro(0);
       break;
     case Inspect:
-      Play(sd.SF_OpenDoorAuto);
-      if (CleaningDoorHandler* d = s.DoorHandler.tryGet()) d->OpenDoor();
-      co_await WaitForSeconds(length(sd.SF_OpenDoorAuto));
-      Play(sd.SF_Question);
-      co_await WaitForSeconds(length(sd.SF_Question));
-      CompleteInternalStep();
+      co_await SuctionFanInspect(0, 0);
       break;
     case Evaluate:
       // Showing the board starts it afresh, so its question is set again once it shows.
@@ -436,14 +425,7 @@ Routine NozzleDustCleaningSuction::Run(int step) {
 
 // ---- the conveyor's pull cord ----
 
-void ConveyorPullCord::OnEnter() {
-  // Leaves out PackerStep's entry: sets the question before it listens.
-  StepScript<Tessaro_Sim>::OnEnter();  // NOLINT(bugprone-parent-virtual-call)
-  log().Info("Step Enter");
-  if (QuestionnaireManager* m = sim->questionnaireManager.tryGet()) m->SetQuestionNumber(StepNumber::ConveyorPullCord);
-  Listen();
-  InitializeInternalSteps();
-}
+void ConveyorPullCord::OnEnter() { EnterAsking(StepNumber::ConveyorPullCord); }
 
 void ConveyorPullCord::TeleportPlayer(Node* target) const {
   log().Error("ConveyorPullTeleporter");

@@ -431,6 +431,9 @@ class PackerStep : public CementStep<Tessaro_Sim> {
  protected:
   virtual void Listen() {}
   virtual void StopListening() {}
+  // The entry of a step that asks the questionnaire's question `question`: the number is set
+  // before the step listens and its internal steps start.
+  void EnterAsking(StepNumber question);
   void OnInternalStepEnter(InternalStepsHandler&, const EnterStepArgs& a) override { Run(a.EnteredStepIndex); }
   virtual Routine Run(int step) = 0;
 
@@ -442,15 +445,23 @@ class PackerStep : public CementStep<Tessaro_Sim> {
   WaitMs Say(const Ref<AudioClip>& clip, int extra = 0) const;
   void Play(const Ref<AudioClip>& clip) const;
   // The teleporter shown for the jump; the trainee keeps their heading.
-  void PlainTeleport(Node* target) const;
+  void PlainTeleport(Node* target) const { Jump(target, false); }
   // The jump turns the trainee to the marker's heading; the rotation setting is kept.
-  void TurningTeleport(Node* target) const;
+  void TurningTeleport(Node* target) const { Jump(target, true); }
   void ShowIntro(const IntroPanelData& d, const Ref<Node>& warpPoint) const;
   void SetIntroActive(bool on) const;
   void SetBarrierActive(bool on) const;
   static void SetActive(const Ref<Node>& n, bool on) {
     if (Node* p = n.tryGet()) p->SetActive(on);
   }
+  // The suction fan's two questions arrive and inspect alike: the turning jump, the intro panel
+  // and, after a pause, its line; then the cleaning door opens with its line and the question
+  // follows, each with its own pause after.
+  Routine SuctionFanIntro(int pauseSeconds);
+  Routine SuctionFanInspect(int afterDoorSeconds, int afterQuestionSeconds);
+
+ private:
+  void Jump(Node* target, bool turning) const;
 };
 
 // A step that asks the sim's next in-step question and waits for the right answer in one of its

@@ -342,8 +342,48 @@ void TruckKeyStep::FinishStep() {
 const Ref<AudioClip>& TruckKeyStep::CorrectAnswerClip() const { return sd().S3_3_CorrectAnswer; }
 const Ref<AudioClip>& TruckKeyStep::WrongAnswerClip() const { return sd().S3_3_WrongAnswer; }
 
+Routine TruckKeyStep::FetchKey(int step) {
+  const KeySet k = keys();
+  const KeyWay w = way();
+  switch (step) {
+    case Intro:
+      count = 0;
+      ghostCount = 0;
+      co_await Arrive(w.log, *w.atKey);
+      CompleteInternalStep();
+      break;
+    case CollectKeys:
+      co_await Play(*w.take);
+      Enable(k.collider->tryGet(), true);
+      Remind(*w.takeReminder, w.reminderDelay);
+      break;
+    case StoreKeys:
+      StopReminding();
+      co_await Chime();
+      Teleport(*w.atStore);
+      co_await Play(*w.bring);
+      Enable(k.trigger->tryGet(), true);
+      ++ghostCount;
+      Remind(*w.bringReminder, w.reminderDelay);
+      break;
+  }
+}
+
+void TruckKeyStep::PutKeyAway() const {
+  const KeySet k = keys();
+  Show(*k.key, false);
+  SetTriggers(false);
+  Show(*k.ghost, false);
+}
+
 TruckKeyStep::KeySet S3_TL::keys() const {
   return {&sim->key, &sim->keyCollider, &sim->ghostKey, &sim->keyTrigger, "Ghost_S_Key"};
+}
+
+TruckKeyStep::KeyWay S3_TL::way() const {
+  const SD_Truck_Loading& d = sd();
+  return {"Step 3 of truck loading.", &sim->WarpPoint3_A, &sim->WarpPoint3_B,   &d.S3_1_Task,
+          &d.S3_1_TaskReminder,       &d.S3_2_Task,       &d.S3_2_TaskReminder, 25};
 }
 
 Routine S3_TL::Run(int step) {
@@ -351,24 +391,9 @@ Routine S3_TL::Run(int step) {
   const SD_Truck_Loading& d = sd();
   switch (step) {
     case Intro:
-      count = 0;
-      ghostCount = 0;
-      co_await Arrive("Step 3 of truck loading.", s.WarpPoint3_A);
-      CompleteInternalStep();
-      break;
     case CollectKeys:
-      co_await Play(d.S3_1_Task);
-      Enable(s.keyCollider.tryGet(), true);
-      Remind(d.S3_1_TaskReminder, 25);
-      break;
     case StoreKeys:
-      StopReminding();
-      co_await Chime();
-      Teleport(s.WarpPoint3_B);
-      co_await Play(d.S3_2_Task);
-      Enable(s.keyTrigger.tryGet(), true);
-      ++ghostCount;
-      Remind(d.S3_2_TaskReminder, 25);
+      co_await FetchKey(step);
       break;
     case CheckDriver:
       StopReminding();
@@ -388,9 +413,7 @@ Routine S3_TL::Run(int step) {
       Show(s.pointingarrow_NPC, false);
       co_await Play(d.S3_3_Outro);
       co_await Chime();
-      Show(s.key, false);
-      SetTriggers(false);
-      Show(s.ghostKey, false);
+      PutKeyAway();
       TurnTruckBay(0);
       CompleteInternalStep();
       break;
@@ -399,6 +422,12 @@ Routine S3_TL::Run(int step) {
 
 TruckKeyStep::KeySet S10_TL::keys() const {
   return {&sim->key_1, &sim->keyCollider_1, &sim->ghostKey_1, &sim->keyTrigger_1, "Ghost_S_Key (1)"};
+}
+
+TruckKeyStep::KeyWay S10_TL::way() const {
+  const SD_Truck_Loading& d = sd();
+  return {"Step 10 of truck loading.", &sim->WarpPoint10_A, &sim->WarpPoint10_B,   &d.S10_1_Task,
+          &d.S10_1_TaskReminder,       &d.S10_2_Task,       &d.S10_2_TaskReminder, 15};
 }
 
 void S10_TL::ResetObjectPosition() {
@@ -428,24 +457,9 @@ Routine S10_TL::Run(int step) {
   const SD_Truck_Loading& d = sd();
   switch (step) {
     case Intro:
-      count = 0;
-      ghostCount = 0;
-      co_await Arrive("Step 10 of truck loading.", s.WarpPoint10_A);
-      CompleteInternalStep();
-      break;
     case CollectKeys:
-      co_await Play(d.S10_1_Task);
-      Enable(s.keyCollider_1.tryGet(), true);
-      Remind(d.S10_1_TaskReminder, 15);
-      break;
     case ReturnKeys:
-      StopReminding();
-      co_await Chime();
-      Teleport(s.WarpPoint10_B);
-      co_await Play(d.S10_2_Task);
-      Enable(s.keyTrigger_1.tryGet(), true);
-      ++ghostCount;
-      Remind(d.S10_2_TaskReminder, 15);
+      co_await FetchKey(step);
       break;
     case RemoveWheelChocks:
       StopReminding();
@@ -462,9 +476,7 @@ Routine S10_TL::Run(int step) {
       StopReminding();
       co_await Play(d.S10_3_Outro);
       co_await Chime();
-      Show(s.key_1, false);
-      SetTriggers(false);
-      Show(s.ghostKey_1, false);
+      PutKeyAway();
       CompleteInternalStep();
       break;
   }

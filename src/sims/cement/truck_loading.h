@@ -395,6 +395,19 @@ class TruckKeyStep : public TruckStep {
     const char* ghostName;
   };
   virtual KeySet keys() const = 0;
+  // What differs on the way to the store: the arrival's log line, the warp points by the key and
+  // at the store, each leg's line and reminder, and the reminders' delay.
+  struct KeyWay {
+    const char* log;
+    const Ref<Node>*atKey, *atStore;
+    const Ref<AudioClip>*take, *takeReminder, *bring, *bringReminder;
+    float reminderDelay;
+  };
+  virtual KeyWay way() const = 0;
+  // The internal steps up to the key in its store: the arrival, the key to take, the store.
+  Routine FetchKey(int step);
+  // The key and its ghost go, and the store's triggers go off.
+  void PutKeyAway() const;
   virtual void Prepare() {}
   void SetObjectPosition();
   void SetTriggers(bool on) const;
@@ -419,6 +432,7 @@ class S3_TL : public TruckKeyStep {
 
  protected:
   KeySet keys() const override;
+  KeyWay way() const override;
   bool AsksIn(int s) const override { return s == CheckDriver; }
   Routine Run(int step) override;
 };
@@ -435,6 +449,7 @@ class S10_TL : public TruckKeyStep {
 
  protected:
   KeySet keys() const override;
+  KeyWay way() const override;
   // Puts the first step's key back where it hung, and its ghost to rest.
   void Prepare() override { ResetObjectPosition(); }
   void ResetObjectPosition();

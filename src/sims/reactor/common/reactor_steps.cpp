@@ -229,6 +229,28 @@ std::string ChecklistText(const std::vector<std::string>& items, int lineHeightP
   return text;
 }
 
+std::string InstallationChecklistText(int lineHeightPercent) {
+  return ChecklistText({"Orientation is marked on the wall.", "All support rings are level and clean.",
+                        "Reactor internal diameter has been verified.",
+                        "Ladder and cables are not tangled and cannot interfere when hoisting.",
+                        "Scaffold is closed, safe for free movement and clear from any parts or debris."},
+                       lineHeightPercent);
+}
+
+Routine ReadChecklist(StepScriptBase& step, PersistentMenuHandler* menu, std::string text) {
+  if (menu) {
+    menu->SetSafetyChecklistPanel(true);
+    menu->SetSafetyChecklistText(text);
+  }
+  co_await Wait(6000);
+}
+
+Routine SayAndChime(StepScriptBase& step, ReactorModuleSim& sim, Ref<AudioClip> line) {
+  co_await Say(sim, line);
+  Effect(sim, sim.shared().BB_Chime);
+  co_await Wait(1000);
+}
+
 // ---- the start step ----
 
 Node* BodyOf(PlayerRig& rig) {

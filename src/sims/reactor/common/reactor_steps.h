@@ -4,7 +4,7 @@
 // the automatic placement and the final clean-up. A module's step gives its own values and
 // keeps its listeners by name; the blocks do the rest the same way for every module.
 //
-//   Routine M3_S1_Installing_Outer_Panels::Run() {
+//   Routine Module3PanelStep::Run() {
 //     co_await reactor::PlacementRound(*this, *sim, {announce, instruction}, parts_);
 //   }
 #include <string>
@@ -135,6 +135,13 @@ void PlaceAt(Node* object, Node* pose);
 
 // The safety checklist's rich text: each item numbered, indented, with the line height tag.
 std::string ChecklistText(const std::vector<std::string>& items, int lineHeightPercent = 150);
+// The pre-installation checklist that the trays' modules show before the first lift.
+std::string InstallationChecklistText(int lineHeightPercent = 150);
+
+// The safety checklist on the menu's panel, with its text, and six seconds to read it.
+Routine ReadChecklist(StepScriptBase& step, PersistentMenuHandler* menu, std::string text);
+// A step's closing: its line, the chime, and a second's pause.
+Routine SayAndChime(StepScriptBase& step, ReactorModuleSim& sim, Ref<AudioClip> line);
 
 // ---- the start step ----
 
@@ -198,6 +205,13 @@ Routine StartStep(Step& step, ReactorModuleSim& sim, StartSetup s, Ref<AudioClip
     SetAxisMovementOf(*rig, true);
   }
   if (s.startButton) s.startButton->OnButtonDown.Add(&step, &Step::OnStartPressed);
+}
+// The trainer's start press, as the start step's handler: the button stops listening to it and
+// the step completes.
+template <class Step>
+void StartPressed(Step& step, CustomButton* startButton) {
+  if (startButton) startButton->OnButtonDown.Remove(&step, &Step::OnStartPressed);
+  step.Complete();
 }
 // What the start step's completion shows: the start button goes, the menu's icons come.
 void StartCompleted(CustomButton* startButton, PersistentMenuHandler* menu);

@@ -23,11 +23,7 @@ Node* MeshContainerOf(Node* part) {
 // ---- BB_Step0: the checklist and the spots ----
 
 const std::string& BB_Step0::ChecklistText() {
-  static const std::string text =
-      reactor::ChecklistText({"Orientation is marked on the wall.", "All support rings are level and clean.",
-                              "Reactor internal diameter has been verified.",
-                              "Ladder and cables are not tangled and cannot interfere when hoisting.",
-                              "Scaffold is closed, safe for free movement and clear from any parts or debris."});
+  static const std::string text = reactor::InstallationChecklistText();
   return text;
 }
 
@@ -140,11 +136,7 @@ Routine BB_Step1::CleaningCompletionRun() {
   Hide(s.cleaninganim);
   Effect(s, s.shared().BB_Chime);
   co_await Wait(1000);
-  Hide(s.ClothInteractionUIFill);
-  co_await Wait(1000);
-  ReleaseFromHand(s.cloth.tryGet());
-  co_await Wait(1000);
-  Hide(s.ClothObj);
+  co_await PutAwayCloth(*this, s);
   s.cloth->Grabbed.Remove(this, &BB_Step1::OnGrabbedCloth);
   Voice(s, s.shared().DisappearSFX);
   Complete();
@@ -474,11 +466,7 @@ Routine BB_Step4::BasketCleanedRun() {
   if (Collider* c = dirt.node().GetComponent<Collider>()) c->SetEnabled(false);
   Hide(dirt.bbDirtLeft);
   Hide(dirt.bbDirtRight);
-  Hide(s.ClothInteractionUIFill);
-  co_await Wait(1000);
-  ReleaseFromHand(s.cloth.tryGet());
-  co_await Wait(1000);
-  Hide(s.ClothObj);
+  co_await PutAwayCloth(*this, s);
   Voice(s, s.shared().DisappearSFX);
   co_await Wait(1000);
   dirt.cleaningBB.Remove(this, &BB_Step4::CleaningForBottomBasket);

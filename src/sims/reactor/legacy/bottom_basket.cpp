@@ -291,11 +291,7 @@ Routine Bottom_Basket::ClothGrabbedRun() {
 Routine Bottom_Basket::PutClothAway() {
   VandryReactor_Sim& s = *sim;
   co_await Wait(1000);
-  Hide(s.ClothInteractionUIFill);
-  co_await Wait(1000);
-  ReleaseFromHand(s.cloth.tryGet());
-  co_await Wait(1000);
-  Hide(s.ClothObj);
+  co_await PutAwayCloth(*this, s);
   StopReminder(s);
 }
 

@@ -49,10 +49,15 @@ void Start::OnInternalStepEnter(InternalStepsHandler&, const EnterStepArgs& a) {
                       .positionOnly = true});
 }
 
-void Start::OnStartPressed() {
-  if (CustomButton* b = sim->StartButtonForTrainer.tryGet()) b->OnButtonDown.Remove(this, &Start::OnStartPressed);
-  Complete();
+Routine PutAwayCloth(StepScriptBase& step, VandryReactor_Sim& sim) {
+  Hide(sim.ClothInteractionUIFill);
+  co_await Wait(1000);
+  ReleaseFromHand(sim.cloth.tryGet());
+  co_await Wait(1000);
+  Hide(sim.ClothObj);
 }
+
+void Start::OnStartPressed() { reactor::StartPressed(*this, sim->StartButtonForTrainer.tryGet()); }
 
 void Start::OnInternalStepComplete(InternalStepsHandler&, const CompleteStepArgs& a) {
   if (a.CompletedStepIndex == InternalStepOne)

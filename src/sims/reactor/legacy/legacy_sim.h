@@ -331,6 +331,10 @@ class Bathtub_Vesk_Tray_Sim : public VandryReactor_Sim {
 
 using LegacyStep = ReactorStep<VandryReactor_Sim>;
 
+// The wipe is over: the cloth's progress fill goes, a second later the hand lets go of the
+// cloth, and a second after that the cloth goes.
+Routine PutAwayCloth(StepScriptBase& step, VandryReactor_Sim& sim);
+
 // Places everyone by role: solo play goes on at once, the trainer's start press starts a session.
 class Start : public LegacyStep {
   MW_TYPE(Start, StepScriptBase)

@@ -45,12 +45,7 @@ void VeskStep::InitAndPulse(ObjectHighlighter* h) {
   Pulse(h);
 }
 
-std::string VeskSafetyChecklist() {
-  return ChecklistText({"Orientation is marked on the wall.", "All support rings are level and clean.",
-                        "Reactor internal diameter has been verified.",
-                        "Ladder and cables are not tangled and cannot interfere when hoisting.",
-                        "Scaffold is closed, safe for free movement and clear from any parts or debris."});
-}
+std::string VeskSafetyChecklist() { return reactor::InstallationChecklistText(); }
 
 // ---- the introduction ----
 

@@ -430,11 +430,7 @@ Routine Vesk_Tray::CleaningRun() {
   log().Info("Cleaning Done");
   Chime();
   co_await Wait(1000);
-  Hide(s.ClothInteractionUIFill);
-  co_await Wait(1000);
-  ReleaseFromHand(s.cloth.tryGet());
-  co_await Wait(1000);
-  Hide(s.ClothObj);
+  co_await PutAwayCloth(*this, s);
   co_await Wait(2000);
   co_await Say(s, s.shared().Vesk_14b);
   Complete();

@@ -20,11 +20,7 @@ void Start_Module_3::OnInternalStepEnter(InternalStepsHandler&, const EnterStepA
        &s.TraineeSpawnPointsForLobby, s.StartButtonForTrainer.tryGet(), s.PersistentMenu.tryGet(), 5000});
 }
 
-void Start_Module_3::OnStartPressed() {
-  if (CustomButton* b = sim->StartButtonForTrainer.tryGet())
-    b->OnButtonDown.Remove(this, &Start_Module_3::OnStartPressed);
-  Complete();
-}
+void Start_Module_3::OnStartPressed() { reactor::StartPressed(*this, sim->StartButtonForTrainer.tryGet()); }
 
 void Start_Module_3::OnInternalStepComplete(InternalStepsHandler&, const CompleteStepArgs& a) {
   if (a.CompletedStepIndex == InternalStepOne)
@@ -33,12 +29,7 @@ void Start_Module_3::OnInternalStepComplete(InternalStepsHandler&, const Complet
 
 // ---- the introduction ----
 
-std::string M3_S0_Introduction::ChecklistText() {
-  return reactor::ChecklistText({"Orientation is marked on the wall.", "All support rings are level and clean.",
-                                 "Reactor internal diameter has been verified.",
-                                 "Ladder and cables are not tangled and cannot interfere when hoisting.",
-                                 "Scaffold is closed, safe for free movement and clear from any parts or debris."});
-}
+std::string M3_S0_Introduction::ChecklistText() { return reactor::InstallationChecklistText(); }
 
 void M3_S0_Introduction::OnEnter() {
   StepScriptBase::OnEnter();
@@ -69,93 +60,67 @@ Routine M3_S0_Introduction::Run() {
 
 // ---- the tray panels ----
 
-RoundPart M3_S1_Installing_Outer_Panels::Left() const {
-  const VandryReactor_Module_3& s = *sim;
-  return {s.outerVeskPanelLeft.tryGet(), s.outerVeskPanelLeftSnapZone.tryGet(),
-          s.outerVeskPanelLeftHighlighter.tryGet(), s.outerPanelLeftHighlighter.tryGet()};
-}
-RoundPart M3_S1_Installing_Outer_Panels::Right() const {
-  const VandryReactor_Module_3& s = *sim;
-  return {s.outerVeskPanelRight.tryGet(), s.outerVeskPanelRightSnapZone.tryGet(),
-          s.outerVeskPanelRightHighlighter.tryGet(), s.outerPanelRightHighlighter.tryGet()};
-}
-
-void M3_S1_Installing_Outer_Panels::OnEnter() {
+void Module3PanelStep::OnEnter() {
   StepScriptBase::OnEnter();
   InitializeInternalSteps();
-  if (PersistentMenuHandler* m = sim->PersistentMenu.tryGet()) m->BackToSteps();
-  outerLeftSnapped = outerRightSnapped = false;
+  if (round().backToSteps)
+    if (PersistentMenuHandler* m = sim->PersistentMenu.tryGet()) m->BackToSteps();
+  leftSnapped = rightSnapped = false;
 }
 
-void M3_S1_Installing_Outer_Panels::OnInternalStepEnter(InternalStepsHandler&, const EnterStepArgs& a) {
-  if (a.EnteredStepIndex == PlaceOuterPanels) Run();
+void Module3PanelStep::OnInternalStepEnter(InternalStepsHandler&, const EnterStepArgs& a) {
+  if (a.EnteredStepIndex == 0) Run();
 }
 
-Routine M3_S1_Installing_Outer_Panels::Run() {
-  using Self = M3_S1_Installing_Outer_Panels;
-  const Module3_Sound& m3 = sim->m3();
+Routine Module3PanelStep::Run() {
+  using Self = Module3PanelStep;
+  const Round r = round();
   co_await PlacementRound<Self>(
-      *this, *sim, {m3.Bathtub_Tolm_Tray_VO2, m3.Bathtub_Tolm_Tray_VO3}, {Right(), Left()},
+      *this, *sim, {r.announce, r.instruction}, {r.right, r.left},
       {{&Self::OnRightGrabbed, &Self::OnRightPanelSnapped}, {&Self::OnLeftGrabbed, &Self::OnLeftPanelSnapped}});
 }
 
-void M3_S1_Installing_Outer_Panels::OnLeftPanelSnapped(Ref<Node> snapped) {
-  using Self = M3_S1_Installing_Outer_Panels;
-  SnapHandler<Self>(*this, *sim, Left(), {&Self::OnLeftGrabbed, &Self::OnLeftPanelSnapped}, snapped.tryGet(),
-                    outerLeftSnapped, {&outerRightSnapped}, {.kinematic = true});
-}
-void M3_S1_Installing_Outer_Panels::OnRightPanelSnapped(Ref<Node> snapped) {
-  using Self = M3_S1_Installing_Outer_Panels;
-  SnapHandler<Self>(*this, *sim, Right(), {&Self::OnRightGrabbed, &Self::OnRightPanelSnapped}, snapped.tryGet(),
-                    outerRightSnapped, {&outerLeftSnapped}, {.kinematic = true});
+void Module3PanelStep::OnLeftPanelSnapped(Ref<Node> snapped) { PanelSnapped(true, snapped.tryGet()); }
+void Module3PanelStep::OnRightPanelSnapped(Ref<Node> snapped) { PanelSnapped(false, snapped.tryGet()); }
+
+void Module3PanelStep::PanelSnapped(bool left, Node* snapped) {
+  using Self = Module3PanelStep;
+  const Round r = round();
+  const RoundListeners<Self> l = left ? RoundListeners<Self>{&Self::OnLeftGrabbed, &Self::OnLeftPanelSnapped}
+                                      : RoundListeners<Self>{&Self::OnRightGrabbed, &Self::OnRightPanelSnapped};
+  SnapHandler<Self>(*this, *sim, left ? r.left : r.right, l, snapped, left ? leftSnapped : rightSnapped,
+                    {left ? &rightSnapped : &leftSnapped}, {.kinematic = r.kinematic});
 }
 
-void M3_S1_Installing_Outer_Panels::OnInternalStepComplete(InternalStepsHandler&, const CompleteStepArgs& a) {
-  if (a.CompletedStepIndex == PlaceOuterPanels) UnsnapAll({Right(), Left()});
+void Module3PanelStep::OnInternalStepComplete(InternalStepsHandler&, const CompleteStepArgs& a) {
+  if (a.CompletedStepIndex == 0) {
+    const Round r = round();
+    UnsnapAll({r.right, r.left});
+  }
 }
 
-RoundPart M3_S2_Installing_Inner_Panels::Left() const {
+Module3PanelStep::Round M3_S1_Installing_Outer_Panels::round() const {
   const VandryReactor_Module_3& s = *sim;
-  return {s.innerVeskPanelLeft.tryGet(), s.innerVeskPanelLeftSnapZone.tryGet(),
-          s.innerVeskPanelLeftHighlighter.tryGet(), s.innerPanelLeftHighlighter.tryGet()};
+  return {{s.outerVeskPanelLeft.tryGet(), s.outerVeskPanelLeftSnapZone.tryGet(),
+           s.outerVeskPanelLeftHighlighter.tryGet(), s.outerPanelLeftHighlighter.tryGet()},
+          {s.outerVeskPanelRight.tryGet(), s.outerVeskPanelRightSnapZone.tryGet(),
+           s.outerVeskPanelRightHighlighter.tryGet(), s.outerPanelRightHighlighter.tryGet()},
+          s.m3().Bathtub_Tolm_Tray_VO2,
+          s.m3().Bathtub_Tolm_Tray_VO3,
+          true,
+          true};
 }
-RoundPart M3_S2_Installing_Inner_Panels::Right() const {
+
+Module3PanelStep::Round M3_S2_Installing_Inner_Panels::round() const {
   const VandryReactor_Module_3& s = *sim;
-  return {s.innerVeskPanelRight.tryGet(), s.innerVeskPanelRightSnapZone.tryGet(),
-          s.innerVeskPanelRightHighlighter.tryGet(), s.innerPanelRightHighlighter.tryGet()};
-}
-
-void M3_S2_Installing_Inner_Panels::OnEnter() {
-  StepScriptBase::OnEnter();
-  InitializeInternalSteps();
-  innerLeftSnapped = innerRightSnapped = false;
-}
-
-void M3_S2_Installing_Inner_Panels::OnInternalStepEnter(InternalStepsHandler&, const EnterStepArgs& a) {
-  if (a.EnteredStepIndex == PlaceInnerPanels) Run();
-}
-
-Routine M3_S2_Installing_Inner_Panels::Run() {
-  using Self = M3_S2_Installing_Inner_Panels;
-  const Module3_Sound& m3 = sim->m3();
-  co_await PlacementRound<Self>(
-      *this, *sim, {m3.Bathtub_Tolm_Tray_VO4, m3.Bathtub_Tolm_Tray_VO5}, {Right(), Left()},
-      {{&Self::OnRightGrabbed, &Self::OnRightPanelSnapped}, {&Self::OnLeftGrabbed, &Self::OnLeftPanelSnapped}});
-}
-
-void M3_S2_Installing_Inner_Panels::OnLeftPanelSnapped(Ref<Node> snapped) {
-  using Self = M3_S2_Installing_Inner_Panels;
-  SnapHandler<Self>(*this, *sim, Left(), {&Self::OnLeftGrabbed, &Self::OnLeftPanelSnapped}, snapped.tryGet(),
-                    innerLeftSnapped, {&innerRightSnapped});
-}
-void M3_S2_Installing_Inner_Panels::OnRightPanelSnapped(Ref<Node> snapped) {
-  using Self = M3_S2_Installing_Inner_Panels;
-  SnapHandler<Self>(*this, *sim, Right(), {&Self::OnRightGrabbed, &Self::OnRightPanelSnapped}, snapped.tryGet(),
-                    innerRightSnapped, {&innerLeftSnapped});
-}
-
-void M3_S2_Installing_Inner_Panels::OnInternalStepComplete(InternalStepsHandler&, const CompleteStepArgs& a) {
-  if (a.CompletedStepIndex == PlaceInnerPanels) UnsnapAll({Right(), Left()});
+  return {{s.innerVeskPanelLeft.tryGet(), s.innerVeskPanelLeftSnapZone.tryGet(),
+           s.innerVeskPanelLeftHighlighter.tryGet(), s.innerPanelLeftHighlighter.tryGet()},
+          {s.innerVeskPanelRight.tryGet(), s.innerVeskPanelRightSnapZone.tryGet(),
+           s.innerVeskPanelRightHighlighter.tryGet(), s.innerPanelRightHighlighter.tryGet()},
+          s.m3().Bathtub_Tolm_Tray_VO4,
+          s.m3().Bathtub_Tolm_Tray_VO5,
+          false,
+          false};
 }
 
 // ---- measuring the manway insert ----

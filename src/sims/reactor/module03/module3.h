@@ -175,10 +175,10 @@ class M3_S0_Introduction : public Module3Step {
   Routine Run();
 };
 
-// The two tray-panel steps: one placement round of a left and a right panel each.
-class M3_S1_Installing_Outer_Panels : public Module3Step {
-  MW_TYPE(M3_S1_Installing_Outer_Panels, StepScriptBase)
-  MW_INTERNAL_STEPS(PlaceOuterPanels)
+// The two tray-panel steps: one placement round of a left and a right panel each, the right one
+// first, as the step's only internal step. A step gives its panels and lines, whether it takes
+// the menu back to the steps on entry and whether its placed panels' bodies turn kinematic.
+class Module3PanelStep : public Module3Step {
  public:
   void OnEnter() override;
   void OnLeftGrabbed(Ref<Interactor>) { Pop(); }
@@ -187,35 +187,35 @@ class M3_S1_Installing_Outer_Panels : public Module3Step {
   void OnRightPanelSnapped(Ref<Node> snapped);
 
  protected:
+  struct Round {
+    reactor::RoundPart left, right;
+    Ref<AudioClip> announce, instruction;
+    bool backToSteps = false, kinematic = false;
+  };
+  virtual Round round() const = 0;
   void OnInternalStepEnter(InternalStepsHandler&, const EnterStepArgs& a) override;
   void OnInternalStepComplete(InternalStepsHandler&, const CompleteStepArgs& a) override;
 
  private:
   Routine Run();
-  reactor::RoundPart Left() const;
-  reactor::RoundPart Right() const;
-  bool outerLeftSnapped = false, outerRightSnapped = false;
+  void PanelSnapped(bool left, Node* snapped);
+  bool leftSnapped = false, rightSnapped = false;
 };
 
-class M3_S2_Installing_Inner_Panels : public Module3Step {
-  MW_TYPE(M3_S2_Installing_Inner_Panels, StepScriptBase)
-  MW_INTERNAL_STEPS(PlaceInnerPanels)
- public:
-  void OnEnter() override;
-  void OnLeftGrabbed(Ref<Interactor>) { Pop(); }
-  void OnRightGrabbed(Ref<Interactor>) { Pop(); }
-  void OnLeftPanelSnapped(Ref<Node> snapped);
-  void OnRightPanelSnapped(Ref<Node> snapped);
+class M3_S1_Installing_Outer_Panels : public Module3PanelStep {
+  MW_TYPE(M3_S1_Installing_Outer_Panels, StepScriptBase)
+  MW_INTERNAL_STEPS(PlaceOuterPanels)
 
  protected:
-  void OnInternalStepEnter(InternalStepsHandler&, const EnterStepArgs& a) override;
-  void OnInternalStepComplete(InternalStepsHandler&, const CompleteStepArgs& a) override;
+  Round round() const override;
+};
 
- private:
-  Routine Run();
-  reactor::RoundPart Left() const;
-  reactor::RoundPart Right() const;
-  bool innerLeftSnapped = false, innerRightSnapped = false;
+class M3_S2_Installing_Inner_Panels : public Module3PanelStep {
+  MW_TYPE(M3_S2_Installing_Inner_Panels, StepScriptBase)
+  MW_INTERNAL_STEPS(PlaceInnerPanels)
+
+ protected:
+  Round round() const override;
 };
 
 class M3_S3_Measuring_Manway_Insert : public Module3Step {

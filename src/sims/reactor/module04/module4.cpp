@@ -48,11 +48,7 @@ void Start_Module_4::OnInternalStepEnter(InternalStepsHandler&, const EnterStepA
                       s.PersistentMenu.tryGet(), 5000});
 }
 
-void Start_Module_4::OnStartPressed() {
-  if (CustomButton* b = sim->StartButtonForTrainer.tryGet())
-    b->OnButtonDown.Remove(this, &Start_Module_4::OnStartPressed);
-  Complete();
-}
+void Start_Module_4::OnStartPressed() { reactor::StartPressed(*this, sim->StartButtonForTrainer.tryGet()); }
 
 void Start_Module_4::OnInternalStepComplete(InternalStepsHandler&, const CompleteStepArgs& a) {
   if (a.CompletedStepIndex == InternalStepOne)
@@ -61,13 +57,7 @@ void Start_Module_4::OnInternalStepComplete(InternalStepsHandler&, const Complet
 
 // ---- the introduction ----
 
-std::string M4_S0_Introduction::ChecklistText() {
-  return reactor::ChecklistText({"Orientation is marked on the wall.", "All support rings are level and clean.",
-                                 "Reactor internal diameter has been verified.",
-                                 "Ladder and cables are not tangled and cannot interfere when hoisting.",
-                                 "Scaffold is closed, safe for free movement and clear from any parts or debris."},
-                                150);
-}
+std::string M4_S0_Introduction::ChecklistText() { return reactor::InstallationChecklistText(150); }
 
 void M4_S0_Introduction::OnEnter() {
   StepScriptBase::OnEnter();

@@ -101,10 +101,7 @@ void M5_Start::OnInternalStepEnter(InternalStepsHandler&, const EnterStepArgs& a
   reactor::StartStep(*this, s, setup);
 }
 
-void M5_Start::OnStartPressed() {
-  if (CustomButton* b = sim->StartButtonForTrainer.tryGet()) b->OnButtonDown.Remove(this, &M5_Start::OnStartPressed);
-  Complete();
-}
+void M5_Start::OnStartPressed() { reactor::StartPressed(*this, sim->StartButtonForTrainer.tryGet()); }
 
 void M5_Start::OnInternalStepComplete(InternalStepsHandler&, const CompleteStepArgs& a) {
   if (a.CompletedStepIndex == InternalStepOne)

@@ -63,10 +63,7 @@ void M6_Start::OnInternalStepEnter(InternalStepsHandler&, const EnterStepArgs& a
   reactor::StartStep(*this, s, setup);
 }
 
-void M6_Start::OnStartPressed() {
-  if (CustomButton* b = sim->StartButtonForTrainer.tryGet()) b->OnButtonDown.Remove(this, &M6_Start::OnStartPressed);
-  Complete();
-}
+void M6_Start::OnStartPressed() { reactor::StartPressed(*this, sim->StartButtonForTrainer.tryGet()); }
 
 void M6_Start::OnInternalStepComplete(InternalStepsHandler&, const CompleteStepArgs& a) {
   if (a.CompletedStepIndex == InternalStepOne)
@@ -112,9 +109,7 @@ Routine M6_S0_Introduction::Run(int step) {
     Effect(s, s.shared().BB_Chime);
     Complete();
   } else if (step == EndStep) {
-    co_await Say(s, m6.Bathtub_CSG_VO3);
-    Effect(s, s.shared().BB_Chime);
-    co_await Wait(1000);
+    co_await reactor::SayAndChime(*this, s, m6.Bathtub_CSG_VO3);
     Complete();
   }
 }
@@ -593,9 +588,7 @@ Routine M6_S4_Install_Thermocouple_Passage_Assembly::Run(int step) {
   } else if (step == End) {
     co_await Wait(1000);
     Effect(s, fx.BB_Chime);
-    co_await Say(s, m6.Bathtub_CSG_VO27);
-    Effect(s, fx.BB_Chime);
-    co_await Wait(1000);
+    co_await reactor::SayAndChime(*this, s, m6.Bathtub_CSG_VO27);
     Complete();
   }
 }

@@ -72,11 +72,7 @@ Routine Start_Module_7::Run() {
        s.StartButtonForTrainer.tryGet(), s.PersistentMenu.tryGet(), 5000});
 }
 
-void Start_Module_7::OnStartPressed() {
-  if (CustomButton* b = sim->StartButtonForTrainer.tryGet())
-    b->OnButtonDown.Remove(this, &Start_Module_7::OnStartPressed);
-  Complete();
-}
+void Start_Module_7::OnStartPressed() { reactor::StartPressed(*this, sim->StartButtonForTrainer.tryGet()); }
 
 void Start_Module_7::OnInternalStepComplete(InternalStepsHandler&, const CompleteStepArgs& a) {
   if (a.CompletedStepIndex == InternalStepOne)
@@ -208,9 +204,7 @@ Routine M7_S1_Install_MainBeam_ClosingPlates::Run(int step) {
     Stop(HighlighterOn(tape));
     Hide(s.PrecutgasketMod7Highlighter);
     co_await Wait(1000);
-    co_await Say(s, m7.Standard_Vesk_Tray_VO8);
-    Effect(s, fx.BB_Chime);
-    co_await Wait(1000);
+    co_await reactor::SayAndChime(*this, s, m7.Standard_Vesk_Tray_VO8);
     Complete();
   }
 }
@@ -289,9 +283,7 @@ Routine M7_S2_Gasketing_VeskPanels::Run() {
   co_await Wait(1000);
   Effect(s, fx.BB_Chime);
   co_await Wait(1000);
-  co_await Say(s, m7.Standard_Vesk_Tray_VO11);
-  Effect(s, fx.BB_Chime);
-  co_await Wait(1000);
+  co_await reactor::SayAndChime(*this, s, m7.Standard_Vesk_Tray_VO11);
   Complete();
 }
 
@@ -397,9 +389,7 @@ Routine M7_S3_Install_VeskPanels::Run(int step) {
     co_await Wait(1000);
     Hide(s.RopeGasketStaticMod7Highlighter);
     co_await Wait(1000);
-    co_await Say(s, m7.Standard_Vesk_Tray_VO16);
-    Effect(s, fx.BB_Chime);
-    co_await Wait(1000);
+    co_await reactor::SayAndChime(*this, s, m7.Standard_Vesk_Tray_VO16);
     Complete();
   }
 }
@@ -637,9 +627,7 @@ Routine M7_S4_Securing_VeskPanels::Run(int step) {
   Effect(s, fx.BB_Chime);
   co_await Wait(1000);
   if (step == AutoPlacedSPBtwSupportRings) {
-    co_await Say(s, s.m7().Standard_Vesk_Tray_VO26);
-    Effect(s, fx.BB_Chime);
-    co_await Wait(1000);
+    co_await reactor::SayAndChime(*this, s, s.m7().Standard_Vesk_Tray_VO26);
   }
   Complete();
 }

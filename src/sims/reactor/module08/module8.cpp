@@ -62,9 +62,7 @@ Routine Module8Step::KeySnapped(RoundPart p, Node* key, bool& flag, const bool& 
 Routine Module8Step::CloseStep(const Ref<AudioClip>& line) {
   VandryReactor_Module8& s = *sim;
   co_await Wait(1500);
-  co_await Say(s, line);
-  Effect(s, s.shared().BB_Chime);
-  co_await Wait(1000);
+  co_await reactor::SayAndChime(*this, s, line);
   Complete();
 }
 
@@ -85,11 +83,7 @@ void Start_Module_8::OnInternalStepEnter(InternalStepsHandler&, const EnterStepA
                       s.StartButtonForTrainer.tryGet(), s.PersistentMenu.tryGet(), 0});
 }
 
-void Start_Module_8::OnStartPressed() {
-  if (CustomButton* b = sim->StartButtonForTrainer.tryGet())
-    b->OnButtonDown.Remove(this, &Start_Module_8::OnStartPressed);
-  Complete();
-}
+void Start_Module_8::OnStartPressed() { reactor::StartPressed(*this, sim->StartButtonForTrainer.tryGet()); }
 
 void Start_Module_8::OnInternalStepComplete(InternalStepsHandler&, const CompleteStepArgs& a) {
   if (a.CompletedStepIndex == InternalStepOne)
@@ -98,13 +92,7 @@ void Start_Module_8::OnInternalStepComplete(InternalStepsHandler&, const Complet
 
 // ---- the introduction ----
 
-std::string M8_S0_Introduction::ChecklistText() {
-  return reactor::ChecklistText({"Orientation is marked on the wall.", "All support rings are level and clean.",
-                                 "Reactor internal diameter has been verified.",
-                                 "Ladder and cables are not tangled and cannot interfere when hoisting.",
-                                 "Scaffold is closed, safe for free movement and clear from any parts or debris."},
-                                200);
-}
+std::string M8_S0_Introduction::ChecklistText() { return reactor::InstallationChecklistText(200); }
 
 void M8_S0_Introduction::OnEnter() {
   StepScriptBase::OnEnter();
@@ -126,17 +114,11 @@ Routine M8_S0_Introduction::Run(int step) {
     co_await Say(s, s.m8().Standard_Tolm_Tray_VO1);
     co_await Wait(1000);
     co_await Say(s, s.shared().SaftyUIVO);
-    if (PersistentMenuHandler* m = s.PersistentMenu.tryGet()) {
-      m->SetSafetyChecklistPanel(true);
-      m->SetSafetyChecklistText(ChecklistText());
-    }
-    co_await Wait(6000);
+    co_await ReadChecklist(*this, s.PersistentMenu.tryGet(), ChecklistText());
     Effect(s, s.shared().BB_Chime);
     Complete();
   } else if (step == EndStep) {
-    co_await Say(s, s.m8().Standard_Tolm_Tray_VO3);
-    Effect(s, s.shared().BB_Chime);
-    co_await Wait(1000);
+    co_await reactor::SayAndChime(*this, s, s.m8().Standard_Tolm_Tray_VO3);
     Complete();
   }
 }

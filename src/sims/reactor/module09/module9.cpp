@@ -93,10 +93,7 @@ void M9_Start::OnInternalStepEnter(InternalStepsHandler&, const EnterStepArgs& a
   reactor::StartStep(*this, s, setup);
 }
 
-void M9_Start::OnStartPressed() {
-  if (CustomButton* b = sim->StartButtonForTrainer.tryGet()) b->OnButtonDown.Remove(this, &M9_Start::OnStartPressed);
-  Complete();
-}
+void M9_Start::OnStartPressed() { reactor::StartPressed(*this, sim->StartButtonForTrainer.tryGet()); }
 
 void M9_Start::OnInternalStepComplete(InternalStepsHandler&, const CompleteStepArgs& a) {
   if (a.CompletedStepIndex == InternalStepOne)
@@ -132,9 +129,7 @@ Routine M9_S0_Introduction::Run(int step) {
     Effect(s, s.shared().BB_Chime);
     Complete();
   } else if (step == Outro) {
-    co_await Say(s, m9.Standard_Quench_Tray_VO3);
-    Effect(s, s.shared().BB_Chime);
-    co_await Wait(1000);
+    co_await reactor::SayAndChime(*this, s, m9.Standard_Quench_Tray_VO3);
     Complete();
   }
 }
@@ -371,9 +366,7 @@ Routine M9_S2_Installation_ThermalSleeve_and_TPiece::Run(int step) {
       InteractableEventSync* line = s.quenchline.tryGet();
       co_await Wait(1000);
       Show(s.Arrow);
-      co_await Say(s, m9.Standard_Quench_Tray_VO14);
-      Effect(s, fx.BB_Chime);
-      co_await Wait(1000);
+      co_await reactor::SayAndChime(*this, s, m9.Standard_Quench_Tray_VO14);
       SetShown(ObjectOf(line), true);
       SetGrab(line, false);
       ScaleIn(ObjectOf(line));
@@ -417,10 +410,7 @@ Routine M9_S2_Installation_ThermalSleeve_and_TPiece::Run(int step) {
       co_await Wait(1000);
       co_await Say(s, m9.Standard_Quench_Tray_VO17);
       co_await Wait(1000);
-      SetShown(ObjectOf(tpiece), true);
-      SetGrab(tpiece, false);
-      Effect(s, fx.Introduction_SE);
-      ScaleIn(ObjectOf(tpiece));
+      ShowParts(s, {{tpiece}});
       co_await Wait(2000);
       co_await RemindNow(s, m9.Standard_Quench_Tray_VO18);
       Effect(s, fx.Blinking_SE);
@@ -1063,10 +1053,7 @@ Routine M9_S6_FinalCleanup::Run(int step) {
   if (step == GrabCloth) {
     co_await Wait(1000);
     co_await Say(s, m9.Standard_Quench_Tray_VO46);
-    SetShown(ObjectOf(cloth), true);
-    SetGrab(cloth, false);
-    Effect(s, fx.Introduction_SE);
-    ScaleIn(ObjectOf(cloth));
+    ShowParts(s, {{cloth}});
     co_await Wait(2000);
     co_await RemindNow(s, m9.Standard_Quench_Tray_VO47);
     Effect(s, fx.Blinking_SE);

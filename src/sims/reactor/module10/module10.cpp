@@ -67,11 +67,7 @@ void Start_Module_10::OnInternalStepEnter(InternalStepsHandler&, const EnterStep
        &s.LobbySpawnPosForTrainee, s.StartButtonForTrainer.tryGet(), s.PersistentMenu.tryGet(), 5000});
 }
 
-void Start_Module_10::OnStartPressed() {
-  if (CustomButton* b = sim->StartButtonForTrainer.tryGet())
-    b->OnButtonDown.Remove(this, &Start_Module_10::OnStartPressed);
-  Complete();
-}
+void Start_Module_10::OnStartPressed() { reactor::StartPressed(*this, sim->StartButtonForTrainer.tryGet()); }
 
 void Start_Module_10::OnInternalStepComplete(InternalStepsHandler&, const CompleteStepArgs& a) {
   if (a.CompletedStepIndex == InternalStepOne)
@@ -80,13 +76,7 @@ void Start_Module_10::OnInternalStepComplete(InternalStepsHandler&, const Comple
 
 // ---- the introduction ----
 
-std::string M10_S0_Introduction::ChecklistText() {
-  return reactor::ChecklistText({"Orientation is marked on the wall.", "All support rings are level and clean.",
-                                 "Reactor internal diameter has been verified.",
-                                 "Ladder and cables are not tangled and cannot interfere when hoisting.",
-                                 "Scaffold is closed, safe for free movement and clear from any parts or debris."},
-                                200);
-}
+std::string M10_S0_Introduction::ChecklistText() { return reactor::InstallationChecklistText(200); }
 
 void M10_S0_Introduction::OnEnter() {
   StepScriptBase::OnEnter();
@@ -111,18 +101,12 @@ Routine M10_S0_Introduction::Run(int step) {
     co_await Say(s, m10.Standard_Quench_Ring_VO1);
     co_await Wait(1000);
     co_await Say(s, m10.Standard_Quench_Ring_VO2);
-    if (PersistentMenuHandler* m = s.PersistentMenu.tryGet()) {
-      m->SetSafetyChecklistPanel(true);
-      m->SetSafetyChecklistText(ChecklistText());
-    }
-    co_await Wait(6000);
+    co_await ReadChecklist(*this, s.PersistentMenu.tryGet(), ChecklistText());
     Effect(s, s.shared().BB_Chime);
     Complete();
   } else if (step == EndStep) {
     co_await Wait(1000);
-    co_await Say(s, m10.Standard_Quench_Ring_VO3);
-    Effect(s, s.shared().BB_Chime);
-    co_await Wait(1000);
+    co_await reactor::SayAndChime(*this, s, m10.Standard_Quench_Ring_VO3);
     Complete();
   }
 }

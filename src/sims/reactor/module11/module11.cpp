@@ -54,11 +54,7 @@ void Start_Module_11::OnInternalStepEnter(InternalStepsHandler&, const EnterStep
                       &s.TraineeSpawnPointsForLobby, s.StartButtonForTrainer.tryGet(), s.PersistentMenu.tryGet(), 0});
 }
 
-void Start_Module_11::OnStartPressed() {
-  if (CustomButton* b = sim->StartButtonForTrainer.tryGet())
-    b->OnButtonDown.Remove(this, &Start_Module_11::OnStartPressed);
-  Complete();
-}
+void Start_Module_11::OnStartPressed() { reactor::StartPressed(*this, sim->StartButtonForTrainer.tryGet()); }
 
 void Start_Module_11::OnInternalStepComplete(InternalStepsHandler&, const CompleteStepArgs& a) {
   if (a.CompletedStepIndex == InternalStepOne)

@@ -126,10 +126,7 @@ void M12_Start::OnInternalStepEnter(InternalStepsHandler&, const EnterStepArgs& 
   reactor::StartStep(*this, s, setup);
 }
 
-void M12_Start::OnStartPressed() {
-  if (CustomButton* b = sim->StartButtonForTrainer.tryGet()) b->OnButtonDown.Remove(this, &M12_Start::OnStartPressed);
-  Complete();
-}
+void M12_Start::OnStartPressed() { reactor::StartPressed(*this, sim->StartButtonForTrainer.tryGet()); }
 
 // Only the start button goes: this module shows no menu icons when it starts.
 void M12_Start::OnInternalStepComplete(InternalStepsHandler&, const CompleteStepArgs& a) {

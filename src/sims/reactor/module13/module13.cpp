@@ -101,11 +101,7 @@ void Start_Module_13::OnInternalStepEnter(InternalStepsHandler&, const EnterStep
   reactor::StartStep(*this, s, setup, s.teleport_vo);
 }
 
-void Start_Module_13::OnStartPressed() {
-  if (CustomButton* b = sim->StartButtonForTrainer.tryGet())
-    b->OnButtonDown.Remove(this, &Start_Module_13::OnStartPressed);
-  Complete();
-}
+void Start_Module_13::OnStartPressed() { reactor::StartPressed(*this, sim->StartButtonForTrainer.tryGet()); }
 
 void Start_Module_13::OnInternalStepComplete(InternalStepsHandler&, const CompleteStepArgs& a) {
   if (a.CompletedStepIndex == InternalStepOne)
@@ -114,13 +110,7 @@ void Start_Module_13::OnInternalStepComplete(InternalStepsHandler&, const Comple
 
 // ---- the introduction ----
 
-std::string M13_S0_Introduction::ChecklistText() {
-  return reactor::ChecklistText({"Orientation is marked on the wall.", "All support rings are level and clean.",
-                                 "Reactor internal diameter has been verified.",
-                                 "Ladder and cables are not tangled and cannot interfere when hoisting.",
-                                 "Scaffold is closed, safe for free movement and clear from any parts or debris."},
-                                200);
-}
+std::string M13_S0_Introduction::ChecklistText() { return reactor::InstallationChecklistText(200); }
 
 void M13_S0_Introduction::OnEnter() {
   StepScriptBase::OnEnter();
@@ -146,19 +136,13 @@ Routine M13_S0_Introduction::Run(int step) {
     co_await Say(s, m13.Top_Filter_VO1);
     co_await Wait(1000);
     co_await Say(s, m13.Top_Filter_VO2);
-    if (menu) {
-      menu->SetSafetyChecklistPanel(true);
-      menu->SetSafetyChecklistText(ChecklistText());
-    }
-    co_await Wait(6000);
+    co_await ReadChecklist(*this, menu, ChecklistText());
     if (menu) menu->BackToSteps();
     Effect(s, s.shared().BB_Chime);
     Complete();
   } else if (step == OnStepComplete) {
     co_await Wait(1000);
-    co_await Say(s, m13.Top_Filter_VO3);
-    Effect(s, s.shared().BB_Chime);
-    co_await Wait(1000);
+    co_await reactor::SayAndChime(*this, s, m13.Top_Filter_VO3);
     Complete();
   }
 }
@@ -249,9 +233,7 @@ Routine M13_S1_InstallingMainAndSecondaryBeam::Run(int step) {
     co_await Say(s, m13.Top_Filter_VO10);
     co_await LowerIntoPlace(s.AutoplacedTapeGasket.tryGet(), s.AutoplacedTapeGasketHighlighter.tryGet(), 23.838f, 1500);
     co_await Wait(1000);
-    co_await Say(s, m13.Top_Filter_VO11);
-    Effect(s, fx.BB_Chime);
-    co_await Wait(1000);
+    co_await reactor::SayAndChime(*this, s, m13.Top_Filter_VO11);
     Complete();
   }
 }
@@ -342,10 +324,7 @@ Routine M13_S2_InstallingFilterTrayPanels::Run(int step) {
     InteractableEventSync* panel = s.CenterFilterTrayPanel.tryGet();
     co_await Wait(1000);
     co_await Say(s, m13.Top_Filter_VO15_1);
-    SetShown(ObjectOf(panel), true);
-    SetGrab(panel, false);
-    Effect(s, fx.Introduction_SE);
-    SpawnAnimation(ObjectOf(panel));
+    ShowParts(s, {{panel}});
     co_await Wait(2500);
     co_await Say(s, m13.Top_Filter_VO15_2);
     Effect(s, fx.Blinking_SE);
@@ -641,9 +620,7 @@ Routine M13_S4_InstallingFilterElements::Run(int step) {
     Voice(s, fx.DoRestVO);
     co_await Wait(1000);
     co_await AutoPlace(s.AutoplacedSKFilterElemenets);
-    co_await Say(s, m13.Top_Filter_VO33);
-    Effect(s, fx.BB_Chime);
-    co_await Wait(1000);
+    co_await reactor::SayAndChime(*this, s, m13.Top_Filter_VO33);
     Complete();
   }
 }

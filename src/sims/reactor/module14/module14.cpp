@@ -45,10 +45,7 @@ void M14_Start::OnInternalStepEnter(InternalStepsHandler&, const EnterStepArgs& 
   reactor::StartStep(*this, s, setup);
 }
 
-void M14_Start::OnStartPressed() {
-  if (CustomButton* b = sim->StartButtonForTrainer.tryGet()) b->OnButtonDown.Remove(this, &M14_Start::OnStartPressed);
-  Complete();
-}
+void M14_Start::OnStartPressed() { reactor::StartPressed(*this, sim->StartButtonForTrainer.tryGet()); }
 
 void M14_Start::OnInternalStepComplete(InternalStepsHandler&, const CompleteStepArgs& a) {
   if (a.CompletedStepIndex == InternalStepOne)
@@ -145,9 +142,7 @@ Routine M14_S1_Prepare_Nozzle::Run(int step) {
     Hide(s.PointerArrow);
     Effect(s, fx.BB_Chime);
     co_await Wait(1000);
-    co_await Say(s, m14.Top_Inlet_Device_VO8);
-    Effect(s, fx.BB_Chime);
-    co_await Wait(1000);
+    co_await reactor::SayAndChime(*this, s, m14.Top_Inlet_Device_VO8);
     Complete();
   }
 }
