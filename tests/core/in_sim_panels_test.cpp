@@ -238,11 +238,15 @@ TEST(InGameUI, ReleasesWithinASecondOfAClickAreIgnored) {
   auto wait = [&](double seconds) {
     for (int i = 0; i < static_cast<int>(seconds * 50 + 0.5); ++i) s.w.Tick(0.02);
   };
-  b[1]->TriggerExitSimulate();
+  auto click = [&](MyVRButton* button) {  // a press and its release
+    button->TriggerEnterSimulate();
+    button->TriggerExitSimulate();
+  };
+  click(b[1]);
   wait(0.5);
-  b[2]->TriggerExitSimulate();  // locked
+  click(b[2]);  // locked
   wait(0.52);
-  b[2]->TriggerExitSimulate();  // heard again after a second
+  click(b[2]);  // heard again after a second
   EXPECT_EQ(clicks, (std::vector<int>{1, 2}));
 }
 

@@ -121,13 +121,20 @@ TEST(MyVRButton, PressLastsUntilTheLastColliderLeavesAndIsMirrored) {
   EXPECT_EQ(b.Take(), Lines{"released"});
   EXPECT_EQ(s->calls, (Lines{"TriggerEnterSimulate", "TriggerEnterSimulate", "TriggerExitSimulate"}));
 
-  // From behind: no press, yet the exit releases and is sent.
+  // From behind, as a wall the panel stands against: no press, and its leaving neither
+  // releases nor is sent. A release from another device finds nothing pressed either.
   s->calls.clear();
   Node* back = b.Finger("Back", {0, 0, 0.2f});
   b.MoveTo(back, {0, 0, 0});
   b.MoveTo(back, {0, 0, 0.2f});
-  EXPECT_EQ(b.Take(), Lines{"released"});
-  EXPECT_EQ(s->calls, Lines{"TriggerExitSimulate"});
+  EXPECT_TRUE(b.Take().empty());
+  EXPECT_TRUE(s->calls.empty());
+  button->TriggerExitSimulate();
+  EXPECT_TRUE(b.Take().empty());
+  // A press from another device is released by that device's release.
+  button->TriggerEnterSimulate();
+  button->TriggerExitSimulate();
+  EXPECT_EQ(b.Take(), (Lines{"pressed", "released"}));
 }
 
 TEST(MyVRButton, WithoutMultiColliderPressAPressLastsSevenTenths) {

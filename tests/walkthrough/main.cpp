@@ -4,8 +4,10 @@
 //
 //   walkthrough --list
 //   walkthrough SIM [--style careful|hasty|clumsy] [--seed N] [--trace FILE] [--shots DIR] [--stats]
+#include <fmt/format.h>
 #include <malloc.h>
 #include <unistd.h>
+#include <yaml-cpp/yaml.h>
 
 #include <algorithm>
 #include <chrono>
@@ -17,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,6 +27,7 @@
 #include "core/audio_manager.h"
 #include "core/module_panel.h"
 #include "core/step_manager.h"
+#include "engine/audio/audio.h"
 #include "engine/content/scene_loader.h"
 #include "engine/device/http.h"
 #include "engine/device/preferences.h"
@@ -122,7 +126,19 @@ fs::path ContentRoot() { return SceneLoader::DefaultContentRoot(); }
 class Recorder {
  public:
   Recorder(World& w, const Options& o) : w_(w), o_(o) {
-    if (!o.trace.empty()) trace_.open(o.trace);
+    if (!o.trace.empty()) {
+      trace_.open(o.trace);
+      ReadClipFields();
+      // What is heard: a voice manager's own source speaks, every other source plays effects.
+      w.Get<AudioSystem>().Started.Add(&lifetime_, [this](const AudioSource& source, const AudioClip& clip) {
+        bool voice = false;
+        for (Node* r : w_.roots())
+          for (AudioManager* m : r->GetComponentsInChildren<AudioManager>(true))
+            voice = voice || m->audioSource.tryGet() == &source;
+        auto it = clipFields_.find(clip.assetName);
+        Line(voice ? "voice" : "effect", it == clipFields_.end() ? clip.assetName : it->second);
+      });
+    }
     if (!o.shots.empty()) fs::create_directories(o.shots);
     if (!o.shots.empty() || o.stats) {
       gpu_ = GpuDevice::Offscreen();
@@ -141,10 +157,9 @@ class Recorder {
       if (trace_) trace_ << lines[logged_].time << " " << o_.device << " log " << lines[logged_].text << "\n";
   }
   // What the trainee did, among the log lines.
-  void Note(const std::string& what) {
-    Flush();
-    if (trace_) trace_ << w_.time() << " " << o_.device << " act " << what << "\n";
-  }
+  void Note(const std::string& what) { Line("act", what); }
+  // A step the sim entered, by its class.
+  void Step(const std::string& type) { Line("step", type); }
   void Shot(const std::string& what) {
     Flush();
     if (o_.shots.empty() || !renderer_) return;
@@ -173,6 +188,33 @@ class Recorder {
 
   World& w_;
   Options o_;
+  void Line(const char* kind, const std::string& name) {
+    Flush();
+    if (trace_) trace_ << w_.time() << " " << o_.device << " " << kind << " " << name << "\n";
+  }
+  // The field of a sound bank that names each clip (the first, where several do), from the
+  // content's asset files.
+  void ReadClipFields() {
+    std::error_code ec;
+    for (const auto& f : fs::directory_iterator(ContentRoot() / "assets", ec)) {
+      if (f.path().extension() != ".yaml") continue;
+      try {
+        const YAML::Node assets = YAML::LoadFile(f.path().string())["assets"];
+        std::set<std::string> clips;
+        for (const YAML::Node& a : assets)
+          if (a["type"].as<std::string>("") == "AudioClip") clips.insert(a["name"].as<std::string>(""));
+        for (const YAML::Node& a : assets)
+          for (const auto& kv : a)
+            if (kv.second.IsScalar() && clips.count(kv.second.Scalar()) && kv.first.Scalar() != "name")
+              clipFields_.emplace(kv.second.Scalar(), kv.first.Scalar());
+      } catch (const YAML::Exception&) {
+        // content-check reports broken files; the trace names such a clip by itself
+      }
+    }
+  }
+
+  Lifetime lifetime_;
+  std::map<std::string, std::string> clipFields_;
   std::ofstream trace_;
   size_t logged_ = 0;
   int shots_ = 0;
@@ -337,6 +379,7 @@ class Run : public walkthrough::Body {
     const int index = now ? now->stepindex : -1;
     if (index >= 0 && (p.entered.empty() || p.entered.back() != index)) {
       p.entered.push_back(index);
+      recorder_->Step(now->typeInfo() ? now->typeInfo()->name : std::string("step"));
       recorder_->Shot("step-" + std::to_string(index));
     }
     const InternalStepsHandler* h = now ? now->internalStepHandler() : nullptr;
@@ -433,6 +476,27 @@ class Run : public walkthrough::Body {
   bool inSim() const { return progress_.steps != nullptr; }
   // A restart can replace the sim within one frame: the count tells the new one from the old.
   int simsMet() const { return simsMet_; }
+  // What the right hand's ray rests on, for a failure's message.
+  std::string PointedAt() {
+    const auto& hit = w_.Get<HandPointers>().pointer(Hand::Right).hit();
+    if (!hit || !hit->element) {
+      const Mat4 toWorld = w_.Get<XrInput>().trackingToWorld();
+      const Vec3 eye = Vec3(toWorld * Vec4(script_->state.head.position, 1));
+      std::string out = "nothing; the eyes at " + fmt::format("({:.2f}, {:.2f}, {:.2f})", eye.x, eye.y, eye.z);
+      for (CompletionPanelHandler* h : AllOf<CompletionPanelHandler>()) {
+        const Vec3 at = h->node().position();
+        const Vec3 back = Vec3(h->node().localToWorld() * Vec4(0, 0, 1, 0));
+        out += fmt::format(
+            ", the end panel at ({:.2f}, {:.2f}, {:.2f}) facing ({:.2f}, {:.2f}, {:.2f}), {:.1f} m away, seen from {}",
+            at.x, at.y, at.z, -back.x, -back.y, -back.z, glm::length(at - eye),
+            glm::dot(eye - at, back) > 0 ? "behind" : "the front");
+      }
+      return out;
+    }
+    std::string path;
+    for (const Node* n = &hit->element->node(); n; n = n->parent()) path = "/" + n->name() + path;
+    return path + " at " + std::to_string(hit->distance) + " m";
+  }
   // The step managers this device holds, for a failure's message.
   std::string Sims() {
     std::string out;
@@ -459,8 +523,12 @@ class Run : public walkthrough::Body {
       if (Node* b = h->node().Find("CompletionButtons/" + button); b && b->activeInHierarchy()) return b;
     return nullptr;
   }
-  // Presses a button of the completion panel; false when the panel does not show it.
+  // Presses a button of the completion panel; false when the panel does not show it. The
+  // trainee stands up and steps back to the middle of its play area first, as at the menu, so
+  // that its hand is not through the panel or behind it.
   bool PressCompletion(const std::string& button) {
+    if (!CompletionButton(button)) return false;
+    trainee_->StandBack();
     Node* b = CompletionButton(button);
     if (b) Press(*b);
     return b != nullptr;
@@ -874,10 +942,13 @@ class Soak {
         r.Observe();
         all = all && r.done();
         if (r.currentStep() != last[d] || r.done()) last[d] = r.currentStep(), since[d] = Now();
-        if (Now() - since[d] > kStuckSeconds)
+        if (Now() - since[d] > kStuckSeconds) {
+          std::string waits;
+          r.Finished(waits);
           return why = "device " + std::to_string(d) + " made no progress for " + std::to_string(int(kStuckSeconds)) +
-                       " s, in step " + std::to_string(last[d]),
+                       " s, in step " + std::to_string(last[d]) + ": " + waits + "; its ray rests on " + r.PointedAt(),
                  false;
+        }
       }
       if (all) return Completed(why);
       if (Now() >= eventAt) {
@@ -988,7 +1059,8 @@ class Soak {
       if (!runs_[d]->PressCompletion("MainMenuButton"))
         return why = "device " + std::to_string(d) + " shows no Main menu button", false;
       if (!Wait([&] { return runs_[d]->atMenu(); }, 30))
-        return why = "device " + std::to_string(d) + " did not get back to the menu", false;
+        return why = "device " + std::to_string(d) + " did not get back to the menu; its ray rests on " + r.PointedAt(),
+               false;
     }
     return Wait([&] { return std::all_of(runs_.begin(), runs_.end(), [](auto& r) { return r->atMenu(); }); }, 30) ||
            (why = "a device stayed in the sim after everyone left", false);

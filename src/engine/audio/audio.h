@@ -196,6 +196,9 @@ class AudioSystem : public WorldSystem {
   // Voices that sound now; paused, delayed and stopped ones are left out.
   std::vector<AudioVoice> voices() const;
   uint64_t NextVoiceId() { return ++lastVoiceId_; }
+  // A clip has begun on a source, as its clip or as a one-shot: for whoever records what was
+  // heard.
+  Event<const AudioSource&, const AudioClip&> Started;
 
  private:
   friend class AudioSource;

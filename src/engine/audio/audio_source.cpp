@@ -62,7 +62,9 @@ void AudioSource::Play() {
   state_ = State::Playing;
   posUs_ = 0;
   loops_ = 0;
-  voiceId_ = world().Get<AudioSystem>().NextVoiceId();
+  AudioSystem& audio = world().Get<AudioSystem>();
+  voiceId_ = audio.NextVoiceId();
+  audio.Started.Raise(*this, *clip.get());
 }
 
 void AudioSource::PlayDelayed(double seconds) {
@@ -97,7 +99,9 @@ void AudioSource::PlayOneShot(Ref<AudioClip> c, float volumeScale) {
   if (!c.valid() || !CanPlay("PlayOneShot")) return;
   Sync();
   paused_ = false;
-  shots_.push_back({c, volumeScale, 0, world().Get<AudioSystem>().NextVoiceId()});
+  AudioSystem& audio = world().Get<AudioSystem>();
+  shots_.push_back({c, volumeScale, 0, audio.NextVoiceId()});
+  audio.Started.Raise(*this, *c.get());
 }
 
 void AudioSource::SetClip(Ref<AudioClip> c) {

@@ -160,12 +160,17 @@ void MyVRButton::OnTriggerLeave(Collider& other) {
   if (--currentColliderCount > 0) return;
   currentColliderCount = 0;
   if (!MultiColliderPress) return;
+  // Only a press is released: a collider that came in from behind or the side (a wall the
+  // panel was placed against, a body passing through) presses nothing, so its leaving does not
+  // act either.
+  if (!isPressed) return;
   SendToOthers("TriggerExitSimulate");
   TriggerExitSimulate();
 }
 
 void MyVRButton::TriggerExitSimulate() {
   currentColliderCount = 0;
+  if (!isPressed) return;
   isPressed = false;
   if (ChangeColorOnPress) {
     Tint(buttonImage, buttonText, normalImageColor, normalTextColor);
