@@ -171,11 +171,11 @@ int main(int argc, char** argv) {
     for (auto& d : devs) Pump(d, nullptr);
   };
   for (int r = 0; r < rooms; ++r)
-    devs[static_cast<size_t>(r * devices)].link->Send(Encode(CreateRoom{"ROOM" + std::to_string(r)}), false);
+    devs[static_cast<size_t>(r) * devices].link->Send(Encode(CreateRoom{"ROOM" + std::to_string(r)}), false);
   for (bool all = false; !all && NowUs() < setupEnd;) {
     pumpAll();
     all = true;
-    for (int r = 0; r < rooms; ++r) all &= devs[static_cast<size_t>(r * devices)].joined;
+    for (int r = 0; r < rooms; ++r) all &= devs[static_cast<size_t>(r) * devices].joined;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   for (size_t i = 0; i < devs.size(); ++i)
