@@ -170,11 +170,12 @@ int main(int argc, char** argv) {
   auto pumpAll = [&] {
     for (auto& d : devs) Pump(d, nullptr);
   };
-  for (int r = 0; r < rooms; ++r) devs[r * devices].link->Send(Encode(CreateRoom{"ROOM" + std::to_string(r)}), false);
+  for (int r = 0; r < rooms; ++r)
+    devs[static_cast<size_t>(r) * devices].link->Send(Encode(CreateRoom{"ROOM" + std::to_string(r)}), false);
   for (bool all = false; !all && NowUs() < setupEnd;) {
     pumpAll();
     all = true;
-    for (int r = 0; r < rooms; ++r) all &= devs[r * devices].joined;
+    for (int r = 0; r < rooms; ++r) all &= devs[static_cast<size_t>(r) * devices].joined;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   for (size_t i = 0; i < devs.size(); ++i)
@@ -210,6 +211,7 @@ int main(int argc, char** argv) {
   constexpr int kThreads = 3;
   std::vector<std::vector<int64_t>> lat(kThreads);
   std::vector<std::thread> threads;
+  threads.reserve(kThreads);
   for (int k = 0; k < kThreads; ++k)
     threads.emplace_back([&, k] {
       while (NowUs() < end) {

@@ -16,7 +16,8 @@ void BuildRestingScene(World& w, int objects, int colliders) {
   const int every = std::max(1, props / colliders);
   for (int p = 0; p < props; ++p) {
     Node* root = w.CreateNode("prop");
-    root->SetPosition({float(p % 50) * 2.0f, 0, float(p / 50) * 2.0f});
+    const int column = p % 50, row = p / 50;  // fifty to a row
+    root->SetPosition({float(column) * 2.0f, 0, float(row) * 2.0f});
     for (int i = 0; i < 9; ++i) w.CreateNode("part", root)->SetLocalPosition({0, 0.1f * float(i), 0});
     if (p % every != 0) continue;
     switch (p % 3) {
@@ -38,7 +39,7 @@ void RestingWorldTick(benchmark::State& state) {
   World::Scope scope(w);
   BuildRestingScene(w, 5000, 500);
   for (int i = 0; i < 10; ++i) w.Tick(0.02);  // settle: first-frame hooks, placement
-  for (auto _ : state) w.Tick(0.02);
+  for ([[maybe_unused]] auto _ : state) w.Tick(0.02);
   state.counters["nodes"] = double(w.nodeCount());
 }
 BENCHMARK(RestingWorldTick)->Unit(benchmark::kMicrosecond);
@@ -54,7 +55,8 @@ void RestingBodiesTick(benchmark::State& state) {
   floor->AddComponent<CollisionBox>()->size = {400, 1, 400};
   for (int i = 0; i < 100; ++i) {
     Node* n = w.CreateNode("crate");
-    n->SetPosition({float(i % 10) * 2.0f, -9.25f, float(i / 10) * 2.0f});
+    const int column = i % 10, row = i / 10;
+    n->SetPosition({float(column) * 2.0f, -9.25f, float(row) * 2.0f});
     n->AddComponent<CollisionBox>()->size = {0.5f, 0.5f, 0.5f};
     n->AddComponent<Body>();
     if (i % 5 == 0) {
@@ -64,7 +66,7 @@ void RestingBodiesTick(benchmark::State& state) {
     }
   }
   for (int i = 0; i < 500; ++i) w.Tick(0.02);  // everything falls asleep
-  for (auto _ : state) w.Tick(0.02);
+  for ([[maybe_unused]] auto _ : state) w.Tick(0.02);
 }
 BENCHMARK(RestingBodiesTick)->Unit(benchmark::kMicrosecond);
 
@@ -88,7 +90,7 @@ void MovingHandsTick(benchmark::State& state) {
   }
   for (int i = 0; i < 10; ++i) w.Tick(0.02);
   float t = 0;
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     t += 0.02f;
     for (int i = 0; i < 2; ++i) hands[i]->SetPosition({10 + std::sin(t) + float(i), 1, 10 + std::cos(t)});
     w.Tick(0.02);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/in_sim_menu.h"
 #include "core/module_panel.h"
@@ -236,7 +237,7 @@ TEST(InGameUI, ReleasesWithinASecondOfAClickAreIgnored) {
   EXPECT_EQ(ui->found().size(), 3u);
   EXPECT_TRUE(s.Logged("Buttons Found: 3"));
   auto wait = [&](double seconds) {
-    for (int i = 0; i < static_cast<int>(seconds * 50 + 0.5); ++i) s.w.Tick(0.02);
+    for (int i = 0; i < std::lround(seconds * 50); ++i) s.w.Tick(0.02);
   };
   auto click = [&](MyVRButton* button) {  // a press and its release
     button->TriggerEnterSimulate();

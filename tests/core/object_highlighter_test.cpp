@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/render/renderer.h"
 #include "engine/scene/world.h"
 
@@ -35,7 +37,7 @@ struct Valves {
   }
   Color Glow(Node* n) { return n->GetComponent<Renderer>()->materialAt(0)->GetColor("_EmissionColor"); }
   void Run(double s) {
-    for (int i = 0; i < static_cast<int>(s * 100 + 0.5); ++i) w.Tick(0.01);
+    for (int i = 0; i < std::lround(s * 100); ++i) w.Tick(0.01);
   }
 };
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/scene/world.h"
 
 namespace mw {
@@ -44,7 +46,7 @@ struct Booth {
     vom->OnVoiceOverFinished.Add(nullptr, [this](int n) { finished.push_back(n); });
   }
   void Run(double s) {
-    for (int i = 0; i < static_cast<int>(s * 100 + 0.5); ++i) w.Tick(0.01);
+    for (int i = 0; i < std::lround(s * 100); ++i) w.Tick(0.01);
   }
 };
 

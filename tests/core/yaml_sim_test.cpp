@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 
 #include "core/step_manager.h"
@@ -31,7 +32,7 @@ struct YamlSim {
     w.Find("Start")->GetComponent<PressButton>()->pressed.Raise();
   }
   void Run(double seconds) {
-    for (int i = 0; i < static_cast<int>(seconds * 100 + 0.5); ++i) w.Tick(0.01);
+    for (int i = 0; i < std::lround(seconds * 100); ++i) w.Tick(0.01);
   }
   std::vector<std::string> Lines() const {
     std::vector<std::string> out;

@@ -138,6 +138,7 @@ events: [{time: 0, name: start}, {time: 0.5, name: mid}, {time: 1, name: end}]
         if (pass * 1'000'000 + at <= elapsed) expected.emplace_back(pass * 1'000'000 + at, pass, name);
     std::sort(expected.begin(), expected.end());
     std::vector<std::string> names;
+    names.reserve(expected.size());
     for (auto& e : expected) names.push_back(std::get<2>(e));
     EXPECT_EQ(heard, names) << "dt " << dt;
     world.DestroyImmediate(&player->node());

@@ -129,7 +129,7 @@ TEST(Loudness, RootMeanSquarePerBucket) {
 
   // Both channels count; a shorter last bucket still gets its own value.
   AudioClip stereo;
-  stereo.SetData(std::vector<float>(2 * 3000, 0.25f), 2, 10000);
+  stereo.SetData(std::vector<float>(size_t{2} * 3000, 0.25f), 2, 10000);
   EXPECT_EQ(LoudnessEnvelope(stereo, 4), (std::vector<float>{0.25f, 0.25f}));
 
   AudioClip unloaded;

@@ -68,8 +68,7 @@ TEST_F(AudioTest, ContentDeclaresSourcesAndTheyPlayOnEnable) {
                "{clip: hum, volume: 0.4, pitch: 1.5, loop: true, mute: true, spatialBlend: 1, minDistance: 2,"
                " maxDistance: 30, playOnEnable: true}");
   EXPECT_TRUE(content.errors.empty());
-  made.release();
-  world.CreateNode("fan")->Attach(std::unique_ptr<Component>(src), true);
+  world.CreateNode("fan")->Attach(std::unique_ptr<Component>(dynamic_cast<AudioSource*>(made.release())), true);
   EXPECT_TRUE(src->isPlaying());
   EXPECT_TRUE(src->loop);
   EXPECT_FLOAT_EQ(src->maxDistance, 30);

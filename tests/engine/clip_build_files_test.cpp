@@ -23,13 +23,13 @@ TEST_F(SoundFiles, ReadsWavAndFlacAsFloats) {
   sf_close(f);
 
   auto a = ReadSoundFile(content / "a.wav", &error);
-  ASSERT_TRUE(a) << error;
+  if (!a) FAIL() << error;
   EXPECT_EQ(a->channels, 2);
   EXPECT_EQ(a->sampleRate, 8000);
   ASSERT_EQ(a->samples.size(), 6u);
   for (size_t i = 0; i < 6; ++i) EXPECT_NEAR(a->samples[i], stereo.samples[i], 1e-4) << i;
   auto b = ReadSoundFile(content / "b.flac", &error);
-  ASSERT_TRUE(b) << error;
+  if (!b) FAIL() << error;
   EXPECT_EQ(b->sampleRate, 22050);
   EXPECT_NEAR(b->samples[2], -0.3f, 1e-4);
   size_t files = 0;

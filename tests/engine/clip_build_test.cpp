@@ -33,6 +33,7 @@ objects:
   std::vector<std::string> errors;
   const auto clips = FindDeclaredClips(content, errors);
   std::vector<std::string> names;
+  names.reserve(clips.size());
   for (auto& d : clips) names.push_back(d.clip->assetName);
   EXPECT_EQ(names, (std::vector<std::string>{"Intro", "Tagged", "Keyed", "Second", "Bad", ""}));
   EXPECT_EQ(clips[0].where, "content/scene.yaml:2");
@@ -100,7 +101,7 @@ TEST_F(ClipBuild, TextIsSpokenAndNeverRunAsACommand) {
       EXPECT_EQ(SynthesizeSpeech(VoiceInfo(voice), line, wav), "");
       std::string error;
       auto sound = ReadSoundFile(wav, &error);
-      ASSERT_TRUE(sound) << error;
+      if (!sound) FAIL() << error;
       EXPECT_GT(sound->seconds(), 2.5) << line;  // the whole line, not a cut-off option
       EXPECT_FALSE(std::filesystem::exists(marker)) << line;
       std::filesystem::remove(wav);

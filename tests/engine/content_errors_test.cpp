@@ -85,6 +85,7 @@ const Case kCases[] = {
        "      - {type: Switch}\n  - {template: Part}\n"}},
      {"scenes/s.yaml:4: template 'Part' has no parameter 'colour'", "scenes/s.yaml:5: unknown template 'Gear'",
       "scenes/s.yaml:8: template 'Part' has no object 'Axle'", "scenes/s.yaml:9: 'Part' has no Switch component",
+      // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one message, wrapped
       "templates/t.yaml:6: unknown parameter 'oops' in '${size * 2 + oops}' (instanced at scenes/s.yaml:3, and 2 "
       "more places)",
       "templates/t.yaml:8: no object named 'Nowhere' (instanced at scenes/s.yaml:3, and 2 more places)"}},

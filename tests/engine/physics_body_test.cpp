@@ -243,6 +243,7 @@ TEST(PhysicsBody, MeshesMakeFloorsAndHulls) {
   ground->SetMesh({{-5, 0, -5}, {5, 0, -5}, {5, 0, 5}, {-5, 0, 5}}, {0, 2, 1, 0, 3, 2});
   Node* cube = At(w, "cube", {0, 2, 0});
   std::vector<Vec3> corners;
+  corners.reserve(8);
   for (int i = 0; i < 8; ++i) corners.push_back({i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f, i & 4 ? 0.5f : -0.5f});
   cube->AddComponent<CollisionMesh>()->SetMesh(corners, {});  // under a body: its hull
   auto* body = Dynamic(cube);
@@ -253,7 +254,9 @@ TEST(PhysicsBody, MeshesMakeFloorsAndHulls) {
   EXPECT_LT(Tilt(*cube), 1);
   EXPECT_TRUE(body->sleeping());
   EXPECT_TRUE(w.log().Contains("mesh collider on 'broken' has an index out of range"));
-  EXPECT_EQ(w.Get<PhysicsWorld>().CastRay({3.2f, 5, 0.2f}, {0, -1, 0})->collider->name(), "ground");
+  const auto down = w.Get<PhysicsWorld>().CastRay({3.2f, 5, 0.2f}, {0, -1, 0});
+  if (!down) FAIL() << "the ray past the broken mesh hits nothing";
+  EXPECT_EQ(down->collider->name(), "ground");
 }
 
 TEST(PhysicsBody, TwoWorldsShareNothing) {

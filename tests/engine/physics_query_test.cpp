@@ -6,6 +6,9 @@ using namespace mw::test;
 
 namespace {
 
+// The name of what a ray hit, or "nothing".
+std::string HitName(const std::optional<RayHit>& hit) { return hit ? hit->collider->name() : "nothing"; }
+
 // A column of things under a ray from (0, 10, 0) straight down.
 struct Column {
   World w;
@@ -27,6 +30,7 @@ struct Column {
   }
   std::vector<std::string> Names(const std::vector<RayHit>& hits) {
     std::vector<std::string> out;
+    out.reserve(hits.size());
     for (auto& h : hits) out.push_back(h.collider->name() + "@" + std::to_string(int(std::lround(h.distance * 10))));
     return out;
   }
@@ -37,7 +41,7 @@ struct Column {
 TEST(PhysicsQuery, RayFindsTheFirstHitWithPointNormalDistanceAndBody) {
   Column c;
   auto hit = c.physics.CastRay({0, 10, 0}, {0, -2, 0});
-  ASSERT_TRUE(hit);
+  if (!hit) FAIL() << "the ray down the column hits nothing";
   EXPECT_EQ(hit->collider, c.ball->GetComponent<Collider>());
   EXPECT_EQ(hit->body(), c.ball->GetComponent<Body>());
   EXPECT_NEAR(hit->distance, 4.5f, 1e-3);
@@ -47,8 +51,7 @@ TEST(PhysicsQuery, RayFindsTheFirstHitWithPointNormalDistanceAndBody) {
   EXPECT_FALSE(c.physics.CastRay({0, 20, 0}, {1, 0, 0}).has_value());      // past everything
   EXPECT_FALSE(c.physics.CastRay({0, 10, 0}, {0, 0, 0}).has_value());      // no direction
   auto inside = c.physics.CastRay({0, 1, 0}, {0, -1, 0});                  // from inside the crate
-  ASSERT_TRUE(inside);
-  EXPECT_EQ(inside->collider->name(), "floor");
+  EXPECT_EQ(HitName(inside), "floor");
 }
 
 TEST(PhysicsQuery, FiltersByLayerAndTriggerAndSortsEveryHit) {
@@ -58,16 +61,15 @@ TEST(PhysicsQuery, FiltersByLayerAndTriggerAndSortsEveryHit) {
   EXPECT_EQ(c.Names(c.physics.CastRayAll({0, 10, 0}, {0, -1, 0}, kFarAway, {.triggers = true})),
             (Names{"ball@45", "zone@65", "crate@85", "floor@100"}));
   const uint32_t notDefault = ~1u;
-  EXPECT_EQ(c.physics.CastRay({0, 10, 0}, {0, -1, 0}, kFarAway, {.layers = notDefault})->collider->name(), "crate");
-  EXPECT_EQ(
-      c.physics.CastRay({0, 10, 0}, {0, -1, 0}, kFarAway, {.layers = 1u << 2, .triggers = true})->collider->name(),
-      "zone");
+  EXPECT_EQ(HitName(c.physics.CastRay({0, 10, 0}, {0, -1, 0}, kFarAway, {.layers = notDefault})), "crate");
+  EXPECT_EQ(HitName(c.physics.CastRay({0, 10, 0}, {0, -1, 0}, kFarAway, {.layers = 1u << 2, .triggers = true})),
+            "zone");
 }
 
 TEST(PhysicsQuery, SphereCastAndOverlap) {
   Column c;
   auto hit = c.physics.CastSphere({0, 10, 0}, 0.25f, {0, -1, 0});
-  ASSERT_TRUE(hit);
+  if (!hit) FAIL() << "the sphere down the column hits nothing";
   EXPECT_EQ(hit->collider->name(), "ball");
   EXPECT_NEAR(hit->distance, 4.25f, 0.01f);
   EXPECT_NEAR(hit->point.y, 5.5f, 0.01f);
@@ -87,7 +89,7 @@ TEST(PhysicsQuery, SphereCastAndOverlap) {
 TEST(PhysicsQuery, SeesNodesWhereTheyAreNowAtTheirScale) {
   Column c;
   c.crate->SetPosition({5, 1, 0});  // no step in between
-  EXPECT_EQ(c.physics.CastRay({5, 10, 0}, {0, -1, 0})->collider->name(), "crate");
+  EXPECT_EQ(HitName(c.physics.CastRay({5, 10, 0}, {0, -1, 0})), "crate");
   EXPECT_EQ(c.physics.CastRay({0, 10, 0}, {0, -1, 0}, 6, {.layers = 1u << 1}), std::nullopt);
 
   struct Shape {
@@ -115,7 +117,7 @@ TEST(PhysicsQuery, SeesNodesWhereTheyAreNowAtTheirScale) {
     n->SetLocalScale(sh.scale);
     sh.add(n);
     auto hit = c.physics.CastRay({10, y, 0}, {-1, 0, 0});
-    ASSERT_TRUE(hit) << sh.name;
+    if (!hit) FAIL() << sh.name << " is not hit";
     EXPECT_EQ(hit->collider->name(), sh.name);
     EXPECT_NEAR(hit->distance, 10 - sh.reach, 0.01f) << sh.name;
     n->SetLocalScale({1, 0, 1});
@@ -131,7 +133,7 @@ TEST(PhysicsQuery, HitsTheChildColliderOfABody) {
   Node* wheel = At(c.w, "wheel", {1, 30, 0}, cart);
   Ball(wheel, 0.5f);
   auto hit = c.physics.CastRay({1, 40, 0}, {0, -1, 0});
-  ASSERT_TRUE(hit);
+  if (!hit) FAIL() << "the wheel is not hit";
   EXPECT_EQ(hit->collider, wheel->GetComponent<Collider>());
   EXPECT_EQ(hit->body(), cart->GetComponent<Body>());
   EXPECT_NEAR(hit->distance, 9.5f, 1e-3);

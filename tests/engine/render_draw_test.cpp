@@ -414,6 +414,7 @@ TEST(DrawWithoutDriver, SaysWhatToDoInOneLine) {
   for (char** e = environ; *e; ++e) env.emplace_back(*e);
   env.emplace_back("__EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent/no-driver.json");
   std::vector<char*> envp;
+  envp.reserve(env.size() + 1);
   for (auto& s : env) envp.push_back(s.data());
   envp.push_back(nullptr);
   std::string tool = RENDER_SHOT, png = ::testing::TempDir() + "none.png";

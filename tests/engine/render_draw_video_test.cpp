@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/animation/video_player.h"
 #include "engine/content_fixture.h"
 #include "engine/render_draw_fixture.h"
@@ -50,7 +52,7 @@ curves: [{path: Crate, property: position, keys: [[0, -1.2, 0, 0], [1, 1.2, 0, 0
   // The screen fills x and y 0.3 .. 0.7 of the picture; the crate shows a little left of its
   // middle a quarter into the film, and as far right at three quarters.
   auto frame = [&](double seconds) {
-    for (int i = 0; i < static_cast<int>(seconds * 100 + 0.5); ++i) w.Tick(0.01);
+    for (int i = 0; i < std::lround(seconds * 100); ++i) w.Tick(0.01);
     renderer().DrawCameraTextures(w);
     const Image img = Shot();
     return std::make_pair(Mean(img, 0.39f, 0.44f, 0.47f, 0.56f), Mean(img, 0.53f, 0.44f, 0.61f, 0.56f));

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/scene/world.h"
 
 using namespace mw;
@@ -31,7 +33,7 @@ struct Counter : Component {
 };
 
 void Advance(World& w, double seconds, double dt = 0.01) {
-  for (double t = 0; t < seconds - 1e-9; t += dt) w.Tick(dt);
+  for (long i = 0, n = std::lround(seconds / dt); i < n; ++i) w.Tick(dt);
 }
 
 }  // namespace

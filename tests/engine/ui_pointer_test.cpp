@@ -48,7 +48,7 @@ TEST(UiPointer, TheRayFindsTheTopmostTargetWithinClips) {
   // From behind, the panel is not hit: it faces −Z.
   EXPECT_FALSE(UiRaycast(u.world, {0, 0, 1}, {0, 0, -1}).has_value());
   auto h = UiRaycast(u.world, u.From({10, 20}), UiWorld::Forward());
-  ASSERT_TRUE(h);
+  if (!h) FAIL() << "the ray misses the panel";
   EXPECT_NEAR(h->distance, 1, 1e-4f);
   EXPECT_NEAR(h->point.x, 10, 1e-3f);
   EXPECT_NEAR(h->world.y, 0.02f, 1e-5f);

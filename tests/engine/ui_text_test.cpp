@@ -180,7 +180,7 @@ TEST(UiText, DevanagariIsShapedWithItsOwnFace) {
 
 TEST(UiText, AMissingFontSaysWhichAndWhatToInstall) {
   const auto err = CheckFonts("/nonexistent/fonts");
-  ASSERT_TRUE(err.has_value());
+  if (!err) FAIL() << "the missing folder passes the check";
   EXPECT_NE(err->find("Noto Sans"), std::string::npos) << *err;
   EXPECT_NE(err->find("fonts-noto-core"), std::string::npos) << *err;
   EXPECT_EQ(err->find('\n'), std::string::npos);

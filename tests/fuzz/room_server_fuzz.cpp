@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     const PeerId peer = 1 + bytes[at + 1] % 3;
     at += 2;
     if (at + n > size) break;
-    if (!rooms.Received(peer, {bytes + at, n}, now += 1000)) rooms.Disconnected(peer, now);
+    now += 1000;
+    if (!rooms.Received(peer, {bytes + at, n}, now)) rooms.Disconnected(peer, now);
     at += n;
   }
   return 0;

@@ -1,5 +1,7 @@
 // The interaction components on small scenes of their own, for the figures and edge cases the
 // workshop does not reach.
+#include <cmath>
+
 #include "engine/xr/scripted_input.h"
 #include "interaction/base_interactable.h"
 #include "interaction/hands.h"
@@ -28,7 +30,7 @@ struct Bare {
   void Frames(int n) {
     for (int i = 0; i < n; ++i) w.Tick(kFrame);
   }
-  void Seconds(double s) { Frames(static_cast<int>(s / kFrame + 0.5)); }
+  void Seconds(double s) { Frames(static_cast<int>(std::lround(s / kFrame))); }
   // A loose item: kinematic box with its relay.
   Node* Item(const char* name, Vec3 at, bool kinematic = true) {
     Node* n = w.CreateNode(name);

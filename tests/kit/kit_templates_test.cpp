@@ -162,8 +162,9 @@ TEST_F(KitTest, TheFigureStaysOnTheFloorThroughItsClips) {
     SCOPED_TRACE(name);
     body->Play(name);
     const double len = body->ClipLength(name);
-    for (double t = 0; t <= len + 1e-9; t += 0.1) {
-      world.Tick(t == 0 ? 0.01 : 0.1);
+    for (int step = 0; step * 0.1 <= len + 1e-9; ++step) {
+      const double t = step * 0.1;
+      world.Tick(step == 0 ? 0.01 : 0.1);
       const Drawn d = Measure(*worker);
       EXPECT_GT(d.min.y, -0.03) << "sunk into the floor at " << t;
       EXPECT_LT(d.min.y, 0.04) << "off the floor at " << t;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 #include "engine/content/scene_loader.h"
@@ -86,7 +87,7 @@ TEST(RoomTestPanel, ARoomSceneWhoseLoadWasReplacedLoadsAgainWhenAskedAgain) {
   PanelDevice a(network, 1);
   World::Scope scope(a.w);
   auto run = [&](double seconds) {
-    for (double t = 0; t < seconds; t += 0.02) {
+    for (long i = 0, n = std::lround(seconds / 0.02); i < n; ++i) {
       network.Run(a.w.timeUs());
       a.w.Tick(0.02);
     }

@@ -87,8 +87,9 @@ TEST(Avatars, OnlyTheRigsOwnerIsHeardAndOnlyWellFormedNames) {
   EXPECT_TRUE(LogHasOn(trainer.w, "only the owner may send it"));
 
   // From the owner, arguments that do not fit are refused as well.
-  for (net::Values bad : {net::Values{std::string("Meera"), true, int32_t{6}}, net::Values{std::string("Meera"), true},
-                          net::Values{std::string("Meera"), int32_t{1}, int32_t{1}}}) {
+  for (const net::Values& bad :
+       {net::Values{std::string("Meera"), true, int32_t{6}}, net::Values{std::string("Meera"), true},
+        net::Values{std::string("Meera"), int32_t{1}, int32_t{1}}}) {
     World::Scope scope(trainer.w);
     onTrainer->GetComponent<SharedObjectView>()->Send("UpdateUserNameRPC", RemoteTarget::Others, false, bad);
   }

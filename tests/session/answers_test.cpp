@@ -71,12 +71,14 @@ TEST(CmsAnswer, ASecondDownloadMergesIntoTheSameRecords) {
 }
 
 TEST(UserAnswers, ReadOnlyWhatIsThereAndText) {
-  EXPECT_EQ(ReadLoginAnswer(R"({"user":{"userName":"ana"},"token":"t"})")->token, "t");
+  const auto login = ReadLoginAnswer(R"({"user":{"userName":"ana"},"token":"t"})");
+  if (!login) FAIL() << "a whole login answer is refused";
+  EXPECT_EQ(login->token, "t");
   for (const char* bad : {R"({"user":{"userName":"ana"}})", R"({"user":{"userName":"ana"},"token":""})",
                           R"({"user":"ana","token":"t"})", R"({"token":"t"})", "[1]", "nonsense"})
     EXPECT_FALSE(ReadLoginAnswer(bad)) << bad;
   auto user = ReadTokenCheckAnswer(R"({"user":{"userName":"ben"}})");
-  ASSERT_TRUE(user);
+  if (!user) FAIL() << "a user without roles is refused";
   EXPECT_EQ(user->roles, "");
   EXPECT_FALSE(ReadTokenCheckAnswer(R"({"user":{"userName":1,"roles":"trainer"}})"));
   EXPECT_EQ(ReadRoles(R"({"roles":["trainer"]})"), "");

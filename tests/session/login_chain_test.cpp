@@ -294,8 +294,8 @@ TEST(LoginChain, GarbageAndSilenceEndInTheFailureEvents) {
   }
   // Registration: a 200 without roles still registers (as a trainee); anything else fails
   // with the message, or with none when the body has none.
-  for (auto [base, want] : std::vector<std::pair<std::string, std::string>>{{notJson.base(), "Otp:"},
-                                                                            {"http://127.0.0.1:1", "OtpFailed:"}}) {
+  for (const auto& [base, want] : std::vector<std::pair<std::string, std::string>>{
+           {notJson.base(), "Otp:"}, {"http://127.0.0.1:1", "OtpFailed:"}}) {
     Device d(Scratch("garbage-otp"), base);
     Recorder r(*d.platform);
     d.platform->SendOTP("ana", "1");
@@ -306,10 +306,10 @@ TEST(LoginChain, GarbageAndSilenceEndInTheFailureEvents) {
 }
 
 TEST(Platform, RolesSecondInstanceAndSettings) {
-  for (auto [text, want] : std::vector<std::pair<std::string, e_UserRole>>{{"trainer", e_UserRole::trainer},
-                                                                           {"Trainer", e_UserRole::trainee},
-                                                                           {"", e_UserRole::trainee},
-                                                                           {"trainer ", e_UserRole::trainee}}) {
+  for (const auto& [text, want] : std::vector<std::pair<std::string, e_UserRole>>{{"trainer", e_UserRole::trainer},
+                                                                                  {"Trainer", e_UserRole::trainee},
+                                                                                  {"", e_UserRole::trainee},
+                                                                                  {"trainer ", e_UserRole::trainee}}) {
     Device d(Scratch("roles"), "");
     d.platform->SetRoles(text);
     EXPECT_EQ(d.platform->userRole.Get(), want) << text;

@@ -24,8 +24,8 @@ class Relay {
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::listen(listen_, 8);
+    EXPECT_EQ(::bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a), 0) << "the relay has no port";
+    EXPECT_EQ(::listen(listen_, 8), 0) << "the relay cannot listen";
     socklen_t len = sizeof a;
     ::getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &len);
     port_ = ntohs(a.sin_port);
@@ -59,7 +59,7 @@ class Relay {
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     a.sin_port = htons(static_cast<uint16_t>(upstream_));
-    if (::connect(up, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+    if (up >= 0 && ::connect(up, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
       pollfd fds[2] = {{client, POLLIN, 0}, {up, POLLIN, 0}};
       char buf[65536];
       while (!stop_ && ::poll(fds, 2, 100) >= 0) {
@@ -79,7 +79,7 @@ class Relay {
         }
       }
     }
-    ::close(up);
+    if (up >= 0) ::close(up);
     ::close(client);
   }
   int upstream_, listen_, port_ = 0;

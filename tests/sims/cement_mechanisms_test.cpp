@@ -2,6 +2,8 @@
 // PPE kit, and the question and evaluation panels with their one answer per press.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "core/audio_manager.h"
 #include "engine/content/asset_library.h"
 #include "engine/content/scene_loader.h"
@@ -56,7 +58,7 @@ struct Mechanisms {
     return *n;
   }
   void Run(double s) {
-    for (int i = 0; i < static_cast<int>(s * 100 + 0.5); ++i) w.Tick(0.01);
+    for (int i = 0; i < std::lround(s * 100); ++i) w.Tick(0.01);
   }
   AudioSource& voice() { return *sim->audioManager->audioSource; }
   Node& Item(std::string_view name) { return *At("Kit").FindDeep(name); }

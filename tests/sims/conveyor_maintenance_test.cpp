@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "core/audio_manager.h"
 #include "core/step_manager.h"
 #include "engine/animation/tween.h"
@@ -143,7 +145,7 @@ struct Hall {
   std::vector<std::shared_ptr<Texture>> textures;
 
   void Run(double s) {
-    for (int i = 0; i < static_cast<int>(s * 100 + 0.5); ++i) w.Tick(0.01);
+    for (int i = 0; i < std::lround(s * 100); ++i) w.Tick(0.01);
   }
   template <class S>
   S& Step() {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "core/audio_manager.h"
 #include "core/step_manager.h"
 #include "engine/physics/body.h"
@@ -157,7 +159,7 @@ struct SwitchRoom {
   ~SwitchRoom() { EXPECT_EQ(w.log().scriptFailures(), 0); }
 
   void Run(double s) {
-    for (int i = 0; i < static_cast<int>(s * 100 + 0.5); ++i) w.Tick(0.01);
+    for (int i = 0; i < std::lround(s * 100); ++i) w.Tick(0.01);
   }
   template <class S>
   S& Step() {

@@ -25,7 +25,7 @@ struct Module7Bench : SimBench {
   VandryReactor_Module7& sim() { return SimAs<VandryReactor_Module7>(); }
   // Until the part can be taken and its zone shows and listens, at most `seconds`.
   void UntilOffered(std::string_view path, double seconds = 120) {
-    for (double t = 0; t < seconds; t += 0.25) {
+    for (long i = 0, n = std::lround(seconds / 0.25); i < n; ++i) {
       if (Part(path).isGrabbable && Zone(path).node().activeInHierarchy() &&
           At(std::string(path) + "/Zone/Ghost").activeSelf())
         break;
@@ -35,7 +35,7 @@ struct Module7Bench : SimBench {
     Seconds(0.5);  // the listeners come as the round's last action
   }
   void UntilStep(int s, int in = 0, double seconds = 200) {
-    for (double t = 0; t < seconds && !(step() == s && internal() == in); t += 0.1) Seconds(0.1);
+    for (long i = 0, n = std::lround(seconds / 0.1); i < n && !(step() == s && internal() == in); ++i) Seconds(0.1);
     ASSERT_EQ(step(), s);
     ASSERT_EQ(internal(), in);
   }

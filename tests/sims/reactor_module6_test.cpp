@@ -129,6 +129,7 @@ TEST(ReactorModule6, TheSeatWipeTakesTheClothOutOfTheHandAndTheGasketsLieOnTheir
   b.Wiped("SeatDirtHandler");
   // The cleaner's list holds exactly this wipe's patches.
   std::vector<const Material*> want;
+  want.reserve(4);
   for (int i = 0; i < 4; ++i)
     want.push_back(b.At("SeatDirt/Dirt" + std::to_string(i)).GetComponent<Renderer>()->material());
   std::vector<const Material*> have;

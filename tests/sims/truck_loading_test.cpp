@@ -166,6 +166,7 @@ TEST(TruckLoading, TheLocksHelperTellsOnceAtTheThirdRelease) {
   int told = 0;
   LocksHelper_M5::OnAllLocksGrabbed().Add(nullptr, [&] { ++told; });
   std::vector<Node*> tools;
+  tools.reserve(4);
   for (int i = 0; i < 4; ++i) tools.push_back(w.CreateNode("Tool"));
   for (Node* tool : tools) helper.OnObjectUnGrabbed(Ref<Node>(tool));
   LocksHelper_M5::OnAllLocksGrabbed().RemoveAll(nullptr);

@@ -265,7 +265,7 @@ class Run : public walkthrough::Body {
       menu_->simImage.clear();
     }
   }
-  ~Run() { fs::remove_all(data_); }
+  ~Run() override { fs::remove_all(data_); }
 
   bool ok() const { return ok_; }
   MainMenuManager& menu() { return *menu_; }
@@ -912,7 +912,7 @@ class Soak {
       heap_.push_back(HeapInUse());
       Event("heap " + std::to_string(heap_.back() / 1000) + " kB at the menu");
     }
-    const std::string sim = kSoakSims[Pick(kSoakSims.size())];
+    const std::string& sim = kSoakSims[Pick(kSoakSims.size())];
     const Style style = static_cast<Style>(Pick(3));
     static const char* styles[] = {"careful", "hasty", "clumsy"};
     for (auto& r : runs_) r->SetStyle(style);
@@ -921,8 +921,7 @@ class Soak {
     Event("the trainer starts a session of " + sim + ", the crew " + styles[static_cast<int>(style)]);
     if (!runs_[0]->StartSession(index, why)) return why = "device 0: " + why, false;
     for (size_t d = 1; d < runs_.size(); ++d)
-      if (!runs_[d]->JoinSession(runs_[0]->roomCode(), why))
-        return why = "device " + std::to_string(d) + ": " + why, false;
+      if (!runs_[d]->JoinSession(runs_[0]->roomCode(), why)) return why = fmt::format("device {}: {}", d, why), false;
     Started();
     return Play(why);
   }
@@ -1010,7 +1009,7 @@ class Soak {
       nets_.push_back(std::make_unique<net::SimNetwork>(net::RoomLimits{}, o_.seed + nets_.size()));
       net_ = nets_.back().get();
       for (size_t d = 0; d < runs_.size(); ++d)
-        if (!Bring(d, why)) return why = "device " + std::to_string(d) + " switched on again: " + why, false;
+        if (!Bring(d, why)) return why = fmt::format("device {} switched on again: {}", d, why), false;
       return true;
     }
     const size_t what = Pick(3);
@@ -1150,6 +1149,7 @@ int main(int argc, char** argv) {
   const std::string base = "http://127.0.0.1:" + std::to_string(server.port());
   if (o.soakSeconds > 0) {
     std::vector<std::pair<std::string, std::string>> crew;
+    crew.reserve(people.size());
     for (const Person& p : people) crew.emplace_back(p.user, p.pin);
     const int soaked = Soak(o, base, platformDir, std::move(crew)).Go();
     server.Stop();
@@ -1187,15 +1187,14 @@ int main(int argc, char** argv) {
     std::string why;
     bool ok = true;
     for (size_t d = 0; d < runs.size() && ok; ++d)
-      ok = runs[d]->SignIn(why) || (why = "device " + std::to_string(d) + ": " + why, false);
+      ok = runs[d]->SignIn(why) || (why = fmt::format("device {}: {}", d, why), false);
     if (ok && o.devices == 1) ok = runs[0]->Choose(index, why) && runs[0]->WalkSim(why);
     if (ok && o.devices > 1) {
       ok = runs[0]->StartSession(index, why);
       for (size_t d = 1; d < runs.size() && ok; ++d) {
         // The last one is late, by --lag.
         if (d + 1 == runs.size() && o.lagMs > 0) runs[0]->Idle(o.lagMs / 1000);
-        ok =
-            runs[d]->JoinSession(runs[0]->roomCode(), why) || (why = "device " + std::to_string(d) + ": " + why, false);
+        ok = runs[d]->JoinSession(runs[0]->roomCode(), why) || (why = fmt::format("device {}: {}", d, why), false);
       }
       // The participants take turns: each step's parts are handled by the next trainee.
       Run* previous = nullptr;
@@ -1213,7 +1212,7 @@ int main(int argc, char** argv) {
         if (!walkthrough::PressShownStartButton(*runs[0]) && !actor.Act()) runs[0]->Idle(1.0 / 60);
       }
       for (size_t d = 0; d < runs.size() && ok; ++d)
-        if (!runs[d]->Finished(why)) why = "device " + std::to_string(d) + ": " + why, ok = false;
+        if (!runs[d]->Finished(why)) why = fmt::format("device {}: {}", d, why), ok = false;
     }
     if (!ok) {
       std::fprintf(stderr, "walkthrough: %s: %s\n", o.sim.c_str(), why.c_str());

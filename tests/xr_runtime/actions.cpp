@@ -121,7 +121,7 @@ XrResult Suggest(XrInstance, const XrInteractionProfileSuggestedBinding* s) {
     auto has = [&](const std::vector<std::string>& v) { return std::find(v.begin(), v.end(), input) != v.end(); };
     const bool known = (left || right) && (has(p->both) || (left && has(p->left)) || (right && has(p->right)));
     if (!known || !Fits(a->second.type, input)) {
-      r.ctl().refusedPaths.push_back(profile + " " + path);
+      r.ctl().refusedPaths.emplace_back(profile).append(" ").append(path);
       return r.Fail(XR_ERROR_PATH_UNSUPPORTED, path);
     }
   }
@@ -220,7 +220,7 @@ XrResult GetPose(XrSession, const XrActionStateGetInfo* gi, XrActionStatePose* s
 
 PFN_xrVoidFunction ActionFunction(const char* name) {
 #define MW_ENTRY(n, f) \
-  if (std::strcmp(name, n) == 0) return reinterpret_cast<PFN_xrVoidFunction>(&f);
+  if (std::strcmp(name, n) == 0) return reinterpret_cast<PFN_xrVoidFunction>(&(f));
   MW_ENTRY("xrCreateActionSet", CreateActionSet)
   MW_ENTRY("xrDestroyActionSet", DestroyActionSet)
   MW_ENTRY("xrCreateAction", CreateAction)

@@ -223,7 +223,7 @@ XrResult LocateViews(XrSession, const XrViewLocateInfo* li, XrViewState* vs, uin
 
 PFN_xrVoidFunction FrameFunction(const char* name) {
 #define MW_ENTRY(n, f) \
-  if (std::strcmp(name, n) == 0) return reinterpret_cast<PFN_xrVoidFunction>(&f);
+  if (std::strcmp(name, n) == 0) return reinterpret_cast<PFN_xrVoidFunction>(&(f));
   MW_ENTRY("xrEnumerateViewConfigurations", EnumerateViewConfigurations)
   MW_ENTRY("xrEnumerateViewConfigurationViews", EnumerateViewConfigurationViews)
   MW_ENTRY("xrEnumerateSwapchainFormats", EnumerateSwapchainFormats)

@@ -231,10 +231,10 @@ namespace testxr {
 namespace {
 
 XrResult GetInstanceProcAddr(XrInstance instance, const char* name, PFN_xrVoidFunction* fn) {
-#define MW_ENTRY(n, f)                              \
-  if (std::strcmp(name, n) == 0) {                  \
-    *fn = reinterpret_cast<PFN_xrVoidFunction>(&f); \
-    return XR_SUCCESS;                              \
+#define MW_ENTRY(n, f)                                \
+  if (std::strcmp(name, n) == 0) {                    \
+    *fn = reinterpret_cast<PFN_xrVoidFunction>(&(f)); \
+    return XR_SUCCESS;                                \
   }
   MW_ENTRY("xrGetInstanceProcAddr", GetInstanceProcAddr)
   MW_ENTRY("xrEnumerateInstanceExtensionProperties", EnumerateExtensions)
@@ -248,8 +248,10 @@ XrResult GetInstanceProcAddr(XrInstance instance, const char* name, PFN_xrVoidFu
   MW_ENTRY("xrPathToString", PathToString)
   MW_ENTRY("xrPollEvent", PollEvent)
 #undef MW_ENTRY
-  for (auto* table : {&SessionFunction, &ActionFunction, &FrameFunction})
-    if ((*fn = table(name))) return XR_SUCCESS;
+  for (auto* table : {&SessionFunction, &ActionFunction, &FrameFunction}) {
+    *fn = table(name);
+    if (*fn) return XR_SUCCESS;
+  }
   *fn = nullptr;
   return XR_ERROR_FUNCTION_UNSUPPORTED;
 }

@@ -185,7 +185,7 @@ XrPosef SpacePose(const Space& s) {
 
 PFN_xrVoidFunction SessionFunction(const char* name) {
 #define MW_ENTRY(n, f) \
-  if (std::strcmp(name, n) == 0) return reinterpret_cast<PFN_xrVoidFunction>(&f);
+  if (std::strcmp(name, n) == 0) return reinterpret_cast<PFN_xrVoidFunction>(&(f));
   MW_ENTRY("xrGetOpenGLGraphicsRequirementsKHR", GlRequirements)
   MW_ENTRY("xrGetOpenGLESGraphicsRequirementsKHR", GlesRequirements)
   MW_ENTRY("xrCreateSession", CreateSession)

@@ -233,8 +233,8 @@ void Sweep(MeshBuilder& b, const ShapeParams& p) {
   if (path.size() < 2) throw ScriptFailure("a sweep needs a path of at least two points");
   path = RoundCorners(path, p.closed, p.cornerRadius, std::max(2, p.segments / 6));
   // Rounding drops the corners of a closed path whose points coincide.
-  if (path.size() < 2) throw ScriptFailure("a sweep needs a path of at least two distinct points");
   const size_t n = path.size();
+  if (n < 2) throw ScriptFailure("a sweep needs a path of at least two distinct points");
   std::vector<Vec3> tan(n), nor(n);
   for (size_t i = 0; i < n; ++i) {
     Vec3 din = i > 0 ? path[i] - path[i - 1] : (p.closed ? path[0] - path[n - 1] : Vec3(0));

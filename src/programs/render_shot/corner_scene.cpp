@@ -220,8 +220,10 @@ void CornerScene::AddClutter(int rows) {
   stackRows_ += rows;
   for (int layer = 0; layer < rows * 3; ++layer)
     for (int i = 0; i < 6; ++i) {
-      const float x = x0 + static_cast<float>(i % 2) * 0.52f + static_cast<float>(layer / 3) * 1.1f;
-      const float z = 0.4f + static_cast<float>(i / 2) * 0.36f;
+      // Three layers to a row, bags two across and three deep.
+      const int row = layer / 3, across = i % 2, deep = i / 2;
+      const float x = x0 + static_cast<float>(across) * 0.52f + static_cast<float>(row) * 1.1f;
+      const float z = 0.4f + static_cast<float>(deep) * 0.36f;
       Put(nullptr, "Bag", bag, bag_, {x, 0.07f + 0.14f * static_cast<float>(layer % 3), z},
           {0, (layer & 1) ? 3.0f : -2.0f, 0}, false);
     }

@@ -239,7 +239,7 @@ void TruckKeyStep::OnEnter() {
     if (Node* n = o.tryGet()) n->SetActive(true);
   Enable(k.collider->tryGet(), false);
   Enable(k.trigger->tryGet(), false);
-  StepScript<Sim_Truck_Loading>::OnEnter();
+  StepScript<Sim_Truck_Loading>::OnEnter();  // NOLINT(bugprone-parent-virtual-call): internal steps wait for Prepare()
   Prepare();
   InitializeInternalSteps();
 }

@@ -45,9 +45,9 @@ bool TurnGlowingHandle(Body& body) {
     body.MoveHandTo(start);
     body.Grip(1);
     body.Step(6);
-    const float sweep = body.style() == Style::Clumsy && tries == 0 ? 50.0f : 100.0f;
-    for (float a = 10; a <= sweep; a += 10) {
-      body.MoveHandTo(pivot + AngleAxis(a, axis) * (start - pivot));
+    const int sweep = body.style() == Style::Clumsy && tries == 0 ? 50 : 100;
+    for (int a = 10; a <= sweep; a += 10) {
+      body.MoveHandTo(pivot + AngleAxis(static_cast<float>(a), axis) * (start - pivot));
       body.Step(2);
     }
     body.Grip(0);

@@ -169,7 +169,8 @@ void StaticBatches::Update(Scene& scene, Resources& res) {
     sig = Mix(sig, reinterpret_cast<uintptr_t>(it.renderer));
     sig = Mix(sig, version);
     sig = Mix(sig, reinterpret_cast<uintptr_t>(it.mesh.get()));
-    sig = Mix(sig, static_cast<uint64_t>(it.layer) * 4 + it.renderer->castShadows * 2 + it.renderer->receiveShadows);
+    sig = Mix(sig, static_cast<uint64_t>(it.layer) * 4 + static_cast<uint64_t>(it.renderer->castShadows) * 2 +
+                       it.renderer->receiveShadows);
     for (Material* m : it.materials) sig = Mix(sig, reinterpret_cast<uintptr_t>(m));
   }
   std::erase_if(seen_, [this](const auto& e) { return e.second.pass != pass_; });
