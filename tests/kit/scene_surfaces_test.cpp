@@ -2,6 +2,7 @@
 // the depth test picks either surface pixel by pixel and the pair shows as a ragged band,
 // whatever the depth buffer's precision.
 #include <gtest/gtest.h>
+#include <yaml-cpp/yaml.h>
 
 #include <algorithm>
 #include <cmath>
@@ -98,10 +99,15 @@ float Area(const std::vector<Vec2>& poly) {
   return std::abs(a) * 0.5f;
 }
 
+// Both faces on one plane: near-parallel, and every corner of `b` on `a`'s plane. Corners, not the
+// planes' distances from the origin: far from it, a slight tilt between two faces a few
+// millimetres apart can bring those distances together.
 bool Coplanar(const Face& a, const Face& b, float facing) {
   constexpr float kPlane = 2e-4f;
-  return glm::dot(a.n, b.n) * facing > 0.99999f && std::abs(a.d - b.d * facing) < kPlane &&
-         Touch(a.min, a.max, b.min, b.max, kPlane);
+  if (glm::dot(a.n, b.n) * facing <= 0.99999f || !Touch(a.min, a.max, b.min, b.max, kPlane)) return false;
+  for (const Vec3& q : b.p)
+    if (std::abs(glm::dot(a.n, q) - a.d) >= kPlane) return false;
+  return true;
 }
 
 // The area where a face of `a` lies on a face of `b` facing the same way, less what a third
@@ -130,12 +136,13 @@ float Coincident(const Solid& a, const Solid& b, const std::vector<Solid>& solid
   return total > 1e-5f ? total : 0;
 }
 
-// Every pair of objects below `root` that put a face on one another's, as "A and B: area".
-std::vector<std::string> CoincidentPairs(World& world, const Node& root) {
+// Every pair of objects below `root` (anywhere in the world when null) that put a face on one
+// another's, as "A and B: area".
+std::vector<std::string> CoincidentPairs(World& world, const Node* root) {
   std::vector<Solid> solids;
   for (Renderer* r : world.FindObjectsOfType<Renderer>())
     for (const Node* n = &r->node(); n; n = n->parent())
-      if (n == &root) {
+      if (!root || n == root) {
         Solid s = SolidOf(r->node());
         if (!s.faces.empty()) solids.push_back(std::move(s));
         break;
@@ -150,6 +157,101 @@ std::vector<std::string> CoincidentPairs(World& world, const Node& root) {
         out.push_back(PathOf(*a.node) + " and " + PathOf(*b.node) + ": " + std::to_string(area * 1e4f) + " cm²");
     }
   return out;
+}
+
+std::filesystem::path Content() { return std::filesystem::path(MW_SOURCE_DIR) / "content"; }
+
+// What ships: every scene as it loads, and every template of the kit placed on its own.
+struct Shipped {
+  const char* file;
+};
+const Shipped kShipped[] = {
+    {"scenes/avatars.yaml"},
+    {"scenes/conveyor-maintenance.yaml"},
+    {"scenes/conveyor-walkway.yaml"},
+    {"scenes/energy-isolation.yaml"},
+    {"scenes/example.yaml"},
+    {"scenes/kit-people.yaml"},
+    {"scenes/kit-showcase.yaml"},
+    {"scenes/legacy-tours.yaml"},
+    {"scenes/menu-panels.yaml"},
+    {"scenes/menu.yaml"},
+    {"scenes/packing-plant.yaml"},
+    {"scenes/panel-showcase.yaml"},
+    {"scenes/reactor.yaml"},
+    {"scenes/room-test.yaml"},
+    {"scenes/sample-yard.yaml"},
+    {"scenes/truck-loading.yaml"},
+    {"scenes/workshop.yaml"},
+    {"kit/conveyor.yaml"},
+    {"kit/inlet_device.yaml"},
+    {"kit/lockout.yaml"},
+    {"kit/manway_insert.yaml"},
+    {"kit/person.yaml"},
+    {"kit/ppe.yaml"},
+    {"kit/quench_tray.yaml"},
+    {"kit/reactor.yaml"},
+    {"kit/site.yaml"},
+    {"kit/standard_grid.yaml"},
+    {"kit/tools.yaml"},
+    {"kit/truck.yaml"},
+    {"kit/vesk_tray.yaml"},
+    {"kit/video.yaml"},
+};
+
+// Templates that are made only with parameters of their own (a screen needs its film); the
+// scenes that place them check them.
+bool MadeOnlyWithParams(const std::string& name) { return name == "VideoScreen"; }
+
+// The pairs a shipped file shows: a scene's over everything it builds, a template file's over
+// each template placed alone (its own parts, as any scene gets them).
+std::vector<std::string> ShippedPairs(const std::string& file) {
+  std::vector<std::string> out;
+  const SceneLoader loader(Content());
+  if (file.starts_with("scenes/")) {
+    World world;
+    World::Scope scope(world);
+    LoadOptions options;
+    options.awaken = false;
+    const auto op = loader.Load(world, file, options);
+    for (const std::string& e : op->errors()) out.push_back("load: " + e);
+    for (std::string& p : CoincidentPairs(world, nullptr)) out.push_back(std::move(p));
+    return out;
+  }
+  for (const auto& t : YAML::LoadFile((Content() / file).string())["templates"]) {
+    const std::string name = t["name"].Scalar();
+    if (MadeOnlyWithParams(name)) continue;
+    World world;
+    World::Scope scope(world);
+    for (const std::string& e : loader.LoadAssets(world)) out.push_back("assets: " + e);
+    const Ref<Node> root = loader.MakeTemplate(world, file, name);
+    if (!root.valid()) {
+      out.push_back(name + ": not made");
+      continue;
+    }
+    for (const std::string& p : CoincidentPairs(world, root.tryGet())) out.push_back(name + ": " + p);
+  }
+  return out;
+}
+
+TEST(SceneSurfaces, NoShippedSceneOrKitTemplatePutsTwoSurfacesOnOnePlane) {
+  Log::SetDefaultEcho(false);
+  for (const Shipped& s : kShipped) {
+    SCOPED_TRACE(s.file);
+    for (const std::string& p : ShippedPairs(s.file)) ADD_FAILURE() << p;
+  }
+}
+
+// The list above names every scene and kit file there is, so a new one is checked too.
+TEST(SceneSurfaces, TheShippedListNamesEveryFile) {
+  std::vector<std::string> listed, present;
+  for (const Shipped& s : kShipped) listed.push_back(s.file);
+  for (const char* dir : {"scenes", "kit"})
+    for (const auto& e : std::filesystem::directory_iterator(Content() / dir))
+      if (e.path().extension() == ".yaml") present.push_back(std::string(dir) + "/" + e.path().filename().string());
+  std::sort(listed.begin(), listed.end());
+  std::sort(present.begin(), present.end());
+  EXPECT_EQ(listed, present);
 }
 
 // The vessel stands round every reactor module, and the inlet nozzle and its device are looked
@@ -173,24 +275,34 @@ TEST(SceneSurfaces, TheReactorsShellsAndFlangesDoNotLieOnOneAnother) {
     const Ref<Node> root = loader.MakeTemplate(world, c.file, c.name);
     ASSERT_TRUE(root.valid());
     ASSERT_GE(root->GetComponentsInChildren<Renderer>().size(), c.parts);
-    for (const std::string& p : CoincidentPairs(world, *root)) ADD_FAILURE() << p;
+    for (const std::string& p : CoincidentPairs(world, root.tryGet())) ADD_FAILURE() << p;
   }
 }
 
 // The finder itself: a box sunk into another shares the faces it is flush with; a box resting on
-// another, or two pressed together against one floor, share nothing that is seen.
+// another, two pressed together against one floor, or a band standing just off a cone, share
+// nothing that is seen.
 TEST(SceneSurfaces, FlushFacesOfDifferentPaintAreFoundAndTouchingOnesAreNot) {
   World world;
   World::Scope scope(world);
   Material red, blue, grey;
-  auto box = [&](const char* name, Vec3 at, Vec3 size, Material* m) {
+  auto shape = [&](const char* name, Vec3 at, const ShapeParams& p, Material* m) {
     Node* n = world.CreateNode(name);
     n->SetPosition(at);
-    ShapeParams p;
-    p.size = size;
     n->AddComponent<Shape>()->SetParams(p);
     n->AddComponent<Renderer>()->SetMaterial(m);
     return n;
+  };
+  auto box = [&](const char* name, Vec3 at, Vec3 size, Material* m) {
+    ShapeParams p;
+    p.size = size;
+    return shape(name, at, p, m);
+  };
+  auto lathe = [&](const char* name, Vec3 at, std::vector<Vec2> profile, Material* m) {
+    ShapeParams p;
+    p.kind = ShapeKind::Lathe;
+    p.profile = std::move(profile);
+    return shape(name, at, p, m);
   };
   Node* root = world.CreateNode("Root");
   // A plate sunk 0.1 into a block, its four sides flush with the block's.
@@ -200,7 +312,10 @@ TEST(SceneSurfaces, FlushFacesOfDifferentPaintAreFoundAndTouchingOnesAreNot) {
   box("Floor", {5, -0.05f, 0}, {2, 0.1f, 2}, &grey)->SetParent(root);
   box("Crate", {5, 0.25f, 0}, {0.5f, 0.5f, 0.5f}, &red)->SetParent(root);
   box("Inside", {5, 0.15f, 0}, {0.3f, 0.3f, 0.3f}, &blue)->SetParent(root);
-  const std::vector<std::string> found = CoincidentPairs(world, *root);
+  // A cone far from the origin with a band standing 1.4 mm off it, very nearly parallel.
+  lathe("Cone", {-11, 0, 3}, {{0.14f, 0.04f}, {0.025f, 0.7f}}, &red)->SetParent(root);
+  lathe("Band", {-11, 0, 3}, {{0.0752f, 0.42f}, {0.058f, 0.52f}}, &blue)->SetParent(root);
+  const std::vector<std::string> found = CoincidentPairs(world, root);
   ASSERT_EQ(found.size(), 1u) << ::testing::PrintToString(found);
   EXPECT_NE(found[0].find("Root/Block and Root/Plate"), std::string::npos) << found[0];
 }
