@@ -105,7 +105,7 @@ struct Options {
   Style style = Style::Careful;
   uint64_t seed = 1;
   fs::path trace, shots;
-  bool panelShots = false;  // with each step's picture, one of the module panel from the same eyes
+  bool panelShots = false;  // with each picture of the sim, one of the module panel from the same eyes
   bool stats = false;
   int devices = 1;
   double latencyMs = 0, lossPercent = 0, lagMs = 0;
@@ -332,6 +332,12 @@ class Run : public walkthrough::Body {
     double quietSince = -1;
     bool done = false;
   };
+  // With --panel-shots: the module panel from the same eyes, turned towards it.
+  void PanelShots(const std::string& what) {
+    if (o_.panelShots)
+      for (ModulePanelHandler* panel : AllOf<ModulePanelHandler>())
+        recorder_->ShotToward(what + "-panel", panel->node().position());
+  }
   // Looks at the sim once a frame; at the last step's last internal step, once nothing more is
   // said, held or done for five seconds, the sim is done.
   void Observe() {
@@ -360,9 +366,7 @@ class Run : public walkthrough::Body {
     if (index >= 0 && (p.entered.empty() || p.entered.back() != index)) {
       p.entered.push_back(index);
       recorder_->Shot("step-" + std::to_string(index));
-      if (o_.panelShots)
-        for (ModulePanelHandler* panel : AllOf<ModulePanelHandler>())
-          recorder_->ShotToward("step-" + std::to_string(index) + "-panel", panel->node().position());
+      PanelShots("step-" + std::to_string(index));
     }
     const InternalStepsHandler* h = now ? now->internalStepHandler() : nullptr;
     const bool lastAction = index == p.count - 1 && h && h->currentStep() >= LastInternalStep(*now);
@@ -537,7 +541,10 @@ class Run : public walkthrough::Body {
   walkthrough::Trainee& trainee() override { return *trainee_; }
   Style style() const override { return o_.style; }
   void Grip(float amount) override { script_->state.hand(Hand::Right).grip = amount; }
-  void Shot(const std::string& what) override { recorder_->Shot(what); }
+  void Shot(const std::string& what) override {
+    recorder_->Shot(what);
+    PanelShots(what);
+  }
   Interactor* RightHand() override {
     // This device's own right hand: the others' rigs here take no input.
     for (Interactor* i : AllOf<Interactor>())
