@@ -3,7 +3,7 @@
 // picks the sim from the list and starts it on its own.
 //
 //   walkthrough --list
-//   walkthrough SIM [--style careful|hasty|clumsy] [--seed N] [--trace FILE] [--shots DIR] [--stats]
+//   walkthrough SIM [--style careful|hasty|clumsy] [--seed N] [--trace FILE] [--shots DIR [--panel-shots]] [--stats]
 #include <fmt/format.h>
 #include <malloc.h>
 #include <unistd.h>
@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -68,7 +69,8 @@ using Clock = std::chrono::steady_clock;
 
 constexpr const char* kUsage =
     "usage: walkthrough --list\n"
-    "       walkthrough SIM [--style careful|hasty|clumsy] [--seed N] [--trace FILE] [--shots DIR] [--stats]\n"
+    "       walkthrough SIM [--style careful|hasty|clumsy] [--seed N] [--trace FILE] [--shots DIR [--panel-shots]]\n"
+    "                       [--stats]\n"
     "                       [--devices N] [--latency MS] [--loss PERCENT] [--lag MS]\n"
     "       walkthrough --soak SECONDS [--seed N] [--tail LINES]";
 
@@ -107,6 +109,7 @@ struct Options {
   Style style = Style::Careful;
   uint64_t seed = 1;
   fs::path trace, shots;
+  bool panelShots = false;  // with each picture of the sim, one of the module panel from the same eyes
   bool stats = false;
   int devices = 1;
   double latencyMs = 0, lossPercent = 0, lagMs = 0;
@@ -164,9 +167,19 @@ class Recorder {
     Flush();
     if (o_.shots.empty() || !renderer_) return;
     Draw();
-    char name[128];
-    std::snprintf(name, sizeof name, "%03d-%s.png", ++shots_, what.c_str());
-    SavePng((o_.shots / name).string(), image_->Read());
+    Save(what);
+  }
+  // From where the eyes are, turned to look at `at` (head upright), as a person turns to read it.
+  void ShotToward(const std::string& what, const Vec3& at) {
+    Flush();
+    if (o_.shots.empty() || !renderer_) return;
+    const Vec3 eye = w_.Get<XrInput>().headWorld().position;
+    const Vec3 d = at - eye;
+    const float flat = std::sqrt(d.x * d.x + d.z * d.z);
+    if (flat < 1e-4f) return;
+    const float yaw = glm::degrees(std::atan2(d.x, d.z)), pitch = glm::degrees(std::atan2(-d.y, flat));
+    Draw(eye, EulerToQuat(Vec3(pitch, yaw, 0)));
+    Save(what);
   }
   // Once a simulated second: what one eye costs to draw.
   void Sample() {
@@ -179,11 +192,20 @@ class Recorder {
  private:
   void Draw() {
     const Pose head = w_.Get<XrInput>().headWorld();
+    Draw(head.position, head.rotation);
+  }
+  void Draw(const Vec3& eye, const Quat& turn) {
     View v;
-    v.view = ViewFromPose(head.position, head.rotation);
+    v.view = ViewFromPose(eye, turn);
     v.projection = PerspectiveProjection(70, image_->aspect(), 0.03f, 500);
     renderer_->DrawCameraTextures(w_);
     renderer_->DrawView(w_, v, image_->target());
+  }
+
+  void Save(const std::string& what) {
+    char name[128];
+    std::snprintf(name, sizeof name, "%03d-%s.png", ++shots_, what.c_str());
+    SavePng((o_.shots / name).string(), image_->Read());
   }
 
   World& w_;
@@ -352,6 +374,12 @@ class Run : public walkthrough::Body {
     double quietSince = -1;
     bool done = false;
   };
+  // With --panel-shots: the module panel from the same eyes, turned towards it.
+  void PanelShots(const std::string& what) {
+    if (o_.panelShots)
+      for (ModulePanelHandler* panel : AllOf<ModulePanelHandler>())
+        recorder_->ShotToward(what + "-panel", panel->node().position());
+  }
   // Looks at the sim once a frame; at the last step's last internal step, once nothing more is
   // said, held or done for five seconds, the sim is done.
   void Observe() {
@@ -381,6 +409,7 @@ class Run : public walkthrough::Body {
       p.entered.push_back(index);
       recorder_->Step(now->typeInfo() ? now->typeInfo()->name : std::string("step"));
       recorder_->Shot("step-" + std::to_string(index));
+      PanelShots("step-" + std::to_string(index));
     }
     const InternalStepsHandler* h = now ? now->internalStepHandler() : nullptr;
     const bool lastAction = index == p.count - 1 && h && h->currentStep() >= LastInternalStep(*now);
@@ -580,7 +609,10 @@ class Run : public walkthrough::Body {
   walkthrough::Trainee& trainee() override { return *trainee_; }
   Style style() const override { return o_.style; }
   void Grip(float amount) override { script_->state.hand(Hand::Right).grip = amount; }
-  void Shot(const std::string& what) override { recorder_->Shot(what); }
+  void Shot(const std::string& what) override {
+    recorder_->Shot(what);
+    PanelShots(what);
+  }
   Interactor* RightHand() override {
     // This device's own right hand: the others' rigs here take no input.
     for (Interactor* i : AllOf<Interactor>())
@@ -767,6 +799,8 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
       o.sim = kExample, o.devices = 4;
     } else if (a == "--stats") {
       o.stats = true;
+    } else if (a == "--panel-shots") {
+      o.panelShots = true;
     } else if (a == "--devices" || a == "--latency" || a == "--loss" || a == "--lag" || a == "--tail") {
       const char* v = value();
       char* end = nullptr;
