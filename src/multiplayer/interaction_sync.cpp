@@ -146,7 +146,11 @@ void OwnerShipTransfer::OnTouch() {
   if (!GetComponent<InteractableOwnerTag>()) node().AddComponent<InteractableOwnerTag>();
   // Only an object the toucher could take is held from the others: a hand resting where a part
   // appears before its step offers it would otherwise keep it from everyone until that hand
-  // moves, and nothing tells its owner to.
+  // moves, and nothing tells its owner to. The same hand touches it again when a peer who
+  // reached past it lets go (their lock ended the touch here); that does not take it either.
+  const bool resumed = restingBeforeLock_ && world().frame() - unlockedFrame_ <= 1;
+  restingBeforeLock_ = false;
+  if (resumed) return;
   if (auto* i = interactable.tryGet(); i && i->isGrabbable)
     Claim();
   else if (auto* v = ViewOn(node()))
@@ -190,7 +194,10 @@ void OwnerShipTransfer::EnableGrab(int32_t) {
 void OwnerShipTransfer::Lock(net::PeerNo by) {
   auto* i = interactable.tryGet();
   if (!i) return;
-  if (!lockedBy_) enabledBeforeLock_ = i->enabled();
+  if (!lockedBy_) {
+    enabledBeforeLock_ = i->enabled();
+    restingBeforeLock_ = i->isTouched() && !claimed_ && !i->isGrabbed();
+  }
   lockedBy_ = by ? by : net::PeerNo(-1);
   i->SetEnabled(false);
 }
@@ -198,6 +205,7 @@ void OwnerShipTransfer::Lock(net::PeerNo by) {
 void OwnerShipTransfer::Unlock() {
   if (!lockedBy_) return;
   lockedBy_ = 0;
+  unlockedFrame_ = world().frame();
   if (auto* i = interactable.tryGet()) i->SetEnabled(enabledBeforeLock_);
 }
 

@@ -112,6 +112,10 @@ class OwnerShipTransfer : public Component {
   bool claimed_ = false;
   net::PeerNo lockedBy_ = 0;
   bool enabledBeforeLock_ = true;
+  // A local hand rested in the object, holding nothing, when a peer's lock came; the lock ends
+  // that touch, and its return as the lock lifts is not a reach.
+  bool restingBeforeLock_ = false;
+  int64_t unlockedFrame_ = -1;
 };
 
 // Streams the kinematic flag of the object's body from its owner.

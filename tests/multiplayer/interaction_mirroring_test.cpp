@@ -148,6 +148,43 @@ TEST(GrabMirroring, OnlyAHandThatCouldTakeThePartHoldsItFromTheOthers) {
   EXPECT_TRUE(trainer.part->enabled());
 }
 
+// A hand resting where the part showed before it was offered, while a peer reaches past it: the
+// peer's lock ends the resting touch here, and when it lifts the touch comes back by itself.
+// That return is not a reach: it must not hold the part from the others.
+TEST(GrabMirroring, APeersPassingTouchDoesNotHandThePartToAHandRestingInIt) {
+  Session s(3);
+  Device &trainer = s[0], &a = s[1], &b = s[2];
+  for (int i = 0; i < 3; ++i) s[i].part->SetGrabbable(false);
+  b.Touch();
+  s.Seconds(0.2);
+  for (int i = 0; i < 3; ++i) s[i].part->SetGrabbable(true);
+  s.Seconds(0.2);
+
+  a.Touch();
+  s.Seconds(0.2);
+  ASSERT_FALSE(b.part->enabled()) << "the reaching hand holds it from the others";
+  a.Untouch();
+  s.Seconds(0.5);
+  EXPECT_TRUE(b.part->isTouched()) << "the resting hand touches it again";
+  EXPECT_TRUE(a.part->enabled()) << "and keeps it from nobody";
+  EXPECT_TRUE(trainer.part->enabled());
+  EXPECT_EQ(a.transfer->lockedBy(), 0u);
+  a.Touch();
+  s.Seconds(0.2);
+  EXPECT_FALSE(trainer.part->enabled()) << "the peer reaches for it again and holds it";
+  EXPECT_EQ(trainer.transfer->lockedBy(), a.net.localNo());
+  a.Untouch();
+  s.Seconds(0.5);
+
+  // Once the resting hand has left, its next touch is a reach like any other.
+  b.Untouch();
+  s.Seconds(0.2);
+  b.Touch();
+  s.Seconds(0.2);
+  EXPECT_FALSE(a.part->enabled());
+  EXPECT_EQ(trainer.transfer->lockedBy(), b.net.localNo());
+}
+
 TEST(GrabMirroring, OutsideASessionEventsStayOnTheDevice) {
   Session s(2);
   s[0].platform->multiplayerEnabled = false;
