@@ -457,6 +457,7 @@ TEST(ButtonMirroring, APressReachesTheSameButtonUnderTheSharedPanelOnEveryDevice
     World::Scope scope(s[0].w);
     finger = s[0].w.CreateNode("Fingertip");
     finger->AddComponent<CollisionSphere>()->radius = 0.008f;
+    finger->AddComponent<Body>()->isKinematic = true;  // a hand's fingertip
     finger->SetPosition(a.buttons[1]->node().position() + Vec3(0, 0, -0.2f));
   }
   auto moveFinger = [&](Vec3 offset) {

@@ -2,6 +2,7 @@
 // pointer button and the in-sim list of sims.
 #include <gtest/gtest.h>
 
+#include "engine/physics/body.h"
 #include "engine/physics/physics.h"
 #include "engine/scene/node.h"
 #include "engine/scene/world.h"
@@ -28,10 +29,12 @@ struct Bench {
     w.log().SetEcho(false);
   }
   ~Bench() { EXPECT_EQ(w.log().scriptFailures(), 0); }
+  // A fingertip: a small sphere on a hand that moves it.
   Node* Finger(const char* name, Vec3 at) {
     Node* n = w.CreateNode(name);
     n->SetPosition(at);
     n->AddComponent<CollisionSphere>()->radius = 0.008f;
+    n->AddComponent<Body>()->isKinematic = true;
     return n;
   }
   // At 5 mm a step, as a fingertip at 0.25 m/s.
@@ -131,6 +134,14 @@ TEST(MyVRButton, PressLastsUntilTheLastColliderLeavesAndIsMirrored) {
   EXPECT_TRUE(s->calls.empty());
   button->TriggerExitSimulate();
   EXPECT_TRUE(b.Take().empty());
+  // Scenery never presses: a floor the panel is moved into from the front, and out again.
+  Node* floor = b.w.CreateNode("Floor");
+  floor->SetPosition({0, 0, -0.2f});
+  floor->AddComponent<CollisionBox>()->size = {0.3f, 0.3f, 0.02f};
+  b.MoveTo(floor, {0, 0, 0});
+  b.MoveTo(floor, {0, 0, -0.2f});
+  EXPECT_TRUE(b.Take().empty());
+  EXPECT_TRUE(s->calls.empty());
   // A press from another device is released by that device's release.
   button->TriggerEnterSimulate();
   button->TriggerExitSimulate();

@@ -1089,8 +1089,11 @@ class Soak {
       Wait([&] { return r.atMenu() || r.CompletionButton("MainMenuButton"); }, 30);
       if (r.atMenu()) continue;  // taken back, the trainer having left
       Event("device " + std::to_string(d) + " presses Main menu");
-      if (!runs_[d]->PressCompletion("MainMenuButton"))
+      if (!r.PressCompletion("MainMenuButton")) {
+        // Taken back while it stood up to press, the trainer having left.
+        if (Wait([&] { return r.atMenu(); }, 30)) continue;
         return why = "device " + std::to_string(d) + " shows no Main menu button", false;
+      }
       if (!Wait([&] { return runs_[d]->atMenu(); }, 30))
         return why = "device " + std::to_string(d) + " did not get back to the menu; its ray rests on " + r.PointedAt(),
                false;

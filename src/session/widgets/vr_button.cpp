@@ -4,6 +4,7 @@
 
 #include "engine/scene/node.h"
 #include "engine/scene/world.h"
+#include "engine/toolkit/interactor.h"
 #include "engine/ui/canvas.h"
 #include "multiplayer/shared_object_view.h"
 #include "session/platform.h"
@@ -18,6 +19,13 @@ Vec3 BoundsCentre(const Collider& c) { return c.node().TransformPoint(c.center);
 bool IsButton(const Collider& c) {
   const Node& n = c.node();
   return n.GetComponent<VRButton>() || n.GetComponent<MyVRButton>() || n.GetComponent<UiRect>();
+}
+
+// What may press a button: a hand (a collider under an interactor) or a part with a body. The
+// scenery (a wall, a floor that a stage shows) never does, though a panel be placed into it.
+bool Presses(const Collider& c) {
+  if (IsButton(c)) return false;
+  return c.body() != nullptr || c.node().GetComponentInParent<Interactor>() != nullptr;
 }
 
 bool InSession() {
@@ -77,7 +85,7 @@ void VRButton::ShowNormal() {
 }
 
 void VRButton::OnTriggerEnter(Collider& other) {
-  if (IsButton(other) || !EntersFromFront(node(), other)) return;
+  if (!Presses(other) || !EntersFromFront(node(), other)) return;
   isPressed = true;
   if (ChangeColorOnPress) {
     Tint(buttonImage, buttonText, pressedImageColor, pressedTextColor);
@@ -86,7 +94,7 @@ void VRButton::OnTriggerEnter(Collider& other) {
 }
 
 void VRButton::OnTriggerLeave(Collider& other) {
-  if (IsButton(other)) return;
+  if (!Presses(other)) return;
   isPressed = false;
   ShowNormal();
   ButtonReleased.Raise();
@@ -133,7 +141,7 @@ void MyVRButton::SendToOthers(const char* call) {
 }
 
 void MyVRButton::OnTriggerEnter(Collider& other) {
-  if (IsButton(other)) return;
+  if (!Presses(other)) return;
   ++currentColliderCount;
   if (!EntersFromFront(node(), other)) return;
   SendToOthers("TriggerEnterSimulate");
@@ -156,7 +164,7 @@ Routine MyVRButton::ReleaseLater() {
 }
 
 void MyVRButton::OnTriggerLeave(Collider& other) {
-  if (IsButton(other)) return;
+  if (!Presses(other)) return;
   if (--currentColliderCount > 0) return;
   currentColliderCount = 0;
   if (!MultiColliderPress) return;
