@@ -942,7 +942,7 @@ class Soak {
       if (std::string said = runs_[d]->CloseError(); !said.empty())
         Event("device " + std::to_string(d) + " reads \"" + said + "\" and closes it");
     // The heap with every device at the menu, once the first rounds have filled what is kept.
-    if (rounds_ > kWarmUp) {
+    if (rounds_ > warmAfter_) {
       heap_.push_back(HeapInUse());
       Event("heap " + std::to_string(heap_.back() / 1000) + " kB at the menu");
     }
@@ -1036,6 +1036,9 @@ class Soak {
     if (!Wait([&] { return runs_[0]->completionShown(); }, 15)) {
       // A sim without a way out of its own (the example): the crew takes the headsets off.
       Event("the sim ends without a completion panel: every device is switched off and on again");
+      // Fresh worlds hold less until the sims they meet have filled what is kept: the heap is
+      // measured again once that has happened, as after the start.
+      warmAfter_ = rounds_ + kWarmUp;
       for (size_t d = runs_.size(); d-- > 0;) {
         failures_ += runs_[d]->scriptFailures();
         runs_[d].reset();
@@ -1133,6 +1136,7 @@ class Soak {
   std::vector<std::unique_ptr<Run>> runs_;
   Clock::time_point started_;
   int rounds_ = 0, starts_ = 0, events_ = 0, failures_ = 0;
+  int warmAfter_ = kWarmUp;  // the heap is measured from the round after this one
   std::vector<size_t> heap_;
 };
 
