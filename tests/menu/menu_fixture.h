@@ -46,11 +46,7 @@ struct MenuDevice {
   }
   ~MenuDevice() { EXPECT_EQ(w.log().scriptFailures(), 0); }
 
-  Node& At(std::string_view path) {
-    Node* n = walkthrough::Find(w, path);
-    if (!n) throw std::runtime_error("no object " + std::string(path));
-    return *n;
-  }
+  Node& At(std::string_view path) { return walkthrough::Require(w, path); }
   // Points at a field, selects it, clears what it holds and types into it.
   void Fill(std::string_view field, const std::string& text) {
     ASSERT_TRUE(trainee->Fill(At(field), text)) << field << " is not shown";

@@ -37,11 +37,7 @@ struct CementBench {
   CementBench(const CementBench&) = delete;
   CementBench& operator=(const CementBench&) = delete;
 
-  Node& At(std::string_view path) {
-    Node* n = walkthrough::Find(w, path);
-    if (!n) throw std::runtime_error("no object " + std::string(path));
-    return *n;
-  }
+  Node& At(std::string_view path) { return walkthrough::Require(w, path); }
   void Seconds(double s) {
     for (int i = 0; i < static_cast<int>(s * 60 + 0.5); ++i) w.Tick(1.0 / 60);
   }

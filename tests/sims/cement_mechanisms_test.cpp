@@ -52,11 +52,7 @@ struct Mechanisms {
     Run(0.05);
   }
   ~Mechanisms() { EXPECT_EQ(w.log().scriptFailures(), 0); }
-  Node& At(std::string_view path) {
-    Node* n = walkthrough::Find(w, path);
-    if (!n) throw std::runtime_error("no object " + std::string(path));
-    return *n;
-  }
+  Node& At(std::string_view path) { return walkthrough::Require(w, path); }
   void Run(double s) {
     for (int i = 0; i < std::lround(s * 100); ++i) w.Tick(0.01);
   }

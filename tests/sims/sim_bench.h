@@ -44,11 +44,7 @@ struct SimBench : ScriptedHands {
   SimBench& operator=(const SimBench&) = delete;
 
   // An object of the scene by its whole path.
-  Node& Object(std::string_view path) {
-    Node* n = walkthrough::Find(w, path);
-    if (!n) throw std::runtime_error("no object " + std::string(path));
-    return *n;
-  }
+  Node& Object(std::string_view path) { return walkthrough::Require(w, path); }
   // An object under the sim's root.
   Node& At(std::string_view path) { return Object(root_ + "/" + std::string(path)); }
   template <class Sim>

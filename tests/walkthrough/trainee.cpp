@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <stdexcept>
 #include <thread>
 
 #include "engine/scene/node.h"
@@ -144,6 +145,12 @@ Node* Find(World& w, std::string_view path) {
     if (n) return n;
   }
   return nullptr;
+}
+
+Node& Require(World& w, std::string_view path) {
+  Node* n = Find(w, path);
+  if (!n) throw std::runtime_error("no object " + std::string(path));
+  return *n;
 }
 
 }  // namespace mw::walkthrough

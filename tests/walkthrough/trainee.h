@@ -59,6 +59,8 @@ class Trainee {
 
 // The element at `path` under a root of the world ("MainMenu/LoginPanel/SignIn"); null if none.
 Node* Find(World& w, std::string_view path);
+// The same, for a fixture that needs it there: throws "no object PATH" if none.
+Node& Require(World& w, std::string_view path);
 
 }  // namespace walkthrough
 }  // namespace mw
