@@ -297,9 +297,7 @@ CollisionSphere: {radius: 0.25}
 CollisionCapsule: {radius: 0.1, height: 1, direction: X}
 CollisionMesh: {vertices: [[0, 0, 0], [1, 0, 0], [0, 0, 1]], indices: [0, 1, 2], convex: true}
 Body: {mass: 3, isKinematic: true, gravity: false, drag: 1, angularDrag: 2, lockPosition: [false, true, false], lockRotation: [true, true, true]}
-WeldJoint: {anchor: [0, 1, 0], breakForce: 100}
-RevoluteJoint: {axis: [0, 1, 0], limited: true, lowLimit: -10, highLimit: 80}
-SixAxisJoint: {linearX: Free, angularX: Limited, lowXLimit: -30, highXLimit: 30, yLimit: 20, zLimit: 10, linearRange: 0.5}
+SixAxisJoint: {anchor: [0, 1, 0], linearX: Free, angularX: Limited, lowXLimit: -30, highXLimit: 30, yLimit: 20, zLimit: 10, linearRange: 0.5}
 )");
   for (auto it = doc.begin(); it != doc.end(); ++it) {
     const TypeInfo* t = TypeRegistry::Find(it->first.Scalar());

@@ -14,43 +14,26 @@ Body* Slab(World& w, Node*& n, Vec3 at) {
   return Dynamic(n);
 }
 
-}  // namespace
-
-TEST(PhysicsJoint, RevoluteJointTurnsAboutItsAxisWithinItsLimits) {
-  World w;
-  World::Scope s(w);
-  Node* door = At(w, "door", {0, 1, 0});
-  auto* box = Box(door, {1, 2, 0.1f});
-  box->SetCenter({0.5f, 0, 0});
-  Body* body = Dynamic(door);
-  body->SetGravity(false);
-  auto* hinge = door->AddComponent<RevoluteJoint>();
-  hinge->axis = {0, 1, 0};
-  hinge->SetLimits(true, -10, 45);
-  Steps(w, 1);
-  for (float spin : {6.0f, -6.0f}) {
-    body->SetAngularVelocity({0, spin, 0});
-    Steps(w, 60);
-    float limit = spin > 0 ? 45.0f : -10.0f;
-    EXPECT_NEAR(hinge->currentAngle(), limit, 3) << spin;
-    // Turning about +y in this left-handed frame takes +x toward -z.
-    Vec3 edge = door->TransformPoint({1, 0, 0}) - door->position();
-    EXPECT_NEAR(glm::degrees(std::atan2(-edge.z, edge.x)), limit, 3) << spin;
-    EXPECT_NEAR(glm::distance(door->position(), Vec3(0, 1, 0)), 0, 0.01f);
-  }
+// Every axis locked: the joint holds its body as one with its partner, or with the world.
+Joint* Locked(Node* n) {
+  auto* j = n->AddComponent<SixAxisJoint>();
+  j->angularX = j->angularY = j->angularZ = JointMotion::Locked;
+  return j;
 }
 
-TEST(PhysicsJoint, WeldJointHoldsToTheWorldOrCarriesItsPartner) {
+}  // namespace
+
+TEST(PhysicsJoint, ALockedJointHoldsToTheWorldOrCarriesItsPartner) {
   World w;
   World::Scope s(w);
   Node* lamp;
   Slab(w, lamp, {0, 3, 0});
-  lamp->AddComponent<WeldJoint>();
+  Locked(lamp);
   Node* top;
   Body* topBody = Slab(w, top, {2, 3, 0});
   Node* under;
   Slab(w, under, {2, 2, 0});
-  under->AddComponent<WeldJoint>()->connectedBody = topBody;
+  Locked(under)->connectedBody = topBody;
   Steps(w, 50);
   EXPECT_NEAR(glm::distance(lamp->position(), Vec3(0, 3, 0)), 0, 0.01f);
   EXPECT_LT(Tilt(*lamp), 1);
@@ -85,25 +68,4 @@ TEST(PhysicsJoint, SixAxisJointKeepsAStickOnItsPivotWithinItsAngularLimits) {
     stick->SetRotation(Quat(1, 0, 0, 0));  // back to the centre, as a release would
     Steps(w, 1);
   }
-}
-
-TEST(PhysicsJoint, AJointPulledHarderThanItsBreakForceBreaksOnce) {
-  World w;
-  World::Scope s(w);
-  Node* sign;
-  Body* body = Slab(w, sign, {0, 3, 0});
-  body->SetMass(10);  // 98 N on a joint that holds 50
-  auto* weak = sign->AddComponent<WeldJoint>();
-  weak->breakForce = 50;
-  int broke = 0;
-  weak->Broken.Add(nullptr, [&] { ++broke; });
-  Node* strong;
-  Slab(w, strong, {2, 3, 0});
-  strong->AddComponent<WeldJoint>()->breakForce = 500;
-  Steps(w, 30);
-  EXPECT_EQ(broke, 1);
-  EXPECT_EQ(sign->GetComponent<Joint>(), nullptr);
-  EXPECT_LT(sign->position().y, 2);
-  EXPECT_NEAR(strong->position().y, 3, 0.01f);
-  EXPECT_NE(strong->GetComponent<Joint>(), nullptr);
 }

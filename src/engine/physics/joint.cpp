@@ -1,6 +1,6 @@
 // Joints as Bullet constraints. Bullet's first body is the connected body (or the world), its
 // second the joint's own body, so that angles read as the own body relative to the other.
-// Hinges and six-axis joints share one constraint type, whose limits stop without bouncing.
+// The six-axis constraint's limits stop without bouncing.
 #include "engine/physics/joint.h"
 
 #include <algorithm>
@@ -15,19 +15,6 @@ MW_ENUM_NAMES(JointMotion, {"Locked", 0}, {"Limited", 1}, {"Free", 2})
 namespace {
 
 btScalar Rad(float degrees) { return btScalar(degrees) * SIMD_RADS_PER_DEG; }
-
-// The joint frame in the node's axes: a hinge turns about the frame's z.
-btQuaternion AxesOf(const Joint& j) {
-  if (auto* r = dynamic_cast<const RevoluteJoint*>(&j)) {
-    btVector3 axis = ToBt(r->axis);
-    if (axis.fuzzyZero()) axis = btVector3(1, 0, 0);
-    axis.normalize();
-    btVector3 z(0, 0, 1);
-    if (axis.dot(z) < -0.9999f) return btQuaternion(btVector3(1, 0, 0), SIMD_PI);
-    return shortestArcQuat(z, axis);
-  }
-  return btQuaternion::getIdentity();
-}
 
 }  // namespace
 
@@ -44,20 +31,6 @@ void Joint::OnEnable() {
 
 void Joint::OnDisable() {
   if (physics_) physics_->impl().Unregister(*this);
-}
-
-void RevoluteJoint::SetLimits(bool on, float low, float high) {
-  limited = on;
-  lowLimit = low;
-  highLimit = high;
-  if (physics_) physics_->impl().JointChanged(*this);
-}
-
-float RevoluteJoint::currentAngle() const {
-  if (!rec_ || !rec_->constraint) return 0;
-  auto* g = static_cast<btGeneric6DofSpring2Constraint*>(rec_->constraint.get());
-  g->calculateTransforms();
-  return -g->getAngle(2) * SIMD_DEGS_PER_RAD;
 }
 
 void SixAxisJoint::SetAngularLimits(float lowX, float highX, float y, float z) {
@@ -88,7 +61,6 @@ void PhysicsImpl::Unregister(Joint& j) {
   if (shutting) return;
   DropJoint(*r);
   std::erase(pendingJoints, r);
-  std::erase_if(broken, [&](auto& b) { return b.first == &j; });
   joints.erase(&j);
   needStep = true;
 }
@@ -113,7 +85,7 @@ void PhysicsImpl::DropJoint(JointRec& j) {
 }
 
 void PhysicsImpl::BuildJoint(JointRec& j) {
-  if (j.broken || j.constraint) return;
+  if (j.constraint) return;
   Joint& comp = *j.comp;
   Node& node = comp.node();
   auto ownIt = tracks.find(&node);
@@ -126,7 +98,7 @@ void PhysicsImpl::BuildJoint(JointRec& j) {
     pendingJoints.push_back(&j);  // waits for its bodies
     return;
   }
-  btTransform inNode(AxesOf(comp), ToBt(comp.anchor * node.lossyScale()));
+  btTransform inNode(btQuaternion::getIdentity(), ToBt(comp.anchor * node.lossyScale()));
   if (!j.framed) {
     btTransform w = PoseOf(node) * inNode;
     j.otherFrame = other ? PoseOf(*other->node).inverse() * w : w;
@@ -136,12 +108,7 @@ void PhysicsImpl::BuildJoint(JointRec& j) {
   btTransform inOther = other ? other->NodeToBody().inverse() * j.otherFrame : j.otherFrame;
   btRigidBody& a = other ? *other->rb : anchor;
   btRigidBody& b = *own->rb;
-  // A hinge is a six-axis joint free about its z: its limits stop dead, as the others' do.
-  if (dynamic_cast<const RevoluteJoint*>(&comp) || dynamic_cast<const SixAxisJoint*>(&comp))
-    j.constraint = std::make_unique<btGeneric6DofSpring2Constraint>(a, b, inOther, inOwn, RO_XYZ);
-  else
-    j.constraint = std::make_unique<btFixedConstraint>(a, b, inOther, inOwn);
-  if (comp.breakForce > 0) j.constraint->setBreakingImpulseThreshold(btScalar(comp.breakForce * world.physicsStep()));
+  j.constraint = std::make_unique<btGeneric6DofSpring2Constraint>(a, b, inOther, inOwn, RO_XYZ);
   ApplyLimits(j);
   dyn.addConstraint(j.constraint.get(), true);
   j.own = own;
@@ -154,14 +121,7 @@ void PhysicsImpl::BuildJoint(JointRec& j) {
 }
 
 void PhysicsImpl::ApplyLimits(JointRec& j) {
-  if (auto* r = dynamic_cast<const RevoluteJoint*>(j.comp)) {
-    auto* g = static_cast<btGeneric6DofSpring2Constraint*>(j.constraint.get());
-    for (int i = 0; i < 5; ++i) g->setLimit(i, 0, 0);
-    if (r->limited)
-      g->setLimitReversed(5, Rad(r->lowLimit), Rad(r->highLimit));
-    else
-      g->setLimit(5, 1, -1);
-  } else if (auto* s = dynamic_cast<const SixAxisJoint*>(j.comp)) {
+  if (auto* s = dynamic_cast<const SixAxisJoint*>(j.comp)) {
     auto* g = static_cast<btGeneric6DofSpring2Constraint*>(j.constraint.get());
     auto set = [&](int axis, JointMotion m, btScalar lo, btScalar hi) {
       if (m == JointMotion::Locked)
@@ -184,21 +144,7 @@ void PhysicsImpl::ApplyLimits(JointRec& j) {
   }
 }
 
-void PhysicsImpl::CheckJoints() {
-  std::vector<JointRec*> snapped;
-  for (auto& [comp, j] : joints)
-    if (j->constraint && !j->constraint->isEnabled()) snapped.push_back(j.get());
-  std::sort(snapped.begin(), snapped.end(), [](JointRec* x, JointRec* y) { return x->id < y->id; });
-  for (JointRec* j : snapped) {
-    j->broken = true;
-    DropJoint(*j);
-    broken.emplace_back(j->comp, j->tok);
-  }
-}
-
 }  // namespace mw
 
 MW_REGISTER(mw::Joint)
-MW_REGISTER(mw::WeldJoint)
-MW_REGISTER(mw::RevoluteJoint)
 MW_REGISTER(mw::SixAxisJoint)

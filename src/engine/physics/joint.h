@@ -1,11 +1,10 @@
 #pragma once
-// Joints tie the body on their node to a connected body, or to the world where the anchor
+// A joint ties the body on its node to a connected body, or to the world where the anchor
 // was when the joint woke. The joint's frame sits at `anchor` in the node's local space with
 // the node's axes; a joint rests where the two bodies stood when it woke.
 #include "engine/content/types.h"
 #include "engine/physics/body.h"
 #include "engine/scene/component.h"
-#include "engine/scene/event.h"
 #include "engine/scene/math.h"
 
 namespace mw {
@@ -19,12 +18,6 @@ class Joint : public Component {
   MW_FIELD(connectedBody)
   Vec3 anchor{0};
   MW_FIELD(anchor)
-  float breakForce = 0;  // newtons; 0: never breaks
-  MW_FIELD(breakForce)
-
-  // Raised when the joint breaks, just before the joint component is destroyed.
-  Event<> Broken;
-
   ~Joint() override;
   void OnEnable() override;
   void OnDisable() override;
@@ -33,28 +26,6 @@ class Joint : public Component {
   friend struct PhysicsImpl;
   JointRec* rec_ = nullptr;
   PhysicsWorld* physics_ = nullptr;
-};
-
-// Holds the two bodies together as one.
-class WeldJoint : public Joint {
-  MW_TYPE(WeldJoint, Joint)
-};
-
-// Turns about one axis, optionally between limits: angles are the body's turn about the axis
-// (right-handed, like every rotation here) relative to the connected body.
-class RevoluteJoint : public Joint {
-  MW_TYPE(RevoluteJoint, Joint)
-  Vec3 axis{1, 0, 0};  // node local
-  MW_FIELD(axis)
-  bool limited = false;
-  MW_FIELD(limited)
-  float lowLimit = 0;  // degrees
-  MW_FIELD(lowLimit)
-  float highLimit = 0;
-  MW_FIELD(highLimit)
-  void SetLimits(bool on, float low, float high);
-  // The turn from the resting pose about the axis, in degrees (-180..180).
-  float currentAngle() const;
 };
 
 enum class JointMotion { Locked = 0, Limited = 1, Free = 2 };

@@ -99,8 +99,7 @@ struct JointRec {
   BodyRec* own = nullptr;
   BodyRec* other = nullptr;  // null: the world
   std::unique_ptr<btTypedConstraint> constraint;
-  bool framed = false;  // the resting frame on the other side is known
-  bool broken = false;
+  bool framed = false;     // the resting frame on the other side is known
   btTransform otherFrame;  // in the other body's unscaled node frame, or in the world
 };
 
@@ -179,7 +178,6 @@ struct PhysicsImpl {
   void BuildJoint(JointRec& j);
   void DropJoint(JointRec& j);
   void ApplyLimits(JointRec& j);
-  void CheckJoints();
 
   // Contacts and events.
   ColliderRec* ColliderOf(const btCollisionObject* o, int child) const;
@@ -218,7 +216,6 @@ struct PhysicsImpl {
   std::vector<const Pair*> triggerPairs;  // the trigger pairs in key order, when unchanged
   bool triggerPairsChanged = true;
   std::vector<PhysicsEvent> queue;
-  std::vector<std::pair<Joint*, Token>> broken;
   uint32_t nextId = 1;
   uint64_t stepNo = 0, nextSerial = 1;
   bool needStep = true;  // something changed since the last simulated step

@@ -185,20 +185,10 @@ void PhysicsImpl::Step(double dt) {
     touchedStatics.clear();
     WriteBack();
     ScanContacts();
-    CheckJoints();
   } else {
     QueueStays();
   }
   DeliverQueued();
-  if (!broken.empty()) {
-    auto list = std::move(broken);
-    broken.clear();
-    for (auto& [j, tok] : list) {
-      if (!tok->alive) continue;
-      j->Broken.Raise();
-      if (tok->alive) world.Destroy(j);
-    }
-  }
 }
 
 // ---- the service ----
