@@ -16,8 +16,8 @@ events: [{time: 1, name: Opened}]
     controller = &content.Add<AnimatorController>("Door", R"(
 parameters:
   - {name: Open, type: bool}
-  - {name: Slam, type: trigger}
-  - {name: Count, type: int, default: 1}
+  - {name: Slam, type: bool}
+  - {name: Force, type: float}
   - {name: Flex, type: float, default: 0.25}
 states:
   - {name: Closed}
@@ -31,7 +31,7 @@ transitions:
   - {from: Ajar, to: Closing, when: not Open}
   - {from: Opening, to: Closing, when: not Open}
   - {from: Closing, to: Closed, exitTime: 1}
-  - {to: Slammed, when: [Slam, Count > 2]}
+  - {to: Slammed, when: [Slam, Force > 2]}
 )");
     EXPECT_TRUE(content.errors.empty()) << content.errors.front();
     cabinet = world.CreateNode("Cabinet");
@@ -51,7 +51,6 @@ transitions:
 
 TEST_F(AnimatorTest, BoolTransitionsRunOnTheClock) {
   EXPECT_EQ(animator->currentStateName(), "Closed");
-  EXPECT_EQ(animator->GetInteger("Count"), 1);
   EXPECT_FLOAT_EQ(animator->GetFloat("Flex"), 0.25f);
   EXPECT_FALSE(animator->GetBool("Open"));
 
@@ -93,22 +92,24 @@ TEST_F(AnimatorTest, ExitTimeHoldsBackATransitionWhoseConditionsHold) {
   EXPECT_EQ(animator->currentStateName(), "Closing");
 }
 
-TEST_F(AnimatorTest, TriggersWaitUntilATransitionTakesThem) {
-  animator->SetTrigger("Slam");
+TEST_F(AnimatorTest, ATransitionWithoutFromLeavesAnyStateOnceAllItsConditionsHold) {
+  animator->SetBool("Slam", true);
   Run(0.2);
-  EXPECT_EQ(animator->currentStateName(), "Closed");  // Count > 2 does not hold
-  EXPECT_TRUE(animator->GetBool("Slam"));
-  animator->SetInteger("Count", 3);
+  EXPECT_EQ(animator->currentStateName(), "Closed");  // Force > 2 does not hold
+  animator->SetFloat("Force", 3);
   world.Tick(0.01);
   EXPECT_EQ(animator->currentStateName(), "Slammed");
-  EXPECT_FALSE(animator->GetBool("Slam"));  // taken
+  Run(1.5);  // never into the state it is in: the state plays on
+  EXPECT_EQ(animator->currentStateName(), "Slammed");
+  EXPECT_GT(animator->normalizedTime(), 1);
 
-  animator->SetTrigger("Slam");  // from any state, but not into the one it is in
+  animator->SetBool("Slam", false);
+  animator->SetBool("Open", true);
+  animator->Play("Closed");
+  world.Tick(0.01);
+  animator->SetBool("Slam", true);  // from a state with its own transition that holds too
   Run(0.1);
   EXPECT_EQ(animator->currentStateName(), "Slammed");
-  EXPECT_TRUE(animator->GetBool("Slam"));
-  animator->ResetTrigger("Slam");
-  EXPECT_FALSE(animator->GetBool("Slam"));
 }
 
 TEST_F(AnimatorTest, PlaySpeedAndNamesItDoesNotKnow) {
@@ -123,11 +124,10 @@ TEST_F(AnimatorTest, PlaySpeedAndNamesItDoesNotKnow) {
   animator->Play("Flying");
   animator->SetFloat("Open", 1);
   animator->SetBool("Missing", true);
-  EXPECT_EQ(animator->GetInteger("Flex"), 0);
+  EXPECT_FALSE(animator->GetBool("Flex"));
   for (const char* line :
        {"Animator on 'Cabinet' has no state 'Flying'", "Animator on 'Cabinet': 'Open' is a bool (SetFloat ignored)",
-        "Animator on 'Cabinet': no parameter 'Missing'",
-        "Animator on 'Cabinet': 'Flex' is a float (GetInteger ignored)"})
+        "Animator on 'Cabinet': no parameter 'Missing'", "Animator on 'Cabinet': 'Flex' is a float (GetBool ignored)"})
     EXPECT_TRUE(world.log().Contains(line)) << line;
   EXPECT_EQ(animator->currentStateName(), "Opening");
 
@@ -142,7 +142,6 @@ TEST_F(AnimatorTest, ControllerNamesAreCheckedWhenLoaded) {
   content.Add<AnimatorController>("Broken", R"(
 parameters:
   - {name: Open, type: bool}
-  - {name: Hit, type: trigger}
   - {name: Speed, type: float}
   - {name: Mode, type: enum}
 states:
@@ -153,25 +152,24 @@ transitions:
   - {from: A, to: B, when: Open}
   - {from: Q, to: A, when: Open}
   - {from: A, to: A}
-  - {to: A, when: [Hit == true, Speed == 1, Open > 1, Missing, Open == false]}
+  - {to: A, when: [Speed == 1, Open > 1, Missing, Open == false]}
   - {to: A, when: Open is set}
 overlays:
   - {clip: DoorSlam, weight: Open}
 )");
   EXPECT_EQ(content.errors,
             (std::vector<std::string>{
-                "6: a parameter's type is float, int, bool or trigger",
-                "16: a condition reads 'Name', 'not Name' or 'Name > value' (with >, <, == or !=)",
-                "8: the default state 'Z' is none of the states",
-                "9: two states are named 'A'",
-                "12: no state 'B'",
-                "13: no state 'Q'",
-                "14: a transition needs a condition or an exit time",
-                "15: 'Hit' is a trigger: a trigger is tested by its name alone",
-                "15: 'Speed' is a float: a float is compared with > or <",
-                "15: 'Open' is a bool: a bool is tested by its name, 'not', or == / != with true or false",
-                "15: no parameter 'Missing'",
-                "18: an overlay's weight is a float parameter, and there is none named 'Open'",
+                "5: a parameter's type is float or bool",
+                "15: a condition reads 'Name', 'not Name' or 'Name > value' (with >, <, == or !=)",
+                "7: the default state 'Z' is none of the states",
+                "8: two states are named 'A'",
+                "11: no state 'B'",
+                "12: no state 'Q'",
+                "13: a transition needs a condition or an exit time",
+                "14: 'Speed' is a float: a float is compared with > or <",
+                "14: 'Open' is a bool: a bool is tested by its name, 'not', or == / != with true or false",
+                "14: no parameter 'Missing'",
+                "17: an overlay's weight is a float parameter, and there is none named 'Open'",
             }));
 }
 

@@ -27,7 +27,7 @@ const AnimatorController* Animator::Ready() {
   bound_ = c;
   boundTok_ = c->token();
   values_.clear();
-  for (const auto& p : c->parameters) values_.push_back(p.type == ParameterType::Trigger ? 0.0f : p.defaultValue);
+  for (const auto& p : c->parameters) values_.push_back(p.defaultValue);
   ++paramVersion_;
   binding_.Reset(&node());
   overlayCursors_.assign(c->overlays.size(), ClipCursor{});
@@ -70,25 +70,16 @@ void Animator::SetValue(std::string_view n, unsigned types, const char* what, fl
 }
 
 void Animator::SetFloat(std::string_view n, float v) { SetValue(n, Bit(ParameterType::Float), "SetFloat", v); }
-void Animator::SetInteger(std::string_view n, int v) {
-  SetValue(n, Bit(ParameterType::Int), "SetInteger", static_cast<float>(v));
-}
 void Animator::SetBool(std::string_view n, bool v) {
   SetValue(n, Bit(ParameterType::Bool), "SetBool", v ? 1.0f : 0.0f);
 }
-void Animator::SetTrigger(const std::string& n) { SetValue(n, Bit(ParameterType::Trigger), "SetTrigger", 1.0f); }
-void Animator::ResetTrigger(const std::string& n) { SetValue(n, Bit(ParameterType::Trigger), "ResetTrigger", 0.0f); }
 
 float Animator::GetFloat(std::string_view n) const {
   const int i = Param(n, Bit(ParameterType::Float), "GetFloat");
   return i < 0 ? 0.0f : values_[static_cast<size_t>(i)];
 }
-int Animator::GetInteger(std::string_view n) const {
-  const int i = Param(n, Bit(ParameterType::Int), "GetInteger");
-  return i < 0 ? 0 : static_cast<int>(values_[static_cast<size_t>(i)]);
-}
 bool Animator::GetBool(std::string_view n) const {
-  const int i = Param(n, Bit(ParameterType::Bool) | Bit(ParameterType::Trigger), "GetBool");
+  const int i = Param(n, Bit(ParameterType::Bool), "GetBool");
   return i >= 0 && values_[static_cast<size_t>(i)] != 0;
 }
 bool Animator::HasParameter(std::string_view n) const {
@@ -176,11 +167,6 @@ void Animator::TakeTransition(std::vector<std::string>& events) {
       if (pass == 0 ? !t.from.empty() || t.toIndex == state_ : t.from.empty() || t.fromIndex != state_) continue;
       if (t.exitTime >= 0 && progress + 1e-9 < t.exitTime) continue;
       if (!std::all_of(t.when.begin(), t.when.end(), [&](const auto& cond) { return Holds(cond); })) continue;
-      for (const auto& cond : t.when)
-        if (c.parameters[static_cast<size_t>(cond.index)].type == ParameterType::Trigger) {
-          values_[static_cast<size_t>(cond.index)] = 0;
-          ++paramVersion_;
-        }
       Enter(t.toIndex);
       const auto& st = c.states[static_cast<size_t>(state_)];
       if (st.clip.valid()) cursor_.TakeEvents(*st.clip, st.loops(), events);

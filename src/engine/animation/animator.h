@@ -4,7 +4,7 @@
 //   - type: AnimatorController
 //     name: FadeCanvas
 //     parameters:
-//       - {name: Fade, type: bool}                  # float, int, bool or trigger; default: 0/false
+//       - {name: Fade, type: bool}                  # float or bool; default: 0/false
 //       - {name: Flex, type: float, default: 0}
 //     states:
 //       - {name: Clear, clip: FadeClear}
@@ -21,13 +21,12 @@
 // Overlays blend each value from its rest pose (what the object showed when the animator first
 // moved it) toward the overlay clip, so weight 0 gives the rest pose back; they fire no events.
 //
-// Conditions: `Name` (a bool that is true, or a trigger that is set), `not Name`, or
-// `Name op value` with op one of > < == != (floats take > and <; bools == and != with true or
-// false). Each frame the animator first advances its state, then takes the first transition
-// whose conditions all hold, from any state (never into the state it is in) before the
-// current state's own, in the order given; the triggers it tested are then cleared. A transition with an exit time
-// waits until the state's normalized time reaches it (1: one full pass). A state enters at its start, or at its end
-// when it plays backwards. A state without a clip counts as lasting one second.
+// Conditions: `Name` (a bool that is true), `not Name`, or `Name op value` with op one of
+// > < == != (floats take > and <; bools == and != with true or false). Each frame the animator
+// first advances its state, then takes the first transition whose conditions all hold, from any
+// state (never into the state it is in) before the current state's own, in the order given. A transition with an exit
+// time waits until the state's normalized time reaches it (1: one full pass). A state enters at its start, or at its
+// end when it plays backwards. A state without a clip counts as lasting one second.
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,13 +38,13 @@
 
 namespace mw {
 
-enum class ParameterType : uint8_t { Float, Int, Bool, Trigger };
+enum class ParameterType : uint8_t { Float, Bool };
 const char* ParameterTypeName(ParameterType t);  // as content writes it
 
 struct ControllerParameter {
   std::string name;
   ParameterType type = ParameterType::Float;
-  float defaultValue = 0;  // bools and triggers as 0 or 1
+  float defaultValue = 0;  // bools as 0 or 1
 };
 
 struct ControllerState {
@@ -148,16 +147,9 @@ class Animator : public ClipDriver {
 
   // Parameters. A name the controller lacks, or of another type, is logged and ignored.
   void SetFloat(std::string_view name, float value);
-  void SetInteger(std::string_view name, int value);
   void SetBool(std::string_view name, bool value);
-  // A trigger stays set until a transition that tests it fires, or until it is reset.
-  void SetTrigger(const std::string& name);
-  MW_ACTION(SetTrigger)
-  void ResetTrigger(const std::string& name);
-  MW_ACTION(ResetTrigger)
   float GetFloat(std::string_view name) const;
-  int GetInteger(std::string_view name) const;
-  bool GetBool(std::string_view name) const;  // also whether a trigger is set
+  bool GetBool(std::string_view name) const;
   bool HasParameter(std::string_view name) const;
 
   // Enters a state at once, at `normalizedTime` of its clip (1: its end).

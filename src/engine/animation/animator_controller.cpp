@@ -54,12 +54,8 @@ const char* ParameterTypeName(ParameterType t) {
   switch (t) {
     case ParameterType::Float:
       return "float";
-    case ParameterType::Int:
-      return "int";
     case ParameterType::Bool:
       return "bool";
-    case ParameterType::Trigger:
-      return "trigger";
   }
   return "?";
 }
@@ -79,13 +75,11 @@ void FieldCodec<ControllerParameter>::Read(const YAML::Node& v, ReadContext& c, 
                        FieldCodec<std::string>::Read(n, c, value);
                      }}});
   static const std::pair<const char*, ParameterType> types[] = {{"float", ParameterType::Float},
-                                                                {"int", ParameterType::Int},
-                                                                {"bool", ParameterType::Bool},
-                                                                {"trigger", ParameterType::Trigger}};
+                                                                {"bool", ParameterType::Bool}};
   bool known = type.empty();
   for (auto& [name, t] : types)
     if (type == name) out.type = t, known = true;
-  if (!known) c.Error(v["type"], "a parameter's type is float, int, bool or trigger");
+  if (!known) c.Error(v["type"], "a parameter's type is float or bool");
   if (valueGiven && !ReadValue(value, out.defaultValue)) c.Error(valueAt, "expected a number, true or false");
 }
 
@@ -180,9 +174,6 @@ void AnimatorController::Resolve(const std::function<void(const YAML::Node&, con
       const bool boolValue = cond.value == 0 || cond.value == 1;
       std::string wrong;
       switch (type) {
-        case ParameterType::Trigger:
-          if (cond.op != ConditionOp::IsTrue) wrong = "a trigger is tested by its name alone";
-          break;
         case ParameterType::Bool:
           if (cond.op == ConditionOp::Equal && boolValue)
             cond.op = cond.value == 1 ? ConditionOp::IsTrue : ConditionOp::IsFalse;
@@ -194,10 +185,6 @@ void AnimatorController::Resolve(const std::function<void(const YAML::Node&, con
         case ParameterType::Float:
           if (cond.op != ConditionOp::Greater && cond.op != ConditionOp::Less)
             wrong = "a float is compared with > or <";
-          break;
-        case ParameterType::Int:
-          if (cond.op == ConditionOp::IsTrue || cond.op == ConditionOp::IsFalse)
-            wrong = "an int is compared with a number";
           break;
       }
       if (!wrong.empty()) {
