@@ -2,6 +2,8 @@
 // joins with the code, both land in the sim's scene, the sim is made once by the room's master,
 // the module index reaches the trainee, and when the trainer leaves the trainee is sent back.
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <thread>
 
 #include "engine/content/asset_library.h"
@@ -64,6 +66,15 @@ struct SessionDevice : MenuDevice {
     ASSERT_TRUE(OnScreen(e_ScreenNames::simList)) << Error();
   }
 };
+
+// Runs the device's frames until `done` or a minute of real time: a peer or server that falls
+// silent counts as gone after seconds of it, however fast the frames run.
+bool InRealTime(SessionDevice& d, const std::function<bool()>& done) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!d.trainee->Until(done, 1))
+    if (std::chrono::steady_clock::now() >= until) return false;
+  return true;
+}
 
 TEST(MenuSession, ATraineeJoinsTheTrainersSessionAndFollowsItIntoTheSim) {
   LocalPlatformFixture lp{"session"};
@@ -174,8 +185,7 @@ struct InSession {
   }
   // Back at the menu's join screen with the error panel telling why, and still answering.
   void ExpectTraineeBackAtTheMenu(const std::string& why) {
-    // A silent peer counts as gone after a few seconds of real time.
-    ASSERT_TRUE(trainee.trainee->Until([&] { return walkthrough::Find(trainee.w, "Hall") != nullptr; }, 90))
+    ASSERT_TRUE(InRealTime(trainee, [&] { return walkthrough::Find(trainee.w, "Hall") != nullptr; }))
         << trainee.LogText();
     EXPECT_FALSE(walkthrough::Find(trainee.w, "Bay"));
     EXPECT_TRUE(trainee.OnScreen(e_ScreenNames::joinSession));
@@ -191,7 +201,7 @@ TEST(MenuSession, WhenTheRoomServerDiesTheTraineeIsToldAndBackAtTheMenu) {
   s.rooms.Kill();
   s.ExpectTraineeBackAtTheMenu("The connection to the session was lost.");
   // The trainer too.
-  ASSERT_TRUE(s.trainer->trainee->Until([&] { return walkthrough::Find(s.trainer->w, "Hall") != nullptr; }, 20));
+  ASSERT_TRUE(InRealTime(*s.trainer, [&] { return walkthrough::Find(s.trainer->w, "Hall") != nullptr; }));
   EXPECT_EQ(s.trainer->Error(), "The connection to the session was lost.");
 }
 
@@ -201,7 +211,7 @@ TEST(MenuSession, AfterTheRoomServerDiedANewSessionIsMadeAndJoined) {
   // The menu's screens open only once its scene is in: until then a press would point past
   // them, into the sim's scene that still stands around the trainee.
   for (SessionDevice* d : {s.trainer, &s.trainee}) {
-    ASSERT_TRUE(d->trainee->Until([&] { return d->menu->screen() != e_ScreenNames::none; }, 90)) << d->LogText();
+    ASSERT_TRUE(InRealTime(*d, [&] { return d->menu->screen() != e_ScreenNames::none; })) << d->LogText();
     ASSERT_TRUE(d->trainee->Until([&] { return d->menu->screen() != e_ScreenNames::loading; }, 20));
     EXPECT_TRUE(walkthrough::Find(d->w, "Hall")) << "a screen of the menu opened in the sim's scene";
     EXPECT_FALSE(walkthrough::Find(d->w, "Bay"));
