@@ -400,7 +400,10 @@ class Run : public walkthrough::Body {
       if (SimScript* sim = p.steps->_sim.tryGet())
         sim->OnSimStepComplete.Add(watch_.get(), [this](int index) {
           Progress& q = progress_;
-          if (q.entered.empty() || q.entered.back() != index) q.entered.push_back(index);
+          if (!q.entered.empty() && q.entered.back() == index) return;
+          q.entered.push_back(index);
+          const StepScriptBase* ended = q.steps ? q.steps->step(index) : nullptr;
+          recorder_->Step(ended && ended->typeInfo() ? ended->typeInfo()->name : std::string("step"));
         });
     }
     StepScriptBase* now = p.steps->current();
