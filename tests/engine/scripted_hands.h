@@ -2,6 +2,7 @@
 // A world whose input comes from a script, and the moves that tests make with it: head and hand
 // poses changed a frame at a time at a steady pace, and buttons pressed, as a trainee does.
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "engine/scene/world.h"
@@ -32,7 +33,7 @@ struct ScriptedHands {
       w.Tick(kFrame);
     }
   }
-  void Seconds(double s) { Frames(static_cast<int>(s / kFrame + 0.5)); }
+  void Seconds(double s) { Frames(static_cast<int>(std::lround(s / kFrame))); }
   // Moves a hand in tracking space at `speed` metres a second, a frame at a time.
   void MoveHand(Hand h, Vec3 to, float speed = 1.0f) {
     Vec3 from = feed(h).pose.position;

@@ -3,6 +3,7 @@
 // its tests ask of the steps and of the PPE room.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -39,7 +40,7 @@ struct CementBench {
 
   Node& At(std::string_view path) { return walkthrough::Require(w, path); }
   void Seconds(double s) {
-    for (int i = 0; i < static_cast<int>(s * 60 + 0.5); ++i) w.Tick(1.0 / 60);
+    for (int i = 0; i < static_cast<int>(std::lround(s * 60)); ++i) w.Tick(1.0 / 60);
   }
   bool Until(const std::function<bool()>& done, double timeout) {
     for (int i = 0; i < static_cast<int>(timeout * 60) && !done(); ++i) w.Tick(1.0 / 60);

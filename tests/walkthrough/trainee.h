@@ -1,6 +1,7 @@
 #pragma once
 // The scripted trainee: it acts only through the input a person has (head and hand poses at
 // human speed, trigger, grip, buttons, keys) and reads the world to see where things are.
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -23,7 +24,7 @@ class Trainee {
   // Advances the world by `frames` frames of `dt`; `realDelay` lets answers from other threads
   // (the platform, the room) arrive meanwhile.
   void Frames(int frames);
-  void Seconds(double s) { Frames(static_cast<int>(s / dt + 0.5)); }
+  void Seconds(double s) { Frames(static_cast<int>(std::lround(s / dt))); }
   // Ticks until `done` holds or `timeout` simulated seconds pass; false on time-out.
   bool Until(const std::function<bool()>& done, double timeout = 10);
 
