@@ -230,7 +230,7 @@ class Recorder {
             if (kv.second.IsScalar() && clips.count(kv.second.Scalar()) && kv.first.Scalar() != "name")
               clipFields_.emplace(kv.second.Scalar(), kv.first.Scalar());
       } catch (const YAML::Exception&) {
-        // content-check reports broken files; the trace names such a clip by itself
+        continue;  // content-check reports broken files; the trace names such a clip by itself
       }
     }
   }
@@ -526,7 +526,7 @@ class Run : public walkthrough::Body {
       return out;
     }
     std::string path;
-    for (const Node* n = &hit->element->node(); n; n = n->parent()) path = "/" + n->name() + path;
+    for (const Node* n = &hit->element->node(); n; n = n->parent()) path.insert(0, n->name()).insert(0, "/");
     return path + " at " + std::to_string(hit->distance) + " m";
   }
   // The step managers this device holds, for a failure's message.

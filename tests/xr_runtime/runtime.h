@@ -69,9 +69,10 @@ struct Runtime {
   bool attached = false, synced = false;
   std::map<uint64_t, Swapchain> swapchains;
 
+  // A handle is a number the application only hands back: never a pointer it follows.
   template <class H>
   H Make() {
-    return reinterpret_cast<H>(nextHandle++);
+    return reinterpret_cast<H>(nextHandle++);  // NOLINT(performance-no-int-to-ptr)
   }
   static uint64_t Id(const void* h) { return reinterpret_cast<uint64_t>(h); }
   XrPath Intern(const std::string& s);
