@@ -213,7 +213,10 @@ Routine M12_S1_Installation_Main_Beams_and_Closing_Plates::Run(int step) {
     const bool plates = step == Add_Closing_Plates;
     co_await Wait(1000);
     co_await Say(s, plates ? m.Standard_Vesk_Tray_VO6 : m.Standard_Vesk_Tray_VO7);
-    PlaceOnTray(plates ? s.closing_plates.tryGet() : s.tape_gaskets.tryGet());
+    if (plates)
+      PlaceClosingPlates();
+    else
+      PlaceTapeGaskets();
   } else if (step == Outro) {
     co_await Say(s, m.Standard_Vesk_Tray_VO8);
     Complete();
@@ -502,26 +505,30 @@ M12_S4_Securing_VeskPanels::TaskData M12_S4_Securing_VeskPanels::Data(Task t) {
               &s.wedge_stays_snapzones,
               &s.wedge_stays_snapzone_highlighters,
               &snapped_wedge_count,
-              {&Self::OnWedgeStay0Snapped, &Self::OnWedgeStay1Snapped}};
+              {&Self::OnWedgeStay0Snapped, &Self::OnWedgeStay1Snapped},
+              &Self::UpdateSnappedWedgeCount};
     case kPanelKeys:
       return {&s.split_keys_between_panels,
               &s.split_key_snapzones,
               &s.split_key_snapzone_highlighters,
               &snapped_splitkey_panels,
-              {&Self::OnSplitkeyBetweenPanels0Snapped, &Self::OnSplitkeyBetweenPanels1Snapped}};
+              {&Self::OnSplitkeyBetweenPanels0Snapped, &Self::OnSplitkeyBetweenPanels1Snapped},
+              &Self::UpdateSnappedSplitkeyCount};
     case kBeamKeys:
       return {&s.splitkey_mainbeams,
               &s.splitkey_mainbeam_snapzones,
               &s.splitkey_mainbeam_snapzone_highlighters,
               &mainbeam_splitkey_snapped_count,
-              {&Self::OnMainBeamSplitKey0Snapped, &Self::OnMainBeamSplitKey1Snapped}};
+              {&Self::OnMainBeamSplitKey0Snapped, &Self::OnMainBeamSplitKey1Snapped},
+              &Self::UpdateSnappedMainBeamSplitKeyCount};
     case kRingKeys:
     default:
       return {&s.splitkey_supportring,
               &s.splitkey_supportring_snapzones,
               &s.splitkey_supportring_snapzone_highlighters,
               &supportRing_splitkey_snapped_count,
-              {&Self::OnSupportRingSplitKey0Snapped, &Self::OnSupportRingSplitKey1Snapped}};
+              {&Self::OnSupportRingSplitKey0Snapped, &Self::OnSupportRingSplitKey1Snapped},
+              &Self::Update_SupportRingSplitkey_SnappedCount};
   }
 }
 
@@ -548,12 +555,12 @@ Routine M12_S4_Securing_VeskPanels::Run(int step) {
       co_await Wait(1000);
       co_await Say(*sim, m.Standard_Vesk_Tray_VO17, 1000);
       co_await Say(*sim, m.Standard_Vesk_Tray_VO18, 1000);
-      SpawnParts(kWedgeStays);
+      SpawnWedgeStays();
       co_await Wait(2000);
       StartReminder(s, m.Standard_Vesk_Tray_VO19, 0, 10);
       co_await Wait(2000);
-      SpawnSnapzonesLater(kWedgeStays);
-      OfferParts(s.wedge_stays);
+      SpawnWedgeStaySnapzones();
+      HighlightWedgeStays();
       break;
     case Autoplace_Panel_Wedgestays:
       co_await Say(s, m.autoplace_vo);
@@ -567,10 +574,9 @@ Routine M12_S4_Securing_VeskPanels::Run(int step) {
       break;
     case Splitkey_Between_Panels:
       co_await Say(*sim, m.Standard_Vesk_Tray_VO20, 1000);
-      SpawnParts(kPanelKeys);
+      SpawnSplitKey();
       co_await Say(*sim, m.Standard_Vesk_Tray_VO21, 1000);
-      Effect(s, m.blinking_sfx);
-      SpawnSnapzones(kPanelKeys);
+      SpawnSplitkeySnapzones();
       HighightSplitkeys();
       break;
     case Autoplace_Between_Panel_Splitkeys:
@@ -596,11 +602,11 @@ Routine M12_S4_Securing_VeskPanels::Run(int step) {
     }
     case Splitkey_Mainbeam:
       Voice(s, m.Standard_Vesk_Tray_VO22);
-      SpawnParts(kBeamKeys);
+      SpawnMainbeamSplitkeys();
       co_await Wait(LengthMs(m.Standard_Vesk_Tray_VO22) + 1000);
       StartReminder(s, m.Standard_Vesk_Tray_VO23, 0, 10);
-      SpawnSnapzonesLater(kBeamKeys);
-      OfferParts(s.splitkey_mainbeams);
+      SpawnMainBeamSplitKeySnapzones();
+      HighlightMainBeamSplitKeys();
       break;
     case Splitkey_Supportring:
       co_await SayTeleport();
@@ -610,8 +616,8 @@ Routine M12_S4_Securing_VeskPanels::Run(int step) {
       co_await Say(*sim, m.Standard_Vesk_Tray_VO24, 1000);
       s.SpawnInteractable(s.splitkey_supportring);
       co_await Say(*sim, m.Standard_Vesk_Tray_VO25, 1000);
-      SpawnSnapzonesLater(kRingKeys);
-      OfferParts(s.splitkey_supportring);
+      SpawnSupportringSplitKeySnapzones();
+      HighlightSupportringSplitKeys();
       break;
     case Autoplace_Supportring_Splitkeys: {
       co_await Say(s, m.autoplace_vo);
@@ -657,6 +663,11 @@ void M12_S4_Securing_VeskPanels::SpawnSnapzones(Task t) {
   OpenZones(*d.zones, *d.ghosts);
 }
 
+void M12_S4_Securing_VeskPanels::SpawnSplitkeySnapzones() {
+  Effect(*sim, sim->m12().blinking_sfx);
+  SpawnSnapzones(kPanelKeys);
+}
+
 Routine M12_S4_Securing_VeskPanels::SpawnSnapzonesLater(Task t) {
   Effect(*sim, sim->m12().blinking_sfx);
   co_await Wait(1000);
@@ -689,7 +700,11 @@ void M12_S4_Securing_VeskPanels::Snapped(Task t, size_t i, Node* o) {
   s.SetCollider(ObjectOf(zone), false);
   if (t == kWedgeStays && grabbed) Unhook(grabbed->Grabbed);
   StopAndHide(GhostAt(*d.ghosts, i));
-  if (++*d.count == 2) Complete();
+  (this->*d.update)();
+}
+
+void M12_S4_Securing_VeskPanels::CountSnap(Task t) {
+  if (++*Data(t).count == 2) Complete();
 }
 
 void M12_S4_Securing_VeskPanels::Animate(Node* object, bool wedgestay) {

@@ -189,6 +189,9 @@ class M12_S1_Installation_Main_Beams_and_Closing_Plates : public Module12Step {
   void OnEnter() override;
   void OnMainBeam0Snapped(Ref<Node> snapped) { BeamSnapped(0, snapped.tryGet()); }
   void OnMainBeam1Snapped(Ref<Node> snapped) { BeamSnapped(1, snapped.tryGet()); }
+  // Each shows its part, drops it onto the tray and completes its internal step 4.5 s later.
+  void PlaceClosingPlates() { PlaceOnTray(sim->closing_plates.tryGet()); }
+  void PlaceTapeGaskets() { PlaceOnTray(sim->tape_gaskets.tryGet()); }
 
  protected:
   void OnInternalStepEnter(InternalStepsHandler&, const EnterStepArgs& a) override;
@@ -265,6 +268,24 @@ class M12_S4_Securing_VeskPanels : public Module12Step {
   void OnSupportRingSplitKey0Snapped(Ref<Node> o) { Snapped(kRingKeys, 0, o.tryGet()); }
   void OnSupportRingSplitKey1Snapped(Ref<Node> o) { Snapped(kRingKeys, 1, o.tryGet()); }
 
+  // The four stages' operations: show the parts, offer them for grabbing, open the snap zones
+  // (after the blinking effect) and count a snap. Those marked "later" wait a second first and
+  // return at once.
+  void SpawnWedgeStays() { SpawnParts(kWedgeStays); }  // later
+  void HighlightWedgeStays() { OfferParts(sim->wedge_stays); }
+  void SpawnWedgeStaySnapzones() { SpawnSnapzonesLater(kWedgeStays); }  // later
+  void UpdateSnappedWedgeCount() { CountSnap(kWedgeStays); }
+  void SpawnSplitKey() { SpawnParts(kPanelKeys); }  // later
+  void SpawnSplitkeySnapzones();
+  void UpdateSnappedSplitkeyCount() { CountSnap(kPanelKeys); }
+  void SpawnMainbeamSplitkeys() { SpawnParts(kBeamKeys); }
+  void HighlightMainBeamSplitKeys() { OfferParts(sim->splitkey_mainbeams); }
+  void SpawnMainBeamSplitKeySnapzones() { SpawnSnapzonesLater(kBeamKeys); }  // later
+  void UpdateSnappedMainBeamSplitKeyCount() { CountSnap(kBeamKeys); }
+  void HighlightSupportringSplitKeys() { OfferParts(sim->splitkey_supportring); }
+  void SpawnSupportringSplitKeySnapzones() { SpawnSnapzonesLater(kRingKeys); }  // later
+  void Update_SupportRingSplitkey_SnappedCount() { CountSnap(kRingKeys); }
+
  protected:
   void OnInternalStepEnter(InternalStepsHandler&, const EnterStepArgs& a) override;
   void OnInternalStepComplete(InternalStepsHandler&, const CompleteStepArgs& a) override;
@@ -279,6 +300,7 @@ class M12_S4_Securing_VeskPanels : public Module12Step {
     const Ghosts* ghosts;
     int* count;
     void (M12_S4_Securing_VeskPanels::* handlers[2])(Ref<Node>);
+    void (M12_S4_Securing_VeskPanels::*update)();
   };
   TaskData Data(Task t);
   Routine Run(int step);
@@ -289,6 +311,7 @@ class M12_S4_Securing_VeskPanels : public Module12Step {
   Routine SpawnSnapzonesLater(Task t);
   Routine HighightSplitkeys();
   void Snapped(Task t, size_t i, Node* o);
+  void CountSnap(Task t);
   // Grows the object from zero over 2.5 s; with `wedgestay` it starts 0.7 up and is then
   // driven home (AutoplacedWedgeStay).
   void Animate(Node* object, bool wedgestay);
