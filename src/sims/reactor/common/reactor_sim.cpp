@@ -14,17 +14,15 @@
 
 namespace mw {
 
-namespace {
-void SwitchColliders(Node* object, bool on) {
+void SetColliders(Node* object, bool on) {
   if (!object) return;
   for (Collider* c : object->GetComponents<Collider>()) c->SetEnabled(on);
   for (Node* child : object->children())
-    if (child->activeSelf()) SwitchColliders(child, on);
+    if (child->activeSelf()) SetColliders(child, on);
 }
-}  // namespace
 
-void ReactorModuleSim::CheckColliderON(Node* object) { SwitchColliders(object, true); }
-void ReactorModuleSim::CheckColliderOFF(Node* object) { SwitchColliders(object, false); }
+void ReactorModuleSim::CheckColliderON(Node* object) { SetColliders(object, true); }
+void ReactorModuleSim::CheckColliderOFF(Node* object) { SetColliders(object, false); }
 
 void ReactorModuleSim::TakeRig() {
   PlayerRig* r = LocalPlayerRig(world());

@@ -188,6 +188,9 @@ const Bank& BankOrEmpty(const Ref<Bank>& bank) {
   return b ? *b : kNone;
 }
 
+// Every collider on the object and on its active descendants, on or off.
+void SetColliders(Node* object, bool on);
+
 // The base of every reactor module sim: it takes the local rig and its teleporter when the
 // scene starts, and switches colliders for the steps. Module sims add their scene references.
 class ReactorModuleSim : public SimScript {

@@ -192,7 +192,7 @@ Routine BB_Step2::Run(int step) {
       Hide(s.SnapZone_BB_Left);
       SetShown(full, true);
       SetGrab(s.Interactable_BB_Full.tryGet(), false);
-      s.CheckColliderOFF(full);
+      SetColliders(full, false);
       // The whole basket lifts clear of where the halves met.
       TweensOf(*full).Move(*full, full->position() + Vec3(0, 0.35f, 1), 3.0).BindTo(*full);
       co_await Wait(3000);
@@ -215,13 +215,13 @@ Routine BB_Step2::Run(int step) {
       Reinit(s.OH_BB_Full);
       Pulse(s.OH_BB_Full.tryGet());
       Effect(s, fx.Blinking_SE);
-      s.CheckColliderON(full);
+      SetColliders(full, true);
       SetGrab(s.Interactable_BB_Full.tryGet(), true);
       s.Interactable_BB_Full->Grabbed.Add(this, &BB_Step2::OnFullBBGrabbed);
       s.SnapZone_BB_Full->Snapped.Add(this, &BB_Step2::OnFullBBSnapped);
       break;
     case InternalStepFour: {
-      s.CheckColliderOFF(full);
+      SetColliders(full, false);
       SetGrab(s.Interactable_BB_Full.tryGet(), false);
       co_await Wait(1000);
       co_await Say(s, fx.BB_9);
@@ -238,7 +238,7 @@ Routine BB_Step2::Run(int step) {
       if (Node* mesh = MeshContainerOf(full))
         for (Node* n : {s.GO_LocatingCross.tryGet(), s.BB_BoltsObj.tryGet(), s.BB_Bolts_NutsGO.tryGet()})
           if (n) n->SetParent(mesh, true);
-      s.CheckColliderOFF(full);
+      SetColliders(full, false);
       Complete();
       break;
     }
@@ -256,7 +256,7 @@ void BB_Step2::HalfSnapped(Node* snapped, SnapZoneSync* zone, InteractableEventS
   FirstColliderOff(ObjectOf(zone));
   Stop(glow);
   SetGrabOn(snapped, false);
-  s.CheckColliderOFF(snapped);
+  SetColliders(snapped, false);
   ++snapCount;
   log().Info(std::to_string(snapCount));
   if (snapCount >= 2) Complete();
@@ -284,7 +284,7 @@ void BB_Step2::OnFullBBSnapped(Ref<Node> snapped) {
   s.SnapZone_BB_Full->Snapped.Remove(this, &BB_Step2::OnFullBBSnapped);
   s.Interactable_BB_Full->Grabbed.Remove(this, &BB_Step2::OnFullBBGrabbed);
   FirstColliderOff(ObjectOf(s.SnapZone_BB_Full));
-  s.CheckColliderOFF(snapped.tryGet());
+  SetColliders(snapped.tryGet(), false);
   Effect(s, s.shared().PlaceMent_SE);
   Stop(s.OH_BB_Full.tryGet());
   Complete();
@@ -328,7 +328,7 @@ Routine BB_Step3::Run(int step) {
     Reinit(s.OH_BB_Full);
     Pulse(s.OH_BB_Full.tryGet());
     Effect(s, fx.Blinking_SE);
-    s.CheckColliderON(s.Interactable_BB_Full);
+    SetColliders(ObjectOf(s.Interactable_BB_Full), true);
     SetGrab(s.Interactable_BB_Full.tryGet(), true);
     s.Interactable_BB_Full->Grabbed.Add(this, &BB_Step3::OnBBAssemblyGrab);
     s.Interactable_BB_Full->Grabbed.Add(this, &BB_Step3::OnGrabbedAssembly);
@@ -370,7 +370,7 @@ void BB_Step3::OnBBAssemblySnapped(Ref<Node>) {
     Show(d->bbDirtRight);
   }
   SetGrab(s.Interactable_BB_Full.tryGet(), false);
-  s.CheckColliderOFF(MeshContainerOf(ObjectOf(s.Interactable_BB_Full)));
+  SetColliders(MeshContainerOf(ObjectOf(s.Interactable_BB_Full)), false);
   AssemblyZone()->Snapped.Remove(this, &BB_Step3::OnBBAssemblySnapped);
   FirstColliderOff(s.BB_AssemblySnapZone.tryGet());
   Complete();
@@ -393,7 +393,7 @@ Routine BB_Step3::FellerSnappedRun() {
   s.Gauge->Grabbed.Remove(this, &BB_Step3::GaugeGrabbedSFX);
   SetGrab(s.Gauge.tryGet(), false);
   Stop(s.OH_BB_FeelerGuage.tryGet());
-  s.CheckColliderOFF(s.Gauge);
+  SetColliders(ObjectOf(s.Gauge), false);
   co_await Say(s, fx.PlaceMent_SE);
   co_await Wait(1000);
   co_await Say(s, fx.BB_16);
