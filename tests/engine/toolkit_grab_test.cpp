@@ -36,7 +36,7 @@ TEST(ToolkitGrab, ReleasingWhatNobodyHoldsDoesNothing) {
   Node* crate = Crate(p.w, "Crate", {0, 1, 1});
   auto& it = *crate->GetComponent<Interactable>();
   Tally t(it);
-  it.ForceRelease();
+  it.Ungrab();
   p.hand(Hand::Left).ForceRelease();
   p.Frames(2);
   EXPECT_EQ(t.ungrabbed, 0);
@@ -55,7 +55,7 @@ TEST(ToolkitGrab, HidingDestroyingReparentingOrSwitchingOffAHeldObjectFreesTheHa
       {"re-parented", [](Node& n, Play& p) { n.SetParent(p.w.CreateNode("Shelf")); }},
       {"component off", [](Node& n, Play&) { n.GetComponent<Interactable>()->SetEnabled(false); }},
       {"grab off", [](Node& n, Play&) { n.GetComponent<Interactable>()->SetGrabbable(false); }},
-      {"forced", [](Node& n, Play&) { n.GetComponent<Interactable>()->ForceRelease(); }},
+      {"forced", [](Node& n, Play&) { n.GetComponent<Interactable>()->Ungrab(); }},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -38,7 +38,7 @@ bool Interactable::isTouched() const {
 
 void Interactable::SetGrabbable(bool on) {
   isGrabbable = on;
-  if (!on) ForceRelease();
+  if (!on) Ungrab();
 }
 
 void Interactable::SetTouchable(bool on) {
@@ -52,13 +52,13 @@ void Interactable::SetTouchable(bool on) {
   }
 }
 
-void Interactable::ForceRelease(int index) {
+void Interactable::Ungrab(int index) {
   if (index != 0) return;
   if (Interactor* h = grabber_.tryGet()) h->ForceRelease();
 }
 
 void Interactable::Detach() {
-  ForceRelease();
+  Ungrab();
   for (auto& r : std::vector<Ref<Interactor>>(touching_)) {
     Interactor* h = r.tryGet();
     if (!h) continue;

@@ -63,7 +63,7 @@ class Interactable : public Component {
 
   // Makes the holding hand let go (with the release events); nothing when no hand holds it.
   // `index` counts the grabbing hands in the order they took hold; one hand holds at a time.
-  void ForceRelease(int index = 0);
+  void Ungrab(int index = 0);
 
   bool isGrabbed() const { return grabber_.valid(); }
   Interactor* grabbingInteractor() const { return grabber_.tryGet(); }

@@ -70,7 +70,7 @@ void SnapZone::Place(bool glide) {
   if (snapped_.valid()) Unsnap();
   snapped_ = part;
   p.zone_ = Ref<SnapZone>(this);
-  if (p.isGrabbed()) p.ForceRelease();
+  if (p.isGrabbed()) p.Ungrab();
   if (snapped_ != &p) return;  // a release listener took the part away again
   if (Body* b = p.body()) {
     b->SetKinematic(true);

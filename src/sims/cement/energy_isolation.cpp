@@ -356,7 +356,7 @@ Routine S4_PowerOff::PulledOut() {
   Interactable* puller = sim->PullerInteractable.tryGet();
   if (puller && puller->isGrabbed()) {
     puller->Ungrabbed.Add(this, &S4_PowerOff::OnPullerGrabbed);
-    puller->ForceRelease(0);
+    puller->Ungrab(0);
   }
   OnPullerGrabbed(Ref<Interactor>());
 }

@@ -115,7 +115,7 @@ void SetGrab(InteractableEventSync* part, bool on) {
 }
 void ReleaseFromHand(InteractableEventSync* part) {
   Interactable* i = part ? part->interactable.tryGet() : nullptr;
-  if (i && i->grabbingInteractor()) i->ForceRelease(0);
+  if (i && i->grabbingInteractor()) i->Ungrab(0);
 }
 void Unsnap(SnapZoneSync* zone) {
   if (SnapZone* z = zone ? zone->snapZone.tryGet() : nullptr) z->Unsnap();

@@ -278,7 +278,7 @@ Routine Module4::BarTurnedRun(float stepValue) {
   co_await Wait(3000);
   for (const Ref<ClipPlayer>* a : {&s.LB1Anim, &s.LB2Anim, &s.LB3Anim, &s.LB4Anim, &s.LB5Anim}) Play(*a);
   Complete();
-  if (Interactable* bar = s.LockingBarIF.tryGet(); bar && bar->grabbingInteractor()) bar->ForceRelease(0);
+  if (Interactable* bar = s.LockingBarIF.tryGet(); bar && bar->grabbingInteractor()) bar->Ungrab(0);
 }
 
 // ---- the split keys ----
