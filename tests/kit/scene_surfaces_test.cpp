@@ -5,9 +5,12 @@
 #include <yaml-cpp/yaml.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/content/scene_loader.h"
@@ -16,6 +19,8 @@
 #include "engine/render/shape.h"
 #include "engine/scene/node.h"
 #include "engine/scene/world.h"
+#include "engine/scripted_hands.h"
+#include "session/main_menu_manager.h"
 
 namespace mw {
 namespace {
@@ -252,6 +257,68 @@ TEST(SceneSurfaces, TheShippedListNamesEveryFile) {
   std::sort(listed.begin(), listed.end());
   std::sort(present.begin(), present.end());
   EXPECT_EQ(listed, present);
+}
+
+// One entry of the menu's list, started as the menu starts it on one's own: the menu's scene,
+// the sim's scene loaded from it and the sim's template made there, with the stages its module
+// index shows and what its first steps show and hide. The shipped list, and the example, which
+// only the scripted trainee starts, at its end.
+struct StartedSim {
+  bool listed = false;  // the list has an entry `index`
+  bool built = false;   // and this build has its sim
+  std::string name;
+  std::vector<std::string> pairs;  // or what went wrong
+};
+StartedSim Start(size_t index) {
+  StartedSim s;
+  test::ScriptedHands h;
+  const auto load = SceneLoader(Content()).Load(h.w, "menu");
+  for (const std::string& e : load->errors()) s.pairs.push_back("menu: " + e);
+  MainMenuManager* menu = MainMenuManager::Instance();
+  if (!menu) {
+    s.pairs.push_back("no menu");
+    return s;
+  }
+  menu->simNames.push_back("Example assembly");
+  menu->sceneNames.push_back("example");
+  menu->prefabs.push_back({"templates/example_sim.yaml", "ExampleAssembly"});
+  menu->prefabList.push_back({"Example assembly", "example", menu->prefabs.back()});
+  s.listed = index < menu->prefabs.size();
+  s.built = menu->IsSimAvailable(static_cast<int32_t>(index));
+  if (!s.built) return s;
+  s.name = menu->prefabs[index].name;
+  h.Frames(2);
+  menu->OnSceneSelected(static_cast<int32_t>(index));
+  // The scene is read on a worker thread.
+  for (int i = 0; i < 30000 && !menu->activeSim.valid(); ++i) {
+    h.Frames(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  if (!menu->activeSim.valid()) {
+    s.pairs.push_back("not started");
+    return s;
+  }
+  // As it is made, and once its first steps have hidden and shown what they do.
+  std::set<std::string> found;
+  for (std::string& p : CoincidentPairs(h.w, nullptr)) found.insert(std::move(p));
+  h.Seconds(2);
+  for (std::string& p : CoincidentPairs(h.w, nullptr)) found.insert(std::move(p));
+  s.pairs.insert(s.pairs.end(), found.begin(), found.end());
+  return s;
+}
+
+TEST(SceneSurfaces, NoSimAsTheMenuStartsItPutsTwoSurfacesOnOnePlane) {
+  Log::SetDefaultEcho(false);
+  size_t started = 0;
+  for (size_t i = 0;; ++i) {
+    const StartedSim s = Start(i);
+    if (!s.listed) break;
+    SCOPED_TRACE(s.name.empty() ? "entry " + std::to_string(i) : s.name);
+    started += s.built;
+    for (const std::string& p : s.pairs) ADD_FAILURE() << p;
+  }
+  // The shipped list's twenty-two sims and the example: none is passed over.
+  EXPECT_GE(started, 23u);
 }
 
 // The vessel stands round every reactor module, and the inlet nozzle and its device are looked
