@@ -96,7 +96,15 @@ TEST_P(MenuPlaces, EveryPlaceOfTheMenuIsReadAndReachedFromTheSpotsItServes) {
 
 INSTANTIATE_TEST_SUITE_P(Sims, MenuPlaces,
                          testing::Values(SimRow{"packing-plant", "packing_plant", "PackingPlant", false, {}},
-                                         SimRow{"conveyor-walkway", "conveyor_walkway", "ConveyorWalkway", false, {}}),
+                                         SimRow{"conveyor-walkway", "conveyor_walkway", "ConveyorWalkway", false, {}},
+                                         SimRow{"reactor",
+                                                "reactor_module07",
+                                                "ReactorModule7",
+                                                true,
+                                                {{"Spots/MenuDeck", {"Spots/TrainerDeck"}},
+                                                 {"Spots/MenuGallery",
+                                                  {"Spots/TrainerGallery", "Spots/TraineeGallery0",
+                                                   "Spots/TraineeGallery1", "Spots/TraineeGallery2"}}}}),
                          [](const testing::TestParamInfo<SimRow>& i) { return std::string(i.param.root); });
 
 // The conveyor walkway's menu leaves the PPE room with the trainee and stands at each stop's
