@@ -94,18 +94,20 @@ TEST_P(MenuPlaces, EveryPlaceOfTheMenuIsReadAndReachedFromTheSpotsItServes) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sims, MenuPlaces,
-                         testing::Values(SimRow{"packing-plant", "packing_plant", "PackingPlant", false, {}},
-                                         SimRow{"conveyor-walkway", "conveyor_walkway", "ConveyorWalkway", false, {}},
-                                         SimRow{"reactor",
-                                                "reactor_module07",
-                                                "ReactorModule7",
-                                                true,
-                                                {{"Spots/MenuDeck", {"Spots/TrainerDeck"}},
-                                                 {"Spots/MenuGallery",
-                                                  {"Spots/TrainerGallery", "Spots/TraineeGallery0",
-                                                   "Spots/TraineeGallery1", "Spots/TraineeGallery2"}}}}),
-                         [](const testing::TestParamInfo<SimRow>& i) { return std::string(i.param.root); });
+INSTANTIATE_TEST_SUITE_P(
+    Sims, MenuPlaces,
+    testing::Values(
+        SimRow{"packing-plant", "packing_plant", "PackingPlant", false, {}},
+        SimRow{"conveyor-walkway", "conveyor_walkway", "ConveyorWalkway", false, {}},
+        SimRow{"reactor",
+               "reactor_module07",
+               "ReactorModule7",
+               true,
+               {{"Spots/MenuDeck", {"Spots/TrainerDeck"}},
+                {"Spots/MenuGallery",
+                 {"Spots/TrainerGallery", "Spots/TraineeGallery0", "Spots/TraineeGallery1", "Spots/TraineeGallery2"}}}},
+        SimRow{"legacy-tours", "reactor_legacy_basket", "BottomBasket", true, {{"Spots/MenuVessel", {"Spots/Solo"}}}}),
+    [](const testing::TestParamInfo<SimRow>& i) { return std::string(i.param.root); });
 
 // The conveyor walkway's menu leaves the PPE room with the trainee and stands at each stop's
 // place as the trainee is brought there; a move to a spot that is not a stop leaves it be.
