@@ -99,6 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         SimRow{"packing-plant", "packing_plant", "PackingPlant", false, {}},
         SimRow{"conveyor-walkway", "conveyor_walkway", "ConveyorWalkway", false, {}},
+        SimRow{"truck-loading", "truck_loading", "TruckLoading", false, {}},
         SimRow{"reactor",
                "reactor_module07",
                "ReactorModule7",
