@@ -100,6 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
         SimRow{"packing-plant", "packing_plant", "PackingPlant", false, {}},
         SimRow{"conveyor-walkway", "conveyor_walkway", "ConveyorWalkway", false, {}},
         SimRow{"truck-loading", "truck_loading", "TruckLoading", false, {}},
+        SimRow{"conveyor-maintenance", "conveyor_maintenance", "ConveyorMaintenance", false, {}},
         SimRow{"reactor",
                "reactor_module07",
                "ReactorModule7",
