@@ -101,6 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
         SimRow{"conveyor-walkway", "conveyor_walkway", "ConveyorWalkway", false, {}},
         SimRow{"truck-loading", "truck_loading", "TruckLoading", false, {}},
         SimRow{"conveyor-maintenance", "conveyor_maintenance", "ConveyorMaintenance", false, {}},
+        SimRow{"energy-isolation", "energy_isolation", "EnergyIsolation", false, {}},
         SimRow{"reactor",
                "reactor_module07",
                "ReactorModule7",
