@@ -7,7 +7,7 @@
 //   - type: MenuStops
 //     menu: PersistentMenu
 //     _sim: Sim
-//     stops: [{spot: Stations/FanSpot, place: MenuPlaces/Fan}]
+//     stops: [{spot: Stations/FanSpot, place: MenuPlaces/AtFan}]
 #include <vector>
 
 #include "core/sim_script.h"
