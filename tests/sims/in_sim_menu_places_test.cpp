@@ -109,7 +109,22 @@ INSTANTIATE_TEST_SUITE_P(
                {{"Spots/MenuDeck", {"Spots/TrainerDeck"}},
                 {"Spots/MenuGallery",
                  {"Spots/TrainerGallery", "Spots/TraineeGallery0", "Spots/TraineeGallery1", "Spots/TraineeGallery2"}}}},
-        SimRow{"legacy-tours", "reactor_legacy_basket", "BottomBasket", true, {{"Spots/MenuVessel", {"Spots/Solo"}}}}),
+        SimRow{"legacy-tours", "reactor_legacy_basket", "BottomBasket", true, {{"Spots/MenuVessel", {"Spots/Solo"}}}},
+        // The other modules' places in the vessel, from the trainer's spot there (solo play's too).
+        SimRow{
+            "reactor", "reactor_module03", "ReactorModule3", true, {{"Spots/MenuReactor", {"Spots/TrainerReactor"}}}},
+        SimRow{
+            "reactor", "reactor_module05", "ReactorModule5", true, {{"Spots/MenuReactor", {"Spots/TrainerReactor"}}}},
+        SimRow{
+            "reactor", "reactor_module08", "ReactorModule8", true, {{"Spots/MenuReactor", {"Spots/TrainerReactor"}}}},
+        SimRow{"reactor", "reactor_module09", "ReactorModule9", true, {{"Spots/MenuTray", {"Spots/TrainerTray"}}}},
+        SimRow{
+            "reactor", "reactor_module10", "ReactorModule10", true, {{"Spots/MenuReactor", {"Spots/TrainerReactor"}}}},
+        SimRow{
+            "reactor", "reactor_module11", "ReactorModule11", true, {{"Spots/MenuReactor", {"Spots/TrainerReactor"}}}},
+        SimRow{
+            "reactor", "reactor_module13", "ReactorModule13", true, {{"Spots/MenuReactor", {"Spots/TrainerReactor"}}}},
+        SimRow{"legacy-tours", "reactor_legacy_vesk", "VeskTray", true, {{"Spots/MenuTray", {"Spots/TrainerTray"}}}}),
     [](const testing::TestParamInfo<SimRow>& i) { return std::string(i.param.root); });
 
 // The conveyor walkway's menu leaves the PPE room with the trainee and stands at each stop's
