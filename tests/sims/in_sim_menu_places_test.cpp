@@ -1,0 +1,154 @@
+// Where the in-sim menu stands in each sim, against where the trainee stands: every place the menu
+// is moved to is within reading and reaching distance of the spots it serves, at a height read
+// standing, turned to them, and inside the vessel's wall in a reactor sim. And the cement sims'
+// menu follows the trainee from stop to stop.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cement_bench.h"
+#include "engine/scene/node.h"
+#include "engine/toolkit/teleporter.h"
+#include "engine/ui/canvas.h"
+#include "interaction/player_rig.h"
+#include "sim_bench.h"
+#include "sims/cement/menu_stops.h"
+
+namespace mw::test {
+namespace {
+
+// A place of the menu and the spots (paths under the sim's root) whose trainee reads it there.
+struct Serves {
+  std::string place;
+  std::vector<std::string> spots;
+};
+
+struct SimRow {
+  const char* scene;
+  const char* file;
+  const char* root;
+  bool inVessel;               // a reactor sim: the menu stands inside the shell
+  std::vector<Serves> places;  // besides the stops of the sim's MenuStops, if it has one
+};
+
+void PrintTo(const SimRow& r, std::ostream* os) { *os << r.root; }
+
+constexpr float kShellInside = 2.0f;  // the vessel's inside radius about its axis, X = Z = 0
+
+std::string Name(const Node& n) { return n.parent() ? Name(*n.parent()) + "/" + n.name() : n.name(); }
+
+// Checks the menu at `place` against the trainee standing on `spot`.
+void ExpectReadableFrom(const Node& place, const Node& spot) {
+  const Vec3 to = spot.position() - place.position();
+  const float flat = std::hypot(to.x, to.z);
+  const std::string what = Name(place) + " from " + Name(spot);
+  EXPECT_GE(flat, 0.6f) << what << ": too close to read whole";
+  EXPECT_LE(flat, 2.0f) << what << ": out of easy reach";
+  EXPECT_GE(place.position().y - spot.position().y, 1.0f) << what << ": below a standing reader's hands";
+  EXPECT_LE(place.position().y - spot.position().y, 1.7f) << what << ": above a standing reader's eyes";
+  // A panel is read from its -Z side.
+  const Vec3 back = place.rotation() * Vec3(0, 0, -1);
+  const float cosine = (back.x * to.x + back.z * to.z) / (std::hypot(back.x, back.z) * flat);
+  EXPECT_GE(cosine, std::cos(glm::radians(40.0f)))
+      << what << ": turned " << glm::degrees(std::acos(cosine)) << " degrees away from the reader";
+}
+
+// The boards that stand with the step texts (the module panel and the icon strip beside it), with
+// the menu at `place`, stand inside the shell.
+void ExpectInsideTheShell(Node& menu, const Node& place) {
+  menu.SetPosition(place.position());
+  menu.SetRotation(place.rotation());
+  for (const char* name : {"ModulePanel", "SideIcons"}) {
+    Node* board = menu.Find(name);
+    const auto* canvas = board ? board->GetComponent<Canvas>() : nullptr;
+    ASSERT_NE(canvas, nullptr) << name << " of the menu";
+    for (float end : {-0.5f, 0.5f}) {
+      const Vec3 p = board->position() + board->right() * (end * canvas->size.x);
+      EXPECT_LT(std::hypot(p.x, p.z), kShellInside - 0.03f)
+          << board->name() << " of the menu at " << Name(place) << " reaches into the vessel's wall";
+    }
+  }
+}
+
+class MenuPlaces : public testing::TestWithParam<SimRow> {};
+
+TEST_P(MenuPlaces, EveryPlaceOfTheMenuIsReadAndReachedFromTheSpotsItServes) {
+  const SimRow& row = GetParam();
+  SimBench b(row.scene, row.file, row.root);
+  std::vector<std::pair<const Node*, std::vector<const Node*>>> places;
+  for (const Serves& p : row.places) {
+    places.push_back({&b.At(p.place), {}});
+    for (const std::string& spot : p.spots) places.back().second.push_back(&b.At(spot));
+  }
+  if (auto* stops = b.At("Sim").GetComponent<MenuStops>())
+    for (const MenuStop& s : stops->stops) places.push_back({s.place.raw(), {s.spot.raw()}});
+  ASSERT_FALSE(places.empty()) << "nowhere for the menu to stand by the trainee";
+  Node& menu = b.At("PersistentMenu");
+  for (const auto& [place, spots] : places) {
+    for (const Node* spot : spots) ExpectReadableFrom(*place, *spot);
+    if (row.inVessel) ExpectInsideTheShell(menu, *place);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sims, MenuPlaces,
+    testing::Values(
+        SimRow{"packing-plant", "packing_plant", "PackingPlant", false, {}},
+        SimRow{"conveyor-walkway", "conveyor_walkway", "ConveyorWalkway", false, {}},
+        SimRow{"truck-loading", "truck_loading", "TruckLoading", false, {}},
+        SimRow{"conveyor-maintenance", "conveyor_maintenance", "ConveyorMaintenance", false, {}},
+        SimRow{"energy-isolation", "energy_isolation", "EnergyIsolation", false, {}},
+        SimRow{"reactor",
+               "reactor_module07",
+               "ReactorModule7",
+               true,
+               {{"Spots/MenuDeck", {"Spots/TrainerDeck"}},
+                {"Spots/MenuGallery",
+                 {"Spots/TrainerGallery", "Spots/TraineeGallery0", "Spots/TraineeGallery1", "Spots/TraineeGallery2"}}}},
+        SimRow{"legacy-tours", "reactor_legacy_basket", "BottomBasket", true, {{"Spots/MenuVessel", {"Spots/Solo"}}}},
+        // The other modules' places in the vessel, from the trainer's spot there (solo play's too).
+        SimRow{
+            "reactor", "reactor_module03", "ReactorModule3", true, {{"Spots/MenuReactor", {"Spots/TrainerReactor"}}}},
+        SimRow{
+            "reactor", "reactor_module05", "ReactorModule5", true, {{"Spots/MenuReactor", {"Spots/TrainerReactor"}}}},
+        SimRow{
+            "reactor", "reactor_module08", "ReactorModule8", true, {{"Spots/MenuReactor", {"Spots/TrainerReactor"}}}},
+        SimRow{"reactor", "reactor_module09", "ReactorModule9", true, {{"Spots/MenuTray", {"Spots/TrainerTray"}}}},
+        SimRow{
+            "reactor", "reactor_module10", "ReactorModule10", true, {{"Spots/MenuReactor", {"Spots/TrainerReactor"}}}},
+        SimRow{
+            "reactor", "reactor_module11", "ReactorModule11", true, {{"Spots/MenuReactor", {"Spots/TrainerReactor"}}}},
+        SimRow{
+            "reactor", "reactor_module13", "ReactorModule13", true, {{"Spots/MenuReactor", {"Spots/TrainerReactor"}}}},
+        SimRow{"legacy-tours", "reactor_legacy_vesk", "VeskTray", true, {{"Spots/MenuTray", {"Spots/TrainerTray"}}}}),
+    [](const testing::TestParamInfo<SimRow>& i) { return std::string(i.param.root); });
+
+// The conveyor walkway's menu leaves the PPE room with the trainee and stands at each stop's
+// place as the trainee is brought there; a move to a spot that is not a stop leaves it be.
+TEST(MenuStops, TheMenuFollowsTheTraineeOntoTheListedStopsOnly) {
+  CementBench s("conveyor-walkway", "conveyor_walkway", "ConveyorWalkway");
+  Node& menu = s.At("ConveyorWalkway/PersistentMenu");
+  auto at = [&](std::string_view place) { return glm::length(menu.position() - s.At(place).position()) < 1e-3f; };
+  s.PutOnThePPE(40);
+  ASSERT_TRUE(s.Until([&] { return s.step() == 1; }, 60));
+  ASSERT_TRUE(s.Until([&] { return at("ConveyorWalkway/MenuPlaces/AtSpawn"); }, 20))
+      << "the menu stays in the PPE room";
+  const Quat turned = s.At("ConveyorWalkway/MenuPlaces/AtSpawn").rotation();
+  EXPECT_GT(std::abs(glm::dot(menu.rotation(), turned)), 0.9999f) << "the menu is turned as its place is";
+
+  ASSERT_NE(LocalTeleporter(s.w), nullptr);
+  RigTeleporter& rig = *LocalTeleporter(s.w);
+  rig.TeleportTo(s.At("ConveyorWalkway/PPERoom/WarpPoint").position());
+  EXPECT_TRUE(at("ConveyorWalkway/MenuPlaces/AtSpawn")) << "a spot that is no stop moves the menu";
+  rig.TeleportTo(s.At("ConveyorWalkway/Stops/LooseCordSpot").position() + Vec3(0.2f, 0, 0));
+  EXPECT_TRUE(at("ConveyorWalkway/MenuPlaces/AtLooseCord")) << "a landing a step short of the stop is at the stop";
+  rig.TeleportTo(s.At("ConveyorWalkway/Stops/ClinkerSpot").position() + Vec3(0, 1.2f, 0));
+  EXPECT_TRUE(at("ConveyorWalkway/MenuPlaces/AtLooseCord")) << "a floor above a stop is not the stop";
+}
+
+}  // namespace
+}  // namespace mw::test
