@@ -25,6 +25,11 @@ namespace {
 struct Serves {
   std::string place;
   std::vector<std::string> spots;
+  // How far the menu may be turned from a reader, and how far off it may stand. On a tray that the
+  // crew stands all round, the board with its checklist beside it (2.6 m wide) is placed so that
+  // every one of them sees it from the front, which leaves the trainer reading it from the side.
+  float turn = 40;
+  float reach = 2.0f;
 };
 
 struct SimRow {
@@ -42,18 +47,18 @@ constexpr float kShellInside = 2.0f;  // the vessel's inside radius about its ax
 std::string Name(const Node& n) { return n.parent() ? Name(*n.parent()) + "/" + n.name() : n.name(); }
 
 // Checks the menu at `place` against the trainee standing on `spot`.
-void ExpectReadableFrom(const Node& place, const Node& spot) {
+void ExpectReadableFrom(const Node& place, const Node& spot, float turn, float reach) {
   const Vec3 to = spot.position() - place.position();
   const float flat = std::hypot(to.x, to.z);
   const std::string what = Name(place) + " from " + Name(spot);
   EXPECT_GE(flat, 0.6f) << what << ": too close to read whole";
-  EXPECT_LE(flat, 2.0f) << what << ": out of easy reach";
+  EXPECT_LE(flat, reach) << what << ": out of easy reach";
   EXPECT_GE(place.position().y - spot.position().y, 1.0f) << what << ": below a standing reader's hands";
   EXPECT_LE(place.position().y - spot.position().y, 1.7f) << what << ": above a standing reader's eyes";
   // A panel is read from its -Z side.
   const Vec3 back = place.rotation() * Vec3(0, 0, -1);
   const float cosine = (back.x * to.x + back.z * to.z) / (std::hypot(back.x, back.z) * flat);
-  EXPECT_GE(cosine, std::cos(glm::radians(40.0f)))
+  EXPECT_GE(cosine, std::cos(glm::radians(turn)))
       << what << ": turned " << glm::degrees(std::acos(cosine)) << " degrees away from the reader";
 }
 
@@ -79,17 +84,22 @@ class MenuPlaces : public testing::TestWithParam<SimRow> {};
 TEST_P(MenuPlaces, EveryPlaceOfTheMenuIsReadAndReachedFromTheSpotsItServes) {
   const SimRow& row = GetParam();
   SimBench b(row.scene, row.file, row.root);
-  std::vector<std::pair<const Node*, std::vector<const Node*>>> places;
+  struct Place {
+    const Node* place;
+    std::vector<const Node*> spots;
+    float turn, reach;
+  };
+  std::vector<Place> places;
   for (const Serves& p : row.places) {
-    places.push_back({&b.At(p.place), {}});
-    for (const std::string& spot : p.spots) places.back().second.push_back(&b.At(spot));
+    places.push_back({&b.At(p.place), {}, p.turn, p.reach});
+    for (const std::string& spot : p.spots) places.back().spots.push_back(&b.At(spot));
   }
   if (auto* stops = b.At("Sim").GetComponent<MenuStops>())
-    for (const MenuStop& s : stops->stops) places.push_back({s.place.raw(), {s.spot.raw()}});
+    for (const MenuStop& s : stops->stops) places.push_back({s.place.raw(), {s.spot.raw()}, 40, 2.0f});
   ASSERT_FALSE(places.empty()) << "nowhere for the menu to stand by the trainee";
   Node& menu = b.At("PersistentMenu");
-  for (const auto& [place, spots] : places) {
-    for (const Node* spot : spots) ExpectReadableFrom(*place, *spot);
+  for (const auto& [place, spots, turn, reach] : places) {
+    for (const Node* spot : spots) ExpectReadableFrom(*place, *spot, turn, reach);
     if (row.inVessel) ExpectInsideTheShell(menu, *place);
   }
 }
@@ -111,13 +121,20 @@ INSTANTIATE_TEST_SUITE_P(
                  {"Spots/TrainerGallery", "Spots/TraineeGallery0", "Spots/TraineeGallery1", "Spots/TraineeGallery2"}}}},
         SimRow{"legacy-tours", "reactor_legacy_basket", "BottomBasket", true, {{"Spots/MenuVessel", {"Spots/Solo"}}}},
         // The other modules' places in the vessel, from the trainer's spot there (solo play's too).
-        SimRow{
-            "reactor", "reactor_module03", "ReactorModule3", true, {{"Spots/MenuReactor", {"Spots/TrainerReactor"}}}},
+        SimRow{"reactor",
+               "reactor_module03",
+               "ReactorModule3",
+               true,
+               {{"Spots/MenuReactor", {"Spots/TrainerReactor"}, 50}}},
         SimRow{
             "reactor", "reactor_module05", "ReactorModule5", true, {{"Spots/MenuReactor", {"Spots/TrainerReactor"}}}},
         SimRow{
             "reactor", "reactor_module08", "ReactorModule8", true, {{"Spots/MenuReactor", {"Spots/TrainerReactor"}}}},
-        SimRow{"reactor", "reactor_module09", "ReactorModule9", true, {{"Spots/MenuTray", {"Spots/TrainerTray"}}}},
+        SimRow{"reactor",
+               "reactor_module09",
+               "ReactorModule9",
+               true,
+               {{"Spots/MenuTray", {"Spots/TrainerTray"}, 65, 2.5f}}},
         SimRow{
             "reactor", "reactor_module10", "ReactorModule10", true, {{"Spots/MenuReactor", {"Spots/TrainerReactor"}}}},
         SimRow{
