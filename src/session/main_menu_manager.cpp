@@ -754,6 +754,16 @@ void MainMenuManager::SetSelectedMouduleIndex(int32_t value) {
   selectedModuleIndex = value;
   selectedSimIndex = value;
   indexChanged.Raise(value);
+  // The room names its sim anew (a restart, or another sim of this scene): on a device that
+  // follows the room, its own copy of the old one gives way, as a networked sim's copy does.
+  NetworkManager* rooms = NetworkManager::Instance();
+  Platform* p = platform();
+  if (Node* old = activeSim.tryGet(); old && p && p->multiplayerEnabled && rooms && !rooms->isMaster() &&
+                                      IsSimAvailable(value) && RunsPerDevice(value) &&
+                                      rooms->loadedScene() == sceneNames[static_cast<size_t>(value)]) {
+    world().Destroy(old);
+    activeSim.reset();
+  }
   MakeOwnSim();
 }
 

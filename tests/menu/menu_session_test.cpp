@@ -205,6 +205,21 @@ TEST(MenuSession, NextModuleIntoASimOfAnotherSceneThatMirrorsNothingReachesEvery
     EXPECT_EQ(copies(*d, "BayVisit"), 0);
     EXPECT_EQ(d->menu->selectedModuleIndex, 3);
   }
+
+  // A restart there, as the trainer's in-sim list asks for one: every device's copy is a new one.
+  Node* before = trainee.menu->activeSim.tryGet();
+  ASSERT_NE(before, nullptr);
+  {
+    World::Scope pressedOnTheTrainers{trainer.w};
+    trainer.menu->selectedModuleIndex = 3;
+    trainer.menu->ChangeSim(3);
+  }
+  ASSERT_TRUE(InRealTime(trainee, [&] {
+    Node* now = trainee.menu->activeSim.tryGet();
+    return now && now != before;
+  })) << trainee.LogText();
+  trainee.trainee->Seconds(1);
+  EXPECT_EQ(copies(trainee, "ExampleAssembly"), 1);
 }
 
 // A trainer in the sim with a trainee who joined; each device goes on while the other acts.
