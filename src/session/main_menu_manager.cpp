@@ -212,6 +212,9 @@ void MainMenuManager::OnStart() {
     rooms->ConnectionLost.Add(this, &MainMenuManager::OnConnectionLost);
     // The way back follows from the session itself; the menu says why.
     rooms->MasterLeft.Add(this, &MainMenuManager::ShowError);
+    // A switch to a sim of another scene shares the index before the room changes scene: the
+    // own copy of a sim that mirrors nothing waits for that scene.
+    rooms->SceneLoaded.Add(this, &MainMenuManager::MakeOwnSim);
   }
 }
 
@@ -223,6 +226,7 @@ void MainMenuManager::OnDestroy() {
   if (NetworkManager* rooms = NetworkManager::Instance()) {
     rooms->ConnectionLost.RemoveAll(this);
     rooms->MasterLeft.RemoveAll(this);
+    rooms->SceneLoaded.RemoveAll(this);
   }
   if (Platform* p = platform()) {
     p->SetMenu(nullptr);
@@ -559,6 +563,9 @@ void MainMenuManager::OnRoomJoined() {
   StopListeningToRooms();
   JoinedEvent.Raise();
   Platform* p = platform();
+  // A device that follows the room makes no sim of its own before the room names one: the
+  // index of an earlier session could name a sim of the scene it is about to load.
+  if (!(p && p->userRole.Get() == e_UserRole::trainer)) selectedSimIndex = -1;
   if (rooms && p && p->userRole.Get() == e_UserRole::trainer && IsSimAvailable(selectedSimIndex)) {
     rooms->SceneLoaded.Add(this, &MainMenuManager::OnRoomSceneLoaded);
     rooms->ChangeScene(sceneNames[static_cast<size_t>(selectedSimIndex)]);
@@ -747,16 +754,30 @@ void MainMenuManager::SetSelectedMouduleIndex(int32_t value) {
   selectedModuleIndex = value;
   selectedSimIndex = value;
   indexChanged.Raise(value);
+  // The room names its sim anew (a restart, or another sim of this scene): on a device that
+  // follows the room, its own copy of the old one gives way, as a networked sim's copy does.
+  NetworkManager* rooms = NetworkManager::Instance();
+  Platform* p = platform();
+  if (Node* old = activeSim.tryGet(); old && p && p->multiplayerEnabled && rooms && !rooms->isMaster() &&
+                                      IsSimAvailable(value) && RunsPerDevice(value) &&
+                                      rooms->loadedScene() == sceneNames[static_cast<size_t>(value)]) {
+    world().Destroy(old);
+    activeSim.reset();
+  }
   MakeOwnSim();
 }
 
 // A sim that mirrors nothing, on a device that follows the room: its own copy once the room's
-// index names it and this device is in its scene (the room's calls wait for the scene).
+// index names it and this device is in its scene, whichever of the two comes last. A joining
+// device hears the index after the scene (the room's calls wait for it); a switch to a sim of
+// another scene sends the index first. The room's master makes its own where it starts or
+// switches the sim.
 void MainMenuManager::MakeOwnSim() {
   Platform* p = platform();
   NetworkManager* rooms = NetworkManager::Instance();
-  if (!p || !p->multiplayerEnabled || !rooms || activeSim.valid() || !IsSimAvailable(selectedSimIndex) ||
-      !RunsPerDevice(selectedSimIndex) || rooms->loadedScene() != sceneNames[static_cast<size_t>(selectedSimIndex)])
+  if (!p || !p->multiplayerEnabled || !rooms || rooms->isMaster() || activeSim.valid() ||
+      !IsSimAvailable(selectedSimIndex) || !RunsPerDevice(selectedSimIndex) ||
+      rooms->loadedScene() != sceneNames[static_cast<size_t>(selectedSimIndex)])
     return;
   activeSim = Ref<Node>(MakeCopy(world(), prefabs[static_cast<size_t>(selectedSimIndex)]));
 }

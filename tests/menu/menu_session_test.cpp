@@ -6,6 +6,7 @@
 #include <functional>
 #include <thread>
 
+#include "core/module_panel.h"
 #include "engine/content/asset_library.h"
 #include "engine/net/enet_server.h"
 #include "engine/net/net_client.h"
@@ -153,6 +154,72 @@ TEST(MenuSession, ASimThatMirrorsNothingIsMadeOnEveryDeviceOfTheSession) {
     for (Node* r : d->w.roots()) bays += r->name() == "BayVisit";
     EXPECT_EQ(bays, 1);
   }
+}
+
+// The completion panel's Next module into a sim of another scene that mirrors nothing: the room
+// follows the trainer into that scene, and every device makes its own copy there, the trainee's
+// once its scene is in (the module index reached it while it still stood in the old one).
+TEST(MenuSession, NextModuleIntoASimOfAnotherSceneThatMirrorsNothingReachesEveryDevice) {
+  LocalPlatformFixture lp{"session-next-own"};
+  LocalRooms rooms;
+  SessionDevice trainer("next-own-trainer", lp, rooms.port);
+  SessionDevice trainee("next-own-trainee", lp, rooms.port);
+  for (SessionDevice* d : {&trainer, &trainee}) {
+    d->menu->sceneNames[3] = "example";
+    d->menu->prefabs[3] = {"templates/example_sim.yaml", "ExampleAssembly"};
+    d->menu->perDeviceSims = {3};
+  }
+  trainer.trainee->alongside = [&] { trainee.w.Tick(1.0 / 60); };
+  trainee.trainee->alongside = [&] { trainer.w.Tick(1.0 / 60); };
+  trainer.SignIn(lp, "ana", Secrets::kTrainerPin);
+  trainee.SignIn(lp, "ben", Secrets::kTraineePin);
+  ASSERT_TRUE(trainer.Press("MainMenu/BottomBar/Multi"));
+  ASSERT_TRUE(trainer.OnScreen(e_ScreenNames::simList));
+  ASSERT_TRUE(trainer.trainee->Press(*trainer.At("MainMenu/SimListPanel/List/Rows").children()[1]->children()[0]));
+  ASSERT_TRUE(trainer.OnScreen(e_ScreenNames::startSession));
+  ASSERT_TRUE(trainer.Press("MainMenu/StartSessionPanel/Start"));
+  ASSERT_TRUE(trainer.trainee->Until([&] { return trainer.menu->activeSim.valid(); }, 20)) << trainer.LogText();
+  ASSERT_TRUE(trainee.Press("MainMenu/BottomBar/Multi"));
+  ASSERT_TRUE(trainee.OnScreen(e_ScreenNames::joinSession));
+  trainee.Fill("MainMenu/JoinSessionPanel/Code", trainer.menu->roomCode);
+  ASSERT_TRUE(trainee.Press("MainMenu/JoinSessionPanel/Join"));
+  ASSERT_TRUE(trainee.trainee->Until([&] { return walkthrough::Find(trainee.w, "BayVisit") != nullptr; }, 20));
+
+  CompletionPanelHandler* panel = nullptr;
+  for (Node* r : trainer.w.roots())
+    if (auto* h = r->GetComponentInChildren<CompletionPanelHandler>(true)) panel = h;
+  ASSERT_NE(panel, nullptr);
+  {
+    World::Scope pressedOnTheTrainers{trainer.w};
+    panel->OnNextModuleClicked();
+  }
+  auto copies = [](SessionDevice& d, const std::string& name) {
+    int n = 0;
+    for (Node* r : d.w.roots()) n += r->name() == name && !r->destroyed();
+    return n;
+  };
+  for (SessionDevice* d : {&trainer, &trainee}) {
+    ASSERT_TRUE(InRealTime(*d, [&] { return copies(*d, "ExampleAssembly") > 0; })) << d->LogText();
+    d->trainee->Seconds(1);
+    EXPECT_EQ(copies(*d, "ExampleAssembly"), 1);
+    EXPECT_EQ(copies(*d, "BayVisit"), 0);
+    EXPECT_EQ(d->menu->selectedModuleIndex, 3);
+  }
+
+  // A restart there, as the trainer's in-sim list asks for one: every device's copy is a new one.
+  Node* before = trainee.menu->activeSim.tryGet();
+  ASSERT_NE(before, nullptr);
+  {
+    World::Scope pressedOnTheTrainers{trainer.w};
+    trainer.menu->selectedModuleIndex = 3;
+    trainer.menu->ChangeSim(3);
+  }
+  ASSERT_TRUE(InRealTime(trainee, [&] {
+    Node* now = trainee.menu->activeSim.tryGet();
+    return now && now != before;
+  })) << trainee.LogText();
+  trainee.trainee->Seconds(1);
+  EXPECT_EQ(copies(trainee, "ExampleAssembly"), 1);
 }
 
 // A trainer in the sim with a trainee who joined; each device goes on while the other acts.
