@@ -848,10 +848,9 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
 
 // ---- the soak: four devices in session after session, disturbed at random moments ----
 
-// The sims a soak draws from: those a crew of four works over the simulated network. Modules 3
-// and 9 are left out while a crew of four can stall in them.
-const std::vector<std::string> kSoakSims = {kExample,   "module06", "module07", "module08", "module10",
-                                            "module11", "module12", "module13", "module14"};
+// The sims a soak draws from: those a crew of four works over the simulated network.
+const std::vector<std::string> kSoakSims = {kExample,   "module03", "module06", "module07", "module08", "module09",
+                                            "module10", "module11", "module12", "module13", "module14"};
 
 // What the heap holds now: the allocator's own figure, so that a sanitizer's quarantine and the
 // pages malloc keeps for reuse do not count.
