@@ -502,6 +502,11 @@ class Run : public walkthrough::Body {
     return true;
   }
   const std::string& roomCode() const { return menu_->roomCode; }
+  // The sim this device's menu has chosen, by its walkthrough name; empty when none.
+  std::string chosenSim() const {
+    const int i = menu_->simIndex();
+    return i >= 0 && static_cast<size_t>(i) < kSims.size() ? kSims[static_cast<size_t>(i)] : std::string();
+  }
 
   // For the soak: how this device is worked from now on, and what a person can do outside a sim.
   void SetStyle(Style s) { o_.style = s; }
@@ -1038,18 +1043,7 @@ class Soak {
     if (!Wait([&] { return runs_[0]->completionShown(); }, 15)) {
       // A sim without a way out of its own (the example): the crew takes the headsets off.
       Event("the sim ends without a completion panel: every device is switched off and on again");
-      // Fresh worlds hold less until the sims they meet have filled what is kept: the heap is
-      // measured again once that has happened, as after the start.
-      warmAfter_ = rounds_ + kWarmUp;
-      for (size_t d = runs_.size(); d-- > 0;) {
-        failures_ += runs_[d]->scriptFailures();
-        runs_[d].reset();
-      }
-      nets_.push_back(std::make_unique<net::SimNetwork>(net::RoomLimits{}, o_.seed + nets_.size()));
-      net_ = nets_.back().get();
-      for (size_t d = 0; d < runs_.size(); ++d)
-        if (!Bring(d, why)) return why = fmt::format("device {} switched on again: {}", d, why), false;
-      return true;
+      return Restart(why);
     }
     const size_t what = Pick(3);
     if (what < 2) {
@@ -1079,6 +1073,15 @@ class Soak {
                   " " + std::to_string(d) + (runs_[d]->inSim() ? " (in the old sim)" : " (in none)") + runs_[d]->Sims();
           return why = std::string(button) + " left the devices apart: not switched on device" + where, false;
         }
+        // The next entry of the list can be a sim that each device works alone (a cement sim),
+        // which the crew cannot take turns at: it has come to every device, and the crew takes
+        // the headsets off.
+        if (const std::string next = runs_[0]->chosenSim();
+            std::find(kSoakSims.begin(), kSoakSims.end(), next) == kSoakSims.end()) {
+          Event("the next module, " + next +
+                ", is one each device works alone: every device is switched off and on again");
+          return Restart(why);
+        }
         Started();
         return Play(why);
       }
@@ -1105,6 +1108,22 @@ class Soak {
     }
     return Wait([&] { return std::all_of(runs_.begin(), runs_.end(), [](auto& r) { return r->atMenu(); }); }, 30) ||
            (why = "a device stayed in the sim after everyone left", false);
+  }
+
+  // Every device is switched off and on again, the room server with them.
+  bool Restart(std::string& why) {
+    // Fresh worlds hold less until the sims they meet have filled what is kept: the heap is
+    // measured again once that has happened, as after the start.
+    warmAfter_ = rounds_ + kWarmUp;
+    for (size_t d = runs_.size(); d-- > 0;) {
+      failures_ += runs_[d]->scriptFailures();
+      runs_[d].reset();
+    }
+    nets_.push_back(std::make_unique<net::SimNetwork>(net::RoomLimits{}, o_.seed + nets_.size()));
+    net_ = nets_.back().get();
+    for (size_t d = 0; d < runs_.size(); ++d)
+      if (!Bring(d, why)) return why = fmt::format("device {} switched on again: {}", d, why), false;
+    return true;
   }
 
   // Flat: the heap at the menu over the last third of the rounds is, by its median, within 8 MB
