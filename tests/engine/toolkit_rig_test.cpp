@@ -121,6 +121,42 @@ TEST(ToolkitBody, TheFeetStepUpOntoAStairAndFallOffALedge) {
   EXPECT_FALSE(r.pb->falling());
 }
 
+TEST(ToolkitBody, AStepInTheRoomTakesTheHeadThroughNoWall) {
+  Room r;
+  // Leaning over a panel, 2.5 m from the play area's middle, the trainee is put on a spot 1 m
+  // short of the wall: the head lands there, the middle of the play area beyond the wall.
+  r.p.headPose().position = {0, 1.4f, -2.5f};
+  r.p.Frames(1);
+  Node* tp = r.p.w.CreateNode("Teleporter", r.p.rig);
+  auto* t = tp->AddComponent<RigTeleporter>();
+  t->head = Ref<Node>(r.p.head);
+  Node* spot = r.p.w.CreateNode("Spot");
+  spot->SetPosition({0, 0, 1.9f});
+  t->Teleport(Ref<Node>(spot));
+  r.p.Frames(1);
+  EXPECT_NEAR(r.p.head->position().z, 1.9f, 1e-4f);
+  // Standing up and stepping back to the middle of the play area: the wall holds the head, and
+  // the play area goes back instead.
+  const float face = 3.0f - 0.1f - 0.1f;  // the head stops a hand's breadth short
+  for (int i = 0; i < 50; ++i) {
+    r.p.headPose().position.z += 0.05f;
+    r.p.headPose().position.y = 1.7f;
+    r.p.Frames(1);
+    ASSERT_LE(r.p.head->position().z, face + 0.01f) << "frame " << i;
+  }
+  EXPECT_NEAR(r.p.head->position().z, face, 0.01f);
+  // Stepping away from the wall is free: the head goes the whole way.
+  r.p.headPose().position.z -= 1;
+  r.p.Frames(1);
+  EXPECT_NEAR(r.p.head->position().z, face - 1, 0.01f);
+  // A bench lower than the head is leant over, not walked into.
+  Slab(r.p.w, "Bench", {0, 0.45f, face - 1.5f}, {2, 0.9f, 0.4f});
+  r.p.Frames(1);
+  r.p.headPose().position.z -= 1;
+  r.p.Frames(1);
+  EXPECT_NEAR(r.p.head->position().z, face - 2, 0.01f);
+}
+
 TEST(ToolkitTeleport, TheHeadLandsOverTheTargetFacingItsWayEvenWithTheTeleporterHidden) {
   Play p;
   p.headPose().position = {0.4f, 1.7f, 0.2f};

@@ -12,6 +12,7 @@ namespace {
 constexpr float kGravity = 9.81f;
 constexpr float kKneeAbove = 0.05f;  // above the step height: the lowest ray that meets walls
 constexpr float kChest = 1.2f;       // metres above the feet
+constexpr float kHeadRadius = 0.1f;  // how close the head comes to a wall
 Vec3 Flat(const Vec3& v) { return Vec3(v.x, 0, v.z); }
 }  // namespace
 
@@ -21,14 +22,15 @@ Node* PlayerBody::rigNode() const { return rig.valid() ? rig.raw() : node().root
 
 Vec3 PlayerBody::headPosition() const { return head.valid() ? head->position() : rigNode()->position(); }
 
-bool PlayerBody::Cast(const Vec3& from, const Vec3& dir, float length, float& distance, Vec3& normal) const {
+bool PlayerBody::Cast(const Vec3& from, const Vec3& dir, float length, float& distance, Vec3& normal,
+                      bool fixedOnly) const {
   auto* physics = world().Find<PhysicsWorld>();
   if (!physics) return false;
   Node* r = rigNode();
   for (const RayHit& h : physics->CastRayAll(from, dir, length)) {
     Node& n = h.collider->node();
     if (n.IsChildOf(r)) continue;
-    if (auto* it = n.GetComponentInParent<Interactable>(); it && it->isGrabbed()) continue;
+    if (auto* it = n.GetComponentInParent<Interactable>(); it && (fixedOnly || it->isGrabbed())) continue;
     distance = h.distance;
     normal = h.normal;
     return true;
@@ -72,7 +74,31 @@ Vec3 PlayerBody::Move(const Vec3& delta) {
   return moved;
 }
 
+void PlayerBody::HoldHeadAtWalls() {
+  if (!head.valid()) return;
+  Node* r = rigNode();
+  const Quat turn = r->rotation();
+  const Vec3 now = head->position();
+  const Vec3 inRig = glm::inverse(turn) * (now - r->position());
+  if (headSeen_) {
+    // Only the head's own movement counts: a slide, a turn or a teleport moves the play area
+    // with the head in it. What stands lower than the head (a bench, a rail) is leant over.
+    const Vec3 was = r->position() + turn * headInRig_;
+    const Vec3 step = Flat(now - was);
+    const float len = glm::length(step);
+    float d;
+    Vec3 n;
+    if (len > 1e-4f && Cast(Vec3(was.x, now.y, was.z), step / len, len + kHeadRadius, d, n, true)) {
+      const float allowed = std::max(0.0f, d - kHeadRadius);
+      if (allowed < len) r->SetPosition(r->position() - step / len * (len - allowed));
+    }
+  }
+  headInRig_ = inRig;
+  headSeen_ = true;
+}
+
 void PlayerBody::OnUpdate() {
+  HoldHeadAtWalls();
   Node* r = rigNode();
   const Vec3 h = headPosition();
   const float feet = r->position().y;

@@ -32,14 +32,22 @@ class PlayerBody : public Component {
   bool falling() const { return fallSpeed_ > 0; }
 
   void OnUpdate() override;
+  void OnEnable() override { headSeen_ = false; }
 
  private:
   Node* rigNode() const;
   Vec3 headPosition() const;
-  // The nearest solid along a ray that is not the player or what the player holds.
-  bool Cast(const Vec3& from, const Vec3& dir, float length, float& distance, Vec3& normal) const;
+  // The nearest solid along a ray that is not the player or what the player holds; with
+  // `fixedOnly`, not anything that can be picked up either.
+  bool Cast(const Vec3& from, const Vec3& dir, float length, float& distance, Vec3& normal,
+            bool fixedOnly = false) const;
   Vec3 Clip(const Vec3& at, const Vec3& delta, Vec3* wall) const;
+  // A step taken in the room carries the head through no wall: the play area goes back by what
+  // the wall holds.
+  void HoldHeadAtWalls();
   float fallSpeed_ = 0;
+  bool headSeen_ = false;
+  Vec3 headInRig_{0};  // the head's place in the play area, the frame before
 };
 
 enum class LocomotionMode { Slide, SnapRotate };
