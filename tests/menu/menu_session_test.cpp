@@ -77,16 +77,38 @@ bool InRealTime(SessionDevice& d, const std::function<bool()>& done) {
   return true;
 }
 
+// Each device goes on while the other acts; the trainer signs in as ana, the trainee as ben.
+void SignInBoth(LocalPlatformFixture& lp, SessionDevice& trainer, SessionDevice& trainee) {
+  trainer.trainee->alongside = [&trainee] { trainee.w.Tick(1.0 / 60); };
+  trainee.trainee->alongside = [&trainer] { trainer.w.Tick(1.0 / 60); };
+  trainer.SignIn(lp, "ana", Secrets::kTrainerPin);
+  trainee.SignIn(lp, "ben", Secrets::kTraineePin);
+}
+
+// The trainer makes a session of the list's second entry (the bay) and the trainee joins it
+// with the code, until the bay stands on the trainee's device; false where a step failed.
+bool StartAndJoin(SessionDevice& trainer, SessionDevice& trainee) {
+  EXPECT_TRUE(trainer.Press("MainMenu/BottomBar/Multi"));
+  EXPECT_TRUE(trainer.OnScreen(e_ScreenNames::simList));
+  EXPECT_TRUE(trainer.trainee->Press(*trainer.At("MainMenu/SimListPanel/List/Rows").children()[1]->children()[0]));
+  EXPECT_TRUE(trainer.OnScreen(e_ScreenNames::startSession));
+  EXPECT_TRUE(trainer.Press("MainMenu/StartSessionPanel/Start"));
+  EXPECT_TRUE(trainer.trainee->Until([&] { return trainer.menu->activeSim.valid(); }, 20)) << trainer.LogText();
+  EXPECT_TRUE(trainee.Press("MainMenu/BottomBar/Multi"));
+  EXPECT_TRUE(trainee.OnScreen(e_ScreenNames::joinSession));
+  trainee.Fill("MainMenu/JoinSessionPanel/Code", trainer.menu->roomCode);
+  EXPECT_TRUE(trainee.Press("MainMenu/JoinSessionPanel/Join"));
+  EXPECT_TRUE(trainee.trainee->Until([&] { return walkthrough::Find(trainee.w, "BayVisit") != nullptr; }, 20))
+      << trainee.LogText();
+  return !testing::Test::HasFailure();
+}
+
 TEST(MenuSession, ATraineeJoinsTheTrainersSessionAndFollowsItIntoTheSim) {
   LocalPlatformFixture lp{"session"};
   LocalRooms rooms;
   SessionDevice trainer("session-trainer", lp, rooms.port);
   SessionDevice trainee("session-trainee", lp, rooms.port);
-  // While one acts, the other device goes on.
-  trainer.trainee->alongside = [&] { trainee.w.Tick(1.0 / 60); };
-  trainee.trainee->alongside = [&] { trainer.w.Tick(1.0 / 60); };
-  trainer.SignIn(lp, "ana", Secrets::kTrainerPin);
-  trainee.SignIn(lp, "ben", Secrets::kTraineePin);
+  SignInBoth(lp, trainer, trainee);
 
   // The trainer: with a trainer, the sim, its code, and start.
   ASSERT_TRUE(trainer.Press("MainMenu/BottomBar/Multi"));
@@ -133,20 +155,8 @@ TEST(MenuSession, ASimThatMirrorsNothingIsMadeOnEveryDeviceOfTheSession) {
   SessionDevice trainer("own-trainer", lp, rooms.port);
   SessionDevice trainee("own-trainee", lp, rooms.port);
   for (SessionDevice* d : {&trainer, &trainee}) d->menu->perDeviceSims = {2};
-  trainer.trainee->alongside = [&] { trainee.w.Tick(1.0 / 60); };
-  trainee.trainee->alongside = [&] { trainer.w.Tick(1.0 / 60); };
-  trainer.SignIn(lp, "ana", Secrets::kTrainerPin);
-  trainee.SignIn(lp, "ben", Secrets::kTraineePin);
-  ASSERT_TRUE(trainer.Press("MainMenu/BottomBar/Multi"));
-  ASSERT_TRUE(trainer.OnScreen(e_ScreenNames::simList));
-  ASSERT_TRUE(trainer.trainee->Press(*trainer.At("MainMenu/SimListPanel/List/Rows").children()[1]->children()[0]));
-  ASSERT_TRUE(trainer.OnScreen(e_ScreenNames::startSession));
-  ASSERT_TRUE(trainer.Press("MainMenu/StartSessionPanel/Start"));
-  ASSERT_TRUE(trainer.trainee->Until([&] { return trainer.menu->activeSim.valid(); }, 20)) << trainer.LogText();
-  ASSERT_TRUE(trainee.Press("MainMenu/BottomBar/Multi"));
-  ASSERT_TRUE(trainee.OnScreen(e_ScreenNames::joinSession));
-  trainee.Fill("MainMenu/JoinSessionPanel/Code", trainer.menu->roomCode);
-  ASSERT_TRUE(trainee.Press("MainMenu/JoinSessionPanel/Join"));
+  SignInBoth(lp, trainer, trainee);
+  ASSERT_TRUE(StartAndJoin(trainer, trainee));
   ASSERT_TRUE(trainee.trainee->Until([&] { return trainee.menu->activeSim.valid(); }, 20)) << trainee.LogText();
   // One copy on each device, of its own: none is a copy of the other's.
   for (SessionDevice* d : {&trainer, &trainee}) {
@@ -169,21 +179,8 @@ TEST(MenuSession, NextModuleIntoASimOfAnotherSceneThatMirrorsNothingReachesEvery
     d->menu->prefabs[3] = {"templates/example_sim.yaml", "ExampleAssembly"};
     d->menu->perDeviceSims = {3};
   }
-  trainer.trainee->alongside = [&] { trainee.w.Tick(1.0 / 60); };
-  trainee.trainee->alongside = [&] { trainer.w.Tick(1.0 / 60); };
-  trainer.SignIn(lp, "ana", Secrets::kTrainerPin);
-  trainee.SignIn(lp, "ben", Secrets::kTraineePin);
-  ASSERT_TRUE(trainer.Press("MainMenu/BottomBar/Multi"));
-  ASSERT_TRUE(trainer.OnScreen(e_ScreenNames::simList));
-  ASSERT_TRUE(trainer.trainee->Press(*trainer.At("MainMenu/SimListPanel/List/Rows").children()[1]->children()[0]));
-  ASSERT_TRUE(trainer.OnScreen(e_ScreenNames::startSession));
-  ASSERT_TRUE(trainer.Press("MainMenu/StartSessionPanel/Start"));
-  ASSERT_TRUE(trainer.trainee->Until([&] { return trainer.menu->activeSim.valid(); }, 20)) << trainer.LogText();
-  ASSERT_TRUE(trainee.Press("MainMenu/BottomBar/Multi"));
-  ASSERT_TRUE(trainee.OnScreen(e_ScreenNames::joinSession));
-  trainee.Fill("MainMenu/JoinSessionPanel/Code", trainer.menu->roomCode);
-  ASSERT_TRUE(trainee.Press("MainMenu/JoinSessionPanel/Join"));
-  ASSERT_TRUE(trainee.trainee->Until([&] { return walkthrough::Find(trainee.w, "BayVisit") != nullptr; }, 20));
+  SignInBoth(lp, trainer, trainee);
+  ASSERT_TRUE(StartAndJoin(trainer, trainee));
 
   CompletionPanelHandler* panel = nullptr;
   for (Node* r : trainer.w.roots())
@@ -230,25 +227,8 @@ struct InSession {
   SessionDevice* trainer = &trainerDevice;
   SessionDevice trainee{"lost-trainee", lp, rooms.port};
   InSession() {
-    trainer->trainee->alongside = [this] { trainee.w.Tick(1.0 / 60); };
-    trainee.trainee->alongside = [this] { trainer->w.Tick(1.0 / 60); };
-    trainer->SignIn(lp, "ana", Secrets::kTrainerPin);
-    trainee.SignIn(lp, "ben", Secrets::kTraineePin);
-    StartAndJoin();
-  }
-  // The trainer makes a session of the bay and the trainee joins it with the code.
-  void StartAndJoin() {
-    EXPECT_TRUE(trainer->Press("MainMenu/BottomBar/Multi"));
-    EXPECT_TRUE(trainer->OnScreen(e_ScreenNames::simList));
-    EXPECT_TRUE(trainer->trainee->Press(*trainer->At("MainMenu/SimListPanel/List/Rows").children()[1]->children()[0]));
-    EXPECT_TRUE(trainer->OnScreen(e_ScreenNames::startSession));
-    EXPECT_TRUE(trainer->Press("MainMenu/StartSessionPanel/Start"));
-    EXPECT_TRUE(trainer->trainee->Until([&] { return trainer->menu->activeSim.valid(); }, 20));
-    EXPECT_TRUE(trainee.Press("MainMenu/BottomBar/Multi"));
-    EXPECT_TRUE(trainee.OnScreen(e_ScreenNames::joinSession));
-    trainee.Fill("MainMenu/JoinSessionPanel/Code", trainer->menu->roomCode);
-    EXPECT_TRUE(trainee.Press("MainMenu/JoinSessionPanel/Join"));
-    EXPECT_TRUE(trainee.trainee->Until([&] { return walkthrough::Find(trainee.w, "BayVisit") != nullptr; }, 20));
+    SignInBoth(lp, *trainer, trainee);
+    StartAndJoin(*trainer, trainee);
   }
   // Back at the menu's join screen with the error panel telling why, and still answering.
   void ExpectTraineeBackAtTheMenu(const std::string& why) {
@@ -291,7 +271,7 @@ TEST(MenuSession, AfterTheRoomServerDiedANewSessionIsMadeAndJoined) {
   s.rooms.Start();
   for (SessionDevice* d : {s.trainer, &s.trainee}) d->UseRooms(s.rooms.port);
   s.trainee.menu->selectedModuleIndex = 0;
-  s.StartAndJoin();
+  StartAndJoin(*s.trainer, s.trainee);
   EXPECT_TRUE(s.trainer->menu->activeSim.valid()) << s.trainer->LogText();
   EXPECT_TRUE(walkthrough::Find(s.trainee.w, "BayVisit")) << s.trainee.LogText();
   EXPECT_TRUE(s.trainee.trainee->Until([&] { return s.trainee.menu->selectedModuleIndex == 2; }, 10))
