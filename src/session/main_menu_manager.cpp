@@ -756,15 +756,20 @@ void MainMenuManager::SetSelectedMouduleIndex(int32_t value) {
   indexChanged.Raise(value);
   // The room names its sim anew (a restart, or another sim of this scene): on a device that
   // follows the room, its own copy of the old one gives way, as a networked sim's copy does.
-  NetworkManager* rooms = NetworkManager::Instance();
-  Platform* p = platform();
-  if (Node* old = activeSim.tryGet(); old && p && p->multiplayerEnabled && rooms && !rooms->isMaster() &&
-                                      IsSimAvailable(value) && RunsPerDevice(value) &&
-                                      rooms->loadedScene() == sceneNames[static_cast<size_t>(value)]) {
+  if (Node* old = activeSim.tryGet(); old && FollowsIntoOwnCopy(value)) {
     world().Destroy(old);
     activeSim.reset();
   }
   MakeOwnSim();
+}
+
+// Whether this device follows the room into its own copy of sim `index`, here: the sim mirrors
+// nothing, this device is not the room's master, and it stands in that sim's scene.
+bool MainMenuManager::FollowsIntoOwnCopy(int32_t index) const {
+  const Platform* p = platform();
+  const NetworkManager* rooms = NetworkManager::Instance();
+  return p && p->multiplayerEnabled && rooms && !rooms->isMaster() && IsSimAvailable(index) && RunsPerDevice(index) &&
+         rooms->loadedScene() == sceneNames[static_cast<size_t>(index)];
 }
 
 // A sim that mirrors nothing, on a device that follows the room: its own copy once the room's
@@ -773,12 +778,7 @@ void MainMenuManager::SetSelectedMouduleIndex(int32_t value) {
 // another scene sends the index first. The room's master makes its own where it starts or
 // switches the sim.
 void MainMenuManager::MakeOwnSim() {
-  Platform* p = platform();
-  NetworkManager* rooms = NetworkManager::Instance();
-  if (!p || !p->multiplayerEnabled || !rooms || rooms->isMaster() || activeSim.valid() ||
-      !IsSimAvailable(selectedSimIndex) || !RunsPerDevice(selectedSimIndex) ||
-      rooms->loadedScene() != sceneNames[static_cast<size_t>(selectedSimIndex)])
-    return;
+  if (activeSim.valid() || !FollowsIntoOwnCopy(selectedSimIndex)) return;
   activeSim = Ref<Node>(MakeCopy(world(), prefabs[static_cast<size_t>(selectedSimIndex)]));
 }
 

@@ -221,6 +221,7 @@ class MainMenuManager : public Component, public MenuLink {
   // Whether the list's entry `index` is a sim that can be started: inside the list and built.
   bool IsSimAvailable(int32_t index) const;
   bool RunsPerDevice(int32_t index) const;
+  bool FollowsIntoOwnCopy(int32_t index) const;
   void MakeOwnSim();
 
   e_ModeNames mode() const { return currentMode; }
