@@ -1,7 +1,12 @@
 // Grabs, touches, snaps, drive values, pointer events and blend-shape ends as every device of a
 // session hears them.
+#include <cstdlib>
+
+#include "core/in_sim_menu.h"
 #include "engine/animation/blend_shapes.h"
+#include "engine/content/template_name.h"
 #include "engine/physics/body.h"
+#include "engine/ui/canvas.h"
 #include "interaction/surface_cleaner.h"
 #include "mirror_fixture.h"
 #include "session/widgets/vr_button.h"
@@ -491,6 +496,70 @@ TEST(ButtonMirroring, APressReachesTheSameButtonUnderTheSharedPanelOnEveryDevice
   int dropped = 0;
   for (auto& l : s[1].w.log().lines()) dropped += l.text.find("no such object below it") != std::string::npos;
   EXPECT_EQ(dropped, 2);
+}
+
+// A device that leaves sends its last call and its leave in the same frame, as the in-sim exit
+// does (it takes everyone back, then leaves): the call still reaches the others.
+TEST(ButtonMirroring, WhatADeviceSendsAsItLeavesStillReachesTheOthers) {
+  Session s(2);
+  Panel a(s[0]), b(s[1]);
+  s.Seconds(0.2);
+  {
+    World::Scope scope(s[1].w);
+    ASSERT_TRUE(b.root->GetComponent<SharedObjectView>()->Send(b.buttons[1]->node(), "TriggerEnterSimulate",
+                                                               RemoteTarget::Others));
+    s[1].net.LeaveRoom();
+    s[1].net.Disconnect();
+  }
+  s.Seconds(0.5);
+  EXPECT_EQ(a.Take(), std::vector<std::string>{"Next pressed"});
+  EXPECT_EQ(s[0].net.participants().size(), 1u) << "the leave did not arrive after the call";
+}
+
+// The in-sim menu stands in each device's world beside its own trainee, though it is part of the
+// shared sim: a fingertip on one device's menu opens a screen there and nowhere else, so that a
+// trainee's touch of a button never becomes the trainer's press (Restart module, a switch).
+TEST(ButtonMirroring, ATouchOnTheInSimMenuStaysOnItsOwnDevice) {
+  setenv("MW_CONTENT", MW_SOURCE_DIR "/content", 0);
+  Session s(2);
+  std::vector<PersistentMenuHandler*> menus;
+  for (int d = 0; d < 2; ++d) {
+    World::Scope scope(s[d].w);
+    Node* sim = s[d].w.CreateNode("Sim");
+    Share(s[d].w, sim, 70);
+    Node* menu = MakeCopy(s[d].w, {"templates/in_sim_menu.yaml", "PersistentMenu"}, sim);
+    ASSERT_NE(menu, nullptr);
+    menu->SetPosition({0, 1.4f, 2});
+    menus.push_back(menu->GetComponent<PersistentMenuHandler>());
+  }
+  s.Seconds(0.2);
+  for (int d = 0; d < 2; ++d) {
+    World::Scope scope(s[d].w);
+    menus[static_cast<size_t>(d)]->BackToSteps();
+  }
+  s.Seconds(0.2);
+  auto shown = [&](int d, const char* name) {
+    return menus[static_cast<size_t>(d)]->node().FindDeep(name)->activeInHierarchy();
+  };
+  ASSERT_TRUE(shown(1, "SafetyIcon"));
+
+  // The trainee's fingertip goes into its Safety icon from the front and out again.
+  World::Scope scope(s[1].w);
+  Node* icon = menus[1]->node().FindDeep("SafetyIcon");
+  auto* canvas = icon->GetComponentInParent<Canvas>();
+  canvas->Layout();
+  const Vec3 face = canvas->CanvasToWorld(icon->GetComponent<UiRect>()->box().center());
+  Node* finger = s[1].w.CreateNode("Fingertip");
+  finger->AddComponent<CollisionSphere>()->radius = 0.008f;
+  finger->AddComponent<Body>()->isKinematic = true;
+  for (float z : {-0.2f, -0.1f, 0.0f, -0.1f, -0.2f}) {
+    finger->SetPosition(face + Vec3(0, 0, z));
+    s.Seconds(0.1);
+  }
+  s.Seconds(0.5);
+  EXPECT_TRUE(shown(1, "SafetyChecklistPanel")) << "the fingertip did not press the icon";
+  EXPECT_FALSE(shown(0, "SafetyChecklistPanel")) << "the trainee's touch opened the trainer's checklist";
+  EXPECT_TRUE(shown(0, "ModulePanel"));
 }
 
 }  // namespace

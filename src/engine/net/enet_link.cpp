@@ -80,6 +80,9 @@ class EnetLink final : public Link {
   uint64_t packetsSent() const override { return host_ ? host_->totalSentPackets : 0; }
   void Close() override {
     if (peer_ && state_ == LinkState::Up) {
+      // What was sent before the close (the last calls, the leave) goes out first: a disconnect
+      // now drops the peer's queue.
+      enet_host_flush(host_);
       enet_peer_disconnect_now(peer_, 0);
       enet_host_flush(host_);
     } else if (peer_) {

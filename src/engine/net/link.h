@@ -63,9 +63,11 @@ class SimNetwork {
     Path* path;
     bool toServer;
     Bytes packet;
+    bool close = false;  // the device closed the link after what it sent before
     bool operator>(const InFlight& o) const { return due != o.due ? due > o.due : order > o.order; }
   };
   void Post(Path& p, bool toServer, Bytes packet, bool unreliable);
+  void PostClose(Path& p);
 
   std::unique_ptr<RoomServer> rooms_;
   std::vector<std::unique_ptr<Path>> paths_;

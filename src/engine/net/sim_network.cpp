@@ -18,18 +18,19 @@ class SimNetwork::SimLink final : public Link {
   SimLink(SimNetwork& n, Path& p) : net_(n), path_(p) {}
   ~SimLink() override { Close(); }
   void Send(const Bytes& packet, bool unreliable) override {
-    if (path_.up) net_.Post(path_, true, packet, unreliable);
+    if (path_.up && path_.open) net_.Post(path_, true, packet, unreliable);
   }
   void Poll(std::vector<Bytes>& in) override {
     for (auto& b : path_.inbox) in.push_back(std::move(b));
     path_.inbox.clear();
   }
-  LinkState state() const override { return path_.up ? LinkState::Up : LinkState::Down; }
+  LinkState state() const override { return path_.up && path_.open ? LinkState::Up : LinkState::Down; }
+  // As over a real link, what the device sent before closing still reaches the server, and
+  // the server hears of the close after it.
   void Close() override {
     if (!path_.open) return;
     path_.open = false;
-    if (path_.up && !net_.killed_) net_.rooms_->Disconnected(path_.id, net_.now_);
-    path_.up = false;
+    if (path_.up && !net_.killed_) net_.PostClose(path_);
   }
 
  private:
@@ -74,6 +75,12 @@ void SimNetwork::Post(Path& p, bool toServer, Bytes packet, bool unreliable) {
   std::push_heap(flight_.begin(), flight_.end(), std::greater<>{});
 }
 
+void SimNetwork::PostClose(Path& p) {
+  const int64_t due = std::max(now_ + static_cast<int64_t>(p.shape.latencyMs * 1000), p.lastReliable[1]);
+  flight_.push_back({due, order_++, &p, true, {}, true});
+  std::push_heap(flight_.begin(), flight_.end(), std::greater<>{});
+}
+
 void SimNetwork::Run(int64_t nowUs) {
   now_ = std::max(now_, nowUs);
   while (!flight_.empty() && flight_.front().due <= now_) {
@@ -82,8 +89,11 @@ void SimNetwork::Run(int64_t nowUs) {
     flight_.pop_back();
     Path& p = *f.path;
     if (!p.up) continue;
-    if (!f.toServer) {
-      p.inbox.push_back(std::move(f.packet));
+    if (f.close) {
+      p.up = false;
+      rooms_->Disconnected(p.id, now_);
+    } else if (!f.toServer) {
+      if (p.open) p.inbox.push_back(std::move(f.packet));
     } else if (!rooms_->Received(p.id, f.packet, now_)) {
       p.up = false;  // the server drops a peer that broke the protocol
       rooms_->Disconnected(p.id, now_);
