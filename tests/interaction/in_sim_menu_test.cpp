@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "engine/content/scene_loader.h"
 #include "engine/scene/node.h"
@@ -22,10 +23,19 @@ struct MenuBay : ScriptedHands {
   std::shared_ptr<LoadOperation> load;
   UiPointer pointer{w};
 
-  MenuBay() {
+  // `more`: built entries added to the scene's sim list before the in-sim list is made.
+  explicit MenuBay(int more = 0) {
     setenv("MW_CONTENT", MW_SOURCE_DIR "/content", 0);  // the sim list's entries are templates
     load = SceneLoader(MW_SOURCE_DIR "/content").Load(w, "menu-panels");
     for (auto& e : load->errors()) ADD_FAILURE() << e;
+    if (MainMenuManager* menu = MainMenuManager::Instance(); menu && more > 0) {
+      menu->prefabs.resize(menu->simNames.size());
+      for (int i = 0; i < more; ++i) {
+        menu->simNames.push_back("Bay visit " + std::to_string(i + 1));
+        menu->sceneNames.push_back("menu-panels");
+        menu->prefabs.push_back(menu->prefabs.front());
+      }
+    }
     headPose().position = {0, 1.6f, 0};
     feed(Hand::Left).pose.position = {-0.25f, 1.0f, 0.2f};
     feed(Hand::Right).pose.position = {0.25f, 1.0f, 0.2f};
@@ -113,6 +123,26 @@ TEST(InSimMenu, AnEntryThatIsNotBuiltIgnoresTheRayAndABuiltOneSwitches) {
   EXPECT_EQ(menu->selectedModuleIndex, -1);
   bay.RayClick(bay.Find("Sim2"));
   EXPECT_EQ(menu->selectedModuleIndex, 2);
+}
+
+// A list longer than the panel runs on below its foot: an entry there takes no ray until the
+// thumb-stick, pointing at the list, has brought it into view.
+TEST(InSimMenu, TheSimListScrollsToTheEntriesBelowThePanelsFoot) {
+  MenuBay bay(9);  // 15 entries, five rows of three
+  bay.RayClick(bay.Find("ModulesIcon"));
+  ASSERT_EQ(bay.Find("SimRows").childCount(), 5);
+  MainMenuManager* menu = MainMenuManager::Instance();
+  ASSERT_NE(menu, nullptr);
+  bay.RayClick(bay.Find("Sim14"));
+  EXPECT_EQ(menu->selectedModuleIndex, -1) << "an entry hidden below the panel's foot took the ray";
+
+  bay.RayClick(bay.Find("SimListView"));  // aims at the list; a press there does nothing
+  for (int i = 0; i < 120; ++i) {
+    bay.pointer.Scroll({0, -1}, 1.0 / 60);
+    bay.Tick(1);
+  }
+  bay.RayClick(bay.Find("Sim14"));
+  EXPECT_EQ(menu->selectedModuleIndex, 14);
 }
 
 }  // namespace

@@ -143,7 +143,7 @@ TEST(MenuSession, ATraineeJoinsTheTrainersSessionAndFollowsItIntoTheSim) {
   EXPECT_FALSE(trainee.menu->activeSim.valid()) << "only the master makes the sim";
 
   // The trainer leaves for the menu: the trainee is sent back to the join screen.
-  ASSERT_TRUE(trainer.Press("PersistentMenu/SideIcons/ExitIcon"));
+  ASSERT_TRUE(trainer.Press("PersistentMenu/SideIcons/ExitSlot/ExitIcon"));
   ASSERT_TRUE(trainee.trainee->Until([&] { return walkthrough::Find(trainee.w, "Hall") != nullptr; }, 20))
       << trainee.LogText();
   ASSERT_TRUE(trainee.OnScreen(e_ScreenNames::joinSession));

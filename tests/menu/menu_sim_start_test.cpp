@@ -26,7 +26,7 @@ TEST(MenuSimStart, AnEntryStartsItsSimOnItsOwnAndTheExitComesBackToTheList) {
 
   // The in-sim menu's exit: back at the menu, on the list of the mode, with no second menu.
   d.trainee->Seconds(0.5);
-  ASSERT_TRUE(d.Press("PersistentMenu/SideIcons/ExitIcon"));
+  ASSERT_TRUE(d.Press("PersistentMenu/SideIcons/ExitSlot/ExitIcon"));
   // A sim asked for on the way back, by a button touched while the sim's scene still stands,
   // takes nobody anywhere.
   d.menu->ChangeSim(2);

@@ -135,7 +135,7 @@ void MyVRButton::OnUpdate() {
 }
 
 void MyVRButton::SendToOthers(const char* call) {
-  if (!InSession()) return;
+  if (!InSession() || !mirrored) return;
   // The button may share the view of the panel it stands on; the call reaches this button there.
   if (auto* view = node().GetComponentInParent<SharedObjectView>()) view->Send(node(), call, RemoteTarget::Others);
 }
@@ -145,10 +145,18 @@ void MyVRButton::OnTriggerEnter(Collider& other) {
   ++currentColliderCount;
   if (!EntersFromFront(node(), other)) return;
   SendToOthers("TriggerEnterSimulate");
-  TriggerEnterSimulate();
+  Press();
 }
 
 void MyVRButton::TriggerEnterSimulate() {
+  if (mirrored) Press();
+}
+
+void MyVRButton::TriggerExitSimulate() {
+  if (mirrored) Release();
+}
+
+void MyVRButton::Press() {
   if (isPressed) return;
   isPressed = true;
   if (ChangeColorOnPress) {
@@ -160,7 +168,7 @@ void MyVRButton::TriggerEnterSimulate() {
 
 Routine MyVRButton::ReleaseLater() {
   co_await Wait(700);
-  TriggerExitSimulate();
+  Release();
 }
 
 void MyVRButton::OnTriggerLeave(Collider& other) {
@@ -173,10 +181,10 @@ void MyVRButton::OnTriggerLeave(Collider& other) {
   // act either.
   if (!isPressed) return;
   SendToOthers("TriggerExitSimulate");
-  TriggerExitSimulate();
+  Release();
 }
 
-void MyVRButton::TriggerExitSimulate() {
+void MyVRButton::Release() {
   currentColliderCount = 0;
   if (!isPressed) return;
   isPressed = false;

@@ -80,10 +80,16 @@ class MyVRButton : public Component {
   MW_FIELD(ButtonReleased)
   bool MultiColliderPress = true;
   MW_FIELD(MultiColliderPress)
+  // Off for a panel that stands in each device's world for its own person (the in-sim menu
+  // beside the trainee): its presses stay on the device, and another device's never arrive, so a
+  // trainee's touch never becomes the trainer's press.
+  bool mirrored = true;
+  MW_FIELD(mirrored)
 
   bool IsPresssed() const { return isPressed; }
   int32_t colliderCount() const { return currentColliderCount; }
 
+  // Another device's press and release of this button.
   void TriggerEnterSimulate();
   MW_REMOTE(TriggerEnterSimulate)
   void TriggerExitSimulate();
@@ -99,6 +105,8 @@ class MyVRButton : public Component {
 
  private:
   void SendToOthers(const char* call);
+  void Press();
+  void Release();
   Routine ReleaseLater();
   Color normalImageColor{1, 1, 1, 1}, normalTextColor{1, 1, 1, 1};
   Ref<CollisionBox> buttonCollider;
