@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "core/audio_manager.h"
+#include "core/in_sim_menu.h"
 #include "core/module_panel.h"
 #include "core/step_manager.h"
 #include "engine/audio/audio.h"
@@ -46,6 +47,7 @@
 #include "programs/local_platform/local_platform.h"
 #include "session/main_menu_manager.h"
 #include "session/network_manager.h"
+#include "session/widgets/in_game_sim_list.h"
 #include "walkthrough/skills.h"
 #include "walkthrough/trainee.h"
 
@@ -331,10 +333,14 @@ class Run : public walkthrough::Body {
       return nullptr;
     }
     Node& entry = *rows.children()[row]->children()[col];
-    // Scroll with the thumb-stick, pointing at the list, until the entry is in view: one way,
-    // and the other way when the list's end comes first (the list keeps where it was left).
-    Node& list = Find("MainMenu/SimListPanel/List");
-    trainee_->Press(list);  // a press on the list itself does nothing but aim there
+    ScrollIntoView(entry, Find("MainMenu/SimListPanel/List"));
+    recorder_->Shot("sim-list");
+    return &entry;
+  }
+  // Scrolls with the thumb-stick, pointing at the list, until the entry is in view: one way, and
+  // the other way when the list's end comes first (a list keeps where it was left).
+  void ScrollIntoView(Node& entry, Node& list) {
+    trainee_->PointAt(list);
     for (float way : {-1.0f, 1.0f})
       for (int i = 0; i < 600 && !InView(entry, list); ++i) {
         script_->state.hand(Hand::Right).stick = {0, way};
@@ -342,8 +348,6 @@ class Run : public walkthrough::Body {
       }
     script_->state.hand(Hand::Right).stick = {0, 0};
     Step(10);
-    recorder_->Shot("sim-list");
-    return &entry;
   }
   // Finds the sim's entry in the list, scrolling to it, and presses it. False with the reason.
   bool Choose(int index, std::string& why) {
@@ -569,6 +573,41 @@ class Run : public walkthrough::Body {
     Node* b = CompletionButton(button);
     if (b) Press(*b);
     return b != nullptr;
+  }
+  // The in-sim menu's element `name` (a side icon, an entry "SimN" of the other-sims list), when
+  // shown; else null.
+  Node* InSimMenu(const std::string& name) {
+    for (PersistentMenuHandler* m : AllOf<PersistentMenuHandler>())
+      if (Node* n = m->node().FindDeep(name); n && n->activeInHierarchy()) return n;
+    return nullptr;
+  }
+  // Stands back and presses a side icon of the in-sim menu; false when it is not shown.
+  bool PressInSimIcon(const std::string& icon) {
+    if (!InSimMenu(icon)) return false;
+    trainee_->StandBack();
+    Node* n = InSimMenu(icon);
+    if (n) Press(*n);
+    return n != nullptr;
+  }
+  // Opens the in-sim list of sims and presses the entry of the list's sim `index`, scrolled into
+  // view. A step may bring the module's screen back meanwhile: then the list is opened again, as
+  // a person would. False with the reason.
+  bool ChooseInSim(int index, std::string& why) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      if (!PressInSimIcon("ModulesIcon")) return why = "the in-sim menu shows no Modules icon", false;
+      Node* entry = InSimMenu("Sim" + std::to_string(index));
+      Node* view = InSimMenu("SimListView");
+      if (!entry || !view) continue;
+      ScrollIntoView(*entry, *view);
+      if (!InView(*entry, *view)) continue;
+      // The list takes one switch in its life; the switch may take it away at once.
+      const Ref<InGameSimList> list(entry->GetComponentInParent<InGameSimList>());
+      Press(*entry);
+      if (!list.tryGet() || list->requested()) return true;
+    }
+    return why = "the in-sim list's entry " + std::to_string(index) +
+                 " was not pressed in three tries; the ray rests on " + PointedAt(),
+           false;
   }
   bool completionShown() {
     for (CompletionPanelHandler* h : AllOf<CompletionPanelHandler>())
@@ -889,8 +928,9 @@ class Soak {
     for (auto& r : runs_) failures_ += r->scriptFailures();
     if (failures_ > 0) return Fail(std::to_string(failures_) + " script failures");
     if (!MemoryFlat(why)) return Fail(why);
-    std::printf("soak seed %llu: %d rounds, %d sims started, %d events in %.0f s\n",
-                static_cast<unsigned long long>(o_.seed), rounds_, starts_, events_, Seconds());
+    std::printf("soak seed %llu: %d rounds, %d sims started, %d events in %.0f s; %d restarts, %d switches, %d exits\n",
+                static_cast<unsigned long long>(o_.seed), rounds_, starts_, events_, Seconds(), restarts_, switches_,
+                exits_);
     if (heap_.empty())
       std::printf("heap: too few rounds to measure\n");
     else
@@ -957,8 +997,7 @@ class Soak {
     const Style style = static_cast<Style>(Pick(3));
     static const char* styles[] = {"careful", "hasty", "clumsy"};
     for (auto& r : runs_) r->SetStyle(style);
-    const auto it = std::find(kSims.begin(), kSims.end(), sim);
-    const int index = static_cast<int>(it - kSims.begin());  // the example is at the list's end
+    const int index = IndexOf(sim);
     Event("the trainer starts a session of " + sim + ", the crew " + styles[static_cast<int>(style)]);
     if (!runs_[0]->StartSession(index, why)) return why = "device 0: " + why, false;
     for (size_t d = 1; d < runs_.size(); ++d)
@@ -991,10 +1030,32 @@ class Soak {
         }
       }
       if (all) return Completed(why);
+      if (Now() >= eventAt && runs_[0]->currentStep() < 0) eventAt = Now() + 1;  // the sim has not begun
       if (Now() >= eventAt) {
-        if (Pick(2) == 0) return KillServer(why);
-        if (!Drop(1 + Pick(runs_.size() - 1), why)) return false;
+        // Restarts come most often: the memory is watched over many of them.
+        switch (Pick(7)) {
+          case 0:
+            return KillServer(why);
+          case 1:
+            if (!Drop(1 + Pick(runs_.size() - 1), why)) return false;
+            break;
+          case 2:
+          case 3:
+          case 4:
+          case 5: {
+            const std::string& other = kSoakSims[Pick(kSoakSims.size())];
+            const int at = runs_[0]->menu().simIndex();
+            const int index = Pick(4) < 3 ? at : IndexOf(other);
+            if (!SwitchInSim(index, why)) return false;
+            if (!InSoak(runs_[0]->chosenSim())) return SwitchedToOneEach(why);
+            Started();
+            break;
+          }
+          default:
+            return ExitInSim(Pick(runs_.size()), why);
+        }
         previous = nullptr;
+        std::fill(last.begin(), last.end(), -2);
         std::fill(since.begin(), since.end(), Now());
         eventAt = Now() + Uniform(10, 60);
         continue;
@@ -1050,41 +1111,13 @@ class Soak {
       const char* button = what == 0 ? "RestartButton" : "NextModuleButton";
       Event(std::string("the trainer presses ") + (what == 0 ? "Restart module" : "Next module"));
       if (!runs_[0]->PressCompletion(button)) return why = std::string("no ") + button + " shown", false;
-      // The sim goes from every device, and the new one arrives on each.
-      std::vector<int> before(runs_.size());
-      for (size_t d = 0; d < runs_.size(); ++d) before[d] = runs_[d]->simsMet();
-      auto anew = [&](size_t d) { return runs_[d]->inSim() && runs_[d]->simsMet() > before[d]; };
-      auto moved = [&] {
-        for (size_t d = 0; d < runs_.size(); ++d)
-          if (!runs_[d]->inSim() || anew(d)) return true;
-        return false;
-      };
-      if (Wait(moved, 30)) {
-        auto allAnew = [&] {
-          for (size_t d = 0; d < runs_.size(); ++d)
-            if (!anew(d)) return false;
-          return true;
-        };
-        if (!Wait(allAnew, 90)) {
-          std::string where;
-          for (size_t d = 0; d < runs_.size(); ++d)
-            if (!anew(d))
-              where +=
-                  " " + std::to_string(d) + (runs_[d]->inSim() ? " (in the old sim)" : " (in none)") + runs_[d]->Sims();
-          return why = std::string(button) + " left the devices apart: not switched on device" + where, false;
-        }
-        // The next entry of the list can be a sim that each device works alone (a cement sim),
-        // which the crew cannot take turns at: it has come to every device, and the crew takes
-        // the headsets off.
-        if (const std::string next = runs_[0]->chosenSim();
-            std::find(kSoakSims.begin(), kSoakSims.end(), next) == kSoakSims.end()) {
-          Event("the next module, " + next +
-                ", is one each device works alone: every device is switched off and on again");
-          return Restart(why);
-        }
+      if (what == 0) ++restarts_;
+      if (MovedOn(button, why)) {
+        if (!InSoak(runs_[0]->chosenSim())) return SwitchedToOneEach(why);
         Started();
         return Play(why);
       }
+      if (!why.empty()) return false;
       if (what == 0) return why = "Restart module changed nothing", false;
       Event("there is no next module: everyone goes back to the menu");
     }
@@ -1108,6 +1141,76 @@ class Soak {
     }
     return Wait([&] { return std::all_of(runs_.begin(), runs_.end(), [](auto& r) { return r->atMenu(); }); }, 30) ||
            (why = "a device stayed in the sim after everyone left", false);
+  }
+
+  static int IndexOf(const std::string& sim) {
+    const auto it = std::find(kSims.begin(), kSims.end(), sim);
+    return static_cast<int>(it - kSims.begin());  // the example is at the list's end
+  }
+  static bool InSoak(const std::string& sim) {
+    return std::find(kSoakSims.begin(), kSoakSims.end(), sim) != kSoakSims.end();
+  }
+
+  // After `what` (a button that replaces the sim): the sim goes from every device and the new one
+  // arrives on each. False when nothing moved within 30 s (`why` empty), or with the reason when
+  // the devices were left apart.
+  bool MovedOn(const std::string& what, std::string& why) {
+    why.clear();
+    std::vector<int> before(runs_.size());
+    for (size_t d = 0; d < runs_.size(); ++d) before[d] = runs_[d]->simsMet();
+    auto anew = [&](size_t d) { return runs_[d]->inSim() && runs_[d]->simsMet() > before[d]; };
+    auto moved = [&] {
+      for (size_t d = 0; d < runs_.size(); ++d)
+        if (!runs_[d]->inSim() || anew(d)) return true;
+      return false;
+    };
+    if (!Wait(moved, 30)) return false;
+    auto allAnew = [&] {
+      for (size_t d = 0; d < runs_.size(); ++d)
+        if (!anew(d)) return false;
+      return true;
+    };
+    if (Wait(allAnew, 90)) return true;
+    std::string where;
+    for (size_t d = 0; d < runs_.size(); ++d)
+      if (!anew(d))
+        where += " " + std::to_string(d) + (runs_[d]->inSim() ? " (in the old sim)" : " (in none)") + runs_[d]->Sims();
+    return why = what + " left the devices apart: not switched on device" + where, false;
+  }
+
+  // The next sim is one that each device works alone (a cement sim), which the crew cannot take
+  // turns at: it has come to every device, and the crew takes the headsets off.
+  bool SwitchedToOneEach(std::string& why) {
+    Event("the sim now, " + runs_[0]->chosenSim() +
+          ", is one each device works alone: every device is switched off and on again");
+    return Restart(why);
+  }
+
+  // In the middle of the sim the trainer picks a sim from the in-sim list: the same one restarts it.
+  bool SwitchInSim(int index, std::string& why) {
+    const bool same = index == runs_[0]->menu().simIndex();
+    const std::string name = static_cast<size_t>(index) < kSims.size() ? kSims[static_cast<size_t>(index)] : kExample;
+    Event(same ? "the trainer restarts the sim from the in-sim list"
+               : "the trainer switches to " + name + " from the in-sim list");
+    if (!runs_[0]->ChooseInSim(index, why)) return why = "device 0: " + why, false;
+    same ? ++restarts_ : ++switches_;
+    if (MovedOn(same ? "restarting from the in-sim list" : "switching from the in-sim list", why)) return true;
+    if (why.empty()) why = "the in-sim list's entry " + std::to_string(index) + " changed nothing";
+    return false;
+  }
+
+  // Someone presses the in-sim menu's Exit: every device goes back to the menu.
+  bool ExitInSim(size_t d, std::string& why) {
+    Event("device " + std::to_string(d) + " presses Exit in the sim");
+    if (!runs_[d]->PressInSimIcon("ExitIcon"))
+      return why = "device " + std::to_string(d) + " shows no Exit icon", false;
+    ++exits_;
+    if (Wait([&] { return std::all_of(runs_.begin(), runs_.end(), [](auto& r) { return r->atMenu(); }); }, 60))
+      return true;
+    why = "after device " + std::to_string(d) + " pressed Exit, in the sim still:";
+    for (size_t k = 0; k < runs_.size(); ++k)
+      if (!runs_[k]->atMenu()) why += " device " + std::to_string(k);
+    return false;
   }
 
   // Every device is switched off and on again, the room server with them.
@@ -1157,7 +1260,8 @@ class Soak {
   std::vector<std::unique_ptr<Run>> runs_;
   Clock::time_point started_;
   int rounds_ = 0, starts_ = 0, events_ = 0, failures_ = 0;
-  int warmAfter_ = kWarmUp;  // the heap is measured from the round after this one
+  int restarts_ = 0, switches_ = 0, exits_ = 0;  // of the sim, from its end or its menu
+  int warmAfter_ = kWarmUp;                      // the heap is measured from the round after this one
   std::vector<size_t> heap_;
 };
 

@@ -99,12 +99,17 @@ void Trainee::PointAndSelect(Node& pointer, const Vec3& target) {
   Frames(3);
 }
 
-bool Trainee::Press(Node& element) {
+bool Trainee::PointAt(Node& element) {
   auto* rect = element.GetComponent<UiRect>();
   Canvas* canvas = rect ? rect->canvas() : nullptr;
   if (!canvas || !element.activeInHierarchy()) return false;
   canvas->Layout();
   AimAt(canvas->CanvasToWorld(rect->box().center()));
+  return true;
+}
+
+bool Trainee::Press(Node& element) {
+  if (!PointAt(element)) return false;
   HandSample& h = input_.state.hand(Hand::Right);
   h.trigger = 1;
   Frames(3);

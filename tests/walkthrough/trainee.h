@@ -32,6 +32,9 @@ class Trainee {
   // node with a UiRect on a shown canvas), then pulls and lets go of the trigger. False when
   // the element is not shown.
   bool Press(Node& element);
+  // Turns the right hand's aim onto the middle of a panel element without pulling the trigger
+  // (to scroll a list with the thumb-stick). False when the element is not shown.
+  bool PointAt(Node& element);
   // Selects a text field, takes back what it holds a key at a time and types `text`. False when
   // the field is not shown.
   bool Fill(Node& field, const std::string& text);
