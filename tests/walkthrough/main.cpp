@@ -508,8 +508,9 @@ class Run : public walkthrough::Body {
   const std::string& roomCode() const { return menu_->roomCode; }
   // The sim this device's menu has chosen, by its walkthrough name; empty when none.
   std::string chosenSim() const {
-    const int i = menu_->simIndex();
-    return i >= 0 && static_cast<size_t>(i) < kSims.size() ? kSims[static_cast<size_t>(i)] : std::string();
+    const size_t i = static_cast<size_t>(menu_->simIndex());
+    if (menu_->simIndex() < 0 || i > kSims.size()) return {};
+    return i < kSims.size() ? kSims[i] : kExample;  // the soak's list has the example at its end
   }
 
   // For the soak: how this device is worked from now on, and what a person can do outside a sim.
@@ -605,9 +606,13 @@ class Run : public walkthrough::Body {
       Press(*entry);
       if (!list.tryGet() || list->requested()) return true;
     }
-    return why = "the in-sim list's entry " + std::to_string(index) +
-                 " was not pressed in three tries; the ray rests on " + PointedAt(),
-           false;
+    why = "the in-sim list's entry " + std::to_string(index) + " was not pressed in three tries; the ray rests on " +
+          PointedAt();
+    if (Node* icon = InSimMenu("ModulesIcon")) {
+      const Pose aim = w_.Get<XrInput>().aimWorld(Hand::Right);
+      why += fmt::format("; the Modules icon {:.1f} m from the hand", glm::length(icon->position() - aim.position));
+    }
+    return false;
   }
   bool completionShown() {
     for (CompletionPanelHandler* h : AllOf<CompletionPanelHandler>())
@@ -895,6 +900,9 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
 // The sims a soak draws from: those a crew of four works over the simulated network.
 const std::vector<std::string> kSoakSims = {kExample,   "module03", "module06", "module07", "module08", "module09",
                                             "module10", "module11", "module12", "module13", "module14"};
+// And those each device of a session works alone in its own copy: every device works its own.
+const std::vector<std::string> kOwnSims = {"packing-plant", "conveyor-maintenance", "conveyor-walkway",
+                                           "energy-isolation", "truck-loading"};
 
 // What the heap holds now: the allocator's own figure, so that a sanitizer's quarantine and the
 // pages malloc keeps for reuse do not count.
@@ -993,7 +1001,7 @@ class Soak {
       heap_.push_back(HeapInUse());
       Event("heap " + std::to_string(heap_.back() / 1000) + " kB at the menu");
     }
-    const std::string& sim = kSoakSims[Pick(kSoakSims.size())];
+    const std::string& sim = AnySim();
     const Style style = static_cast<Style>(Pick(3));
     static const char* styles[] = {"careful", "hasty", "clumsy"};
     for (auto& r : runs_) r->SetStyle(style);
@@ -1043,11 +1051,11 @@ class Soak {
           case 3:
           case 4:
           case 5: {
-            const std::string& other = kSoakSims[Pick(kSoakSims.size())];
+            const std::string& other = AnySim();
             const int at = runs_[0]->menu().simIndex();
             const int index = Pick(4) < 3 ? at : IndexOf(other);
             if (!SwitchInSim(index, why)) return false;
-            if (!InSoak(runs_[0]->chosenSim())) return SwitchedToOneEach(why);
+            if (!InSoak(runs_[0]->chosenSim())) return SwitchedOutOfTheSoak(why);
             Started();
             break;
           }
@@ -1058,6 +1066,14 @@ class Soak {
         std::fill(last.begin(), last.end(), -2);
         std::fill(since.begin(), since.end(), Now());
         eventAt = Now() + Uniform(10, 60);
+        continue;
+      }
+      if (IsOwn(runs_[0]->chosenSim())) {
+        // Everyone at work on a copy of their own, each in turn.
+        bool acted = false;
+        for (auto& r : runs_)
+          if (!r->done()) acted = r->Act() || acted;
+        if (!acted) runs_[0]->Idle(1.0 / 60);
         continue;
       }
       const int step = std::max(0, runs_[0]->currentStep());
@@ -1113,7 +1129,7 @@ class Soak {
       if (!runs_[0]->PressCompletion(button)) return why = std::string("no ") + button + " shown", false;
       if (what == 0) ++restarts_;
       if (MovedOn(button, why)) {
-        if (!InSoak(runs_[0]->chosenSim())) return SwitchedToOneEach(why);
+        if (!InSoak(runs_[0]->chosenSim())) return SwitchedOutOfTheSoak(why);
         Started();
         return Play(why);
       }
@@ -1147,8 +1163,15 @@ class Soak {
     const auto it = std::find(kSims.begin(), kSims.end(), sim);
     return static_cast<int>(it - kSims.begin());  // the example is at the list's end
   }
+  static bool IsOwn(const std::string& sim) {
+    return std::find(kOwnSims.begin(), kOwnSims.end(), sim) != kOwnSims.end();
+  }
   static bool InSoak(const std::string& sim) {
-    return std::find(kSoakSims.begin(), kSoakSims.end(), sim) != kSoakSims.end();
+    return IsOwn(sim) || std::find(kSoakSims.begin(), kSoakSims.end(), sim) != kSoakSims.end();
+  }
+  const std::string& AnySim() {
+    const size_t i = Pick(kSoakSims.size() + kOwnSims.size());
+    return i < kSoakSims.size() ? kSoakSims[i] : kOwnSims[i - kSoakSims.size()];
   }
 
   // After `what` (a button that replaces the sim): the sim goes from every device and the new one
@@ -1178,11 +1201,10 @@ class Soak {
     return why = what + " left the devices apart: not switched on device" + where, false;
   }
 
-  // The next sim is one that each device works alone (a cement sim), which the crew cannot take
-  // turns at: it has come to every device, and the crew takes the headsets off.
-  bool SwitchedToOneEach(std::string& why) {
-    Event("the sim now, " + runs_[0]->chosenSim() +
-          ", is one each device works alone: every device is switched off and on again");
+  // The next entry of the list is a sim outside the soak's lists: the crew takes the headsets
+  // off.
+  bool SwitchedOutOfTheSoak(std::string& why) {
+    Event("the sim now, " + runs_[0]->chosenSim() + ", is not soaked: every device is switched off and on again");
     return Restart(why);
   }
 
