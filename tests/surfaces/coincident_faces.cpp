@@ -120,13 +120,21 @@ float SeenOverlap(const Face& fa, const Face& fb, const Solid& a, const Solid& b
   return std::max(area, 0.0f);
 }
 
-// The area of `a`'s faces that lie on `b`'s, facing the same way, where they can be seen.
-float Coincident(const Solid& a, const Solid& b, const std::vector<Solid>& solids) {
-  float total = 0;
+// The area of `a`'s faces that lie on `b`'s, facing the same way, where they can be seen, and
+// the middle and the facing of the face of `a` that shows the most of it.
+float Coincident(const Solid& a, const Solid& b, const std::vector<Solid>& solids, Vec3& at, Vec3& normal) {
+  float total = 0, most = 0;
   for (const Face& fa : a.faces) {
     if (!Touch(fa.min, fa.max, b.min, b.max, 1e-3f)) continue;
-    for (const Face& fb : b.faces)
-      if (Coplanar(fa, fb, 1)) total += SeenOverlap(fa, fb, a, b, solids);
+    for (const Face& fb : b.faces) {
+      const float seen = Coplanar(fa, fb, 1) ? SeenOverlap(fa, fb, a, b, solids) : 0;
+      total += seen;
+      if (seen > most) {
+        most = seen;
+        at = (fa.p[0] + fa.p[1] + fa.p[2]) / 3.0f;
+        normal = fa.n;
+      }
+    }
   }
   return total > 1e-5f ? total : 0;
 }
@@ -153,8 +161,9 @@ std::vector<CoincidentPair> FindCoincident(World& world, const Node* root,
       const Solid &a = solids[i], &b = solids[j];
       // One material over itself looks the same whichever wins.
       if (a.material == b.material || !Touch(a.min, a.max, b.min, b.max, 1e-3f)) continue;
-      if (const float area = Coincident(a, b, solids); area > 0)
-        out.push_back({PathOf(*a.node), PathOf(*b.node), area});
+      Vec3 at{0}, normal{0};
+      if (const float area = Coincident(a, b, solids, at, normal); area > 0)
+        out.push_back({PathOf(*a.node), PathOf(*b.node), area, at, normal});
     }
   return out;
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/scene/math.h"
+
 namespace mw {
 
 class Node;
@@ -16,6 +18,8 @@ namespace surfaces {
 struct CoincidentPair {
   std::string a, b;  // the two objects by their paths from their roots
   float area = 0;    // of the faces they share where they can be seen, in m²
+  Vec3 at{0};        // a point of that area, in world space
+  Vec3 normal{0};    // and the way the faces there face
   // "A and B: 12.5 cm²"
   std::string ToString() const;
 };

@@ -445,14 +445,25 @@ class Run : public walkthrough::Body {
   void LookAtSurfaces(const std::string& when) {
     if (!o_.surfaces) return;
     // The trainee's own hands come to rest anywhere; what they lie on is no fault of the sim's.
-    const auto hand = [](const Node& n) {
+    // Nor is what waits beyond the eyes' far plane, out of sight.
+    float far = 400;
+    for (Node* r : w_.roots())
+      for (Camera* c : r->GetComponentsInChildren<Camera>())
+        if (c->enabled() && !c->target.valid()) far = c->farClip;
+    const Vec3 eye = w_.Get<XrInput>().headWorld().position;
+    const auto leaveOut = [&](const Node& n) {
+      if (glm::length(n.position() - eye) > far) return true;
       for (const Node* at = &n; at; at = at->parent())
         if (at->GetComponent<Interactor>()) return true;
       return false;
     };
-    for (const surfaces::CoincidentPair& pair : surfaces::FindCoincident(w_, nullptr, hand))
-      if (surfacesSeen_.insert(pair.a + "\n" + pair.b).second)
-        surfacePairs_.push_back(o_.sim + " " + when + ": " + pair.ToString());
+    for (const surfaces::CoincidentPair& pair : surfaces::FindCoincident(w_, nullptr, leaveOut))
+      if (surfacesSeen_.insert(pair.a + "\n" + pair.b).second) {
+        surfacePairs_.push_back(o_.sim + " " + when + ": " + pair.ToString() +
+                                fmt::format(" at ({:.3f}, {:.3f}, {:.3f}) facing ({:.2f}, {:.2f}, {:.2f})", pair.at.x,
+                                            pair.at.y, pair.at.z, pair.normal.x, pair.normal.y, pair.normal.z));
+        recorder_->ShotToward("surfaces-" + std::to_string(surfacePairs_.size()), pair.at);
+      }
   }
   const std::vector<std::string>& surfacePairs() const { return surfacePairs_; }
   bool done() const { return progress_.done; }
