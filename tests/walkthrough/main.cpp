@@ -378,7 +378,8 @@ class Run : public walkthrough::Body {
     Token alive;  // the steps' own: a sim that goes (a restart, the way back) is forgotten
     int count = 0;
     std::vector<int> entered;
-    int action = 0;  // the internal step of the last step entered, as last seen
+    int action = 0;      // the internal step of the last step entered, as last seen
+    double lookAt = -1;  // when to look for faces on one plane next, once what moved has settled
     double quietSince = -1;
     bool done = false;
   };
@@ -422,10 +423,14 @@ class Run : public walkthrough::Body {
       recorder_->Step(now->typeInfo() ? now->typeInfo()->name : std::string("step"));
       recorder_->Shot("step-" + std::to_string(index));
       PanelShots("step-" + std::to_string(index));
-      LookAtSurfaces("step " + std::to_string(index));
       p.action = h ? h->currentStep() : 0;
+      p.lookAt = w_.time() + kSettle;
     } else if (index >= 0 && h && h->currentStep() != p.action) {
       p.action = h->currentStep();
+      p.lookAt = w_.time() + kSettle;
+    }
+    if (p.lookAt >= 0 && w_.time() >= p.lookAt) {
+      p.lookAt = -1;
       LookAtSurfaces("step " + std::to_string(index));
     }
     const bool lastAction = index == p.count - 1 && h && h->currentStep() >= LastInternalStep(*now);
@@ -440,6 +445,9 @@ class Run : public walkthrough::Body {
       LookAtSurfaces("end");
     }
   }
+  // A step's start or a new action sets parts moving (a part drawn into its zone, a panel let
+  // down): faces are looked at this long after, once they rest.
+  static constexpr double kSettle = 1;
   // With --surfaces: the pairs of faces on one plane the world shows now that it has not shown
   // before in this run, each as "SIM WHEN: A and B: area".
   void LookAtSurfaces(const std::string& when) {
