@@ -7,8 +7,8 @@
 //                   [--surfaces]
 //
 // With --surfaces, the run (its first device, in a session) also looks for opaque faces of
-// different paint on one plane at each step's start, as each of its actions begins, and at the
-// sim's end, and fails on any it finds.
+// different paint on one plane a second after each step's start and each of its actions, and at
+// the sim's end, and fails on any it finds.
 #include <fmt/format.h>
 #include <malloc.h>
 #include <unistd.h>
