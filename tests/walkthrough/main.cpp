@@ -4,6 +4,11 @@
 //
 //   walkthrough --list
 //   walkthrough SIM [--style careful|hasty|clumsy] [--seed N] [--trace FILE] [--shots DIR [--panel-shots]] [--stats]
+//                   [--surfaces]
+//
+// With --surfaces, the run (its first device, in a session) also looks for opaque faces of
+// different paint on one plane a second after each step's start and each of its actions, and at
+// the sim's end, and fails on any it finds.
 #include <fmt/format.h>
 #include <malloc.h>
 #include <unistd.h>
@@ -48,6 +53,7 @@
 #include "session/main_menu_manager.h"
 #include "session/network_manager.h"
 #include "session/widgets/in_game_sim_list.h"
+#include "surfaces/coincident_faces.h"
 #include "walkthrough/skills.h"
 #include "walkthrough/trainee.h"
 
@@ -72,7 +78,7 @@ using Clock = std::chrono::steady_clock;
 constexpr const char* kUsage =
     "usage: walkthrough --list\n"
     "       walkthrough SIM [--style careful|hasty|clumsy] [--seed N] [--trace FILE] [--shots DIR [--panel-shots]]\n"
-    "                       [--stats]\n"
+    "                       [--stats] [--surfaces]\n"
     "                       [--devices N] [--latency MS] [--loss PERCENT] [--lag MS]\n"
     "       walkthrough --soak SECONDS [--seed N] [--tail LINES]";
 
@@ -113,6 +119,7 @@ struct Options {
   fs::path trace, shots;
   bool panelShots = false;  // with each picture of the sim, one of the module panel from the same eyes
   bool stats = false;
+  bool surfaces = false;  // look for faces on one plane as the steps go on
   int devices = 1;
   double latencyMs = 0, lossPercent = 0, lagMs = 0;
   int device = 0;  // which of the session's devices this run is
@@ -375,6 +382,8 @@ class Run : public walkthrough::Body {
     Token alive;  // the steps' own: a sim that goes (a restart, the way back) is forgotten
     int count = 0;
     std::vector<int> entered;
+    int action = 0;      // the internal step of the last step entered, as last seen
+    double lookAt = -1;  // when to look for faces on one plane next, once what moved has settled
     double quietSince = -1;
     bool done = false;
   };
@@ -412,13 +421,22 @@ class Run : public walkthrough::Body {
     }
     StepScriptBase* now = p.steps->current();
     const int index = now ? now->stepindex : -1;
+    const InternalStepsHandler* h = now ? now->internalStepHandler() : nullptr;
     if (index >= 0 && (p.entered.empty() || p.entered.back() != index)) {
       p.entered.push_back(index);
       recorder_->Step(now->typeInfo() ? now->typeInfo()->name : std::string("step"));
       recorder_->Shot("step-" + std::to_string(index));
       PanelShots("step-" + std::to_string(index));
+      p.action = h ? h->currentStep() : 0;
+      p.lookAt = w_.time() + kSettle;
+    } else if (index >= 0 && h && h->currentStep() != p.action) {
+      p.action = h->currentStep();
+      p.lookAt = w_.time() + kSettle;
     }
-    const InternalStepsHandler* h = now ? now->internalStepHandler() : nullptr;
+    if (p.lookAt >= 0 && w_.time() >= p.lookAt) {
+      p.lookAt = -1;
+      LookAtSurfaces("step " + std::to_string(index));
+    }
     const bool lastAction = index == p.count - 1 && h && h->currentStep() >= LastInternalStep(*now);
     if (!(lastAction || (!now && !p.entered.empty()))) return;
     if (Speaking() || Holding()) {
@@ -428,8 +446,38 @@ class Run : public walkthrough::Body {
     } else if (w_.time() - p.quietSince > 5) {
       p.done = true;
       recorder_->Shot("sim-end");
+      LookAtSurfaces("end");
     }
   }
+  // A step's start or a new action sets parts moving (a part drawn into its zone, a panel let
+  // down): faces are looked at this long after, once they rest.
+  static constexpr double kSettle = 1;
+  // With --surfaces: the pairs of faces on one plane the world shows now that it has not shown
+  // before in this run, each as "SIM WHEN: A and B: area".
+  void LookAtSurfaces(const std::string& when) {
+    if (!o_.surfaces) return;
+    // The trainee's own hands come to rest anywhere; what they lie on is no fault of the sim's.
+    // Nor is what waits beyond the eyes' far plane, out of sight.
+    float far = 400;
+    for (Node* r : w_.roots())
+      for (Camera* c : r->GetComponentsInChildren<Camera>())
+        if (c->enabled() && !c->target.valid()) far = c->farClip;
+    const Vec3 eye = w_.Get<XrInput>().headWorld().position;
+    const auto leaveOut = [&](const Node& n) {
+      if (glm::length(n.position() - eye) > far) return true;
+      for (const Node* at = &n; at; at = at->parent())
+        if (at->GetComponent<Interactor>()) return true;
+      return false;
+    };
+    for (const surfaces::CoincidentPair& pair : surfaces::FindCoincident(w_, nullptr, leaveOut))
+      if (surfacesSeen_.insert(pair.a + "\n" + pair.b).second) {
+        surfacePairs_.push_back(o_.sim + " " + when + ": " + pair.ToString() +
+                                fmt::format(" at ({:.3f}, {:.3f}, {:.3f}) facing ({:.2f}, {:.2f}, {:.2f})", pair.at.x,
+                                            pair.at.y, pair.at.z, pair.normal.x, pair.normal.y, pair.normal.z));
+        recorder_->ShotToward("surfaces-" + std::to_string(surfacePairs_.size()), pair.at);
+      }
+  }
+  const std::vector<std::string>& surfacePairs() const { return surfacePairs_; }
   bool done() const { return progress_.done; }
   int currentStep() const {
     const bool live = progress_.steps && progress_.alive->alive;
@@ -834,6 +882,8 @@ class Run : public walkthrough::Body {
   std::vector<double> tickMs_;
   Progress progress_;
   int simsMet_ = 0;  // the sims this device has been in, one after another
+  std::set<std::string> surfacesSeen_;
+  std::vector<std::string> surfacePairs_;
   std::unique_ptr<Lifetime> watch_ = std::make_unique<Lifetime>();
 };
 
@@ -851,6 +901,8 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
       o.sim = kExample, o.devices = 4;
     } else if (a == "--stats") {
       o.stats = true;
+    } else if (a == "--surfaces") {
+      o.surfaces = true;
     } else if (a == "--panel-shots") {
       o.panelShots = true;
     } else if (a == "--devices" || a == "--latency" || a == "--loss" || a == "--lag" || a == "--tail") {
@@ -1357,7 +1409,7 @@ int main(int argc, char** argv) {
       // Device 0 records all; the others trace beside it, in FILE.N.
       own.device = d;
       if (d > 0 && !own.trace.empty()) own.trace += "." + std::to_string(d);
-      if (d > 0) own.shots.clear(), own.stats = false;
+      if (d > 0) own.shots.clear(), own.stats = false, own.surfaces = false;
       runs.push_back(std::make_unique<Run>(d == 0 ? o : own, base, platformDir, people[d].user, people[d].pin));
       if (!runs.back()->ok()) return Fail("the menu cannot be opened");
     }
@@ -1409,6 +1461,8 @@ int main(int argc, char** argv) {
       std::printf("%s: every step ran once, in order, to the sim's end%s\n", o.sim.c_str(),
                   o.devices > 1 ? (" on " + std::to_string(o.devices) + " devices").c_str() : "");
     }
+    for (const std::string& pair : runs[0]->surfacePairs()) std::fprintf(stderr, "walkthrough: %s\n", pair.c_str());
+    if (!runs[0]->surfacePairs().empty()) status = 1;
     for (auto& r : runs)
       if (r->scriptFailures() > 0) {
         std::fprintf(stderr, "walkthrough: %d script failures\n", r->scriptFailures());
