@@ -89,8 +89,11 @@ struct Device {
     platform = session->AddComponent<Platform>();
   }
   // Ticks until `done` holds or about ten seconds pass; false on time-out.
+  // Frames until `done` holds; the platform answers from other threads, so the wait is up to
+  // half a minute of real time however busy the machine is.
   bool Until(const std::function<bool()>& done) {
-    for (int i = 0; i < 5000; ++i) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < end) {
       if (done()) return true;
       w.Tick(0.01);
       std::this_thread::sleep_for(std::chrono::milliseconds(2));

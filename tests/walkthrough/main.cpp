@@ -1186,7 +1186,7 @@ class Soak {
         return Play(why);
       }
       if (!why.empty()) return false;
-      if (what == 0) return why = "Restart module changed nothing", false;
+      if (what == 0) return why = "Restart module changed nothing:" + where_, false;
       Event("there is no next module: everyone goes back to the menu");
     }
     std::vector<size_t> order(runs_.size());
@@ -1239,7 +1239,13 @@ class Soak {
         if (!runs_[d]->inSim() || anew(d)) return true;
       return false;
     };
-    if (!Wait(moved, 30)) return false;
+    if (!Wait(moved, 30)) {
+      // Nothing moved: the reason is the caller's, with where each device stands.
+      for (size_t d = 0; d < runs_.size(); ++d)
+        where_ += fmt::format(" device {} {} after {} sims{};", d, runs_[d]->inSim() ? "in a sim" : "in none",
+                              runs_[d]->simsMet(), runs_[d]->Sims());
+      return false;
+    }
     auto allAnew = [&] {
       for (size_t d = 0; d < runs_.size(); ++d)
         if (!anew(d)) return false;
@@ -1269,7 +1275,7 @@ class Soak {
     if (!runs_[0]->ChooseInSim(index, why)) return why = "device 0: " + why, false;
     same ? ++restarts_ : ++switches_;
     if (MovedOn(same ? "restarting from the in-sim list" : "switching from the in-sim list", why)) return true;
-    if (why.empty()) why = "the in-sim list's entry " + std::to_string(index) + " changed nothing";
+    if (why.empty()) why = "the in-sim list's entry " + std::to_string(index) + " changed nothing:" + where_;
     return false;
   }
 
@@ -1337,6 +1343,7 @@ class Soak {
   int restarts_ = 0, switches_ = 0, exits_ = 0;  // of the sim, from its end or its menu
   int warmAfter_ = kWarmUp;                      // the heap is measured from the round after this one
   std::vector<size_t> heap_;
+  std::string where_;  // where the devices stood when a switch moved nothing
 };
 
 }  // namespace
