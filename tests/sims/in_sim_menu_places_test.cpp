@@ -51,6 +51,10 @@ struct SimRow {
   const char* root;
   bool inVessel;               // a reactor sim: the menu stands inside the shell
   std::vector<Serves> places;  // besides the stops of the sim's MenuStops, if it has one
+  // The stops whose spot the trainee is turned to on arrival, facing the work there, and how far to
+  // the side of that the menu may stand.
+  std::vector<std::string> facing = {};
+  float glance = 60;
 };
 
 void PrintTo(const SimRow& r, std::ostream* os) { *os << r.root; }
@@ -111,6 +115,16 @@ void ExpectInsideTheShell(const std::vector<Vec3>& ends, const Node& place) {
         << "a board of the menu at " << Name(place) << " reaches into the vessel's wall";
 }
 
+// A trainee turned onto a cement stop faces the work there, as the spot is turned; the menu is
+// within a short turn of the head from that.
+void ExpectWithinAGlance(const Node& place, const Node& spot, float glance) {
+  const Vec3 to = place.position() - spot.position(), ahead = spot.forward();
+  const float cosine = (ahead.x * to.x + ahead.z * to.z) / (std::hypot(ahead.x, ahead.z) * std::hypot(to.x, to.z));
+  EXPECT_GE(cosine, std::cos(glm::radians(glance)))
+      << Name(place) << " from " << Name(spot) << ": " << glm::degrees(std::acos(cosine))
+      << " degrees to the side of the work";
+}
+
 class MenuPlaces : public testing::TestWithParam<SimRow> {};
 
 TEST_P(MenuPlaces, EveryPlaceOfTheMenuIsReadAndReachedFromTheSpotsItServes) {
@@ -121,21 +135,27 @@ TEST_P(MenuPlaces, EveryPlaceOfTheMenuIsReadAndReachedFromTheSpotsItServes) {
     std::vector<const Node*> spots;
     float turn, reach;
     bool inVessel;
+    bool facing;  // a stop the trainee is turned to
   };
   std::vector<Place> places;
   for (const Serves& p : row.places) {
-    places.push_back({&b.At(p.place), {}, p.turn, p.reach, row.inVessel && p.inVessel});
+    places.push_back({&b.At(p.place), {}, p.turn, p.reach, row.inVessel && p.inVessel, false});
     for (const std::string& spot : p.spots) places.back().spots.push_back(&b.At(spot));
   }
   if (auto* stops = b.At("Sim").GetComponent<MenuStops>())
-    for (const MenuStop& s : stops->stops) places.push_back({s.place.raw(), {s.spot.raw()}, 40, 2.0f, false});
+    for (const MenuStop& s : stops->stops) {
+      bool facing = false;
+      for (const std::string& spot : row.facing) facing = facing || s.spot.raw() == &b.At(spot);
+      places.push_back({s.place.raw(), {s.spot.raw()}, 40, 2.0f, false, facing});
+    }
   ASSERT_FALSE(places.empty()) << "nowhere for the menu to stand by the trainee";
   Node& menu = b.At("PersistentMenu");
-  for (const auto& [place, spots, turn, reach, inVessel] : places) {
+  for (const auto& [place, spots, turn, reach, inVessel, facing] : places) {
     const std::vector<Vec3> ends = BoardEnds(menu, *place);
     for (const Node* spot : spots) {
       ExpectReadableFrom(*place, *spot, turn, reach);
       ExpectClearOfTheBoards(ends, *place, *spot);
+      if (facing) ExpectWithinAGlance(*place, *spot, row.glance);
     }
     if (inVessel) ExpectInsideTheShell(ends, *place);
   }
@@ -149,7 +169,12 @@ std::vector<std::string> Crew(const std::string& spots) {
 INSTANTIATE_TEST_SUITE_P(
     Sims, MenuPlaces,
     testing::Values(
-        SimRow{"packing-plant", "packing_plant", "PackingPlant", false, {}},
+        SimRow{"packing-plant",
+               "packing_plant",
+               "PackingPlant",
+               false,
+               {},
+               {"Stations/HazardSpot", "Stations/JunctionSpot", "Stations/FanSpot", "Stations/CordSpot"}},
         SimRow{"conveyor-walkway", "conveyor_walkway", "ConveyorWalkway", false, {}},
         SimRow{"truck-loading", "truck_loading", "TruckLoading", false, {}},
         SimRow{"conveyor-maintenance", "conveyor_maintenance", "ConveyorMaintenance", false, {}},
