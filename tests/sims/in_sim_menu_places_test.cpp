@@ -4,6 +4,7 @@
 // menu follows the trainee from stop to stop.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <ostream>
 #include <string>
@@ -25,12 +26,24 @@ namespace {
 struct Serves {
   std::string place;
   std::vector<std::string> spots;
-  // How far the menu may be turned from a reader, and how far off it may stand. On a tray that the
-  // crew stands all round, the board with its checklist beside it (2.6 m wide) is placed so that
-  // every one of them sees it from the front, which leaves the trainer reading it from the side.
+  // How far the menu may be turned from a reader, and how far off it may stand. Where a crew stands
+  // all round the work, the board with its checklist beside it (2.6 m wide) faces the trainer and
+  // the crew beside it reads it from the side, still from the front; across the floor it is read
+  // from farther off, its buttons pressed with the ray.
   float turn = 40;
   float reach = 2.0f;
+  bool inVessel = true;  // in a reactor sim; the lobby is outside
 };
+
+// The lobby beside the vessel, where each module begins: the trainer, the crew behind, and solo
+// play where its spot is in the lobby.
+std::vector<Serves> WithLobby(std::vector<Serves> places, bool soloInLobby = false) {
+  places.push_back({"Spots/MenuLobby", {"Spots/TrainerLobby"}, 40, 2.0f, false});
+  if (soloInLobby) places.back().spots.push_back("Spots/Solo");
+  places.push_back(
+      {"Spots/MenuLobby", {"Spots/TraineeLobby0", "Spots/TraineeLobby1", "Spots/TraineeLobby2"}, 40, 2.8f, false});
+  return places;
+}
 
 struct SimRow {
   const char* scene;
@@ -38,11 +51,16 @@ struct SimRow {
   const char* root;
   bool inVessel;               // a reactor sim: the menu stands inside the shell
   std::vector<Serves> places;  // besides the stops of the sim's MenuStops, if it has one
+  // The stops whose spot the trainee is turned to on arrival, facing the work there, and how far to
+  // the side of that the menu may stand.
+  std::vector<std::string> facing = {};
+  float glance = 60;
 };
 
 void PrintTo(const SimRow& r, std::ostream* os) { *os << r.root; }
 
 constexpr float kShellInside = 2.0f;  // the vessel's inside radius about its axis, X = Z = 0
+constexpr float kClear = 0.5f;        // across the floor between a reader and the nearest board
 
 std::string Name(const Node& n) { return n.parent() ? Name(*n.parent()) + "/" + n.name() : n.name(); }
 
@@ -62,21 +80,49 @@ void ExpectReadableFrom(const Node& place, const Node& spot, float turn, float r
       << what << ": turned " << glm::degrees(std::acos(cosine)) << " degrees away from the reader";
 }
 
-// The boards that stand with the step texts (the module panel and the icon strip beside it), with
-// the menu at `place`, stand inside the shell.
-void ExpectInsideTheShell(Node& menu, const Node& place) {
+// The ends of the boards that stand with the step texts (the module panel and the icon strip
+// beside it), with the menu moved to `place`: each board's left end, then its right.
+std::vector<Vec3> BoardEnds(Node& menu, const Node& place) {
   menu.SetPosition(place.position());
   menu.SetRotation(place.rotation());
+  std::vector<Vec3> ends;
   for (const char* name : {"ModulePanel", "SideIcons"}) {
     Node* board = menu.Find(name);
     const auto* canvas = board ? board->GetComponent<Canvas>() : nullptr;
-    ASSERT_NE(canvas, nullptr) << name << " of the menu";
-    for (float end : {-0.5f, 0.5f}) {
-      const Vec3 p = board->position() + board->right() * (end * canvas->size.x);
-      EXPECT_LT(std::hypot(p.x, p.z), kShellInside - 0.03f)
-          << board->name() << " of the menu at " << Name(place) << " reaches into the vessel's wall";
-    }
+    EXPECT_NE(canvas, nullptr) << name << " of the menu";
+    if (!canvas) continue;
+    for (float end : {-0.5f, 0.5f}) ends.push_back(board->position() + board->right() * (end * canvas->size.x));
   }
+  return ends;
+}
+
+// The reader on `spot` stands clear of the boards, not inside them or against their edge.
+void ExpectClearOfTheBoards(const std::vector<Vec3>& ends, const Node& place, const Node& spot) {
+  float nearest = 1e9f;
+  for (size_t i = 0; i + 1 < ends.size(); i += 2) {
+    const Vec2 a(ends[i].x, ends[i].z), b(ends[i + 1].x, ends[i + 1].z), p(spot.position().x, spot.position().z);
+    const float t = glm::clamp(glm::dot(p - a, b - a) / glm::dot(b - a, b - a), 0.0f, 1.0f);
+    nearest = std::min(nearest, glm::length(p - (a + t * (b - a))));
+  }
+  EXPECT_GE(nearest, kClear) << Name(place) << " from " << Name(spot) << ": a board stands " << nearest
+                             << " m from the reader";
+}
+
+// The boards stand inside the shell.
+void ExpectInsideTheShell(const std::vector<Vec3>& ends, const Node& place) {
+  for (const Vec3& p : ends)
+    EXPECT_LT(std::hypot(p.x, p.z), kShellInside - 0.03f)
+        << "a board of the menu at " << Name(place) << " reaches into the vessel's wall";
+}
+
+// A trainee turned onto a cement stop faces the work there, as the spot is turned; the menu is
+// within a short turn of the head from that.
+void ExpectWithinAGlance(const Node& place, const Node& spot, float glance) {
+  const Vec3 to = place.position() - spot.position(), ahead = spot.forward();
+  const float cosine = (ahead.x * to.x + ahead.z * to.z) / (std::hypot(ahead.x, ahead.z) * std::hypot(to.x, to.z));
+  EXPECT_GE(cosine, std::cos(glm::radians(glance)))
+      << Name(place) << " from " << Name(spot) << ": " << glm::degrees(std::acos(cosine))
+      << " degrees to the side of the work";
 }
 
 class MenuPlaces : public testing::TestWithParam<SimRow> {};
@@ -88,59 +134,88 @@ TEST_P(MenuPlaces, EveryPlaceOfTheMenuIsReadAndReachedFromTheSpotsItServes) {
     const Node* place;
     std::vector<const Node*> spots;
     float turn, reach;
+    bool inVessel;
+    bool facing;  // a stop the trainee is turned to
   };
   std::vector<Place> places;
   for (const Serves& p : row.places) {
-    places.push_back({&b.At(p.place), {}, p.turn, p.reach});
+    places.push_back({&b.At(p.place), {}, p.turn, p.reach, row.inVessel && p.inVessel, false});
     for (const std::string& spot : p.spots) places.back().spots.push_back(&b.At(spot));
   }
   if (auto* stops = b.At("Sim").GetComponent<MenuStops>())
-    for (const MenuStop& s : stops->stops) places.push_back({s.place.raw(), {s.spot.raw()}, 40, 2.0f});
+    for (const MenuStop& s : stops->stops) {
+      bool facing = false;
+      for (const std::string& spot : row.facing) facing = facing || s.spot.raw() == &b.At(spot);
+      places.push_back({s.place.raw(), {s.spot.raw()}, 40, 2.0f, false, facing});
+    }
   ASSERT_FALSE(places.empty()) << "nowhere for the menu to stand by the trainee";
   Node& menu = b.At("PersistentMenu");
-  for (const auto& [place, spots, turn, reach] : places) {
-    for (const Node* spot : spots) ExpectReadableFrom(*place, *spot, turn, reach);
-    if (row.inVessel) ExpectInsideTheShell(menu, *place);
+  for (const auto& [place, spots, turn, reach, inVessel, facing] : places) {
+    const std::vector<Vec3> ends = BoardEnds(menu, *place);
+    for (const Node* spot : spots) {
+      ExpectReadableFrom(*place, *spot, turn, reach);
+      ExpectClearOfTheBoards(ends, *place, *spot);
+      if (facing) ExpectWithinAGlance(*place, *spot, row.glance);
+    }
+    if (inVessel) ExpectInsideTheShell(ends, *place);
   }
+}
+
+// The crew of a session beside the trainer, by the name their spots share.
+std::vector<std::string> Crew(const std::string& spots) {
+  return {"Spots/" + spots + "0", "Spots/" + spots + "1", "Spots/" + spots + "2"};
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Sims, MenuPlaces,
     testing::Values(
-        SimRow{"packing-plant", "packing_plant", "PackingPlant", false, {}},
+        SimRow{"packing-plant",
+               "packing_plant",
+               "PackingPlant",
+               false,
+               {},
+               {"Stations/HazardSpot", "Stations/JunctionSpot", "Stations/FanSpot", "Stations/CordSpot"}},
         SimRow{"conveyor-walkway", "conveyor_walkway", "ConveyorWalkway", false, {}},
         SimRow{"truck-loading", "truck_loading", "TruckLoading", false, {}},
         SimRow{"conveyor-maintenance", "conveyor_maintenance", "ConveyorMaintenance", false, {}},
         SimRow{"energy-isolation", "energy_isolation", "EnergyIsolation", false, {}},
-        SimRow{"reactor",
-               "reactor_module07",
-               "ReactorModule7",
-               true,
-               {{"Spots/MenuDeck", {"Spots/TrainerDeck"}},
-                {"Spots/MenuGallery",
-                 {"Spots/TrainerGallery", "Spots/TraineeGallery0", "Spots/TraineeGallery1", "Spots/TraineeGallery2"}}}},
+        SimRow{"reactor", "reactor_module07", "ReactorModule7", true,
+               WithLobby({{"Spots/MenuDeck", {"Spots/TrainerDeck"}},
+                          {"Spots/MenuGallery",
+                           {"Spots/TrainerGallery", "Spots/TraineeGallery0", "Spots/TraineeGallery1",
+                            "Spots/TraineeGallery2"}}},
+                         true)},
         SimRow{"legacy-tours", "reactor_legacy_basket", "BottomBasket", true, {{"Spots/MenuVessel", {"Spots/Solo"}}}},
-        // The other modules' places in the vessel, from the trainer's spot there (solo play's too).
-        SimRow{"reactor",
-               "reactor_module03",
-               "ReactorModule3",
-               true,
-               {{"Spots/MenuReactor", {"Spots/TrainerReactor"}, 50}}},
+        // The other modules' places in the vessel, from the trainer's spot there (solo play's too),
+        // and from the crew's where they read it.
+        SimRow{"reactor", "reactor_module03", "ReactorModule3", true,
+               WithLobby({{"Spots/MenuReactor", {"Spots/TrainerReactor"}, 50}}, true)},
+        SimRow{"reactor", "reactor_module04", "ReactorModule4", true,
+               WithLobby({{"Spots/MenuTray", {"Spots/TrainerTray", "Spots/Solo"}},
+                          {"Spots/MenuVideo", {"Spots/TrainerVideo"}}})},
+        SimRow{"reactor", "reactor_module05", "ReactorModule5", true,
+               WithLobby({{"Spots/MenuReactor", {"Spots/TrainerReactor"}},
+                          {"Spots/MenuReactor", Crew("TraineeReactor"), 75}},
+                         true)},
         SimRow{
-            "reactor", "reactor_module05", "ReactorModule5", true, {{"Spots/MenuReactor", {"Spots/TrainerReactor"}}}},
-        SimRow{
-            "reactor", "reactor_module08", "ReactorModule8", true, {{"Spots/MenuReactor", {"Spots/TrainerReactor"}}}},
-        SimRow{"reactor",
-               "reactor_module09",
-               "ReactorModule9",
-               true,
-               {{"Spots/MenuTray", {"Spots/TrainerTray"}, 65, 2.5f}}},
-        SimRow{
-            "reactor", "reactor_module10", "ReactorModule10", true, {{"Spots/MenuReactor", {"Spots/TrainerReactor"}}}},
-        SimRow{
-            "reactor", "reactor_module11", "ReactorModule11", true, {{"Spots/MenuReactor", {"Spots/TrainerReactor"}}}},
-        SimRow{
-            "reactor", "reactor_module13", "ReactorModule13", true, {{"Spots/MenuReactor", {"Spots/TrainerReactor"}}}},
+            "reactor", "reactor_module06", "ReactorModule6", true,
+            WithLobby({{"Spots/MenuGrid", {"Spots/TrainerGrid"}}, {"Spots/MenuGrid", Crew("TraineeGrid"), 40, 2.6f}})},
+        SimRow{"reactor", "reactor_module08", "ReactorModule8", true,
+               WithLobby({{"Spots/MenuReactor", {"Spots/TrainerReactor"}}})},
+        SimRow{"reactor", "reactor_module09", "ReactorModule9", true,
+               WithLobby({{"Spots/MenuTray", {"Spots/TrainerTray"}, 40, 2.4f},
+                          {"Spots/MenuTray", Crew("TraineeTray"), 75, 2.8f}})},
+        SimRow{"reactor", "reactor_module10", "ReactorModule10", true,
+               WithLobby({{"Spots/MenuReactor", {"Spots/TrainerReactor"}}})},
+        SimRow{"reactor", "reactor_module11", "ReactorModule11", true,
+               WithLobby({{"Spots/MenuReactor", {"Spots/TrainerReactor"}}})},
+        SimRow{"reactor", "reactor_module12", "ReactorModule12", true,
+               WithLobby({{"Spots/MenuTray", {"Spots/TrainerTray"}, 40, 2.3f},
+                          {"Spots/MenuTray", Crew("TraineeTray"), 65, 2.7f}})},
+        SimRow{"reactor", "reactor_module13", "ReactorModule13", true,
+               WithLobby({{"Spots/MenuReactor", {"Spots/TrainerReactor"}}})},
+        SimRow{"reactor", "reactor_module14", "ReactorModule14", true,
+               WithLobby({{"Spots/MenuTop", {"Spots/TrainerTop"}}, {"Spots/MenuTop", Crew("TraineeTop"), 75, 2.8f}})},
         SimRow{"legacy-tours", "reactor_legacy_vesk", "VeskTray", true, {{"Spots/MenuTray", {"Spots/TrainerTray"}}}}),
     [](const testing::TestParamInfo<SimRow>& i) { return std::string(i.param.root); });
 

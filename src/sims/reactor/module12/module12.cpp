@@ -144,8 +144,7 @@ Routine M12_S0_Introduction::Enter() {
   co_await SayTeleport();
   Floor(0);
   reactor::MultiplayerTeleporter(s, s.TrainerLobbySpawnTansform.tryGet(), s.TraineeSpawnPointsForReactor1);
-  Node* menu = s.SafetyGuidelineMenu.tryGet();
-  if (Node* at = s.MenuPositionTwo.tryGet(); menu && at) menu->SetPosition(at->position());
+  PlaceAt(s.SafetyGuidelineMenu.tryGet(), s.MenuPositionTwo.tryGet());
 }
 
 void M12_S0_Introduction::OnInternalStepEnter(InternalStepsHandler&, const EnterStepArgs& a) {
