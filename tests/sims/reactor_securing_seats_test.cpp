@@ -3,6 +3,8 @@
 // middle line, a key on a wedge plate goes through the middle of its wedge, and a wedge sits where
 // its plate puts it. A part drawn off its object's origin would stand to one side of its seat, on
 // one panel, off the web or half out of its wedge, while its zone and ghost say it is home.
+// The tray panels rest on their seats, neither sunk into them nor floating over them, and what is
+// laid on a panel lies on its top face.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -41,7 +43,7 @@ Box Bounds(Node& n) {
   return b;
 }
 
-constexpr int X = 0, Z = 2;
+constexpr int X = 0, Y = 1, Z = 2;
 
 // A part and its seat along one axis: the gap between `a` and `b` (a before b), or the middle of
 // `a` when there is no `b`.
@@ -67,6 +69,64 @@ void ExpectSeated(SimBench& bench, const Seat& s) {
   EXPECT_NEAR(part.mid(s.axis), (from + to) * 0.5f, 0.0015f) << "in the middle of the seam";
   EXPECT_LT(part.min[s.axis], from) << "over the edge of " << s.a;
   EXPECT_GT(part.max[s.axis], to) << "over the edge of " << s.b;
+}
+
+// A panel's look, what it rests on and what is laid on it (either may be none): each a millimetre
+// or two off the panel's face, clear of it but not floating.
+struct PanelSeat {
+  const char* panel;
+  const char* seat;
+  const char* laid;
+};
+
+void ExpectResting(const Box& panel, const Box* seat, const Box* laid, const std::string& what) {
+  SCOPED_TRACE(what);
+  ASSERT_LT(panel.min[Y], panel.max[Y]) << "draws nothing";
+  if (seat) {
+    const float under = panel.min[Y] - seat->max[Y];
+    EXPECT_GE(under, 0.0004f) << "sunk into its seat (or flush on it)";
+    EXPECT_LE(under, 0.0025f) << "floats over its seat";
+  }
+  if (!laid) return;
+  const float over = laid->min[Y] - panel.max[Y];
+  EXPECT_GE(over, 0.0004f) << "what lies on it is sunk into it";
+  EXPECT_LE(over, 0.0025f) << "what lies on it floats over it";
+}
+
+void ExpectResting(SimBench& bench, const PanelSeat& p, bool scene = false) {
+  auto at = [&](const char* path) -> Node& { return scene ? bench.Object(path) : bench.At(path); };
+  Box seat, laid;
+  if (p.seat) seat = Bounds(at(p.seat));
+  if (p.laid) laid = Bounds(at(p.laid));
+  ExpectResting(Bounds(at(p.panel)), p.seat ? &seat : nullptr, p.laid ? &laid : nullptr,
+                std::string(p.panel) + (p.seat ? std::string(" on ") + p.seat : "") +
+                    (p.laid ? std::string(" under ") + p.laid : ""));
+}
+
+TEST(ReactorSecuringSeats, VeskPanelsRestOnTheBeamsAndTheTapeGasket) {
+  SimBench b("reactor", "reactor_module12", "ReactorModule12", 5);
+  const PanelSeat panels[] = {
+      {"Tray/Outer0/Zone/Ghost", "Tray/InstalledBeam0", nullptr},
+      {"Tray/AutoOuter/PanelL2", "Tray/InstalledBeam0", nullptr},
+      {"Tray/AutoOuter/PanelR0", "Tray/TapeGasket", nullptr},
+      {"VeskPanels/PanelM1/Look", "Tray/InstalledBeam1", "PrecutGaskets/Gasket1"},
+  };
+  for (const PanelSeat& p : panels) ExpectResting(b, p);
+  // The finished tray the later modules are shown over, in the scene itself.
+  for (const PanelSeat& p :
+       {PanelSeat{"Environment/Stage11/PanelM1", "Environment/Stage11/MainBeamL", "Environment/Stage11/PrecutGasket0"},
+        PanelSeat{"Environment/Stage11/PanelL0", "Environment/Stage11/TapeGasket", nullptr}})
+    ExpectResting(b, p, true);
+}
+
+TEST(ReactorSecuringSeats, Module7sAndTheLegacyTraysPanelsRestOnTheBeams) {
+  {
+    SimBench b("reactor", "reactor_module07", "ReactorModule7");
+    ExpectResting(b, {"VeskPanels/LeftCorner/Zone/Ghost", "MainBeamLeft/Zone/Ghost", nullptr});
+  }
+  SimBench b("legacy-tours", "reactor_legacy_vesk", "VeskTray");
+  ExpectResting(b, {"Tray/Outer0/Zone/Ghost", "Tray/MainBeam0/Zone/Ghost", nullptr});
+  ExpectResting(b, {"Tray/Outer1/Zone/Ghost", "Tray/TapeGasket", nullptr});
 }
 
 TEST(ReactorSecuringSeats, Module12sWedgeStaysAndKeysSitInTheirSeamsAndOnTheBeams) {
@@ -111,6 +171,15 @@ TEST(ReactorSecuringSeats, Module13sKeysGoThroughTheMiddleOfTheirWedges) {
       {"Securing/WedgePlates/Plate0/Wedges/Wedge_1", "Securing/WedgePlates/Plate0/Bar", nullptr, Z},
   };
   for (const Seat& s : seats) ExpectSeated(b, s);
+  // The tray's panels rest on the seat ring, under the wedge plates' gasket strips and with their
+  // openings showing on their top faces.
+  const PanelSeat panels[] = {
+      {"Tray/Left/Zone/Ghost", "Structure/SeatRing", "Securing/WedgePlateGasket/Strip0"},
+      {"Tray/Right/Zone/Ghost", "Structure/SeatRing", "Securing/WedgePlateGasket/Strip1"},
+      {"Tray/PanelsPlace/CF", "Structure/SeatRing", nullptr},
+      {"Tray/Left/Part/Look/Look", nullptr, "Tray/Left/Part/Look/Opening0"},
+  };
+  for (const PanelSeat& p : panels) ExpectResting(b, p);
 }
 
 }  // namespace
