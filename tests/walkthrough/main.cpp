@@ -604,7 +604,8 @@ class Run : public walkthrough::Body {
     std::string said = Find("MainMenu/ErrorPanel/Message").GetComponent<UiText>()->text;
     Press("MainMenu/ErrorPanel/Close");
     if (panel->activeSelf())
-      throw std::runtime_error("device " + std::to_string(o_.device) + ": the error panel stayed up after Close");
+      throw std::runtime_error("device " + std::to_string(o_.device) + ": the error panel (\"" + said +
+                               "\") stayed up after Close; the ray rests on " + PointedAt());
     return said.empty() ? "(no message)" : said;
   }
   // A button of the completion panel, when the panel shows it; else null.
@@ -629,6 +630,17 @@ class Run : public walkthrough::Body {
     for (PersistentMenuHandler* m : AllOf<PersistentMenuHandler>())
       if (Node* n = m->node().FindDeep(name); n && n->activeInHierarchy()) return n;
     return nullptr;
+  }
+  // Whether this device, stood back, sees the front of its in-sim menu within a few steps: a
+  // person behind a panel or across a room walks round to it first, which the scripted trainee
+  // does not.
+  bool BeforeInSimMenu() {
+    Node* icons = InSimMenu("SideIcons");
+    if (!icons) return false;
+    const Mat4 toWorld = w_.Get<XrInput>().trackingToWorld();
+    const Vec3 eye = Vec3(toWorld * Vec4(walkthrough::kStand, 1));
+    const Vec3 to = eye - icons->position();
+    return glm::dot(to, icons->rotation() * Vec3(0, 0, -1)) > 0 && glm::length(to) < 4.0f;
   }
   // Stands back and presses a side icon of the in-sim menu; false when it is not shown.
   bool PressInSimIcon(const std::string& icon) {
@@ -661,6 +673,19 @@ class Run : public walkthrough::Body {
       why += fmt::format("; the Modules icon {:.1f} m from the hand", glm::length(icon->position() - aim.position));
     }
     return false;
+  }
+  // Presses the in-sim menu's Exit until the list behind it has taken it (a step may change the
+  // screen meanwhile); false with the reason.
+  bool PressExit(std::string& why) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      if (!InSimMenu("ExitIcon")) return why = "no Exit icon shown", false;
+      Ref<InGameSimList> list;
+      for (PersistentMenuHandler* m : AllOf<PersistentMenuHandler>())
+        if (m->simListPanel) list = Ref<InGameSimList>(m->simListPanel->GetComponent<InGameSimList>());
+      PressInSimIcon("ExitIcon");
+      if (!list.tryGet() || list->requested() || atMenu()) return true;
+    }
+    return why = "the Exit icon was not pressed in three tries; the ray rests on " + PointedAt(), false;
   }
   bool completionShown() {
     for (CompletionPanelHandler* h : AllOf<CompletionPanelHandler>())
@@ -1103,6 +1128,10 @@ class Soak {
           case 3:
           case 4:
           case 5: {
+            if (!runs_[0]->BeforeInSimMenu()) {  // the trainer goes to the menu first
+              eventAt = Now() + 1;
+              continue;
+            }
             const std::string& other = AnySim();
             const int at = runs_[0]->menu().simIndex();
             const int index = Pick(4) < 3 ? at : IndexOf(other);
@@ -1111,8 +1140,16 @@ class Soak {
             Started();
             break;
           }
-          default:
-            return ExitInSim(Pick(runs_.size()), why);
+          default: {
+            const size_t d = Pick(runs_.size());
+            if (!runs_[d]->BeforeInSimMenu()) {
+              eventAt = Now() + 1;
+              continue;
+            }
+            if (d == 0 || !IsOwn(runs_[0]->chosenSim())) return ExitInSim(d, why);
+            if (!LeaveOwnCopy(d, why)) return false;
+            break;
+          }
         }
         previous = nullptr;
         std::fill(last.begin(), last.end(), -2);
@@ -1282,8 +1319,7 @@ class Soak {
   // Someone presses the in-sim menu's Exit: every device goes back to the menu.
   bool ExitInSim(size_t d, std::string& why) {
     Event("device " + std::to_string(d) + " presses Exit in the sim");
-    if (!runs_[d]->PressInSimIcon("ExitIcon"))
-      return why = "device " + std::to_string(d) + " shows no Exit icon", false;
+    if (!runs_[d]->PressExit(why)) return why = "device " + std::to_string(d) + ": " + why, false;
     ++exits_;
     if (Wait([&] { return std::all_of(runs_.begin(), runs_.end(), [](auto& r) { return r->atMenu(); }); }, 60))
       return true;
@@ -1291,6 +1327,22 @@ class Soak {
     for (size_t k = 0; k < runs_.size(); ++k)
       if (!runs_[k]->atMenu()) why += " device " + std::to_string(k);
     return false;
+  }
+
+  // A trainee leaves its own copy of a sim each device works alone: it alone goes back to the
+  // menu, the others work on, and it joins again with the code the trainer shows.
+  bool LeaveOwnCopy(size_t d, std::string& why) {
+    Event("device " + std::to_string(d) + " presses Exit in its own copy, and joins again");
+    if (!runs_[d]->PressExit(why)) return why = "device " + std::to_string(d) + ": " + why, false;
+    ++exits_;
+    if (!Wait([&] { return runs_[d]->atMenu(); }, 60))
+      return why = "device " + std::to_string(d) + " stayed in its copy after pressing Exit", false;
+    for (size_t k = 0; k < runs_.size(); ++k)
+      if (k != d && runs_[k]->atMenu())
+        return why = "device " + std::to_string(d) + "'s Exit took device " + std::to_string(k) + " back too", false;
+    if (!runs_[d]->JoinSession(runs_[0]->roomCode(), why))
+      return why = "device " + std::to_string(d) + " joining again: " + why, false;
+    return true;
   }
 
   // Every device is switched off and on again, the room server with them.

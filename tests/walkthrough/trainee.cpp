@@ -14,7 +14,7 @@ namespace mw::walkthrough {
 namespace {
 constexpr float kTurnSpeed = 120;  // degrees a second, a wrist turning to aim
 
-constexpr Vec3 kStand{0, 1.7f, 0}, kRightRest{0.18f, 1.25f, 0.3f}, kLeftRest{-0.18f, 1.0f, 0.25f};
+constexpr Vec3 kRightRest{0.18f, 1.25f, 0.3f}, kLeftRest{-0.18f, 1.0f, 0.25f};
 }  // namespace
 
 Trainee::Trainee(World& world, ScriptedInput& input) : world_(world), input_(input) {

@@ -14,6 +14,9 @@ class Node;
 
 namespace walkthrough {
 
+// Where the eyes are, in the play area, of a trainee standing in its middle.
+inline constexpr Vec3 kStand{0, 1.7f, 0};
+
 class Trainee {
  public:
   Trainee(World& world, ScriptedInput& input);

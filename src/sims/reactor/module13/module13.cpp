@@ -231,7 +231,8 @@ Routine M13_S1_InstallingMainAndSecondaryBeam::Run(int step) {
   } else if (step == AutoplacedTapeGaket) {
     co_await Wait(1000);
     co_await Say(s, m13.Top_Filter_VO10);
-    co_await LowerIntoPlace(s.AutoplacedTapeGasket.tryGet(), s.AutoplacedTapeGasketHighlighter.tryGet(), 23.838f, 1500);
+    co_await LowerIntoPlace(s.AutoplacedTapeGasket.tryGet(), s.AutoplacedTapeGasketHighlighter.tryGet(), 23.8335f,
+                            1500);
     co_await Wait(1000);
     co_await reactor::SayAndChime(*this, s, m13.Top_Filter_VO11);
     Complete();
