@@ -305,6 +305,18 @@ TEST(RigParts, ALaterRigGivesWayToTheFirstWhichTakesItsPlaceAndTheActivatorSwitc
   // The kept rig stands where the scene put its copy.
   EXPECT_NEAR(glm::distance(first->position(), Vec3(0, 0, -1.4f)), 0, 1e-5);
   EXPECT_NEAR(glm::dot(first->rotation(), AngleAxis(90, {0, 1, 0})), 1, 1e-5);
+  // A person standing off the middle of the play area (at a part, a step to the side) is the one
+  // who stands at the place, as a teleport puts them: not the empty middle, with the person
+  // behind the board or beyond a wall.
+  b.script->state.head.position = {1, 1.7f, 2};
+  b.Frames(1);
+  Node* third = b.w.CreateNode("Rig3");
+  third->SetPosition({0, 0, -1.4f});
+  third->SetRotation(AngleAxis(90, {0, 1, 0}));
+  third->AddComponent<XR_Rig>();
+  b.Frames(1);
+  const Vec3 head = first->position() + first->rotation() * Vec3(1, 0, 2);
+  EXPECT_NEAR(glm::distance(head, Vec3(0, 0, -1.4f)), 0, 1e-5);
   Node* lamp = b.w.CreateNode("Lamp");
   auto* action = lamp->AddComponent<SwitchAction>();
   lamp->AddComponent<BooleanActionActivator>();
