@@ -69,8 +69,8 @@ void ExpectReadableFrom(const Node& place, const Node& spot, float turn, float r
   const Vec3 to = spot.position() - place.position();
   const float flat = std::hypot(to.x, to.z);
   const std::string what = Name(place) + " from " + Name(spot);
-  EXPECT_GE(flat, 0.6f) << what << ": too close to read whole";
-  EXPECT_LE(flat, reach) << what << ": out of easy reach";
+  EXPECT_GE(flat, 0.6f) << what << ": " << flat << " m off, too close to read whole";
+  EXPECT_LE(flat, reach) << what << ": " << flat << " m off, out of easy reach";
   EXPECT_GE(place.position().y - spot.position().y, 1.0f) << what << ": below a standing reader's hands";
   EXPECT_LE(place.position().y - spot.position().y, 1.7f) << what << ": above a standing reader's eyes";
   // A panel is read from its -Z side.
@@ -81,8 +81,11 @@ void ExpectReadableFrom(const Node& place, const Node& spot, float turn, float r
 }
 
 // The ends of the boards that stand with the step texts (the module panel and the icon strip
-// beside it), with the menu moved to `place`: each board's left end, then its right.
+// beside it), with the menu moved to `place`: each board's left end, then its right. The menu is
+// put back where it stood, so that the place it stands at first is checked as any other.
 std::vector<Vec3> BoardEnds(Node& menu, const Node& place) {
+  const Vec3 was = menu.position();
+  const Quat turned = menu.rotation();
   menu.SetPosition(place.position());
   menu.SetRotation(place.rotation());
   std::vector<Vec3> ends;
@@ -93,6 +96,8 @@ std::vector<Vec3> BoardEnds(Node& menu, const Node& place) {
     if (!canvas) continue;
     for (float end : {-0.5f, 0.5f}) ends.push_back(board->position() + board->right() * (end * canvas->size.x));
   }
+  menu.SetPosition(was);
+  menu.SetRotation(turned);
   return ends;
 }
 
@@ -161,6 +166,10 @@ TEST_P(MenuPlaces, EveryPlaceOfTheMenuIsReadAndReachedFromTheSpotsItServes) {
   }
 }
 
+// A cement sim begins in the PPE room, far from the plant: the menu stands there, where the trainee
+// is brought to put the kit on, until the first stop.
+std::vector<Serves> FromThePPERoom() { return {{"PersistentMenu", {"PPERoom/WarpPoint"}, 40, 2.0f, false}}; }
+
 // The crew of a session beside the trainer, by the name their spots share.
 std::vector<std::string> Crew(const std::string& spots) {
   return {"Spots/" + spots + "0", "Spots/" + spots + "1", "Spots/" + spots + "2"};
@@ -173,12 +182,12 @@ INSTANTIATE_TEST_SUITE_P(
                "packing_plant",
                "PackingPlant",
                false,
-               {},
+               FromThePPERoom(),
                {"Stations/HazardSpot", "Stations/JunctionSpot", "Stations/FanSpot", "Stations/CordSpot"}},
-        SimRow{"conveyor-walkway", "conveyor_walkway", "ConveyorWalkway", false, {}},
-        SimRow{"truck-loading", "truck_loading", "TruckLoading", false, {}},
-        SimRow{"conveyor-maintenance", "conveyor_maintenance", "ConveyorMaintenance", false, {}},
-        SimRow{"energy-isolation", "energy_isolation", "EnergyIsolation", false, {}},
+        SimRow{"conveyor-walkway", "conveyor_walkway", "ConveyorWalkway", false, FromThePPERoom()},
+        SimRow{"truck-loading", "truck_loading", "TruckLoading", false, FromThePPERoom()},
+        SimRow{"conveyor-maintenance", "conveyor_maintenance", "ConveyorMaintenance", false, FromThePPERoom()},
+        SimRow{"energy-isolation", "energy_isolation", "EnergyIsolation", false, FromThePPERoom()},
         SimRow{"reactor", "reactor_module07", "ReactorModule7", true,
                WithLobby({{"Spots/MenuDeck", {"Spots/TrainerDeck"}},
                           {"Spots/MenuGallery",
@@ -192,7 +201,8 @@ INSTANTIATE_TEST_SUITE_P(
                WithLobby({{"Spots/MenuReactor", {"Spots/TrainerReactor"}, 50}}, true)},
         SimRow{"reactor", "reactor_module04", "ReactorModule4", true,
                WithLobby({{"Spots/MenuTray", {"Spots/TrainerTray", "Spots/Solo"}},
-                          {"Spots/MenuVideo", {"Spots/TrainerVideo"}}})},
+                          {"Spots/MenuVideo", {"Spots/TrainerVideo"}},
+                          {"Spots/MenuVideo", Crew("TraineeVideo"), 75, 2.8f}})},
         SimRow{"reactor", "reactor_module05", "ReactorModule5", true,
                WithLobby({{"Spots/MenuReactor", {"Spots/TrainerReactor"}},
                           {"Spots/MenuReactor", Crew("TraineeReactor"), 75}},
@@ -206,14 +216,17 @@ INSTANTIATE_TEST_SUITE_P(
                WithLobby({{"Spots/MenuTray", {"Spots/TrainerTray"}, 40, 2.4f},
                           {"Spots/MenuTray", Crew("TraineeTray"), 75, 2.8f}})},
         SimRow{"reactor", "reactor_module10", "ReactorModule10", true,
-               WithLobby({{"Spots/MenuReactor", {"Spots/TrainerReactor"}}})},
+               WithLobby({{"Spots/MenuReactor", {"Spots/TrainerReactor"}},
+                          {"Spots/MenuReactor", Crew("TraineeReactor"), 75, 2.8f}})},
         SimRow{"reactor", "reactor_module11", "ReactorModule11", true,
-               WithLobby({{"Spots/MenuReactor", {"Spots/TrainerReactor"}}})},
+               WithLobby({{"Spots/MenuReactor", {"Spots/TrainerReactor"}},
+                          {"Spots/MenuReactor", Crew("TraineeReactor"), 75, 2.8f}})},
         SimRow{"reactor", "reactor_module12", "ReactorModule12", true,
                WithLobby({{"Spots/MenuTray", {"Spots/TrainerTray"}, 40, 2.3f},
                           {"Spots/MenuTray", Crew("TraineeTray"), 65, 2.7f}})},
         SimRow{"reactor", "reactor_module13", "ReactorModule13", true,
-               WithLobby({{"Spots/MenuReactor", {"Spots/TrainerReactor"}}})},
+               WithLobby({{"Spots/MenuReactor", {"Spots/TrainerReactor"}},
+                          {"Spots/MenuReactor", Crew("TraineeReactor"), 75, 2.8f}})},
         SimRow{"reactor", "reactor_module14", "ReactorModule14", true,
                WithLobby({{"Spots/MenuTop", {"Spots/TrainerTop"}}, {"Spots/MenuTop", Crew("TraineeTop"), 75, 2.8f}})},
         SimRow{"legacy-tours", "reactor_legacy_vesk", "VeskTray", true, {{"Spots/MenuTray", {"Spots/TrainerTray"}}}}),

@@ -8,7 +8,8 @@
 //
 // With --surfaces, the run (its first device, in a session) also looks for opaque faces of
 // different paint on one plane a second after each step's start and each of its actions, and at
-// the sim's end, and fails on any it finds.
+// the sim's end, and fails on any it finds. With --shots and --devices N, the first device's
+// stills go to DIR and each other's, from its own eyes, to DIR/1 ... DIR/N-1.
 #include <fmt/format.h>
 #include <malloc.h>
 #include <unistd.h>
@@ -1465,10 +1466,12 @@ int main(int argc, char** argv) {
     std::vector<std::unique_ptr<Run>> runs;
     for (int d = 0; d < o.devices; ++d) {
       Options own = o;
-      // Device 0 records all; the others trace beside it, in FILE.N.
+      // Device 0 records all; the others trace beside it, in FILE.N, and take their stills from
+      // their own eyes, in DIR/N.
       own.device = d;
       if (d > 0 && !own.trace.empty()) own.trace += "." + std::to_string(d);
-      if (d > 0) own.shots.clear(), own.stats = false, own.surfaces = false;
+      if (d > 0 && !own.shots.empty()) own.shots /= std::to_string(d);
+      if (d > 0) own.stats = false, own.surfaces = false;
       runs.push_back(std::make_unique<Run>(d == 0 ? o : own, base, platformDir, people[d].user, people[d].pin));
       if (!runs.back()->ok()) return Fail("the menu cannot be opened");
     }
