@@ -1160,7 +1160,7 @@ class Soak {
       }
       if (IsOwn(runs_[0]->chosenSim())) {
         // Everyone at work on a copy of their own, each in turn.
-        bool acted = false;
+        bool acted = walkthrough::PressShownStartButton(*runs_[0]);  // the trainer's start, in a session
         for (auto& r : runs_)
           if (!r->done()) acted = r->Act() || acted;
         if (!acted) runs_[0]->Idle(1.0 / 60);
