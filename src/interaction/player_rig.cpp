@@ -133,9 +133,9 @@ void XR_Rig::OnCreate() {
       Node& rig = kept->node();
       rig.SetPosition(node().position());
       rig.SetRotation(node().rotation());
-      // The person stands at the place, as a teleport puts them, wherever they stand in the play
-      // area: a trainee kneeling metres off its middle at a part would otherwise find the board
-      // behind them, or a wall between them and it.
+      // The person stands at the place, wherever they stand in the play area: a trainee kneeling
+      // metres off its middle at a part would otherwise find the board behind them, or a wall
+      // between them and it.
       const Vec3 h = world().Get<XrInput>().head().position;
       rig.SetPosition(rig.position() - node().rotation() * Vec3(h.x, 0, h.z));
       if (auto* body = rig.GetComponentInChildren<PlayerBody>()) body->Landed();

@@ -306,8 +306,8 @@ TEST(RigParts, ALaterRigGivesWayToTheFirstWhichTakesItsPlaceAndTheActivatorSwitc
   EXPECT_NEAR(glm::distance(first->position(), Vec3(0, 0, -1.4f)), 0, 1e-5);
   EXPECT_NEAR(glm::dot(first->rotation(), AngleAxis(90, {0, 1, 0})), 1, 1e-5);
   // A person standing off the middle of the play area (at a part, a step to the side) is the one
-  // who stands at the place, as a teleport puts them: not the empty middle, with the person
-  // behind the board or beyond a wall.
+  // who stands at the place: not the empty middle, with the person behind the board or beyond a
+  // wall.
   b.script->state.head.position = {1, 1.7f, 2};
   b.Frames(1);
   Node* third = b.w.CreateNode("Rig3");
