@@ -30,7 +30,8 @@ TEST(MenuSimStart, AnEntryStartsItsSimOnItsOwnAndTheExitComesBackToTheList) {
   // A sim asked for on the way back, by a button touched while the sim's scene still stands,
   // takes nobody anywhere.
   d.menu->ChangeSim(2);
-  ASSERT_TRUE(d.OnScreen(e_ScreenNames::simList));
+  // The list opens once the menu's scene is in, on a worker thread's time (see below).
+  ASSERT_TRUE(d.trainee->Until([&] { return d.menu->screen() == e_ScreenNames::simList; }, 60));
   EXPECT_TRUE(d.At("MainMenu/BottomBar").activeSelf());
   // Once the menu scene is in again, its own copy of the menu has given way to the kept one.
   auto menus = [&] {
