@@ -25,6 +25,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -531,7 +532,7 @@ class Run : public walkthrough::Body {
 
   // In a session: the trainer makes it for the sim and starts it.
   bool StartSession(int index, std::string& why) {
-    trainee_->StandBack();
+    trainee_->StandUp();
     Press("MainMenu/BottomBar/Multi");
     if (!Screen(e_ScreenNames::simList, why)) return false;
     Node* entry = ScrollToEntry(index, why);
@@ -545,7 +546,7 @@ class Run : public walkthrough::Body {
   }
   // A trainee joins with the code the trainer shows.
   bool JoinSession(const std::string& code, std::string& why) {
-    trainee_->StandBack();
+    trainee_->StandUp();
     Press("MainMenu/BottomBar/Multi");
     if (!Screen(e_ScreenNames::joinSession, why)) return false;
     Fill("MainMenu/JoinSessionPanel/Code", code);
@@ -573,7 +574,8 @@ class Run : public walkthrough::Body {
     if (!hit || !hit->element) {
       const Mat4 toWorld = w_.Get<XrInput>().trackingToWorld();
       const Vec3 eye = Vec3(toWorld * Vec4(script_->state.head.position, 1));
-      std::string out = "nothing; the eyes at " + fmt::format("({:.2f}, {:.2f}, {:.2f})", eye.x, eye.y, eye.z);
+      std::string out =
+          "nothing; the eyes at " + fmt::format("({:.2f}, {:.2f}, {:.2f})", eye.x, eye.y, eye.z) + HeldNote();
       for (CompletionPanelHandler* h : AllOf<CompletionPanelHandler>()) {
         const Vec3 at = h->node().position();
         const Vec3 back = Vec3(h->node().localToWorld() * Vec4(0, 0, 1, 0));
@@ -586,7 +588,16 @@ class Run : public walkthrough::Body {
     }
     std::string path;
     for (const Node* n = &hit->element->node(); n; n = n->parent()) path.insert(0, n->name()).insert(0, "/");
-    return path + " at " + std::to_string(hit->distance) + " m";
+    return path + " at " + std::to_string(hit->distance) + " m" + HeldNote();
+  }
+  // What the right hand holds, for a failure's message; empty when nothing.
+  std::string HeldNote() {
+    Interactor* hand = RightHand();
+    Interactable* held = hand ? hand->grabbedObject() : nullptr;
+    if (!held) return {};
+    std::string path;
+    for (const Node* n = &held->node(); n; n = n->parent()) path.insert(0, n->name()).insert(0, "/");
+    return "; the hand holds " + path + (held->node().activeInHierarchy() ? "" : " (hidden)");
   }
   // The step managers this device holds, for a failure's message.
   std::string Sims() {
@@ -601,7 +612,7 @@ class Run : public walkthrough::Body {
   std::string CloseError() {
     Node* panel = walkthrough::Find(w_, "MainMenu/ErrorPanel");
     if (!panel || !panel->activeSelf()) return {};
-    trainee_->StandBack();
+    trainee_->StandUp();
     std::string said = Find("MainMenu/ErrorPanel/Message").GetComponent<UiText>()->text;
     Press("MainMenu/ErrorPanel/Close");
     if (panel->activeSelf())
@@ -619,11 +630,16 @@ class Run : public walkthrough::Body {
   // trainee stands up and steps back to the middle of its play area first, as at the menu, so
   // that its hand is not through the panel or behind it.
   bool PressCompletion(const std::string& button) {
-    if (!CompletionButton(button)) return false;
+    return StandBackAndPress([&] { return CompletionButton(button); });
+  }
+  // Stands back and presses what `find` gives, found again once stood back; false when it gives
+  // nothing.
+  bool StandBackAndPress(const std::function<Node*()>& find) {
+    if (!find()) return false;
     trainee_->StandBack();
-    Node* b = CompletionButton(button);
-    if (b) Press(*b);
-    return b != nullptr;
+    Node* n = find();
+    if (n) Press(*n);
+    return n != nullptr;
   }
   // The in-sim menu's element `name` (a side icon, an entry "SimN" of the other-sims list), when
   // shown; else null.
@@ -645,47 +661,55 @@ class Run : public walkthrough::Body {
   }
   // Stands back and presses a side icon of the in-sim menu; false when it is not shown.
   bool PressInSimIcon(const std::string& icon) {
-    if (!InSimMenu(icon)) return false;
-    trainee_->StandBack();
-    Node* n = InSimMenu(icon);
-    if (n) Press(*n);
-    return n != nullptr;
+    return StandBackAndPress([&] { return InSimMenu(icon); });
+  }
+  // Presses on the in-sim menu up to three times, while it shows `icon`, until the list behind the
+  // menu has taken the press (a step may change the screen between aiming and pressing). `press`
+  // makes one try and gives the list it pressed, or nothing when it found nothing to press.
+  bool PressUntilTaken(const std::string& icon, const std::function<std::optional<Ref<InGameSimList>>()>& press) {
+    for (int attempt = 0; attempt < 3 && InSimMenu(icon); ++attempt) {
+      const std::optional<Ref<InGameSimList>> list = press();
+      if (list && (!list->tryGet() || (*list)->requested() || atMenu())) return true;
+    }
+    return false;
   }
   // Opens the in-sim list of sims and presses the entry of the list's sim `index`, scrolled into
   // view. A step may bring the module's screen back meanwhile: then the list is opened again, as
   // a person would. False with the reason.
   bool ChooseInSim(int index, std::string& why) {
-    for (int attempt = 0; attempt < 3; ++attempt) {
-      if (!PressInSimIcon("ModulesIcon")) return why = "the in-sim menu shows no Modules icon", false;
+    const bool taken = PressUntilTaken("ModulesIcon", [&]() -> std::optional<Ref<InGameSimList>> {
+      if (!PressInSimIcon("ModulesIcon")) return std::nullopt;
       Node* entry = InSimMenu("Sim" + std::to_string(index));
       Node* view = InSimMenu("SimListView");
-      if (!entry || !view) continue;
+      if (!entry || !view) return std::nullopt;
       ScrollIntoView(*entry, *view);
-      if (!InView(*entry, *view)) continue;
+      if (!InView(*entry, *view)) return std::nullopt;
       // The list takes one switch in its life; the switch may take it away at once.
-      const Ref<InGameSimList> list(entry->GetComponentInParent<InGameSimList>());
+      Ref<InGameSimList> list(entry->GetComponentInParent<InGameSimList>());
       Press(*entry);
-      if (!list.tryGet() || list->requested()) return true;
-    }
+      return list;
+    });
+    if (taken) return true;
+    Node* icon = InSimMenu("ModulesIcon");
+    if (!icon) return why = "the in-sim menu shows no Modules icon", false;
+    const Pose aim = w_.Get<XrInput>().aimWorld(Hand::Right);
     why = "the in-sim list's entry " + std::to_string(index) + " was not pressed in three tries; the ray rests on " +
-          PointedAt();
-    if (Node* icon = InSimMenu("ModulesIcon")) {
-      const Pose aim = w_.Get<XrInput>().aimWorld(Hand::Right);
-      why += fmt::format("; the Modules icon {:.1f} m from the hand", glm::length(icon->position() - aim.position));
-    }
+          PointedAt() +
+          fmt::format("; the Modules icon {:.1f} m from the hand", glm::length(icon->position() - aim.position));
     return false;
   }
   // Presses the in-sim menu's Exit until the list behind it has taken it (a step may change the
   // screen meanwhile); false with the reason.
   bool PressExit(std::string& why) {
-    for (int attempt = 0; attempt < 3; ++attempt) {
-      if (!InSimMenu("ExitIcon")) return why = "no Exit icon shown", false;
+    const bool taken = PressUntilTaken("ExitIcon", [&]() -> std::optional<Ref<InGameSimList>> {
       Ref<InGameSimList> list;
       for (PersistentMenuHandler* m : AllOf<PersistentMenuHandler>())
         if (m->simListPanel) list = Ref<InGameSimList>(m->simListPanel->GetComponent<InGameSimList>());
       PressInSimIcon("ExitIcon");
-      if (!list.tryGet() || list->requested() || atMenu()) return true;
-    }
+      return list;
+    });
+    if (taken) return true;
+    if (!InSimMenu("ExitIcon")) return why = "no Exit icon shown", false;
     return why = "the Exit icon was not pressed in three tries; the ray rests on " + PointedAt(), false;
   }
   bool completionShown() {
@@ -746,34 +770,36 @@ class Run : public walkthrough::Body {
     return nullptr;
   }
   // Walks so that the point is within a comfortable reach, then moves the hand there at a
-  // person's pace; the hand never strays beyond 0.9 m of the head.
+  // person's pace; the hand never strays beyond 0.9 m of the head. The point is found again in
+  // the play area at every frame: a scene just come in may still move the rig to its place.
   void MoveHandTo(const Vec3& world) override {
-    const Mat4 toTracking = glm::inverse(w_.Get<XrInput>().trackingToWorld());
-    const Vec3 target = Vec3(toTracking * Vec4(world, 1));
+    const auto local = [&] { return Vec3(glm::inverse(w_.Get<XrInput>().trackingToWorld()) * Vec4(world, 1)); };
     Pose& head = script_->state.head;
-    Vec3 flat = target - head.position;
-    flat.y = 0;
     // A step up to the work, bending over it when it lies low, kneeling when it lies at the feet.
-    const float reach = 0.35f;
-    const float headHeight = std::clamp(target.y + 0.65f, target.y < 0.3f ? 0.75f : 1.1f, 1.7f);
-    if (glm::length(flat) > reach || std::abs(head.position.y - headHeight) > 0.01f) {
+    const float reach = 0.35f, pace = static_cast<float>(trainee_->dt);  // a metre a second
+    for (int frame = 0; frame < 60 * 60; ++frame) {
+      const Vec3 target = local();
+      Vec3 flat = target - head.position;
+      flat.y = 0;
+      const float headHeight = std::clamp(target.y + 0.65f, target.y < 0.3f ? 0.75f : 1.1f, 1.7f);
       Vec3 to = glm::length(flat) > reach ? head.position + flat - glm::normalize(flat) * reach : head.position;
       to.y = headHeight;
-      const int steps = std::max(1, static_cast<int>(glm::length(to - head.position) / 1.0f / trainee_->dt));
-      const Vec3 from = head.position;
-      for (int i = 1; i <= steps; ++i) {
-        head.position = glm::mix(from, to, static_cast<float>(i) / static_cast<float>(steps));
-        Step(1);
-      }
+      const float left = glm::length(to - head.position);
+      if (left < 0.005f) break;
+      head.position += (to - head.position) * std::min(1.0f, pace / left);
+      Step(1);
     }
-    head.rotation = glm::quatLookAtLH(glm::normalize(target - head.position), Vec3(0, 1, 0));
+    head.rotation = glm::quatLookAtLH(glm::normalize(local() - head.position), Vec3(0, 1, 0));
     HandSample& h = script_->state.hand(Hand::Right);
     const Vec3 from = h.pose.position;
-    Vec3 to = target;
-    if (glm::length(to - head.position) > 0.9f) to = head.position + glm::normalize(to - head.position) * 0.9f;
-    const int steps = std::max(1, static_cast<int>(glm::length(to - from) / 0.8f / trainee_->dt));
+    const auto reached = [&] {
+      const Vec3 target = local();
+      return glm::length(target - head.position) > 0.9f ? head.position + glm::normalize(target - head.position) * 0.9f
+                                                        : target;
+    };
+    const int steps = std::max(1, static_cast<int>(glm::length(reached() - from) / 0.8f / trainee_->dt));
     for (int i = 1; i <= steps; ++i) {
-      h.pose.position = glm::mix(from, to, static_cast<float>(i) / static_cast<float>(steps));
+      h.pose.position = glm::mix(from, reached(), static_cast<float>(i) / static_cast<float>(steps));
       h.aim = h.pose;
       Step(1);
     }
@@ -982,6 +1008,27 @@ const std::vector<std::string> kSoakSims = {kExample,   "module03", "module06", 
 const std::vector<std::string> kOwnSims = {"packing-plant", "conveyor-maintenance", "conveyor-walkway",
                                            "energy-isolation", "truck-loading"};
 
+bool IsOwn(const std::string& sim) { return std::find(kOwnSims.begin(), kOwnSims.end(), sim) != kOwnSims.end(); }
+
+// One frame of a session's crew at work. In a sim each device works alone (`own`), everyone works
+// its own copy, the trainer pressing the start its copy waits for as in a shared one; in a shared
+// sim the trainees take turns, each step's parts handled by the next trainee, the one before
+// letting its hand down. `previous` is who acted last.
+void CrewActs(std::vector<std::unique_ptr<Run>>& runs, bool own, Run*& previous) {
+  if (own) {
+    bool acted = walkthrough::PressShownStartButton(*runs[0]);
+    for (auto& r : runs)
+      if (!r->done()) acted = r->Act() || acted;
+    if (!acted) runs[0]->Idle(1.0 / 60);
+    return;
+  }
+  const int step = std::max(0, runs[0]->currentStep());
+  Run& actor = *runs[1 + static_cast<size_t>(step) % (runs.size() - 1)];
+  if (previous && previous != &actor) previous->LowerHand();
+  previous = &actor;
+  if (!walkthrough::PressShownStartButton(*runs[0]) && !actor.Act()) runs[0]->Idle(1.0 / 60);
+}
+
 // What the heap holds now: the allocator's own figure, so that a sanitizer's quarantine and the
 // pages malloc keeps for reuse do not count.
 size_t HeapInUse() {
@@ -1158,19 +1205,7 @@ class Soak {
         eventAt = Now() + Uniform(10, 60);
         continue;
       }
-      if (IsOwn(runs_[0]->chosenSim())) {
-        // Everyone at work on a copy of their own, each in turn.
-        bool acted = walkthrough::PressShownStartButton(*runs_[0]);  // the trainer's start, in a session
-        for (auto& r : runs_)
-          if (!r->done()) acted = r->Act() || acted;
-        if (!acted) runs_[0]->Idle(1.0 / 60);
-        continue;
-      }
-      const int step = std::max(0, runs_[0]->currentStep());
-      Run& actor = *runs_[1 + static_cast<size_t>(step) % (runs_.size() - 1)];
-      if (previous && previous != &actor) previous->LowerHand();
-      previous = &actor;
-      if (!walkthrough::PressShownStartButton(*runs_[0]) && !actor.Act()) runs_[0]->Idle(1.0 / 60);
+      CrewActs(runs_, IsOwn(runs_[0]->chosenSim()), previous);
     }
     return true;
   }
@@ -1252,9 +1287,6 @@ class Soak {
   static int IndexOf(const std::string& sim) {
     const auto it = std::find(kSims.begin(), kSims.end(), sim);
     return static_cast<int>(it - kSims.begin());  // the example is at the list's end
-  }
-  static bool IsOwn(const std::string& sim) {
-    return std::find(kOwnSims.begin(), kOwnSims.end(), sim) != kOwnSims.end();
   }
   static bool InSoak(const std::string& sim) {
     return IsOwn(sim) || std::find(kSoakSims.begin(), kSoakSims.end(), sim) != kSoakSims.end();
@@ -1498,7 +1530,6 @@ int main(int argc, char** argv) {
         if (d + 1 == runs.size() && o.lagMs > 0) runs[0]->Idle(o.lagMs / 1000);
         ok = runs[d]->JoinSession(runs[0]->roomCode(), why) || (why = fmt::format("device {}: {}", d, why), false);
       }
-      // The participants take turns: each step's parts are handled by the next trainee.
       Run* previous = nullptr;
       for (int frame = 0; ok && frame < 60 * 900; ++frame) {
         bool all = true;
@@ -1507,11 +1538,7 @@ int main(int argc, char** argv) {
           all = all && r->done();
         }
         if (all) break;
-        const int step = std::max(0, runs[0]->currentStep());
-        Run& actor = *runs[1 + static_cast<size_t>(step) % (runs.size() - 1)];
-        if (previous && previous != &actor) previous->LowerHand();
-        previous = &actor;
-        if (!walkthrough::PressShownStartButton(*runs[0]) && !actor.Act()) runs[0]->Idle(1.0 / 60);
+        CrewActs(runs, IsOwn(o.sim), previous);
       }
       for (size_t d = 0; d < runs.size() && ok; ++d)
         if (!runs[d]->Finished(why)) why = fmt::format("device {}: {}", d, why), ok = false;

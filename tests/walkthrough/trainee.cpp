@@ -23,7 +23,14 @@ Trainee::Trainee(World& world, ScriptedInput& input) : world_(world), input_(inp
   input_.SetHand(Hand::Left, kLeftRest);
 }
 
-void Trainee::StandBack() {
+void Trainee::StandBack() { WalkTo(kStand); }
+
+void Trainee::StandUp() {
+  const Vec3 at = input_.state.head.position;
+  WalkTo({at.x, kStand.y, at.z});
+}
+
+void Trainee::WalkTo(const Vec3& stand) {
   Pose& head = input_.state.head;
   HandSample& right = input_.state.hand(Hand::Right);
   HandSample& left = input_.state.hand(Hand::Left);
@@ -31,14 +38,15 @@ void Trainee::StandBack() {
   const Pose from = head, rightFrom = right.pose, leftFrom = left.pose;
   const Quat ahead(1, 0, 0, 0);
   // A metre a second on foot; the hands come down meanwhile.
-  const int steps = std::max(1, static_cast<int>(glm::length(kStand - from.position) / 1.0f / dt));
+  const Vec3 off{stand.x, 0, stand.z};
+  const int steps = std::max(1, static_cast<int>(glm::length(stand - from.position) / 1.0f / dt));
   for (int i = 1; i <= steps; ++i) {
     const float t = static_cast<float>(i) / static_cast<float>(steps);
-    head.position = glm::mix(from.position, kStand, t);
+    head.position = glm::mix(from.position, stand, t);
     head.rotation = glm::slerp(from.rotation, ahead, t);
-    right.pose.position = glm::mix(rightFrom.position, kRightRest, t);
+    right.pose.position = glm::mix(rightFrom.position, kRightRest + off, t);
     right.pose.rotation = glm::slerp(rightFrom.rotation, ahead, t);
-    left.pose.position = glm::mix(leftFrom.position, kLeftRest, t);
+    left.pose.position = glm::mix(leftFrom.position, kLeftRest + off, t);
     left.pose.rotation = glm::slerp(leftFrom.rotation, ahead, t);
     right.aim = right.pose;
     left.aim = left.pose;

@@ -48,6 +48,10 @@ class Trainee {
   // to rest, at a person's pace: what a person does on coming back to the menu's board from
   // wherever a sim took them (kneeling at a part, a step from a wall).
   void StandBack();
+  // Stands up where it is in the play area, facing ahead, the hands let down to rest: what a
+  // person does on coming back to the menu, which puts them before its board wherever they
+  // stand; walking back to the middle would take them off it.
+  void StandUp();
   // Types on the keyboard, a key at a time.
   void Type(const std::string& text);
   void Tap(Key k);
@@ -59,6 +63,9 @@ class Trainee {
 
  private:
   void AimAt(const Vec3& target);
+  // Walks to `stand` (the eyes' place in the play area), upright and facing ahead, the hands
+  // coming down to rest beside it.
+  void WalkTo(const Vec3& stand);
 
   World& world_;
   ScriptedInput& input_;
