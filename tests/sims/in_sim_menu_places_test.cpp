@@ -198,7 +198,9 @@ INSTANTIATE_TEST_SUITE_P(
         // The other modules' places in the vessel, from the trainer's spot there (solo play's too),
         // and from the crew's where they read it.
         SimRow{"reactor", "reactor_module03", "ReactorModule3", true,
-               WithLobby({{"Spots/MenuReactor", {"Spots/TrainerReactor"}, 50}}, true)},
+               WithLobby({{"Spots/MenuReactor", {"Spots/TrainerReactor"}, 50},
+                          {"Spots/MenuReactor", Crew("TraineeReactor"), 75, 2.8f}},
+                         true)},
         SimRow{"reactor", "reactor_module04", "ReactorModule4", true,
                WithLobby({{"Spots/MenuTray", {"Spots/TrainerTray", "Spots/Solo"}},
                           {"Spots/MenuVideo", {"Spots/TrainerVideo"}},
