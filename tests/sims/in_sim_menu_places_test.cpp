@@ -212,8 +212,13 @@ INSTANTIATE_TEST_SUITE_P(
         SimRow{
             "reactor", "reactor_module06", "ReactorModule6", true,
             WithLobby({{"Spots/MenuGrid", {"Spots/TrainerGrid"}}, {"Spots/MenuGrid", Crew("TraineeGrid"), 40, 2.6f}})},
+        // Module 8 brings the whole crew onto one spot for each round of the work; the menu
+        // moves with them.
         SimRow{"reactor", "reactor_module08", "ReactorModule8", true,
-               WithLobby({{"Spots/MenuReactor", {"Spots/TrainerReactor"}}})},
+               WithLobby({{"Spots/MenuReactor", {"Spots/TrainerReactor", "Spots/ForParallelPanels"}},
+                          {"Spots/MenuReactor", Crew("TraineeReactor"), 75, 2.8f},
+                          {"Spots/MenuAcross", {"Spots/ForAcrossPanels"}},
+                          {"Spots/MenuSplitKeys", {"Spots/ForSplitKeys"}}})},
         SimRow{"reactor", "reactor_module09", "ReactorModule9", true,
                WithLobby({{"Spots/MenuTray", {"Spots/TrainerTray"}, 40, 2.4f},
                           {"Spots/MenuTray", Crew("TraineeTray"), 75, 2.8f}})},
