@@ -203,6 +203,7 @@ INSTANTIATE_TEST_SUITE_P(
                          true)},
         SimRow{"reactor", "reactor_module04", "ReactorModule4", true,
                WithLobby({{"Spots/MenuTray", {"Spots/TrainerTray", "Spots/Solo"}},
+                          {"Spots/MenuTray", Crew("TraineeTray"), 75, 2.8f},
                           {"Spots/MenuVideo", {"Spots/TrainerVideo"}},
                           {"Spots/MenuVideo", Crew("TraineeVideo"), 75, 2.8f}})},
         SimRow{"reactor", "reactor_module05", "ReactorModule5", true,
