@@ -227,6 +227,7 @@ Routine M8_S2_Install_inner_Tolm_Panels::Run(int step) {
   if (!middle) {
     co_await Wait(1500);
     InstantTeleport(s, s.instantTeleporter.tryGet(), s.forAcrossTolmpanels.tryGet());
+    PlaceAt(s.SafetyGuidelineMenu.tryGet(), s.MenuPositionThree.tryGet());
     co_await Wait(1000);
   } else {
     co_await Say(s, m8.Standard_Tolm_Tray_VO7);
@@ -281,6 +282,7 @@ void M8_S3_Tightening_Tolm_Panels::OnEnter() {
   for (const Ref<Collider>& c : sim->M8DisableColliders)
     if (Collider* collider = c.tryGet()) collider->SetEnabled(false);
   InstantTeleport(*sim, sim->instantTeleporter.tryGet(), sim->forAcrossTolmSplitkeys.tryGet());
+  PlaceAt(sim->SafetyGuidelineMenu.tryGet(), sim->MenuPositionFour.tryGet());
   splitKey1 = splitKey2 = false;
 }
 

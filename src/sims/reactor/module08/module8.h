@@ -53,6 +53,9 @@ class VandryReactor_Module8 : public ReactorModuleSim {
   MW_REF(Node, SafetyGuidelineMenu)
   MW_REF(Node, MenuPositionTwo)
   MW_REF(Node, MenuPositionOne)
+  // Where the menu goes when the crew is brought across to the manway panels, and to the keys.
+  MW_REF(Node, MenuPositionThree)
+  MW_REF(Node, MenuPositionFour)
   MW_REF(Node, TrainerLobbySpawnTansform)
   MW_REF(CustomButton, StartButtonForTrainer)
   MW_REF(Node, BB_TrainerPos1)
