@@ -106,7 +106,7 @@ TEST(ReactorModule13, TheCentrePanelKeepsItsGrabAndItsGhostOnceSnapped) {
   b.Zone("Tray/Right").Snap();
   ASSERT_TRUE(b.Until([&] { return b.internal() == 3; }));
   // The frame that hung from the hoist and the other panels are down at the tray's level.
-  EXPECT_NEAR(b.At("Tray/Frame0").position().y, 23.851f, 1e-3);
+  EXPECT_NEAR(b.At("Tray/Frame0").position().y, 23.86f, 1e-3);
   EXPECT_NEAR(b.At("Tray/Panels").position().y, 23.846f, 1e-3);
   ASSERT_TRUE(b.Offered("Tray/Centre"));
   EXPECT_FALSE(b.reminding()) << "the centre panel has no reminder";

@@ -178,8 +178,35 @@ TEST(ReactorSecuringSeats, Module13sKeysGoThroughTheMiddleOfTheirWedges) {
       {"Tray/Right/Zone/Ghost", "Structure/SeatRing", "Securing/WedgePlateGasket/Strip1"},
       {"Tray/PanelsPlace/CF", "Structure/SeatRing", nullptr},
       {"Tray/Left/Part/Look/Look", nullptr, "Tray/Left/Part/Look/Opening0"},
+      // The wedge plates lie on the strips, the one driven home as much as the others.
+      {"Securing/WedgePlateGasket/Strip0", nullptr, "Securing/WedgePlates/Plate0/Bar"},
+      {"Securing/WedgePlateGasket/Strip1", nullptr, "Securing/WedgePlates/Plate2/Bar"},
+      {"Securing/WedgePlateGasket/Strip1", nullptr, "Securing/WedgePlates/Driven"},
   };
   for (const PanelSeat& p : panels) ExpectResting(b, p);
+}
+
+TEST(ReactorSecuringSeats, Module13sHoldDownFrameComesDownOntoTheRimPanels) {
+  SimBench b("reactor", "reactor_module13", "ReactorModule13", 3);
+  ASSERT_TRUE(b.Offered("Tray/Left") && b.Offered("Tray/Right"));
+  b.Zone("Tray/Left").Snap();
+  b.Zone("Tray/Right").Snap();
+  // The centre panel is offered once the other panels and the frame are down.
+  ASSERT_TRUE(b.Offered("Tray/Centre"));
+  const PanelSeat panels[] = {
+      // The front half of the frame on the front panels, the back half on the back ones.
+      {"Tray/Left/Part/Look/Look", "Structure/SeatRing", "Tray/Frame1"},
+      {"Tray/Right/Part/Look/Look", "Structure/SeatRing", "Tray/Frame1"},
+      {"Tray/Panels/BL/Look", "Structure/SeatRing", "Tray/Frame0"},
+      {"Tray/Panels/CB/Look", "Structure/SeatRing", "Tray/Frame0"},
+  };
+  for (const PanelSeat& p : panels) ExpectResting(b, p);
+  // The finished tray the next module is shown over, in the scene itself.
+  for (const PanelSeat& p :
+       {PanelSeat{"Environment/Stage12/PanelFL", "Environment/Stage12/TapeGasket", "Environment/Stage12/Frame1"},
+        PanelSeat{"Environment/Stage12/PanelCB", "Environment/Stage12/SeatRing", "Environment/Stage12/PlateGasket0"},
+        PanelSeat{"Environment/Stage12/PlateGasket1", nullptr, "Environment/Stage12/WedgePlate3"}})
+    ExpectResting(b, p, true);
 }
 
 }  // namespace

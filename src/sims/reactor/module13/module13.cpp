@@ -295,7 +295,8 @@ Routine M13_S2_InstallingFilterTrayPanels::Run(int step) {
     if (panels[0].zone) panels[0].zone->Snapped.Add(this, &Self::OnLeftFilterSnapped);
     if (panels[1].zone) panels[1].zone->Snapped.Add(this, &Self::OnRightFilterSnapped);
   } else if (step == AutoplacedFilterTray) {
-    // The tray's frame hangs over its place from the start: it is lowered, not brought in.
+    // The tray's frame hangs over its place from the start: it is lowered, not brought in, onto
+    // the rims of the panels, a millimetre proud of their tops.
     const std::vector<Node*> frame = Objects(s.AutoplacedFilterTray);
     ObjectHighlighter* target = s.AutoplacedFilterTrayHighlighter.tryGet();
     co_await Wait(1000);
@@ -306,7 +307,7 @@ Routine M13_S2_InstallingFilterTrayPanels::Run(int step) {
     co_await Wait(1500);
     for (Node* n : frame) Stop(HighlighterOn(n));
     ShowAndPulse(target);
-    for (Node* n : frame) MoveAxis(n, 1, 23.851f, 2.5);
+    for (Node* n : frame) MoveAxis(n, 1, 23.86f, 2.5);
     co_await Wait(1700);
     Effect(s, fx.PlaceMent_SE);
     StopAndHide(target);

@@ -248,7 +248,8 @@ class M13_S1_InstallingMainAndSecondaryBeam : public Module13Step {
 
 class M13_S2_InstallingFilterTrayPanels : public Module13Step {
   MW_TYPE(M13_S2_InstallingFilterTrayPanels, StepScriptBase)
-  MW_INTERNAL_STEPS(FilterTraypanelInstallation, AutoplacedFilterTray, AutoplacedFilterTrayPanels,
+  // The hold-down frame comes down onto the rim panels once they are all in.
+  MW_INTERNAL_STEPS(FilterTraypanelInstallation, AutoplacedFilterTrayPanels, AutoplacedFilterTray,
                     CentreFilterPanelInstallation, Outro)
  public:
   void OnEnter() override;
