@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "engine/render/renderer.h"
 #include "engine/render/shape.h"
@@ -119,10 +120,29 @@ TEST(ReactorSecuringSeats, VeskPanelsRestOnTheBeamsAndTheTapeGasket) {
     ExpectResting(b, p, true);
 }
 
+// Two outlines on the tray that leave each other alone: their boxes are apart across X or Z.
+void ExpectApart(SimBench& bench, const std::string& a, const std::string& b) {
+  const Box p = Bounds(bench.At(a)), q = Bounds(bench.At(b));
+  ASSERT_LT(p.min[X], p.max[X]) << a << " draws nothing";
+  EXPECT_TRUE(p.max[X] <= q.min[X] || q.max[X] <= p.min[X] || p.max[Z] <= q.min[Z] || q.max[Z] <= p.min[Z])
+      << a << " lies over " << b;
+}
+
 TEST(ReactorSecuringSeats, Module7sAndTheLegacyTraysPanelsRestOnTheBeams) {
   {
     SimBench b("reactor", "reactor_module07", "ReactorModule7");
     ExpectResting(b, {"VeskPanels/LeftCorner/Zone/Ghost", "MainBeamLeft/Zone/Ghost", nullptr});
+    ExpectResting(b, {"PanelsPlace/PanelL1", "MainBeamLeft/Zone/Ghost", nullptr});
+    ExpectResting(b, {"PanelsPlace/PanelM2", "MainBeamRight/Zone/Ghost", nullptr});
+    // The ghost of the panels that come down by themselves shows over the tray where the corner
+    // panels already lie: it outlines only the panels still to come.
+    const std::vector<std::string> laid = {"VeskPanels/LeftCorner/Zone/Ghost", "VeskPanels/RightCorner/Zone/Ghost",
+                                           "CornersPlace/LeftCorner2", "CornersPlace/RightCorner2"};
+    ASSERT_FALSE(b.At("PanelsPlace").children().empty() || b.At("CornersPlace").children().empty());
+    for (Node* ghost : b.At("PanelsPlace").children())
+      for (const std::string& l : laid) ExpectApart(b, "PanelsPlace/" + ghost->name(), l);
+    for (Node* ghost : b.At("CornersPlace").children())
+      for (size_t i = 0; i < 2; ++i) ExpectApart(b, "CornersPlace/" + ghost->name(), laid[i]);
   }
   SimBench b("legacy-tours", "reactor_legacy_vesk", "VeskTray");
   ExpectResting(b, {"Tray/Outer0/Zone/Ghost", "Tray/MainBeam0/Zone/Ghost", nullptr});
