@@ -15,6 +15,7 @@
 #include "engine/render/shape.h"
 #include "engine/scene/node.h"
 #include "sim_bench.h"
+#include "sims/reactor/legacy/vesk_steps.h"
 
 namespace mw::test {
 namespace {
@@ -147,6 +148,31 @@ TEST(ReactorSecuringSeats, Module7sAndTheLegacyTraysPanelsRestOnTheBeams) {
   SimBench b("legacy-tours", "reactor_legacy_vesk", "VeskTray");
   ExpectResting(b, {"Tray/Outer0/Zone/Ghost", "Tray/MainBeam0/Zone/Ghost", nullptr});
   ExpectResting(b, {"Tray/Outer1/Zone/Ghost", "Tray/TapeGasket", nullptr});
+}
+
+TEST(ReactorSecuringSeats, TheLegacyVeskTraysWalkBoardsLieOnItsGasketsAndItsMiddleBayIsLevelWithItsPanels) {
+  SimBench b("legacy-tours", "reactor_legacy_vesk", "VeskTray");
+  // The middle bay's mesh where its step lets it down, with the pre-cut gaskets it carries.
+  Node& mesh = b.At("Tray/MiddleBay");
+  const float down = VT_Step3::kPanelMeshRestY - mesh.position().y;
+  mesh.SetLocalScale(Vec3(1));
+  for (Node* n : {&mesh, &b.At("Tray/PrecutGasketSeam"), &b.At("Tray/PrecutGasketFrame")})
+    n->SetPosition(n->position() + Vec3(0, down, 0));
+  const PanelSeat panels[] = {
+      {"Tray/MiddleBay/Plate", "Tray/MainBeam0/Zone/Ghost", "Tray/PrecutGasketSeam"},
+      {"Tray/MiddleBay/Plate", "Tray/MainBeam1/Zone/Ghost", "Tray/PrecutGasketFrame"},
+      // The walk boards over the beams lie on the gaskets along them.
+      {"Tray/PrecutGasketFrame", nullptr, "WalkBoards/Board_0"},
+      {"Tray/PrecutGasketFrame", nullptr, "WalkBoards/Board_1"},
+  };
+  for (const PanelSeat& p : panels) ExpectResting(b, p);
+  // Elsewhere they are clear of the panels under them, and the crew stands on their tops.
+  for (const char* board : {"WalkBoards/Board_0", "WalkBoards/Board_1"}) {
+    const Box under = Bounds(b.At(board));
+    for (const char* panel : {"Tray/MiddleBay/Plate", "Tray/Outer0/Zone/Ghost", "Tray/Outer1/Zone/Ghost"})
+      EXPECT_GT(under.min[Y], Bounds(b.At(panel)).max[Y]) << board << " reaches into " << panel;
+    EXPECT_NEAR(under.max[Y], b.At("Spots/TraineeTray0").position().y, 0.0015f) << board;
+  }
 }
 
 TEST(ReactorSecuringSeats, Module12sWedgeStaysAndKeysSitInTheirSeamsAndOnTheBeams) {
