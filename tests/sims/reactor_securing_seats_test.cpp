@@ -105,6 +105,14 @@ void ExpectResting(SimBench& bench, const PanelSeat& p, bool scene = false) {
                     (p.laid ? std::string(" under ") + p.laid : ""));
 }
 
+// Two outlines on the tray that leave each other alone: their boxes are apart across X or Z.
+void ExpectApart(SimBench& bench, const std::string& a, const std::string& b) {
+  const Box p = Bounds(bench.At(a)), q = Bounds(bench.At(b));
+  ASSERT_LT(p.min[X], p.max[X]) << a << " draws nothing";
+  EXPECT_TRUE(p.max[X] <= q.min[X] || q.max[X] <= p.min[X] || p.max[Z] <= q.min[Z] || q.max[Z] <= p.min[Z])
+      << a << " lies over " << b;
+}
+
 TEST(ReactorSecuringSeats, VeskPanelsRestOnTheBeamsAndTheTapeGasket) {
   SimBench b("reactor", "reactor_module12", "ReactorModule12", 5);
   const PanelSeat panels[] = {
@@ -119,14 +127,6 @@ TEST(ReactorSecuringSeats, VeskPanelsRestOnTheBeamsAndTheTapeGasket) {
        {PanelSeat{"Environment/Stage11/PanelM1", "Environment/Stage11/MainBeamL", "Environment/Stage11/PrecutGasket0"},
         PanelSeat{"Environment/Stage11/PanelL0", "Environment/Stage11/TapeGasket", nullptr}})
     ExpectResting(b, p, true);
-}
-
-// Two outlines on the tray that leave each other alone: their boxes are apart across X or Z.
-void ExpectApart(SimBench& bench, const std::string& a, const std::string& b) {
-  const Box p = Bounds(bench.At(a)), q = Bounds(bench.At(b));
-  ASSERT_LT(p.min[X], p.max[X]) << a << " draws nothing";
-  EXPECT_TRUE(p.max[X] <= q.min[X] || q.max[X] <= p.min[X] || p.max[Z] <= q.min[Z] || q.max[Z] <= p.min[Z])
-      << a << " lies over " << b;
 }
 
 TEST(ReactorSecuringSeats, Module7sAndTheLegacyTraysPanelsRestOnTheBeams) {
@@ -245,13 +245,23 @@ TEST(ReactorSecuringSeats, Module13sHoldDownFrameComesDownOntoTheRimPanels) {
       {"Tray/Right/Part/Look/Look", "Structure/SeatRing", "Tray/Frame1"},
       {"Tray/Panels/BL/Look", "Structure/SeatRing", "Tray/Frame0"},
       {"Tray/Panels/CB/Look", "Structure/SeatRing", "Tray/Frame0"},
+      // A filter element's ring gasket lies on its panel, its collar on the gasket and its key on
+      // the panel beside the collar.
+      {"Tray/Left/Part/Look/Look", nullptr, "Elements/GasketsPlace/Ring0"},
+      {"Elements/GasketsPlace/Ring0", nullptr, "Elements/Auto/Element0/Collar"},
+      {"Tray/Left/Part/Look/Look", nullptr, "Elements/AutoKeys/Key0"},
   };
   for (const PanelSeat& p : panels) ExpectResting(b, p);
+  ExpectApart(b, "Elements/Auto/Element0/Collar", "Elements/AutoKeys/Key0");
+  ExpectApart(b, "Elements/Auto/Element0/Collar", "Elements/ElementKey/Zone/Ghost");
   // The finished tray the next module is shown over, in the scene itself.
   for (const PanelSeat& p :
        {PanelSeat{"Environment/Stage12/PanelFL", "Environment/Stage12/TapeGasket", "Environment/Stage12/Frame1"},
         PanelSeat{"Environment/Stage12/PanelCB", "Environment/Stage12/SeatRing", "Environment/Stage12/PlateGasket0"},
-        PanelSeat{"Environment/Stage12/PlateGasket1", nullptr, "Environment/Stage12/WedgePlate3"}})
+        PanelSeat{"Environment/Stage12/PlateGasket1", nullptr, "Environment/Stage12/WedgePlate3"},
+        PanelSeat{"Environment/Stage12/PanelFL", nullptr, "Environment/Stage12/ElementGasket0"},
+        PanelSeat{"Environment/Stage12/ElementGasket0", nullptr, "Environment/Stage12/Element0Collar"},
+        PanelSeat{"Environment/Stage12/PanelFL", nullptr, "Environment/Stage12/ElementKey0"}})
     ExpectResting(b, p, true);
 }
 

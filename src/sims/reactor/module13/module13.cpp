@@ -563,7 +563,7 @@ Routine M13_S4_InstallingFilterElements::Run(int step) {
     co_await Say(s, m13.Top_Filter_VO25);
     co_await Wait(1000);
     co_await Say(s, m13.Top_Filter_VO26);
-    co_await LowerIntoPlace(s.AutoplacedFilterGasket.tryGet(), s.FilterGaketHighlighter.tryGet(), 23.853f, 1700);
+    co_await LowerIntoPlace(s.AutoplacedFilterGasket.tryGet(), s.FilterGaketHighlighter.tryGet(), 23.8485f, 1700);
     co_await Wait(1000);
     Complete();
   } else if (step == FilterElementInstallation) {
