@@ -134,7 +134,7 @@ TEST(ReactorSecuringSeats, Module7sAndTheLegacyTraysPanelsRestOnTheBeams) {
     SimBench b("reactor", "reactor_module07", "ReactorModule7");
     ExpectResting(b, {"VeskPanels/LeftCorner/Zone/Ghost", "MainBeamLeft/Zone/Ghost", nullptr});
     ExpectResting(b, {"PanelsPlace/PanelL1", "MainBeamLeft/Zone/Ghost", nullptr});
-    ExpectResting(b, {"PanelsPlace/PanelM2", "MainBeamRight/Zone/Ghost", nullptr});
+    ExpectResting(b, {"PanelsPlace/PanelM2", "MainBeamRight/Zone/Ghost", "ToolBox"});
     // The ghost of the panels that come down by themselves shows over the tray where the corner
     // panels already lie: it outlines only the panels still to come.
     const std::vector<std::string> laid = {"VeskPanels/LeftCorner/Zone/Ghost", "VeskPanels/RightCorner/Zone/Ghost",
