@@ -106,7 +106,7 @@ TEST(ReactorModule13, TheCentrePanelKeepsItsGrabAndItsGhostOnceSnapped) {
   b.Zone("Tray/Right").Snap();
   ASSERT_TRUE(b.Until([&] { return b.internal() == 3; }));
   // The frame that hung from the hoist and the other panels are down at the tray's level.
-  EXPECT_NEAR(b.At("Tray/Frame0").position().y, 23.86f, 1e-3);
+  EXPECT_NEAR(b.At("Tray/Frame0").position().y, 23.851f, 1e-3);
   EXPECT_NEAR(b.At("Tray/Panels").position().y, 23.846f, 1e-3);
   ASSERT_TRUE(b.Offered("Tray/Centre"));
   EXPECT_FALSE(b.reminding()) << "the centre panel has no reminder";
@@ -144,6 +144,7 @@ TEST(ReactorModule13, TheWipeGoesLiveOnlyWhenItIsHeardAndTheElementWaitsUntilUpr
 
   Interactable& element = b.Part("Elements/Element");
   ASSERT_TRUE(b.Until([&] { return element.node().activeSelf(); }));
+  EXPECT_NEAR(b.At("Elements/Gaskets").position().y, 23.853f, 1e-3) << "the element gaskets are down first";
   EXPECT_FALSE(element.isGrabbable);
   EXPECT_FALSE(element.node().GetComponent<CollisionBox>()->enabled()) << "it cannot be taken while it turns";
   ASSERT_TRUE(b.Offered("Elements/Element"));

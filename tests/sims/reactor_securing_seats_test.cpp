@@ -4,10 +4,12 @@
 // its plate puts it. A part drawn off its object's origin would stand to one side of its seat, on
 // one panel, off the web or half out of its wedge, while its zone and ghost say it is home.
 // The tray panels rest on their seats, neither sunk into them nor floating over them, and what is
-// laid on a panel lies on its top face.
+// laid on a panel lies on its top face; a hold-down ring that comes before some of the panels lies
+// round them, on the seat ring.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -232,19 +234,61 @@ TEST(ReactorSecuringSeats, Module13sKeysGoThroughTheMiddleOfTheirWedges) {
   for (const PanelSeat& p : panels) ExpectResting(b, p);
 }
 
-TEST(ReactorSecuringSeats, Module13sHoldDownFrameComesDownOntoTheRimPanels) {
+// How near to and how far from the vessel's axis an object and everything below it draws, across
+// the floor: the nearest over its triangles' edges (a ring's inner face is flat between its corners,
+// so nearer there than at them), the farthest over its corners.
+struct Reach {
+  float nearest = 1e9f, farthest = 0;
+};
+
+void Across(Node& n, Reach& r) {
+  auto* shape = n.GetComponent<Shape>();
+  if (shape && n.GetComponent<Renderer>()) {
+    const Mat4& m = n.localToWorld();
+    const Mesh& mesh = *shape->mesh();
+    auto at = [&](uint32_t i) {
+      const Vec3 q = Vec3(m * Vec4(mesh.positions[i], 1));
+      return Vec2(q.x, q.z);
+    };
+    for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3)
+      for (int k = 0; k < 3; ++k) {
+        const Vec2 a = at(mesh.indices[t + k]), b = at(mesh.indices[t + (k + 1) % 3]);
+        const Vec2 ab = b - a;
+        const float len = glm::dot(ab, ab);
+        const float u = len > 0 ? std::clamp(-glm::dot(a, ab) / len, 0.0f, 1.0f) : 0.0f;
+        r.nearest = std::min(r.nearest, glm::length(a + ab * u));
+        r.farthest = std::max(r.farthest, glm::length(a));
+      }
+  }
+  for (Node* c : n.children()) Across(*c, r);
+}
+
+Reach Across(std::initializer_list<Node*> nodes) {
+  Reach r;
+  for (Node* n : nodes) Across(*n, r);
+  return r;
+}
+
+TEST(ReactorSecuringSeats, Module13sHoldDownFrameLiesRoundThePanels) {
   SimBench b("reactor", "reactor_module13", "ReactorModule13", 3);
   ASSERT_TRUE(b.Offered("Tray/Left") && b.Offered("Tray/Right"));
   b.Zone("Tray/Left").Snap();
   b.Zone("Tray/Right").Snap();
-  // The centre panel is offered once the other panels and the frame are down.
+  // The frame comes down before the other panels: they are still overhead while it lies.
+  ASSERT_TRUE(b.Until([&] { return b.internal() == 2; }));
+  ASSERT_GT(b.At("Tray/Panels").position().y, 24.0f);
+  // The centre panel is offered once the other panels are down too.
   ASSERT_TRUE(b.Offered("Tray/Centre"));
   const PanelSeat panels[] = {
-      // The front half of the frame on the front panels, the back half on the back ones.
-      {"Tray/Left/Part/Look/Look", "Structure/SeatRing", "Tray/Frame1"},
-      {"Tray/Right/Part/Look/Look", "Structure/SeatRing", "Tray/Frame1"},
-      {"Tray/Panels/BL/Look", "Structure/SeatRing", "Tray/Frame0"},
-      {"Tray/Panels/CB/Look", "Structure/SeatRing", "Tray/Frame0"},
+      // Each half of the frame on the seat ring's outer edge (over the tape gasket, which this bench
+      // has not brought down); the panels on the seat ring inside it, with nothing of the frame over
+      // them.
+      {"Tray/Frame0", "Structure/SeatRing", nullptr},
+      {"Tray/Frame1", "Structure/SeatRing", nullptr},
+      {"Tray/FramePlace", "Structure/SeatRing", nullptr},
+      {"Tray/Left/Part/Look/Look", "Structure/SeatRing", nullptr},
+      {"Tray/Panels/BL/Look", "Structure/SeatRing", nullptr},
+      {"Tray/Panels/CB/Look", "Structure/SeatRing", nullptr},
       // A filter element's ring gasket lies on its panel, its collar on the gasket and its key on
       // the panel beside the collar.
       {"Tray/Left/Part/Look/Look", nullptr, "Elements/GasketsPlace/Ring0"},
@@ -254,15 +298,31 @@ TEST(ReactorSecuringSeats, Module13sHoldDownFrameComesDownOntoTheRimPanels) {
   for (const PanelSeat& p : panels) ExpectResting(b, p);
   ExpectApart(b, "Elements/Auto/Element0/Collar", "Elements/AutoKeys/Key0");
   ExpectApart(b, "Elements/Auto/Element0/Collar", "Elements/ElementKey/Zone/Ghost");
+  // Every panel's outline stops inside the frame's inner edge, so that those lowered after it come
+  // down clear of it, and the frame stops inside the vessel's wall.
+  const Reach frame = Across({&b.At("Tray/Frame0"), &b.At("Tray/Frame1")});
+  for (const char* panel : {"Tray/Left/Part/Look", "Tray/Right/Part/Look", "Tray/Centre/Zone/Ghost", "Tray/Panels/BL",
+                            "Tray/Panels/BR", "Tray/Panels/CF", "Tray/Panels/CB"})
+    EXPECT_GT(frame.nearest - Across({&b.At(panel)}).farthest, 0.002f) << panel << " reaches under the frame";
+  EXPECT_GT(Across({&b.At("Tray/FramePlace")}).nearest - Across({&b.At("Tray/Panels")}).farthest, 0.002f)
+      << "the frame's ghost lies over the panels";
+  EXPECT_GT(Across({&b.Object("Yard/Vessel/Shell")}).nearest - frame.farthest, 0.002f)
+      << "the frame reaches into the wall";
   // The finished tray the next module is shown over, in the scene itself.
   for (const PanelSeat& p :
-       {PanelSeat{"Environment/Stage12/PanelFL", "Environment/Stage12/TapeGasket", "Environment/Stage12/Frame1"},
+       {PanelSeat{"Environment/Stage12/Frame0", "Environment/Stage12/TapeGasket", nullptr},
+        PanelSeat{"Environment/Stage12/Frame1", "Environment/Stage12/TapeGasket", nullptr},
+        PanelSeat{"Environment/Stage12/PanelFL", "Environment/Stage12/TapeGasket", nullptr},
         PanelSeat{"Environment/Stage12/PanelCB", "Environment/Stage12/SeatRing", "Environment/Stage12/PlateGasket0"},
         PanelSeat{"Environment/Stage12/PlateGasket1", nullptr, "Environment/Stage12/WedgePlate3"},
         PanelSeat{"Environment/Stage12/PanelFL", nullptr, "Environment/Stage12/ElementGasket0"},
         PanelSeat{"Environment/Stage12/ElementGasket0", nullptr, "Environment/Stage12/Element0Collar"},
         PanelSeat{"Environment/Stage12/PanelFL", nullptr, "Environment/Stage12/ElementKey0"}})
     ExpectResting(b, p, true);
+  const Reach finished = Across({&b.Object("Environment/Stage12/Frame0"), &b.Object("Environment/Stage12/Frame1")});
+  for (const char* panel : {"PanelFL", "PanelFR", "PanelBL", "PanelBR", "PanelCF", "PanelCB"})
+    EXPECT_GT(finished.nearest - Across({&b.Object(std::string("Environment/Stage12/") + panel)}).farthest, 0.002f)
+        << panel << " reaches under the finished tray's frame";
 }
 
 }  // namespace

@@ -296,7 +296,7 @@ Routine M13_S2_InstallingFilterTrayPanels::Run(int step) {
     if (panels[1].zone) panels[1].zone->Snapped.Add(this, &Self::OnRightFilterSnapped);
   } else if (step == AutoplacedFilterTray) {
     // The tray's frame hangs over its place from the start: it is lowered, not brought in, onto
-    // the rims of the panels, a millimetre proud of their tops.
+    // the seat ring round the panels' outline, before the other panels come down inside it.
     const std::vector<Node*> frame = Objects(s.AutoplacedFilterTray);
     ObjectHighlighter* target = s.AutoplacedFilterTrayHighlighter.tryGet();
     co_await Wait(1000);
@@ -307,7 +307,7 @@ Routine M13_S2_InstallingFilterTrayPanels::Run(int step) {
     co_await Wait(1500);
     for (Node* n : frame) Stop(HighlighterOn(n));
     ShowAndPulse(target);
-    for (Node* n : frame) MoveAxis(n, 1, 23.86f, 2.5);
+    for (Node* n : frame) MoveAxis(n, 1, 23.851f, 2.5);
     co_await Wait(1700);
     Effect(s, fx.PlaceMent_SE);
     StopAndHide(target);
@@ -563,7 +563,7 @@ Routine M13_S4_InstallingFilterElements::Run(int step) {
     co_await Say(s, m13.Top_Filter_VO25);
     co_await Wait(1000);
     co_await Say(s, m13.Top_Filter_VO26);
-    co_await LowerIntoPlace(s.AutoplacedFilterGasket.tryGet(), s.FilterGaketHighlighter.tryGet(), 23.8485f, 1700);
+    co_await LowerIntoPlace(s.AutoplacedFilterGasket.tryGet(), s.FilterGaketHighlighter.tryGet(), 23.853f, 1700);
     co_await Wait(1000);
     Complete();
   } else if (step == FilterElementInstallation) {

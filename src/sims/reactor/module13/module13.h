@@ -248,8 +248,7 @@ class M13_S1_InstallingMainAndSecondaryBeam : public Module13Step {
 
 class M13_S2_InstallingFilterTrayPanels : public Module13Step {
   MW_TYPE(M13_S2_InstallingFilterTrayPanels, StepScriptBase)
-  // The hold-down frame comes down onto the rim panels once they are all in.
-  MW_INTERNAL_STEPS(FilterTraypanelInstallation, AutoplacedFilterTrayPanels, AutoplacedFilterTray,
+  MW_INTERNAL_STEPS(FilterTraypanelInstallation, AutoplacedFilterTray, AutoplacedFilterTrayPanels,
                     CentreFilterPanelInstallation, Outro)
  public:
   void OnEnter() override;
