@@ -98,8 +98,11 @@ TEST(ReactorModule7, PairsCloseOnTheirLaterSnapAndTheAutomaticStagesSetEverythin
   b.Seconds(0.2);
   EXPECT_EQ(b.internal(), 1);
 
-  // The four securing rounds, right side first each time.
+  // The four securing rounds, right side first each time. The tool box their keys wait on comes
+  // with them, once the panels it stands on are in.
+  EXPECT_FALSE(b.At("ToolBox").activeInHierarchy());
   b.UntilStep(5);
+  EXPECT_TRUE(b.At("ToolBox").activeInHierarchy());
   const char* rounds[4][2] = {{"Securing/WedgeStayLeft", "Securing/WedgeStayRight"},
                               {"Securing/KeyPanelsLeft", "Securing/KeyPanelsRight"},
                               {"Securing/KeyBeamLeft", "Securing/KeyBeamRight"},

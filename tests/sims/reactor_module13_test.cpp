@@ -144,6 +144,7 @@ TEST(ReactorModule13, TheWipeGoesLiveOnlyWhenItIsHeardAndTheElementWaitsUntilUpr
 
   Interactable& element = b.Part("Elements/Element");
   ASSERT_TRUE(b.Until([&] { return element.node().activeSelf(); }));
+  EXPECT_NEAR(b.At("Elements/Gaskets").position().y, 23.853f, 1e-3) << "the element gaskets are down first";
   EXPECT_FALSE(element.isGrabbable);
   EXPECT_FALSE(element.node().GetComponent<CollisionBox>()->enabled()) << "it cannot be taken while it turns";
   ASSERT_TRUE(b.Offered("Elements/Element"));

@@ -4,16 +4,20 @@
 // its plate puts it. A part drawn off its object's origin would stand to one side of its seat, on
 // one panel, off the web or half out of its wedge, while its zone and ghost say it is home.
 // The tray panels rest on their seats, neither sunk into them nor floating over them, and what is
-// laid on a panel lies on its top face.
+// laid on a panel lies on its top face; a hold-down ring that comes before some of the panels lies
+// round them, on the seat ring.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "engine/render/renderer.h"
 #include "engine/render/shape.h"
 #include "engine/scene/node.h"
 #include "sim_bench.h"
+#include "sims/reactor/legacy/vesk_steps.h"
 
 namespace mw::test {
 namespace {
@@ -103,6 +107,14 @@ void ExpectResting(SimBench& bench, const PanelSeat& p, bool scene = false) {
                     (p.laid ? std::string(" under ") + p.laid : ""));
 }
 
+// Two outlines on the tray that leave each other alone: their boxes are apart across X or Z.
+void ExpectApart(SimBench& bench, const std::string& a, const std::string& b) {
+  const Box p = Bounds(bench.At(a)), q = Bounds(bench.At(b));
+  ASSERT_LT(p.min[X], p.max[X]) << a << " draws nothing";
+  EXPECT_TRUE(p.max[X] <= q.min[X] || q.max[X] <= p.min[X] || p.max[Z] <= q.min[Z] || q.max[Z] <= p.min[Z])
+      << a << " lies over " << b;
+}
+
 TEST(ReactorSecuringSeats, VeskPanelsRestOnTheBeamsAndTheTapeGasket) {
   SimBench b("reactor", "reactor_module12", "ReactorModule12", 5);
   const PanelSeat panels[] = {
@@ -123,10 +135,46 @@ TEST(ReactorSecuringSeats, Module7sAndTheLegacyTraysPanelsRestOnTheBeams) {
   {
     SimBench b("reactor", "reactor_module07", "ReactorModule7");
     ExpectResting(b, {"VeskPanels/LeftCorner/Zone/Ghost", "MainBeamLeft/Zone/Ghost", nullptr});
+    ExpectResting(b, {"PanelsPlace/PanelL1", "MainBeamLeft/Zone/Ghost", nullptr});
+    ExpectResting(b, {"PanelsPlace/PanelM2", "MainBeamRight/Zone/Ghost", "ToolBox"});
+    // The ghost of the panels that come down by themselves shows over the tray where the corner
+    // panels already lie: it outlines only the panels still to come.
+    const std::vector<std::string> laid = {"VeskPanels/LeftCorner/Zone/Ghost", "VeskPanels/RightCorner/Zone/Ghost",
+                                           "CornersPlace/LeftCorner2", "CornersPlace/RightCorner2"};
+    ASSERT_FALSE(b.At("PanelsPlace").children().empty() || b.At("CornersPlace").children().empty());
+    for (Node* ghost : b.At("PanelsPlace").children())
+      for (const std::string& l : laid) ExpectApart(b, "PanelsPlace/" + ghost->name(), l);
+    for (Node* ghost : b.At("CornersPlace").children())
+      for (size_t i = 0; i < 2; ++i) ExpectApart(b, "CornersPlace/" + ghost->name(), laid[i]);
   }
   SimBench b("legacy-tours", "reactor_legacy_vesk", "VeskTray");
   ExpectResting(b, {"Tray/Outer0/Zone/Ghost", "Tray/MainBeam0/Zone/Ghost", nullptr});
   ExpectResting(b, {"Tray/Outer1/Zone/Ghost", "Tray/TapeGasket", nullptr});
+}
+
+TEST(ReactorSecuringSeats, TheLegacyVeskTraysWalkBoardsLieOnItsGasketsAndItsMiddleBayIsLevelWithItsPanels) {
+  SimBench b("legacy-tours", "reactor_legacy_vesk", "VeskTray");
+  // The middle bay's mesh where its step lets it down, with the pre-cut gaskets it carries.
+  Node& mesh = b.At("Tray/MiddleBay");
+  const float down = VT_Step3::kPanelMeshRestY - mesh.position().y;
+  mesh.SetLocalScale(Vec3(1));
+  for (Node* n : {&mesh, &b.At("Tray/PrecutGasketSeam"), &b.At("Tray/PrecutGasketFrame")})
+    n->SetPosition(n->position() + Vec3(0, down, 0));
+  const PanelSeat panels[] = {
+      {"Tray/MiddleBay/Plate", "Tray/MainBeam0/Zone/Ghost", "Tray/PrecutGasketSeam"},
+      {"Tray/MiddleBay/Plate", "Tray/MainBeam1/Zone/Ghost", "Tray/PrecutGasketFrame"},
+      // The walk boards over the beams lie on the gaskets along them.
+      {"Tray/PrecutGasketFrame", nullptr, "WalkBoards/Board_0"},
+      {"Tray/PrecutGasketFrame", nullptr, "WalkBoards/Board_1"},
+  };
+  for (const PanelSeat& p : panels) ExpectResting(b, p);
+  // Elsewhere they are clear of the panels under them, and the crew stands on their tops.
+  for (const char* board : {"WalkBoards/Board_0", "WalkBoards/Board_1"}) {
+    const Box under = Bounds(b.At(board));
+    for (const char* panel : {"Tray/MiddleBay/Plate", "Tray/Outer0/Zone/Ghost", "Tray/Outer1/Zone/Ghost"})
+      EXPECT_GT(under.min[Y], Bounds(b.At(panel)).max[Y]) << board << " reaches into " << panel;
+    EXPECT_NEAR(under.max[Y], b.At("Spots/TraineeTray0").position().y, 0.0015f) << board;
+  }
 }
 
 TEST(ReactorSecuringSeats, Module12sWedgeStaysAndKeysSitInTheirSeamsAndOnTheBeams) {
@@ -178,8 +226,103 @@ TEST(ReactorSecuringSeats, Module13sKeysGoThroughTheMiddleOfTheirWedges) {
       {"Tray/Right/Zone/Ghost", "Structure/SeatRing", "Securing/WedgePlateGasket/Strip1"},
       {"Tray/PanelsPlace/CF", "Structure/SeatRing", nullptr},
       {"Tray/Left/Part/Look/Look", nullptr, "Tray/Left/Part/Look/Opening0"},
+      // The wedge plates lie on the strips, the one driven home as much as the others.
+      {"Securing/WedgePlateGasket/Strip0", nullptr, "Securing/WedgePlates/Plate0/Bar"},
+      {"Securing/WedgePlateGasket/Strip1", nullptr, "Securing/WedgePlates/Plate2/Bar"},
+      {"Securing/WedgePlateGasket/Strip1", nullptr, "Securing/WedgePlates/Driven"},
   };
   for (const PanelSeat& p : panels) ExpectResting(b, p);
+}
+
+// How near to and how far from the vessel's axis an object and everything below it draws, across
+// the floor: the nearest over its triangles' edges (a ring's inner face is flat between its corners,
+// so nearer there than at them), the farthest over its corners.
+struct Reach {
+  float nearest = 1e9f, farthest = 0;
+};
+
+void Across(Node& n, Reach& r) {
+  auto* shape = n.GetComponent<Shape>();
+  if (shape && n.GetComponent<Renderer>()) {
+    const Mat4& m = n.localToWorld();
+    const Mesh& mesh = *shape->mesh();
+    auto at = [&](uint32_t i) {
+      const Vec3 q = Vec3(m * Vec4(mesh.positions[i], 1));
+      return Vec2(q.x, q.z);
+    };
+    for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3)
+      for (int k = 0; k < 3; ++k) {
+        const Vec2 a = at(mesh.indices[t + k]), b = at(mesh.indices[t + (k + 1) % 3]);
+        const Vec2 ab = b - a;
+        const float len = glm::dot(ab, ab);
+        const float u = len > 0 ? std::clamp(-glm::dot(a, ab) / len, 0.0f, 1.0f) : 0.0f;
+        r.nearest = std::min(r.nearest, glm::length(a + ab * u));
+        r.farthest = std::max(r.farthest, glm::length(a));
+      }
+  }
+  for (Node* c : n.children()) Across(*c, r);
+}
+
+Reach Across(std::initializer_list<Node*> nodes) {
+  Reach r;
+  for (Node* n : nodes) Across(*n, r);
+  return r;
+}
+
+TEST(ReactorSecuringSeats, Module13sHoldDownFrameLiesRoundThePanels) {
+  SimBench b("reactor", "reactor_module13", "ReactorModule13", 3);
+  ASSERT_TRUE(b.Offered("Tray/Left") && b.Offered("Tray/Right"));
+  b.Zone("Tray/Left").Snap();
+  b.Zone("Tray/Right").Snap();
+  // The frame comes down before the other panels: they are still overhead while it lies.
+  ASSERT_TRUE(b.Until([&] { return b.internal() == 2; }));
+  ASSERT_GT(b.At("Tray/Panels").position().y, 24.0f);
+  // The centre panel is offered once the other panels are down too.
+  ASSERT_TRUE(b.Offered("Tray/Centre"));
+  const PanelSeat panels[] = {
+      // Each half of the frame on the seat ring's outer edge (over the tape gasket, which this bench
+      // has not brought down); the panels on the seat ring inside it, with nothing of the frame over
+      // them.
+      {"Tray/Frame0", "Structure/SeatRing", nullptr},
+      {"Tray/Frame1", "Structure/SeatRing", nullptr},
+      {"Tray/FramePlace", "Structure/SeatRing", nullptr},
+      {"Tray/Left/Part/Look/Look", "Structure/SeatRing", nullptr},
+      {"Tray/Panels/BL/Look", "Structure/SeatRing", nullptr},
+      {"Tray/Panels/CB/Look", "Structure/SeatRing", nullptr},
+      // A filter element's ring gasket lies on its panel, its collar on the gasket and its key on
+      // the panel beside the collar.
+      {"Tray/Left/Part/Look/Look", nullptr, "Elements/GasketsPlace/Ring0"},
+      {"Elements/GasketsPlace/Ring0", nullptr, "Elements/Auto/Element0/Collar"},
+      {"Tray/Left/Part/Look/Look", nullptr, "Elements/AutoKeys/Key0"},
+  };
+  for (const PanelSeat& p : panels) ExpectResting(b, p);
+  ExpectApart(b, "Elements/Auto/Element0/Collar", "Elements/AutoKeys/Key0");
+  ExpectApart(b, "Elements/Auto/Element0/Collar", "Elements/ElementKey/Zone/Ghost");
+  // Every panel's outline stops inside the frame's inner edge, so that those lowered after it come
+  // down clear of it, and the frame stops inside the vessel's wall.
+  const Reach frame = Across({&b.At("Tray/Frame0"), &b.At("Tray/Frame1")});
+  for (const char* panel : {"Tray/Left/Part/Look", "Tray/Right/Part/Look", "Tray/Centre/Zone/Ghost", "Tray/Panels/BL",
+                            "Tray/Panels/BR", "Tray/Panels/CF", "Tray/Panels/CB"})
+    EXPECT_GT(frame.nearest - Across({&b.At(panel)}).farthest, 0.002f) << panel << " reaches under the frame";
+  EXPECT_GT(Across({&b.At("Tray/FramePlace")}).nearest - Across({&b.At("Tray/Panels")}).farthest, 0.002f)
+      << "the frame's ghost lies over the panels";
+  EXPECT_GT(Across({&b.Object("Yard/Vessel/Shell")}).nearest - frame.farthest, 0.002f)
+      << "the frame reaches into the wall";
+  // The finished tray the next module is shown over, in the scene itself.
+  for (const PanelSeat& p :
+       {PanelSeat{"Environment/Stage12/Frame0", "Environment/Stage12/TapeGasket", nullptr},
+        PanelSeat{"Environment/Stage12/Frame1", "Environment/Stage12/TapeGasket", nullptr},
+        PanelSeat{"Environment/Stage12/PanelFL", "Environment/Stage12/TapeGasket", nullptr},
+        PanelSeat{"Environment/Stage12/PanelCB", "Environment/Stage12/SeatRing", "Environment/Stage12/PlateGasket0"},
+        PanelSeat{"Environment/Stage12/PlateGasket1", nullptr, "Environment/Stage12/WedgePlate3"},
+        PanelSeat{"Environment/Stage12/PanelFL", nullptr, "Environment/Stage12/ElementGasket0"},
+        PanelSeat{"Environment/Stage12/ElementGasket0", nullptr, "Environment/Stage12/Element0Collar"},
+        PanelSeat{"Environment/Stage12/PanelFL", nullptr, "Environment/Stage12/ElementKey0"}})
+    ExpectResting(b, p, true);
+  const Reach finished = Across({&b.Object("Environment/Stage12/Frame0"), &b.Object("Environment/Stage12/Frame1")});
+  for (const char* panel : {"PanelFL", "PanelFR", "PanelBL", "PanelBR", "PanelCF", "PanelCB"})
+    EXPECT_GT(finished.nearest - Across({&b.Object(std::string("Environment/Stage12/") + panel)}).farthest, 0.002f)
+        << panel << " reaches under the finished tray's frame";
 }
 
 }  // namespace

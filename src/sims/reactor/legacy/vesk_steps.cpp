@@ -270,10 +270,6 @@ void VT_Step3::OnEnter() {
   InitializeInternalSteps();
 }
 
-// The heights the placed panels and the panel mesh come down to.
-constexpr float kPanelsRestY = 9.874f;
-constexpr float kPanelMeshRestY = 9.933f;
-
 Routine VT_Step3::Run(int step) {
   VandryReactor_Sim& s = *sim;
   const VandryReactor_Sounds& v = s.shared();

@@ -90,6 +90,10 @@ class VT_Step3 : public VeskStep {
   void OnVeskPanel2Snapped(Ref<Node>) { PanelSnapped(1); }
   void CheckAnimDoneForRopeGasket();
 
+  // The heights the placed panels and the middle bay's panel mesh come down to.
+  static constexpr float kPanelsRestY = 9.874f;
+  static constexpr float kPanelMeshRestY = 9.933f;
+
   int snapCount = 0;
 
  protected:

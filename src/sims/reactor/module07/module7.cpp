@@ -475,6 +475,8 @@ bool& M7_S4_Securing_VeskPanels::Flag(int round, int side) {
 
 void M7_S4_Securing_VeskPanels::OnEnter() {
   StepScriptBase::OnEnter();
+  // The tool box stands on the laid panels: before they are in it would hang over the open bay.
+  SetShown(sim->ToolBox.tryGet(), true);
   InitializeInternalSteps();
   WedgeLeftSnapped = WedgeRightSnapped = SPVeskLeftSnapped = SPVeskRightSnapped = false;
   SPMainLeftBeamSnapped = SPMainRightBeamSnapped = SPSupportringLeftSnapped = SpSupportringRightSnapped = false;

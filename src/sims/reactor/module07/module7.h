@@ -150,6 +150,8 @@ class VandryReactor_Module7 : public ReactorModuleSim {
   MW_REF(ObjectHighlighter, AutoplacedSKBtwSupportRingHighlighter)
   MW_REF(Node, WedgeStay)
   MW_REF(Node, SpiltkeyBtwVeskPanel)
+  // What the keys wait on up on the tray: it comes once the tray is laid.
+  MW_REF(Node, ToolBox)
   MW_REF(Node, SplitkeySupportRing)
   MW_REFS(Node, AutoPlacedSplitkeysVeskPanel)
   MW_REFS(Node, AutoPlacedSplitkeyMainBeam)

@@ -295,7 +295,8 @@ Routine M13_S2_InstallingFilterTrayPanels::Run(int step) {
     if (panels[0].zone) panels[0].zone->Snapped.Add(this, &Self::OnLeftFilterSnapped);
     if (panels[1].zone) panels[1].zone->Snapped.Add(this, &Self::OnRightFilterSnapped);
   } else if (step == AutoplacedFilterTray) {
-    // The tray's frame hangs over its place from the start: it is lowered, not brought in.
+    // The tray's frame hangs over its place from the start: it is lowered, not brought in, onto
+    // the seat ring round the panels' outline, before the other panels come down inside it.
     const std::vector<Node*> frame = Objects(s.AutoplacedFilterTray);
     ObjectHighlighter* target = s.AutoplacedFilterTrayHighlighter.tryGet();
     co_await Wait(1000);
