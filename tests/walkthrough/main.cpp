@@ -667,11 +667,26 @@ class Run : public walkthrough::Body {
   // menu has taken the press (a step may change the screen between aiming and pressing). `press`
   // makes one try and gives the list it pressed, or nothing when it found nothing to press.
   bool PressUntilTaken(const std::string& icon, const std::function<std::optional<Ref<InGameSimList>>()>& press) {
+    menuMovedAway_ = false;
     for (int attempt = 0; attempt < 3 && InSimMenu(icon); ++attempt) {
+      // A step may take the menu elsewhere meanwhile (a teleport): a person walks to it, later.
+      if (!BeforeInSimMenu()) return menuMovedAway_ = true, false;
       const std::optional<Ref<InGameSimList>> list = press();
       if (list && (!list->tryGet() || (*list)->requested() || atMenu())) return true;
     }
     return false;
+  }
+  // Whether the last press on the in-sim menu stopped because the menu had gone from before this
+  // device: not a failure, the press waits until the device stands before it again.
+  bool menuMovedAway() const { return menuMovedAway_; }
+  // Where the in-sim menu's `icon` is from the hand, for a failure's message.
+  std::string IconNote(const std::string& icon) {
+    Node* n = InSimMenu(icon);
+    if (!n) return {};
+    const Pose aim = w_.Get<XrInput>().aimWorld(Hand::Right);
+    const Vec3 to = aim.position - n->position();
+    return fmt::format("; the {} {:.1f} m from the hand, seen from {}", icon, glm::length(to),
+                       glm::dot(to, n->rotation() * Vec3(0, 0, -1)) > 0 ? "the front" : "behind");
   }
   // Opens the in-sim list of sims and presses the entry of the list's sim `index`, scrolled into
   // view. A step may bring the module's screen back meanwhile: then the list is opened again, as
@@ -690,12 +705,10 @@ class Run : public walkthrough::Body {
       return list;
     });
     if (taken) return true;
-    Node* icon = InSimMenu("ModulesIcon");
-    if (!icon) return why = "the in-sim menu shows no Modules icon", false;
-    const Pose aim = w_.Get<XrInput>().aimWorld(Hand::Right);
+    if (menuMovedAway_) return why = "the in-sim menu went from before the device", false;
+    if (!InSimMenu("ModulesIcon")) return why = "the in-sim menu shows no Modules icon", false;
     why = "the in-sim list's entry " + std::to_string(index) + " was not pressed in three tries; the ray rests on " +
-          PointedAt() +
-          fmt::format("; the Modules icon {:.1f} m from the hand", glm::length(icon->position() - aim.position));
+          PointedAt() + IconNote("ModulesIcon");
     return false;
   }
   // Presses the in-sim menu's Exit until the list behind it has taken it (a step may change the
@@ -709,8 +722,10 @@ class Run : public walkthrough::Body {
       return list;
     });
     if (taken) return true;
+    if (menuMovedAway_) return why = "the in-sim menu went from before the device", false;
     if (!InSimMenu("ExitIcon")) return why = "no Exit icon shown", false;
-    return why = "the Exit icon was not pressed in three tries; the ray rests on " + PointedAt(), false;
+    return why = "the Exit icon was not pressed in three tries; the ray rests on " + PointedAt() + IconNote("ExitIcon"),
+           false;
   }
   bool completionShown() {
     for (CompletionPanelHandler* h : AllOf<CompletionPanelHandler>())
@@ -755,6 +770,7 @@ class Run : public walkthrough::Body {
     return false;
   }
   walkthrough::Skill lastSkill_ = nullptr;
+  bool menuMovedAway_ = false;
   World& world() override { return w_; }
   walkthrough::Trainee& trainee() override { return *trainee_; }
   Style style() const override { return o_.style; }
@@ -1183,7 +1199,11 @@ class Soak {
             const std::string& other = AnySim();
             const int at = runs_[0]->menu().simIndex();
             const int index = Pick(4) < 3 ? at : IndexOf(other);
-            if (!SwitchInSim(index, why)) return false;
+            if (!SwitchInSim(index, why)) {
+              if (!Postponed(0, why)) return false;
+              eventAt = Now() + 1;
+              continue;
+            }
             if (!InSoak(runs_[0]->chosenSim())) return SwitchedOutOfTheSoak(why);
             Started();
             break;
@@ -1194,8 +1214,13 @@ class Soak {
               eventAt = Now() + 1;
               continue;
             }
-            if (d == 0 || !IsOwn(runs_[0]->chosenSim())) return ExitInSim(d, why);
-            if (!LeaveOwnCopy(d, why)) return false;
+            const bool alone = d != 0 && IsOwn(runs_[0]->chosenSim());
+            if (!(alone ? LeaveOwnCopy(d, why) : ExitInSim(d, why))) {
+              if (!Postponed(d, why)) return false;
+              eventAt = Now() + 1;
+              continue;
+            }
+            if (!alone) return true;
             break;
           }
         }
@@ -1347,6 +1372,15 @@ class Soak {
     if (MovedOn(same ? "restarting from the in-sim list" : "switching from the in-sim list", why)) return true;
     if (why.empty()) why = "the in-sim list's entry " + std::to_string(index) + " changed nothing:" + where_;
     return false;
+  }
+
+  // Whether a press on the in-sim menu that did not take only waits: the menu went from before
+  // device d meanwhile (a step moved it). Then the event is tried again later.
+  bool Postponed(size_t d, std::string& why) {
+    if (!runs_[d] || !runs_[d]->menuMovedAway()) return false;
+    Event("the in-sim menu went from before device " + std::to_string(d) + " as it reached for it; later");
+    why.clear();
+    return true;
   }
 
   // Someone presses the in-sim menu's Exit: every device goes back to the menu.
