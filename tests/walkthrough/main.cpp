@@ -1125,9 +1125,13 @@ class Soak {
     };
     return runs_[d]->SignIn(why);
   }
-  // Frames of the whole crew until `done` holds; false after `seconds` simulated seconds.
+  // Frames of the whole crew until `done` holds; false once `seconds` have passed both in the
+  // worlds and on the clock: a scene loads on a worker thread in real time, which a busy machine
+  // stretches while the worlds tick on.
   bool Wait(const std::function<bool()>& done, double seconds) {
-    for (int i = 0; i < static_cast<int>(seconds * 60) && !done(); ++i) runs_[0]->Idle(1.0 / 60);
+    const auto until = Clock::now() + std::chrono::duration<double>(seconds);
+    for (int i = 0; (i < static_cast<int>(seconds * 60) || Clock::now() < until) && !done(); ++i)
+      runs_[0]->Idle(1.0 / 60);
     return done();
   }
   void Started() { ++starts_; }
@@ -1285,6 +1289,10 @@ class Soak {
       }
       if (!why.empty()) return false;
       if (what == 0) return why = "Restart module changed nothing:" + where_, false;
+      if (runs_[0]->menu().IsSimAvailable(runs_[0]->menu().simIndex() + 1))
+        return why = "Next module changed nothing though the list has a sim after this one:" + where_ +
+                     " the trainer's ray rests on " + runs_[0]->PointedAt(),
+               false;
       Event("there is no next module: everyone goes back to the menu");
     }
     std::vector<size_t> order(runs_.size());
