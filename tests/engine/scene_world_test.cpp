@@ -242,6 +242,20 @@ TEST(Log, IdenticalLinesOfConsecutiveFramesAreFoldedInOutputButKeptForReaders) {
   EXPECT_EQ(log.lines()[4].level, LogLevel::Warning);
 }
 
+TEST(Log, ALongRunKeepsItsRecentLinesAndCountsAllItWrote) {
+  Log log;
+  log.SetEcho(false);
+  const size_t total = Log::kMaxLines * 2 + 7;
+  for (size_t i = 0; i < total; ++i) log.Info("line " + std::to_string(i));
+  EXPECT_EQ(log.written(), total);
+  ASSERT_LE(log.lines().size(), Log::kMaxLines);
+  ASSERT_GE(log.lines().size(), Log::kMaxLines / 2);
+  // A reader that follows by the count finds each kept line where the count says.
+  const size_t first = log.written() - log.lines().size();
+  EXPECT_EQ(log.lines().front().text, "line " + std::to_string(first));
+  EXPECT_EQ(log.lines().back().text, "line " + std::to_string(total - 1));
+}
+
 }  // namespace
 }  // namespace mw
 

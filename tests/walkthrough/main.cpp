@@ -166,9 +166,13 @@ class Recorder {
 
   // The world's new log lines go to the trace.
   void Flush() {
-    const auto& lines = w_.log().lines();
-    for (; logged_ < lines.size(); ++logged_)
-      if (trace_) trace_ << lines[logged_].time << " " << o_.device << " log " << lines[logged_].text << "\n";
+    const Log& log = w_.log();
+    const size_t first = log.written() - log.lines().size();  // the oldest line the log still holds
+    for (logged_ = std::max(logged_, first); logged_ < log.written(); ++logged_)
+      if (trace_) {
+        const LogLine& l = log.lines()[logged_ - first];
+        trace_ << l.time << " " << o_.device << " log " << l.text << "\n";
+      }
   }
   // What the trainee did, among the log lines.
   void Note(const std::string& what) { Line("act", what); }
@@ -1144,7 +1148,11 @@ class Soak {
     // The heap with every device at the menu, once the first rounds have filled what is kept.
     if (rounds_ > warmAfter_) {
       heap_.push_back(HeapInUse());
-      Event("heap " + std::to_string(heap_.back() / 1000) + " kB at the menu");
+      size_t lines = 0, bytes = 0;
+      for (auto& r : runs_)
+        for (const LogLine& l : r->world().log().lines()) ++lines, bytes += sizeof(LogLine) + l.text.capacity();
+      Event(fmt::format("heap {} kB at the menu, the logs holding {} lines ({} kB)", heap_.back() / 1000, lines,
+                        bytes / 1000));
     }
     const std::string& sim = AnySim();
     const Style style = static_cast<Style>(Pick(3));

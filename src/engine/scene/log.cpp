@@ -40,6 +40,7 @@ void Log::Write(LogLevel level, std::string_view text) {
   if (lines_.empty() && lastFrame_ == -2) echo_ = gDefaultEcho;
   if (lines_.size() >= kMaxLines) lines_.erase(lines_.begin(), lines_.begin() + kMaxLines / 2);
   lines_.push_back({level, std::string(text), time_, frame_});
+  ++written_;
   bool same = text == lastText_ && level == lastLevel_;
   if (same && (frame_ == lastFrame_ + 1 || (frame_ == lastFrame_ && repeats_ > 0))) {
     ++repeats_;

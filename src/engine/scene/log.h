@@ -29,7 +29,12 @@ class Log {
   // A caught exception in a hook, listener or routine: logged at error level and counted.
   void ScriptFailure(std::string_view where, std::string_view what);
 
+  // The recent lines, oldest first: past kMaxLines the older half goes.
   const std::vector<LogLine>& lines() const { return lines_; }
+  // How many lines were written since the log began, those gone included: line i of lines() is
+  // the (written() - lines().size() + i)th, for a reader that follows the log as it grows.
+  size_t written() const { return written_; }
+  static constexpr size_t kMaxLines = 20000;
   bool Contains(std::string_view text) const;
   int Count(std::string_view text) const;
   int scriptFailures() const { return scriptFailures_; }
@@ -45,9 +50,9 @@ class Log {
   static void SetDefaultEcho(bool echo);
 
  private:
-  static constexpr size_t kMaxLines = 200000;  // a long run keeps its recent lines only
   std::string device_;
   std::vector<LogLine> lines_;
+  size_t written_ = 0;
   int scriptFailures_ = 0;
   bool echo_;
   double time_ = 0;
