@@ -285,8 +285,9 @@ void Vesk_Tray::CheckTextComplete(int c) {
 
 void Vesk_Tray::CheckMainBeam(PointerHitData hit) {
   VandryReactor_Sim& s = *sim;
-  // Any selection puts the beams' glow out; only the beams go on.
-  Stop(s.Vesk_MainBeam.tryGet());
+  // Any selection on this device puts the beams' glow out; one of another device's (its own
+  // board's Next, a stage it has left) does not. Only the beams go on.
+  if (!s.straightPointer->Selected.raisingMirrored()) Stop(s.Vesk_MainBeam.tryGet());
   if (!Accept(hit, "MainBeam", &Vesk_Tray::CheckMainBeam)) return;
   Ray(false);
   Chime();
