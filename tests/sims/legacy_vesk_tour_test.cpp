@@ -153,7 +153,7 @@ TEST(LegacyVeskTour, EachStageEndsOnceAndTheWalkthroughEndsWithTheSim) {
 // In a session each device pages its own board; the other device's presses reach this one's
 // selection pointer as selections of nothing it knows, and so do its copies of stages this one has
 // left. Those kept from before the beams listen, and those that come while they glow, leave the
-// glow on; this device's own stray selection still puts it out.
+// glow on; its copy of a selection of the beams puts the glow out and ends the stage.
 TEST(LegacyVeskTour, AnotherDevicesSelectionsLeaveTheBeamsGlowing) {
   VeskBench b;
   b.SelectWhenArmed("StartPanel/Face");
@@ -174,9 +174,13 @@ TEST(LegacyVeskTour, AnotherDevicesSelectionsLeaveTheBeamsGlowing) {
   EXPECT_TRUE(b.Glows("MainBeams"));
   selected.RaiseMirrored(nothing);
   EXPECT_TRUE(b.Glows("MainBeams"));
-  b.Select("Thermocouple/Mesh");
+  Node& beams = b.At("MainBeams/Mesh");
+  PointerHitData hit;
+  hit.collider = Ref<Collider>(beams.GetComponent<Collider>());
+  hit.target = Ref<Node>(&beams);
+  selected.RaiseMirrored(hit);
   EXPECT_FALSE(b.Glows("MainBeams"));
-  EXPECT_EQ(b.internal(), Vesk_Tray::Step2);
+  ASSERT_TRUE(b.ReachStep(Vesk_Tray::Step3, 2));
 }
 
 }  // namespace
