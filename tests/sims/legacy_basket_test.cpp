@@ -68,8 +68,17 @@ TEST(LegacyBottomBasket, EachStageEndsOnceAndTheWalkthroughRestsAtItsEnd) {
   b.Select("Basket/Bolts");
   ASSERT_EQ(b.internal(), Bottom_Basket::Step6);
 
-  // The basket, selected twice, is lowered onto its seat and the stage ends once.
+  // Another device's copy of the bolts' selection, kept since this one left their stage, leaves
+  // the basket glowing; the basket, selected twice, is lowered onto its seat and the stage ends
+  // once.
+  PointerHitData bolts;
+  bolts.collider = Ref<Collider>(b.At("Basket/Bolts").GetComponent<Collider>());
+  bolts.target = Ref<Node>(&b.At("Basket/Bolts"));
+  b.sim().straightPointer->Selected.RaiseMirrored(bolts);
   ASSERT_TRUE(b.Until([&] { return b.RayOn(); }));
+  b.Seconds(0.1);
+  EXPECT_EQ(b.sim().straightPointer->Selected.keptCount(), 0u);
+  EXPECT_TRUE(b.sim().BB->pulsing());
   b.Select("Basket");
   b.Select("Basket");
   ASSERT_TRUE(b.Until([&] { return b.internal() == Bottom_Basket::Step7; }, 10));

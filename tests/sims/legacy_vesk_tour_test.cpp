@@ -27,6 +27,14 @@ struct VeskBench : LegacyTourBench {
     ASSERT_TRUE(Until([&] { return RayOn(); })) << path;
     Select(path);
   }
+  // A press of the board's Next by this device's own pointer.
+  void PressBoardNext() {
+    auto* board = At("Board/Panel").GetComponent<UI_Handler>();
+    PointerHitData next;
+    next.collider = Ref<Collider>(At("Board/Next").GetComponent<Collider>());
+    next.target = Ref<Node>(&At("Board/Next"));
+    board->straightPointer->Selected.Raise(next);
+  }
   // The end of a blend-shape run raised again.
   void AnimEndAgain() { sim().bs->blendAnim.Raise(); }
   Lifetime ears;
@@ -50,13 +58,10 @@ TEST(LegacyVeskTour, EachStageEndsOnceAndTheWalkthroughEndsWithTheSim) {
   ASSERT_TRUE(b.Until([&] { return b.RayOn() && b.At("Board").activeSelf(); }));
   auto* board = b.At("Board/Panel").GetComponent<UI_Handler>();
   ASSERT_TRUE(board->straightPointer.valid());
-  PointerHitData next;
-  next.collider = Ref<Collider>(b.At("Board/Next").GetComponent<Collider>());
-  next.target = Ref<Node>(&b.At("Board/Next"));
-  for (int i = 0; i < 3; ++i) board->straightPointer->Selected.Raise(next);
+  for (int i = 0; i < 3; ++i) b.PressBoardNext();
   EXPECT_EQ(b.internal(), Vesk_Tray::Step1);
   EXPECT_EQ(board->instruct->text, UI_Handler::Checks()[3]);
-  board->straightPointer->Selected.Raise(next);
+  b.PressBoardNext();
   ASSERT_EQ(b.internal(), Vesk_Tray::Step2);
   EXPECT_FALSE(b.At("Board").activeSelf());
   EXPECT_FALSE(b.RayOn()) << "the ray the board left on goes";
@@ -143,6 +148,39 @@ TEST(LegacyVeskTour, EachStageEndsOnceAndTheWalkthroughEndsWithTheSim) {
   EXPECT_EQ(b.simEnds, 1);
   EXPECT_FALSE(b.At("Cloth").activeSelf());
   EXPECT_TRUE(b.At("PersistentMenu").activeInHierarchy()) << "no completion screen takes the in-sim menu away";
+}
+
+// In a session each device pages its own board; the other device's presses reach this one's
+// selection pointer as selections of nothing it knows, and so do its copies of stages this one has
+// left. Those kept from before the beams listen, and those that come while they glow, leave the
+// glow on; its copy of a selection of the beams puts the glow out and ends the stage.
+TEST(LegacyVeskTour, AnotherDevicesSelectionsLeaveTheBeamsGlowing) {
+  VeskBench b;
+  b.SelectWhenArmed("StartPanel/Face");
+  ASSERT_EQ(b.internal(), Vesk_Tray::Step1);
+  ASSERT_TRUE(b.Until([&] { return b.RayOn() && b.At("Board").activeSelf(); }));
+  auto& selected = b.sim().straightPointer->Selected;
+  PointerHitData nothing;
+  for (int i = 0; i < 4; ++i) {
+    b.PressBoardNext();
+    selected.RaiseMirrored(nothing);
+  }
+  ASSERT_EQ(b.internal(), Vesk_Tray::Step2);
+  EXPECT_EQ(selected.keptCount(), 4u);
+
+  ASSERT_TRUE(b.Until([&] { return b.RayOn() && b.Glows("MainBeams"); }));
+  b.Seconds(0.1);
+  EXPECT_EQ(selected.keptCount(), 0u) << "the kept selections are handed to the beams' listener";
+  EXPECT_TRUE(b.Glows("MainBeams"));
+  selected.RaiseMirrored(nothing);
+  EXPECT_TRUE(b.Glows("MainBeams"));
+  Node& beams = b.At("MainBeams/Mesh");
+  PointerHitData hit;
+  hit.collider = Ref<Collider>(beams.GetComponent<Collider>());
+  hit.target = Ref<Node>(&beams);
+  selected.RaiseMirrored(hit);
+  EXPECT_FALSE(b.Glows("MainBeams"));
+  ASSERT_TRUE(b.ReachStep(Vesk_Tray::Step3, 2));
 }
 
 }  // namespace

@@ -1028,7 +1028,15 @@ const std::vector<std::string> kSoakSims = {kExample,   "module03", "module06", 
 const std::vector<std::string> kOwnSims = {"packing-plant", "conveyor-maintenance", "conveyor-walkway",
                                            "energy-isolation", "truck-loading"};
 
+// And the shared sims whose participants each confirm alone: every device acts each frame, paging
+// its own board and selecting what glows on it (the first selection of a part ends its stage on all).
+const std::vector<std::string> kConfirmAloneSims = {"legacy-bottom-basket-tour", "legacy-vesk-tray-tour",
+                                                    "legacy-manway-tour"};
+
 bool IsOwn(const std::string& sim) { return std::find(kOwnSims.begin(), kOwnSims.end(), sim) != kOwnSims.end(); }
+bool ConfirmsAlone(const std::string& sim) {
+  return std::find(kConfirmAloneSims.begin(), kConfirmAloneSims.end(), sim) != kConfirmAloneSims.end();
+}
 
 // One frame of a session's crew at work. In a sim each device works alone (`own`), everyone works
 // its own copy, the trainer pressing the start its copy waits for as in a shared one; in a shared
@@ -1588,7 +1596,7 @@ int main(int argc, char** argv) {
           all = all && r->done();
         }
         if (all) break;
-        CrewActs(runs, IsOwn(o.sim), previous);
+        CrewActs(runs, IsOwn(o.sim) || ConfirmsAlone(o.sim), previous);
       }
       for (size_t d = 0; d < runs.size() && ok; ++d)
         if (!runs[d]->Finished(why)) why = fmt::format("device {}: {}", d, why), ok = false;

@@ -36,10 +36,16 @@ class MirroredEvent : public SceneEvent<A...> {
   // An event that came from another device, or one of this device's own that must not be lost
   // while nobody listens yet.
   void RaiseMirrored(A... args) {
-    if (Base::ListenerCount() > 0 || Base::bindingCount() > 0) return Base::Raise(args...);
+    if (Base::ListenerCount() > 0 || Base::bindingCount() > 0) {
+      Mirroring on(*this);
+      return Base::Raise(args...);
+    }
     if (kept_.size() == kKeepAtMost) kept_.pop_front();
     kept_.emplace_back(args...);
   }
+  // Whether the raise under way came by RaiseMirrored, at once or kept for a late listener: for a
+  // component that raises this device's own events with Raise, another device's event.
+  bool raisingMirrored() const { return mirroring_ > 0; }
   size_t keptCount() const { return kept_.size(); }
   void Forget() { kept_.clear(); }
 
@@ -56,12 +62,19 @@ class MirroredEvent : public SceneEvent<A...> {
     if (self->Base::ListenerCount() == 0) co_return;  // the listener went again: keep them
     auto kept = std::move(self->kept_);
     self->kept_.clear();
+    Mirroring on(*self);
     for (auto& args : kept) std::apply([self](auto&... a) { self->Base::Raise(a...); }, args);
   }
+  struct Mirroring {
+    explicit Mirroring(MirroredEvent& e) : e(e) { ++e.mirroring_; }
+    ~Mirroring() { --e.mirroring_; }
+    MirroredEvent& e;
+  };
 
   Component* owner_ = nullptr;
   std::deque<std::tuple<std::remove_cvref_t<A>...>> kept_;
   bool delivering_ = false;
+  int mirroring_ = 0;
 };
 
 template <class... A>

@@ -12,6 +12,12 @@ namespace {
 const char* const kStepNames[] = {"Step0", "Step1", "Step2", "Step3", "Step4",
                                   "Step5", "Step6", "Step7", "Step8", "Step9"};
 
+// Whether a selection puts out the glow of what its stage waits for: any on this device; another
+// device's (its copy of a stage this one has left) only when it is of what glows.
+bool PutsGlowOut(VandryReactor_Sim& s, bool accepted) {
+  return accepted || !s.straightPointer->Selected.raisingMirrored();
+}
+
 void SetBoxCollider(Node* n, bool on) {
   if (!n) return;
   if (auto* box = n->GetComponent<CollisionBox>()) box->SetEnabled(on);
@@ -181,8 +187,9 @@ void Bottom_Basket::OnStart() {
 
 Routine Bottom_Basket::CheckReactorRun(PointerHitData hit) {
   VandryReactor_Sim& s = *sim;
-  Stop(s.Reactor_BB.tryGet());
-  if (!HitTagged(hit, "Reactor")) co_return;
+  const bool reactor = HitTagged(hit, "Reactor");
+  if (PutsGlowOut(s, reactor)) Stop(s.Reactor_BB.tryGet());
+  if (!reactor) co_return;
   s.straightPointer->Selected.Remove(this, &Bottom_Basket::CheckReactor);
   Ray(false);
   co_await Wait(1000);
@@ -196,9 +203,12 @@ Routine Bottom_Basket::CheckReactorRun(PointerHitData hit) {
 
 Routine Bottom_Basket::CheckHalfRun(PointerHitData hit) {
   VandryReactor_Sim& s = *sim;
-  Stop(s.Half_BB_Right.tryGet());
-  Stop(s.Half_BB_Left.tryGet());
-  if (!HitTagged(hit, "HalfBB")) co_return;
+  const bool half = HitTagged(hit, "HalfBB");
+  if (PutsGlowOut(s, half)) {
+    Stop(s.Half_BB_Right.tryGet());
+    Stop(s.Half_BB_Left.tryGet());
+  }
+  if (!half) co_return;
   // Once accepted it goes: a second or mirrored selection must not start the cross twice.
   s.straightPointer->Selected.Remove(this, &Bottom_Basket::CheckHalf_BB);
   Chime();
@@ -221,8 +231,9 @@ Routine Bottom_Basket::CheckHalfRun(PointerHitData hit) {
 
 void Bottom_Basket::CheckCrossObj(PointerHitData hit) {
   VandryReactor_Sim& s = *sim;
-  Stop(s.OH_LocatingCross.tryGet());
-  if (!HitTagged(hit, "Cross")) return;
+  const bool cross = HitTagged(hit, "Cross");
+  if (PutsGlowOut(s, cross)) Stop(s.OH_LocatingCross.tryGet());
+  if (!cross) return;
   s.straightPointer->Selected.Remove(this, &Bottom_Basket::CheckCrossObj);
   Chime();
   SetBoxCollider(s.Locating_Cross.tryGet(), false);
@@ -252,8 +263,9 @@ void Bottom_Basket::CheckBolt(PointerHitData hit) {
 
 void Bottom_Basket::CheckBBAssembly(PointerHitData hit) {
   VandryReactor_Sim& s = *sim;
-  Stop(s.BB.tryGet());
-  if (!HitTagged(hit, "BB")) return;
+  const bool basket = HitTagged(hit, "BB");
+  if (PutsGlowOut(s, basket)) Stop(s.BB.tryGet());
+  if (!basket) return;
   s.straightPointer->Selected.Remove(this, &Bottom_Basket::CheckBBAssembly);
   Chime();
   Ray(false);

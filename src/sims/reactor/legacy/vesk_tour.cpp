@@ -285,9 +285,11 @@ void Vesk_Tray::CheckTextComplete(int c) {
 
 void Vesk_Tray::CheckMainBeam(PointerHitData hit) {
   VandryReactor_Sim& s = *sim;
-  // Any selection puts the beams' glow out; only the beams go on.
-  Stop(s.Vesk_MainBeam.tryGet());
-  if (!Accept(hit, "MainBeam", &Vesk_Tray::CheckMainBeam)) return;
+  // Any selection on this device puts the beams' glow out; one of another device's (its own
+  // board's Next, a stage it has left) only when it is of the beams. Only the beams go on.
+  const bool beams = Accept(hit, "MainBeam", &Vesk_Tray::CheckMainBeam);
+  if (beams || !s.straightPointer->Selected.raisingMirrored()) Stop(s.Vesk_MainBeam.tryGet());
+  if (!beams) return;
   Ray(false);
   Chime();
   Animate(s.SM_Vesk_MainBeams, 0);
