@@ -1,4 +1,6 @@
 // The finder of what passes through a panel, on a board of the in-sim menu's size.
+#include "surfaces/panel_overlaps.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,7 +10,6 @@
 #include "engine/render/shape.h"
 #include "engine/scene/node.h"
 #include "engine/scene/world.h"
-#include "surfaces/panel_overlaps.h"
 
 namespace mw {
 namespace {
