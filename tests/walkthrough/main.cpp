@@ -4,12 +4,13 @@
 //
 //   walkthrough --list
 //   walkthrough SIM [--style careful|hasty|clumsy] [--seed N] [--trace FILE] [--shots DIR [--panel-shots]] [--stats]
-//                   [--surfaces]
+//                   [--surfaces] [--board]
 //
 // With --surfaces, the run (its first device, in a session) also looks for opaque faces of
 // different paint on one plane a second after each step's start and each of its actions, and at
-// the sim's end, and fails on any it finds. With --shots and --devices N, the first device's
-// stills go to DIR and each other's, from its own eyes, to DIR/1 ... DIR/N-1.
+// the sim's end, and fails on any it finds. With --board it looks, at the same times, for what is
+// drawn through the in-sim menu's boards where they stand then, and fails on any it finds. With --shots and --devices
+// N, the first device's stills go to DIR and each other's, from its own eyes, to DIR/1 ... DIR/N-1.
 #include <fmt/format.h>
 #include <malloc.h>
 #include <unistd.h>
@@ -48,14 +49,17 @@
 #include "engine/toolkit/interactable.h"
 #include "engine/toolkit/interactor.h"
 #include "engine/toolkit/snap_zone.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/fonts.h"
 #include "engine/ui/gpu/ui_drawer.h"
 #include "engine/ui/scroll_view.h"
+#include "interaction/player_rig.h"
 #include "programs/local_platform/local_platform.h"
 #include "session/main_menu_manager.h"
 #include "session/network_manager.h"
 #include "session/widgets/in_game_sim_list.h"
 #include "surfaces/coincident_faces.h"
+#include "surfaces/panel_overlaps.h"
 #include "walkthrough/skills.h"
 #include "walkthrough/trainee.h"
 
@@ -80,7 +84,7 @@ using Clock = std::chrono::steady_clock;
 constexpr const char* kUsage =
     "usage: walkthrough --list\n"
     "       walkthrough SIM [--style careful|hasty|clumsy] [--seed N] [--trace FILE] [--shots DIR [--panel-shots]]\n"
-    "                       [--stats] [--surfaces]\n"
+    "                       [--stats] [--surfaces] [--board]\n"
     "                       [--devices N] [--latency MS] [--loss PERCENT] [--lag MS]\n"
     "       walkthrough --soak SECONDS [--seed N] [--tail LINES]";
 
@@ -122,6 +126,7 @@ struct Options {
   bool panelShots = false;  // with each picture of the sim, one of the module panel from the same eyes
   bool stats = false;
   bool surfaces = false;  // look for faces on one plane as the steps go on
+  bool board = false;     // and for what passes through the in-sim menu's boards
   int devices = 1;
   double latencyMs = 0, lossPercent = 0, lagMs = 0;
   int device = 0;  // which of the session's devices this run is
@@ -390,6 +395,7 @@ class Run : public walkthrough::Body {
     std::vector<int> entered;
     int action = 0;      // the internal step of the last step entered, as last seen
     double lookAt = -1;  // when to look for faces on one plane next, once what moved has settled
+    double boardAt = 0;  // and through the in-sim menu's boards
     double quietSince = -1;
     bool done = false;
   };
@@ -442,6 +448,11 @@ class Run : public walkthrough::Body {
     if (p.lookAt >= 0 && w_.time() >= p.lookAt) {
       p.lookAt = -1;
       LookAtSurfaces("step " + std::to_string(index));
+      LookThroughBoards("step " + std::to_string(index));
+    } else if (index >= 0 && w_.time() >= p.boardAt) {
+      // Through the boards between those times too: a part a step shows waits where it is shown
+      // until the trainee takes it, and a careful trainee hears the prompt out first.
+      LookThroughBoards("step " + std::to_string(index));
     }
     const bool lastAction = index == p.count - 1 && h && h->currentStep() >= LastInternalStep(*now);
     if (!(lastAction || (!now && !p.entered.empty()))) return;
@@ -453,6 +464,7 @@ class Run : public walkthrough::Body {
       p.done = true;
       recorder_->Shot("sim-end");
       LookAtSurfaces("end");
+      LookThroughBoards("end");
     }
   }
   // A step's start or a new action sets parts moving (a part drawn into its zone, a panel let
@@ -484,6 +496,44 @@ class Run : public walkthrough::Body {
       }
   }
   const std::vector<std::string>& surfacePairs() const { return surfacePairs_; }
+  // With --board: what the eye draws through the in-sim menu's boards (the module panel, the side
+  // icons, and the checklist beside them, shown or not: a trainee may open it at any step) that it
+  // has not drawn through them before in this run, each as "SIM WHEN: OBJECT through BOARD: extent".
+  // The menu itself, the rig with its hands and what they hold go where the trainee takes them.
+  void LookThroughBoards(const std::string& when) {
+    if (!o_.board) return;
+    progress_.boardAt = w_.time() + kBoardEvery;
+    std::vector<surfaces::Panel> boards;
+    for (PersistentMenuHandler* m : AllOf<PersistentMenuHandler>()) {
+      const Node* side = m->node().FindDeep("SideIcons");
+      const Node* module = m->modulePanel.tryGet();
+      for (const Node* board : {module, side, static_cast<const Node*>(m->safetyChecklistPanel.tryGet())})
+        if (const Canvas* c = board ? board->GetComponent<Canvas>() : nullptr) {
+          boards.push_back({board->name(), board->localToWorld(), c->size});
+          // The module panel's screens (the waiting, the list, the end) stand a little before it.
+          if (board == module) boards.back().nearZ = -0.02f;
+        }
+    }
+    int layers = -1;
+    for (Node* r : w_.roots())
+      for (Camera* c : r->GetComponentsInChildren<Camera>())
+        if (c->enabled() && !c->target.valid()) layers = c->layers;
+    std::set<const Node*> held;
+    for (Interactor* i : AllOf<Interactor>())
+      if (Interactable* grabbed = i->grabbedObject()) held.insert(&grabbed->node());
+    const auto leaveOut = [&](const Node& n) {
+      return held.count(&n) || n.GetComponent<PersistentMenuHandler>() || n.GetComponent<PlayerRig>() ||
+             n.GetComponent<XR_Rig>() || n.GetComponent<Interactor>();
+    };
+    for (const surfaces::PanelOverlap& o : surfaces::FindThroughPanels(w_, boards, layers, leaveOut))
+      if (boardSeen_.insert(o.object + "\n" + o.panel).second) {
+        boardFindings_.push_back(o_.sim + " " + when + ": " + o.ToString() +
+                                 fmt::format(" at ({:.3f}, {:.3f}, {:.3f})", o.at.x, o.at.y, o.at.z));
+        recorder_->ShotToward("board-" + std::to_string(boardFindings_.size()), o.at);
+      }
+  }
+  const std::vector<std::string>& boardFindings() const { return boardFindings_; }
+  static constexpr double kBoardEvery = 1;
   bool done() const { return progress_.done; }
   int currentStep() const {
     const bool live = progress_.steps && progress_.alive->alive;
@@ -956,6 +1006,8 @@ class Run : public walkthrough::Body {
   int simsMet_ = 0;  // the sims this device has been in, one after another
   std::set<std::string> surfacesSeen_;
   std::vector<std::string> surfacePairs_;
+  std::set<std::string> boardSeen_;
+  std::vector<std::string> boardFindings_;
   std::unique_ptr<Lifetime> watch_ = std::make_unique<Lifetime>();
 };
 
@@ -975,6 +1027,8 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
       o.stats = true;
     } else if (a == "--surfaces") {
       o.surfaces = true;
+    } else if (a == "--board") {
+      o.board = true;
     } else if (a == "--panel-shots") {
       o.panelShots = true;
     } else if (a == "--devices" || a == "--latency" || a == "--loss" || a == "--lag" || a == "--tail") {
@@ -1561,7 +1615,7 @@ int main(int argc, char** argv) {
       own.device = d;
       if (d > 0 && !own.trace.empty()) own.trace += "." + std::to_string(d);
       if (d > 0 && !own.shots.empty()) own.shots /= std::to_string(d);
-      if (d > 0) own.stats = false, own.surfaces = false;
+      if (d > 0) own.stats = false, own.surfaces = false, own.board = false;
       runs.push_back(std::make_unique<Run>(d == 0 ? o : own, base, platformDir, people[d].user, people[d].pin));
       if (!runs.back()->ok()) return Fail("the menu cannot be opened");
     }
@@ -1610,6 +1664,8 @@ int main(int argc, char** argv) {
     }
     for (const std::string& pair : runs[0]->surfacePairs()) std::fprintf(stderr, "walkthrough: %s\n", pair.c_str());
     if (!runs[0]->surfacePairs().empty()) status = 1;
+    for (const std::string& b : runs[0]->boardFindings()) std::fprintf(stderr, "walkthrough: %s\n", b.c_str());
+    if (!runs[0]->boardFindings().empty()) status = 1;
     for (auto& r : runs)
       if (r->scriptFailures() > 0) {
         std::fprintf(stderr, "walkthrough: %d script failures\n", r->scriptFailures());
