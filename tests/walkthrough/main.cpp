@@ -1207,14 +1207,24 @@ class Soak {
     for (size_t d = 0; d < runs_.size(); ++d)
       if (std::string said = runs_[d]->CloseError(); !said.empty())
         Event("device " + std::to_string(d) + " reads \"" + said + "\" and closes it");
-    // The heap with every device at the menu, once the first rounds have filled what is kept.
+    // The heap with every device at the menu, once the first rounds have filled what is kept. The
+    // logs' lines are left out: each world keeps its recent Log::kMaxLines, which a long soak's
+    // four worlds fill only after many rounds.
     if (rounds_ > warmAfter_) {
-      heap_.push_back(HeapInUse());
       size_t lines = 0, bytes = 0;
-      for (auto& r : runs_)
-        for (const LogLine& l : r->world().log().lines()) ++lines, bytes += sizeof(LogLine) + l.text.capacity();
-      Event(fmt::format("heap {} kB at the menu, the logs holding {} lines ({} kB)", heap_.back() / 1000, lines,
-                        bytes / 1000));
+      for (auto& r : runs_) {
+        const std::vector<LogLine>& kept = r->world().log().lines();
+        lines += kept.size(), bytes += kept.capacity() * sizeof(LogLine);
+        for (const LogLine& l : kept) {
+          const auto* self = reinterpret_cast<const char*>(&l.text);
+          if (l.text.data() < self || l.text.data() >= self + sizeof(std::string))  // a short text is held in place
+            bytes += l.text.capacity() + 1;
+        }
+      }
+      const size_t heap = HeapInUse();
+      heap_.push_back(heap - std::min(heap, bytes));
+      Event(fmt::format("heap {} kB at the menu besides the logs, which hold {} lines ({} kB)", heap_.back() / 1000,
+                        lines, bytes / 1000));
     }
     const std::string& sim = AnySim();
     const Style style = static_cast<Style>(Pick(3));
