@@ -29,8 +29,6 @@ struct Solid {
   Vec3 min{1e9f}, max{-1e9f};
 };
 
-std::string PathOf(const Node& n) { return n.parent() ? PathOf(*n.parent()) + "/" + n.name() : n.name(); }
-
 // The opaque faces an object shows, in world space; empty for what is see-through or not drawn.
 Solid SolidOf(const Node& node) {
   auto* shape = node.GetComponent<Shape>();
@@ -163,7 +161,7 @@ std::vector<CoincidentPair> FindCoincident(World& world, const Node* root,
       if (a.material == b.material || !Touch(a.min, a.max, b.min, b.max, 1e-3f)) continue;
       Vec3 at{0}, normal{0};
       if (const float area = Coincident(a, b, solids, at, normal); area > 0)
-        out.push_back({PathOf(*a.node), PathOf(*b.node), area, at, normal});
+        out.push_back({a.node->path(), b.node->path(), area, at, normal});
     }
   return out;
 }

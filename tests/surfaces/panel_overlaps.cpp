@@ -13,8 +13,6 @@
 namespace mw::surfaces {
 namespace {
 
-std::string PathOf(const Node& n) { return n.parent() ? PathOf(*n.parent()) + "/" + n.name() : n.name(); }
-
 // The mesh an object is drawn with, as the drawing side finds it; null when it draws nothing.
 std::shared_ptr<const Mesh> DrawnMesh(const Node& n, int layers) {
   if (n.layer() < 0 || n.layer() >= 32 || !((static_cast<unsigned>(layers) >> n.layer()) & 1u)) return nullptr;
@@ -98,7 +96,7 @@ struct Finder {
       for (size_t i = 0; i < panels.size(); ++i) {
         PanelOverlap o;
         if (!Inside(*mesh, fromWorld[i] * n.localToWorld(), BoxOf(panels[i]), o.min, o.max)) continue;
-        o.object = PathOf(n);
+        o.object = n.path();
         o.panel = panels[i].name;
         o.at = Vec3(panels[i].toWorld * Vec4((o.min + o.max) * 0.5f, 1));
         found.push_back(std::move(o));

@@ -640,18 +640,14 @@ class Run : public walkthrough::Body {
       }
       return out;
     }
-    std::string path;
-    for (const Node* n = &hit->element->node(); n; n = n->parent()) path.insert(0, n->name()).insert(0, "/");
-    return path + " at " + std::to_string(hit->distance) + " m" + HeldNote();
+    return hit->element->node().path() + " at " + std::to_string(hit->distance) + " m" + HeldNote();
   }
   // What the right hand holds, for a failure's message; empty when nothing.
   std::string HeldNote() {
     Interactor* hand = RightHand();
     Interactable* held = hand ? hand->grabbedObject() : nullptr;
     if (!held) return {};
-    std::string path;
-    for (const Node* n = &held->node(); n; n = n->parent()) path.insert(0, n->name()).insert(0, "/");
-    return "; the hand holds " + path + (held->node().activeInHierarchy() ? "" : " (hidden)");
+    return "; the hand holds " + held->node().path() + (held->node().activeInHierarchy() ? "" : " (hidden)");
   }
   // The step managers this device holds, for a failure's message.
   std::string Sims() {
@@ -1087,10 +1083,11 @@ const std::vector<std::string> kOwnSims = {"packing-plant", "conveyor-maintenanc
 const std::vector<std::string> kConfirmAloneSims = {"legacy-bottom-basket-tour", "legacy-vesk-tray-tour",
                                                     "legacy-manway-tour"};
 
-bool IsOwn(const std::string& sim) { return std::find(kOwnSims.begin(), kOwnSims.end(), sim) != kOwnSims.end(); }
-bool ConfirmsAlone(const std::string& sim) {
-  return std::find(kConfirmAloneSims.begin(), kConfirmAloneSims.end(), sim) != kConfirmAloneSims.end();
+bool Listed(const std::vector<std::string>& sims, const std::string& sim) {
+  return std::find(sims.begin(), sims.end(), sim) != sims.end();
 }
+bool IsOwn(const std::string& sim) { return Listed(kOwnSims, sim); }
+bool ConfirmsAlone(const std::string& sim) { return Listed(kConfirmAloneSims, sim); }
 
 // One frame of a session's crew at work. In a sim each device works alone (`own`), everyone works
 // its own copy, the trainer pressing the start its copy waits for as in a shared one; in a shared
@@ -1401,9 +1398,7 @@ class Soak {
     const auto it = std::find(kSims.begin(), kSims.end(), sim);
     return static_cast<int>(it - kSims.begin());  // the example is at the list's end
   }
-  static bool InSoak(const std::string& sim) {
-    return IsOwn(sim) || std::find(kSoakSims.begin(), kSoakSims.end(), sim) != kSoakSims.end();
-  }
+  static bool InSoak(const std::string& sim) { return IsOwn(sim) || Listed(kSoakSims, sim); }
   const std::string& AnySim() {
     const size_t i = Pick(kSoakSims.size() + kOwnSims.size());
     return i < kSoakSims.size() ? kSoakSims[i] : kOwnSims[i - kSoakSims.size()];
