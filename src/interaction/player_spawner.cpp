@@ -42,11 +42,19 @@ Node* PlayerSpawner::MakeLocal() {
 
 void PlayerSpawner::OnCreate() {
   gSpawner.In(world()) = this;
+  // The device's own rig, kept from the menu, is the one the head and hands move: a sim's scene
+  // starts with it here, alone or in a session, not where the last scene's steps had taken it.
+  XR_Rig* kept = XR_Rig::instance().tryGet();
+  if (kept) {
+    kept->node().SetPosition(node().position());
+    kept->node().SetRotation(node().rotation());
+  }
   MainMenuManager* menu = MainMenuManager::Instance();
   Platform* platform = Platform::Instance();
   if (menu && menu->playerRigPrefab.valid()) {
     // A rig kept from an earlier scene.
     localPlayer = menu->playerRigPrefab;
+    if (kept) FollowOwnRig(kept->node());
     if (auto* rig = localPlayer->GetComponent<PlayerRig>())
       if (RayPointer* p = rig->RightStraightPointer.tryGet()) p->node().SetActive(false);
     return;
@@ -64,11 +72,8 @@ void PlayerSpawner::OnCreate() {
   }
   world().log().Error("Multiplayer is not enabled in platorm!!");
   // The device's own rig, kept from the menu, is the one the head and hands move: it comes here.
-  if (XR_Rig* kept = XR_Rig::instance().tryGet()) {
-    Node& rig = kept->node();
-    rig.SetPosition(node().position());
-    rig.SetRotation(node().rotation());
-    localPlayer = Ref<Node>(&rig);
+  if (kept) {
+    localPlayer = Ref<Node>(&kept->node());
   } else {
     localPlayer = Ref<Node>(MakeLocal());
   }
@@ -105,6 +110,13 @@ void PlayerSpawner::Spawn() {
     if (PlayerBody* body = r->playerBody.tryGet()) body->node().SetActive(true);
   }
   if (MainMenuManager* menu = MainMenuManager::Instance()) menu->playerRigPrefab = localPlayer;
+}
+
+void PlayerSpawner::FollowOwnRig(Node& own) {
+  Node* shown = localPlayer.tryGet();
+  if (!shown || shown == &own) return;
+  shown->SetPosition(own.position());
+  shown->SetRotation(own.rotation());
 }
 
 // ---- MyPlayerActivator ----

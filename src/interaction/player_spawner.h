@@ -22,6 +22,8 @@ class PlayerSpawner : public Component {
   MW_FIELD(SpawnPosition)
 
   void Spawn();
+  // In a session the rig the others see goes where the device's own rig, `own`, now stands.
+  void FollowOwnRig(Node& own);
 
  protected:
   void OnCreate() override;

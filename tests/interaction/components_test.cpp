@@ -7,10 +7,12 @@
 #include "interaction/hands.h"
 #include "interaction/interactable_detector.h"
 #include "interaction/player_rig.h"
+#include "interaction/player_spawner.h"
 #include "interaction/props.h"
 #include "interaction/pumps.h"
 #include "interaction/surface_cleaner.h"
 #include "interaction/trigger_zones.h"
+#include "session/platform.h"
 #include "workshop_fixture.h"
 
 namespace mw::test {
@@ -331,6 +333,28 @@ TEST(RigParts, ALaterRigGivesWayToTheFirstWhichTakesItsPlaceAndTheActivatorSwitc
   b.Seconds(3);
   EXPECT_EQ(on, 1);
   EXPECT_EQ(off, 0);
+}
+
+TEST(RigParts, ASimScenesSpawnerBringsTheKeptRigToItsPlaceAloneAndInASession) {
+  for (const bool session : {false, true}) {
+    SCOPED_TRACE(session ? "in a session" : "alone");
+    Bare b;
+    Node* platform = b.w.CreateNode("Session");
+    platform->AddComponent<Platform>()->multiplayerEnabled = session;
+    Node* rig = b.w.CreateNode("Rig");
+    rig->AddComponent<XR_Rig>();
+    b.Frames(1);
+    rig->SetPosition({-20, 0, 39.4f});  // where the last scene's steps took the person
+    // The next scene's spawner, elsewhere and turned; in a session the room is not joined here,
+    // so no rig of its own is made for the others.
+    Node* spawner = b.w.CreateNode("Spawner");
+    spawner->SetPosition({0, 0, -0.1f});
+    spawner->SetRotation(AngleAxis(180, {0, 1, 0}));
+    spawner->AddComponent<PlayerSpawner>();
+    b.Frames(1);
+    EXPECT_NEAR(glm::distance(rig->position(), Vec3(0, 0, -0.1f)), 0, 1e-5);
+    EXPECT_NEAR(std::abs(glm::dot(rig->rotation(), AngleAxis(180, {0, 1, 0}))), 1, 1e-5);
+  }
 }
 
 TEST(Props, TheGazeTestHitsWithinAboutFortyFiveDegrees) {

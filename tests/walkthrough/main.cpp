@@ -86,7 +86,7 @@ constexpr const char* kUsage =
     "       walkthrough SIM [--style careful|hasty|clumsy] [--seed N] [--trace FILE] [--shots DIR [--panel-shots]]\n"
     "                       [--stats] [--surfaces] [--board]\n"
     "                       [--devices N] [--latency MS] [--loss PERCENT] [--lag MS]\n"
-    "       walkthrough --soak SECONDS [--seed N] [--tail LINES]";
+    "       walkthrough --soak SECONDS [--seed N] [--tail LINES] [--mostly-restarts]";
 
 // The sims by their command-line names, in the menu's order.
 const std::vector<std::string> kSims = {"legacy-bottom-basket",
@@ -131,7 +131,8 @@ struct Options {
   double latencyMs = 0, lossPercent = 0, lagMs = 0;
   int device = 0;  // which of the session's devices this run is
   double soakSeconds = 0;
-  size_t tail = 25;  // the log lines of each device a failed soak prints
+  bool mostlyRestarts = false;  // the soak's events nearly all restarts, and closer together
+  size_t tail = 25;             // the log lines of each device a failed soak prints
 };
 
 int Fail(const std::string& line, int code = 1) {
@@ -724,6 +725,8 @@ class Run : public walkthrough::Body {
       const std::optional<Ref<InGameSimList>> list = press();
       if (list && (!list->tryGet() || (*list)->requested() || atMenu())) return true;
     }
+    // The last try may have been cut short the same way.
+    if (InSimMenu(icon) && !BeforeInSimMenu()) menuMovedAway_ = true;
     return false;
   }
   // Whether the last press on the in-sim menu stopped because the menu had gone from before this
@@ -1019,6 +1022,8 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
       o.soakSeconds = v ? std::strtod(v, &end) : 0;
       if (!v || !end || *end || o.soakSeconds <= 0) return error = "--soak needs a number of seconds", false;
       o.sim = kExample, o.devices = 4;
+    } else if (a == "--mostly-restarts") {
+      o.mostlyRestarts = true;
     } else if (a == "--stats") {
       o.stats = true;
     } else if (a == "--surfaces") {
@@ -1236,11 +1241,24 @@ class Soak {
     return Play(why);
   }
 
+  // What happens next to a sim under way, and how long before it does. Restarts from the in-sim
+  // list come most often, the memory being watched over many of them; `--mostly-restarts` makes
+  // nearly every event one and brings them closer together.
+  enum class Disturbance { KillServer, Drop, FromTheList, Exit };
+  Disturbance Draw() {
+    const size_t k = Pick(o_.mostlyRestarts ? 12 : 7);
+    if (k == 0) return Disturbance::KillServer;
+    if (k == 1) return Disturbance::Drop;
+    if (o_.mostlyRestarts) return k == 2 ? Disturbance::Exit : Disturbance::FromTheList;
+    return k < 6 ? Disturbance::FromTheList : Disturbance::Exit;
+  }
+  double Pause() { return o_.mostlyRestarts ? Uniform(5, 30) : Uniform(10, 60); }
+
   // The crew takes turns at the parts until the sim ends or something happens to it.
   bool Play(std::string& why) {
     // One round in three runs undisturbed, so that the sims' ends (restart, next module, back to
-    // the menu) are soaked too.
-    double eventAt = Pick(3) == 0 ? std::numeric_limits<double>::infinity() : Now() + Uniform(10, 60);
+    // the menu) are soaked too; none when the soak is of restarts.
+    double eventAt = Pick(3) == 0 && !o_.mostlyRestarts ? std::numeric_limits<double>::infinity() : Now() + Pause();
     std::vector<int> last(runs_.size(), -2);
     std::vector<double> since(runs_.size(), Now());
     Run* previous = nullptr;
@@ -1254,32 +1272,36 @@ class Soak {
         if (Now() - since[d] > kStuckSeconds) {
           std::string waits;
           r.Finished(waits);
+          std::string all;
+          for (size_t k = 0; k < runs_.size(); ++k) {
+            std::string w;
+            runs_[k]->Finished(w);
+            all += fmt::format("\n  device {}: step {}, {}; ray on {}; sims{}", k, runs_[k]->currentStep(), w,
+                               runs_[k]->PointedAt(), runs_[k]->Sims());
+          }
           return why = "device " + std::to_string(d) + " made no progress for " + std::to_string(int(kStuckSeconds)) +
-                       " s, in step " + std::to_string(last[d]) + ": " + waits + "; its ray rests on " + r.PointedAt(),
+                       " s, in step " + std::to_string(last[d]) + ": " + waits + "; its ray rests on " + r.PointedAt() +
+                       "; the crew:" + all,
                  false;
         }
       }
       if (all) return Completed(why);
       if (Now() >= eventAt && runs_[0]->currentStep() < 0) eventAt = Now() + 1;  // the sim has not begun
       if (Now() >= eventAt) {
-        // Restarts come most often: the memory is watched over many of them.
-        switch (Pick(7)) {
-          case 0:
+        switch (Draw()) {
+          case Disturbance::KillServer:
             return KillServer(why);
-          case 1:
+          case Disturbance::Drop:
             if (!Drop(1 + Pick(runs_.size() - 1), why)) return false;
             break;
-          case 2:
-          case 3:
-          case 4:
-          case 5: {
+          case Disturbance::FromTheList: {
             if (!runs_[0]->BeforeInSimMenu()) {  // the trainer goes to the menu first
               eventAt = Now() + 1;
               continue;
             }
             const std::string& other = AnySim();
             const int at = runs_[0]->menu().simIndex();
-            const int index = Pick(4) < 3 ? at : IndexOf(other);
+            const int index = (o_.mostlyRestarts ? Pick(10) < 9 : Pick(4) < 3) ? at : IndexOf(other);
             if (!SwitchInSim(index, why)) {
               if (!Postponed(0, why)) return false;
               eventAt = Now() + 1;
@@ -1289,7 +1311,7 @@ class Soak {
             Started();
             break;
           }
-          default: {
+          case Disturbance::Exit: {
             const size_t d = Pick(runs_.size());
             if (!runs_[d]->BeforeInSimMenu()) {
               eventAt = Now() + 1;
@@ -1308,7 +1330,7 @@ class Soak {
         previous = nullptr;
         std::fill(last.begin(), last.end(), -2);
         std::fill(since.begin(), since.end(), Now());
-        eventAt = Now() + Uniform(10, 60);
+        eventAt = Now() + Pause();
         continue;
       }
       CrewActs(runs_, IsOwn(runs_[0]->chosenSim()), previous);
@@ -1334,7 +1356,7 @@ class Soak {
   bool KillServer(std::string& why) {
     Event("the room server dies");
     net_->Kill();
-    nets_.push_back(std::make_unique<net::SimNetwork>(net::RoomLimits{}, o_.seed + nets_.size()));
+    nets_.push_back(std::make_unique<net::SimNetwork>(net::RoomLimits{}, o_.seed + servers_++));
     net_ = nets_.back().get();
     if (!Wait([&] { return std::all_of(runs_.begin(), runs_.end(), [](auto& r) { return r->atMenu(); }); }, 60)) {
       for (size_t d = 0; d < runs_.size(); ++d)
@@ -1504,7 +1526,10 @@ class Soak {
       failures_ += runs_[d]->scriptFailures();
       runs_[d].reset();
     }
-    nets_.push_back(std::make_unique<net::SimNetwork>(net::RoomLimits{}, o_.seed + nets_.size()));
+    // With every device gone no link is left on any server: they go too (the last one's rooms
+    // would otherwise keep the session just left for the rest of the soak).
+    nets_.clear();
+    nets_.push_back(std::make_unique<net::SimNetwork>(net::RoomLimits{}, o_.seed + servers_++));
     net_ = nets_.back().get();
     for (size_t d = 0; d < runs_.size(); ++d)
       if (!Bring(d, why)) return why = fmt::format("device {} switched on again: {}", d, why), false;
@@ -1539,6 +1564,7 @@ class Soak {
   net::LinkShape shape_{60, 6, 0.02};
   std::vector<std::unique_ptr<net::SimNetwork>> nets_;  // a dead server's links stay valid with it
   net::SimNetwork* net_ = nullptr;
+  uint64_t servers_ = 1;  // started so far, each drawing its network's losses from a seed of its own
   std::vector<std::unique_ptr<Run>> runs_;
   Clock::time_point started_;
   int rounds_ = 0, starts_ = 0, events_ = 0, failures_ = 0;

@@ -49,9 +49,9 @@ class SimNetwork {
   std::unique_ptr<Link> Connect(LinkShape shape = {}, uint64_t address = 1);
   // Delivers whatever is due by `nowUs`, both ways.
   void Run(int64_t nowUs);
-  // Stops the server: every link goes down, as a killed process's would.
+  // Stops the server: every link goes down, as a killed process's would, and its rooms go.
   void Kill();
-  RoomServer& rooms() { return *rooms_; }
+  RoomServer& rooms() { return *rooms_; }  // while it runs
   int64_t now() const { return now_; }
 
  private:

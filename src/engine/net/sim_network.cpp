@@ -103,8 +103,9 @@ void SimNetwork::Run(int64_t nowUs) {
 
 void SimNetwork::Kill() {
   killed_ = true;
-  for (auto& p : paths_) p->up = false;
+  for (auto& p : paths_) p->up = false, p->inbox.clear();
   flight_.clear();
+  rooms_.reset();  // what the server held goes with its process
 }
 
 }  // namespace mw::net

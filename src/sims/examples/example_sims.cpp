@@ -50,15 +50,16 @@ void TeleportWith(RigTeleporter* teleporter, Node* target) {
   teleporter->node().SetActive(true);
   teleporter->Teleport(Ref<Node>(target));
   teleporter->node().SetActive(false);
+  if (PlayerSpawner* spawner = PlayerSpawner::Instance(); spawner && teleporter->rigNode())
+    spawner->FollowOwnRig(*teleporter->rigNode());
 }
 
 // ---- the assembly sim ----
 
 void ExampleProjectSimScript::OnCreate() {
   SimScript::OnCreate();
-  PlayerSpawner* spawner = PlayerSpawner::Instance();
-  Node* rig = spawner ? spawner->localPlayer.tryGet() : nullptr;
-  if (auto* r = rig ? rig->GetComponent<PlayerRig>() : nullptr) teleporter = Ref<RigTeleporter>(r->GetTeleporter());
+  // The device's own rig: in a session the spawner's is only the copy the others see.
+  teleporter = Ref<RigTeleporter>(LocalTeleporter(world()));
 }
 
 void ExampleStepOne::OnEnter() {

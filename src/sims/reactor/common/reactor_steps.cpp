@@ -153,11 +153,7 @@ RigTeleporter* TeleporterOf(ReactorModuleSim& sim) {
 // In a session the device's networked rig, which the others see, goes where its own rig went.
 void Follow(RigTeleporter& t) {
   PlayerSpawner* spawner = PlayerSpawner::Instance();
-  Node* shown = spawner ? spawner->localPlayer.tryGet() : nullptr;
-  Node* own = t.rigNode();
-  if (!shown || !own || shown == own) return;
-  shown->SetPosition(own->position());
-  shown->SetRotation(own->rotation());
+  if (Node* own = t.rigNode(); spawner && own) spawner->FollowOwnRig(*own);
 }
 }  // namespace
 
