@@ -932,7 +932,7 @@ class Run : public walkthrough::Body {
     for (int i = 0; i < frames; ++i) {
       const auto t0 = Clock::now();
       w_.Tick(trainee_->dt);
-      tickMs_.push_back(Ms(Clock::now() - t0));
+      if (o_.stats) tickMs_.push_back(Ms(Clock::now() - t0));  // a soak's hours of frames are not kept
       Observe();
       if (alongside) alongside();
       recorder_->Sample();
