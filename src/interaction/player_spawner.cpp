@@ -54,7 +54,6 @@ void PlayerSpawner::OnCreate() {
   if (menu && menu->playerRigPrefab.valid()) {
     // A rig kept from an earlier scene.
     localPlayer = menu->playerRigPrefab;
-    if (kept) FollowOwnRig(kept->node());
     if (auto* rig = localPlayer->GetComponent<PlayerRig>())
       if (RayPointer* p = rig->RightStraightPointer.tryGet()) p->node().SetActive(false);
     return;
@@ -112,11 +111,12 @@ void PlayerSpawner::Spawn() {
   if (MainMenuManager* menu = MainMenuManager::Instance()) menu->playerRigPrefab = localPlayer;
 }
 
-void PlayerSpawner::FollowOwnRig(Node& own) {
+void PlayerSpawner::OnLateUpdate() {
+  XR_Rig* own = XR_Rig::instance().tryGet();
   Node* shown = localPlayer.tryGet();
-  if (!shown || shown == &own) return;
-  shown->SetPosition(own.position());
-  shown->SetRotation(own.rotation());
+  if (!own || !shown || shown == &own->node()) return;
+  if (shown->position() != own->node().position() || shown->rotation() != own->node().rotation())
+    shown->SetPositionAndRotation(own->node().position(), own->node().rotation());
 }
 
 // ---- MyPlayerActivator ----

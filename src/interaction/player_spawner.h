@@ -22,11 +22,13 @@ class PlayerSpawner : public Component {
   MW_FIELD(SpawnPosition)
 
   void Spawn();
-  // In a session the rig the others see goes where the device's own rig, `own`, now stands.
-  void FollowOwnRig(Node& own);
 
  protected:
   void OnCreate() override;
+  // In a session the rig the others see stands where the device's own rig stands, whatever
+  // moved it (a step's teleport, a walk, a turn): the head and hands it streams are its own
+  // rig's tracked poses under it.
+  void OnLateUpdate() override;
   void OnDestroy() override;
 
  private:

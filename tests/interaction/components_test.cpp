@@ -335,7 +335,7 @@ TEST(RigParts, ALaterRigGivesWayToTheFirstWhichTakesItsPlaceAndTheActivatorSwitc
   EXPECT_EQ(off, 0);
 }
 
-TEST(RigParts, ASimScenesSpawnerBringsTheKeptRigToItsPlaceAloneAndInASession) {
+TEST(RigParts, ASimScenesSpawnerBringsTheKeptRigToItsPlaceAndInASessionTheRigTheOthersSeeFollowsIt) {
   for (const bool session : {false, true}) {
     SCOPED_TRACE(session ? "in a session" : "alone");
     Bare b;
@@ -354,6 +354,16 @@ TEST(RigParts, ASimScenesSpawnerBringsTheKeptRigToItsPlaceAloneAndInASession) {
     b.Frames(1);
     EXPECT_NEAR(glm::distance(rig->position(), Vec3(0, 0, -0.1f)), 0, 1e-5);
     EXPECT_NEAR(std::abs(glm::dot(rig->rotation(), AngleAxis(180, {0, 1, 0}))), 1, 1e-5);
+    if (!session) continue;
+    // The rig the others see (the room's copy of this device's) stands where the own rig goes,
+    // by a teleport or a walk, from the frame it moves.
+    Node* shown = b.w.CreateNode("Shown");
+    spawner->GetComponent<PlayerSpawner>()->localPlayer = Ref<Node>(shown);
+    rig->SetPosition({4, 0, 2});
+    rig->SetRotation(AngleAxis(30, {0, 1, 0}));
+    b.Frames(1);
+    EXPECT_NEAR(glm::distance(shown->position(), Vec3(4, 0, 2)), 0, 1e-5);
+    EXPECT_NEAR(std::abs(glm::dot(shown->rotation(), AngleAxis(30, {0, 1, 0}))), 1, 1e-5);
   }
 }
 

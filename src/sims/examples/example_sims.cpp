@@ -7,7 +7,6 @@
 #include "engine/toolkit/teleporter.h"
 #include "interaction/base_interactable.h"
 #include "interaction/player_rig.h"
-#include "interaction/player_spawner.h"
 #include "multiplayer/interaction_sync.h"
 #include "session/platform.h"
 
@@ -50,8 +49,6 @@ void TeleportWith(RigTeleporter* teleporter, Node* target) {
   teleporter->node().SetActive(true);
   teleporter->Teleport(Ref<Node>(target));
   teleporter->node().SetActive(false);
-  if (PlayerSpawner* spawner = PlayerSpawner::Instance(); spawner && teleporter->rigNode())
-    spawner->FollowOwnRig(*teleporter->rigNode());
 }
 
 // ---- the assembly sim ----

@@ -12,7 +12,6 @@
 #include "engine/toolkit/locomotion.h"
 #include "engine/toolkit/snap_zone.h"
 #include "interaction/player_rig.h"
-#include "interaction/player_spawner.h"
 #include "interaction/surface_cleaner.h"
 #include "session/network_manager.h"
 #include "session/platform.h"
@@ -150,11 +149,6 @@ RigTeleporter* TeleporterOf(ReactorModuleSim& sim) {
   if (!sim.teleporter) sim.TakeRig();
   return sim.teleporter.tryGet();
 }
-// In a session the device's networked rig, which the others see, goes where its own rig went.
-void Follow(RigTeleporter& t) {
-  PlayerSpawner* spawner = PlayerSpawner::Instance();
-  if (Node* own = t.rigNode(); spawner && own) spawner->FollowOwnRig(*own);
-}
 }  // namespace
 
 void Teleporter(ReactorModuleSim& sim, Node* target) {
@@ -163,7 +157,6 @@ void Teleporter(ReactorModuleSim& sim, Node* target) {
   t->node().SetActive(true);
   t->Teleport(Ref<Node>(target));
   t->node().SetActive(false);
-  Follow(*t);
 }
 void TeleporterToPosition(ReactorModuleSim& sim, Node* target) {
   RigTeleporter* t = TeleporterOf(sim);
@@ -171,7 +164,6 @@ void TeleporterToPosition(ReactorModuleSim& sim, Node* target) {
   t->node().SetActive(true);
   t->TeleportToPosition(Ref<Node>(target));
   t->node().SetActive(false);
-  Follow(*t);
 }
 void InstantTeleport(ReactorModuleSim& sim, RigTeleporter* instant, Node* target) {
   RigTeleporter* own = TeleporterOf(sim);
@@ -181,7 +173,6 @@ void InstantTeleport(ReactorModuleSim& sim, RigTeleporter* instant, Node* target
     instant->head = own->head;
   }
   instant->Teleport(Ref<Node>(target));
-  if (own) Follow(*own);
 }
 bool InSession() {
   Platform* p = Platform::Instance();
