@@ -78,8 +78,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "local-platform: listening on http://127.0.0.1:%d, data in %s\n", server.port(), data.c_str());
     size_t shown = 0;
     auto show = [&] {
-      auto lines = server.requestLog();
-      for (; shown < lines.size(); ++shown) std::fprintf(stderr, "local-platform: %s\n", lines[shown].c_str());
+      for (const std::string& line : server.requestLog(&shown))
+        std::fprintf(stderr, "local-platform: %s\n", line.c_str());
     };
     while (!gStop) {
       show();

@@ -54,6 +54,24 @@ TEST(LocalPlatform, RefusesWithAStatusAndAMessage) {
   EXPECT_EQ(c.Post("/api/v1/evaluation/?stepId=1&module=1", bearer, "data=%7B%7D&score=1", form)->status, 200);
 }
 
+TEST(LocalPlatform, TheRequestLogKeepsItsRecentLinesAndAReaderFindsItsPlaceAfterOlderOnesGo) {
+  local_platform::RecentLines log(3);
+  size_t seen = 0;
+  EXPECT_TRUE(log.Since(seen).empty());
+  log.Add("a"), log.Add("b");
+  EXPECT_EQ(log.Since(seen), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(seen, 2u);
+  for (const char* l : {"c", "d", "e", "f"}) log.Add(l);
+  // Four came, three are kept: the reader gets those, and then only what is new.
+  EXPECT_EQ(log.Since(seen), (std::vector<std::string>{"d", "e", "f"}));
+  EXPECT_EQ(seen, 6u);
+  log.Add("g");
+  EXPECT_EQ(log.Since(seen), (std::vector<std::string>{"g"}));
+  size_t fromStart = 0;
+  EXPECT_EQ(log.Since(fromStart), (std::vector<std::string>{"e", "f", "g"}));
+  EXPECT_EQ(log.given(), 7u);
+}
+
 TEST(LocalPlatform, APortIsNotShared) {
   LocalPlatformFixture lp("loopback");
   local_platform::Server second(local_platform::LoadData(lp.root / "content"), lp.data);

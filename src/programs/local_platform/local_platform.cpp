@@ -216,7 +216,7 @@ struct Server::Impl {
   httplib::Server http;
   mutable std::mutex m;
   std::map<std::string, std::string> tokens;  // token -> user name
-  std::vector<std::string> lines;
+  RecentLines lines{kKeptRequests};
 
   const Account* Find(const std::string& user) const {
     for (auto& a : data.accounts)
@@ -283,7 +283,7 @@ struct Server::Impl {
     });
     http.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
       std::lock_guard lock(m);
-      lines.push_back(req.method + " " + req.path + " " + std::to_string(res.status));
+      lines.Add(req.method + " " + req.path + " " + std::to_string(res.status));
     });
     http.Post("/auth/user/login", [this](const httplib::Request& req, httplib::Response& res) {
       auto form = ReadForm(req.body);
@@ -383,9 +383,25 @@ void Server::Stop() {
   thread_.join();
 }
 
-std::vector<std::string> Server::requestLog() const {
+std::vector<std::string> Server::requestLog(size_t* seen) const {
   std::lock_guard lock(impl_->m);
-  return impl_->lines;
+  size_t from = seen ? *seen : 0;
+  std::vector<std::string> out = impl_->lines.Since(from);
+  if (seen) *seen = from;
+  return out;
+}
+
+void RecentLines::Add(std::string line) {
+  lines_.push_back(std::move(line));
+  ++given_;
+  if (lines_.size() > keep_) lines_.pop_front();
+}
+
+std::vector<std::string> RecentLines::Since(size_t& seen) const {
+  const size_t first = given_ - lines_.size();  // the count given before the oldest kept
+  const size_t start = std::max(seen, first) - first;
+  seen = given_;
+  return {lines_.begin() + static_cast<std::ptrdiff_t>(std::min(start, lines_.size())), lines_.end()};
 }
 
 }  // namespace mw::local_platform

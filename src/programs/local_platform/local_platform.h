@@ -2,6 +2,7 @@
 // A stand-in for the training platform on this machine: the platform's requests over HTTP on
 // loopback, accounts and step texts read from content, registrations and one-time passwords
 // kept in a data folder of its own.
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -46,6 +47,21 @@ std::string IssueOtp(const std::filesystem::path& dataFolder, const std::string&
 // The content answer of a client: what the platform sends for its content request.
 std::string ContentAnswer(const Data& data, const std::string& client);
 
+// The recent lines of a log that runs for as long as the server does: it keeps the last `keep`
+// and counts all it was given, so that a reader finds its place after the older ones went.
+class RecentLines {
+ public:
+  explicit RecentLines(size_t keep) : keep_(keep) {}
+  void Add(std::string line);
+  // The lines given after the first `seen` that are still kept; `seen` becomes the count given.
+  std::vector<std::string> Since(size_t& seen) const;
+  size_t given() const { return given_; }
+
+ private:
+  size_t keep_, given_ = 0;
+  std::deque<std::string> lines_;
+};
+
 class Server {
  public:
   Server(Data data, std::filesystem::path dataFolder);
@@ -55,8 +71,11 @@ class Server {
   void Stop();
   int port() const { return port_; }
 
-  // One line per request: method, path and status; no query, header or body.
-  std::vector<std::string> requestLog() const;
+  // One line per request: method, path and status; no query, header or body. The server keeps
+  // its recent kKeptRequests; with `seen` only those after the first *seen, and *seen becomes
+  // the count of requests logged.
+  static constexpr size_t kKeptRequests = 10000;
+  std::vector<std::string> requestLog(size_t* seen = nullptr) const;
 
  private:
   struct Impl;
