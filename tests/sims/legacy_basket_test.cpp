@@ -23,6 +23,58 @@ struct BasketBench : LegacyTourBench {
   }
 };
 
+// In a session each device takes its own cloth, and the first wipe to end ends the stage on all:
+// another device's grab and end of the wipe may come before this one's stage listens for either
+// (it is late, still speaking), or while it does. Wherever they come, the stage ends once.
+enum class When { WhileItSpeaks, AsItListensForTheCloth, WhileItListens, Never };
+struct WipeOrder {
+  const char* name;
+  When othersGrab, othersEnd;
+  bool ownGrab;  // this device's trainee takes the cloth once its stage asks for it
+};
+
+void WipeInThatOrder(const WipeOrder& c) {
+  BasketBench b;
+  b.Press("ScenePanel");
+  b.Press("BasketPanel");
+  ASSERT_TRUE(b.Until([&] { return b.RayOn(); }));
+  b.Select("ReactorBand/Face");
+  ASSERT_TRUE(b.Until([&] { return b.internal() == Bottom_Basket::Step3; }, 5));
+  VandryReactor_Sim& s = b.sim();
+  auto arrive = [&](When now) {
+    if (c.othersGrab == now) s.cloth->Grabbed.RaiseMirrored(Ref<Interactor>());
+    if (c.othersEnd == now) s.cleaninganim->OnCleaningFinishRPC();
+  };
+  arrive(When::WhileItSpeaks);
+  // The cloth is listened for after the stage's line; a kept grab is handed over a frame later.
+  ASSERT_TRUE(b.Until([&] { return s.cloth->Grabbed.ListenerCount() > 0; }, 30));
+  arrive(When::AsItListensForTheCloth);
+  ASSERT_TRUE(b.Until([&] { return b.At("WipeBar").activeSelf(); }));
+  if (c.ownGrab) s.cloth->Grabbed.Raise(Ref<Interactor>());
+  arrive(When::WhileItListens);
+  ASSERT_TRUE(b.Until([&] { return b.internal() == Bottom_Basket::Step4; }, 5));
+  // What else comes of the wipe afterwards ends nothing more.
+  s.cleaninganim->OnCleaningFinishRPC();
+  b.Seconds(3);
+  EXPECT_EQ(b.internal(), Bottom_Basket::Step4);
+  EXPECT_FALSE(b.At("Cloth").activeSelf());
+}
+
+TEST(LegacyBottomBasket, TheReactorsWipeEndsOnEveryDeviceWhateverOrderItsEndsComeIn) {
+  const WipeOrder orders[] = {
+      {"another's grab and end, both while it speaks", When::WhileItSpeaks, When::WhileItSpeaks, false},
+      {"another's grab while it speaks, its end as the stage listens", When::WhileItSpeaks,
+       When::AsItListensForTheCloth, false},
+      {"another's grab and end while it listens", When::WhileItListens, When::WhileItListens, false},
+      {"another's end while it speaks, then its own grab", When::Never, When::WhileItSpeaks, true},
+      {"its own grab, then another's end", When::Never, When::WhileItListens, true},
+  };
+  for (const WipeOrder& c : orders) {
+    SCOPED_TRACE(c.name);
+    WipeInThatOrder(c);
+  }
+}
+
 TEST(LegacyBottomBasket, EachStageEndsOnceAndTheWalkthroughRestsAtItsEnd) {
   BasketBench b;
   EXPECT_EQ(b.step(), 1) << "the solo start ends at once";

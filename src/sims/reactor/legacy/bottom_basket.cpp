@@ -12,12 +12,6 @@ namespace {
 const char* const kStepNames[] = {"Step0", "Step1", "Step2", "Step3", "Step4",
                                   "Step5", "Step6", "Step7", "Step8", "Step9"};
 
-// Whether a selection puts out the glow of what its stage waits for: any on this device; another
-// device's (its copy of a stage this one has left) only when it is of what glows.
-bool PutsGlowOut(VandryReactor_Sim& s, bool accepted) {
-  return accepted || !s.straightPointer->Selected.raisingMirrored();
-}
-
 void SetBoxCollider(Node* n, bool on) {
   if (!n) return;
   if (auto* box = n->GetComponent<CollisionBox>()) box->SetEnabled(on);
@@ -36,11 +30,7 @@ void Bottom_Basket::OnInternalStepEnter(InternalStepsHandler&, const EnterStepAr
   Run(a.EnteredStepIndex);
 }
 
-void Bottom_Basket::Ray(bool on) {
-  if (SwitchAction* r = sim->activateRay.tryGet()) r->Receive(on);
-}
 void Bottom_Basket::BlendIn(const Ref<BlendShapeSet>& r) { sim->bs->CallCoroutine(r, 0); }
-void Bottom_Basket::Chime() { Effect(*sim, sim->shared().BB_Chime); }
 
 // The tag is the one of the object whose collider the ray hit.
 bool Bottom_Basket::HitTagged(const PointerHitData& hit, const char* tag) const {
@@ -51,10 +41,6 @@ bool Bottom_Basket::HitTagged(const PointerHitData& hit, const char* tag) const 
 Routine Bottom_Basket::Run(int step) {
   VandryReactor_Sim& s = *sim;
   const VandryReactor_Sounds& v = s.shared();
-  // A reminder repeats every (its length + 7) s.
-  auto remind = [&](const Ref<AudioClip>& clip, float start) {
-    StartReminder(s, clip, start, static_cast<float>(LengthSeconds(clip)) + 7);
-  };
   switch (step) {
     case Step0:
       co_await Wait(2000);
@@ -66,7 +52,7 @@ Routine Bottom_Basket::Run(int step) {
     case Step1:
       co_await Wait(1000);
       co_await Say(s, v.BB_1);
-      remind(v.BB_1b, 0);
+      Remind(v.BB_1b, 0);
       co_await Wait(3000);
       Ray(true);
       s.BB_startbutton->onClick.Add(this, &Bottom_Basket::OnStart);
@@ -75,7 +61,7 @@ Routine Bottom_Basket::Run(int step) {
       co_await Wait(1000);
       co_await Say(s, v.BB_2);
       Pulse(s.Reactor_BB.tryGet());
-      remind(v.BB_2b, 0);
+      Remind(v.BB_2b, 0);
       co_await Wait(3000);
       Ray(true);
       s.straightPointer->Selected.Add(this, &Bottom_Basket::CheckReactor);
@@ -86,7 +72,7 @@ Routine Bottom_Basket::Run(int step) {
       BlendIn(s.BB_Cloth);
       co_await Wait(1000);
       Pulse(s.Cloth.tryGet());
-      remind(v.BB_3b, 0);
+      Remind(v.BB_3b, 0);
       co_await Wait(2000);
       s.cloth->Grabbed.Add(this, &Bottom_Basket::ClothGrabbed);
       co_await Wait(1000);
@@ -103,7 +89,7 @@ Routine Bottom_Basket::Run(int step) {
       co_await Wait(1000);
       Pulse(s.Half_BB_Right.tryGet());
       Pulse(s.Half_BB_Left.tryGet());
-      remind(v.BB_4d, 1);
+      Remind(v.BB_4d, 1);
       co_await Wait(3000);
       Ray(true);
       s.straightPointer->Selected.Add(this, &Bottom_Basket::CheckHalf_BB);
@@ -118,7 +104,7 @@ Routine Bottom_Basket::Run(int step) {
       BlendIn(s.BB_Bolts_Nuts);
       Pulse(s.Bolts.tryGet());
       Pulse(s.Nuts.tryGet());
-      remind(v.BB_5b, 1);
+      Remind(v.BB_5b, 1);
       co_await Wait(3000);
       Ray(true);
       s.straightPointer->Selected.Add(this, &Bottom_Basket::CheckBolt);
@@ -129,7 +115,7 @@ Routine Bottom_Basket::Run(int step) {
       co_await Wait(2000);
       Reinit(s.BB);
       Pulse(s.BB.tryGet());
-      remind(v.BB_6b, 1);
+      Remind(v.BB_6b, 1);
       co_await Wait(3000);
       Ray(true);
       s.straightPointer->Selected.Add(this, &Bottom_Basket::CheckBBAssembly);
@@ -138,7 +124,7 @@ Routine Bottom_Basket::Run(int step) {
       co_await Say(s, v.BB_7);
       BlendIn(s.BB_FeelerGauge);
       Pulse(s.FeelerGauge.tryGet());
-      remind(v.BB_7b, 1);
+      Remind(v.BB_7b, 1);
       s.Gauge->Grabbed.Add(this, &Bottom_Basket::FeelerGaugeGrabbed);
       break;
     case Step8: {
@@ -152,7 +138,7 @@ Routine Bottom_Basket::Run(int step) {
       s.cloth->Grabbed.Add(this, &Bottom_Basket::CleaningClothGrabbed);
       Show(s.ClothInteractionUIFill);
       s.DirtSlider->SetValue(0);
-      remind(v.BB_8b, 1);
+      Remind(v.BB_8b, 1);
       break;
     }
     default:  // Step9: the walkthrough rests here
@@ -223,7 +209,7 @@ Routine Bottom_Basket::CheckHalfRun(PointerHitData hit) {
   Reinit(s.OH_LocatingCross);
   BlendIn(s.BB_LocatingCross);
   Pulse(s.Locating_Cross->GetComponent<ObjectHighlighter>());
-  StartReminder(s, s.shared().BB_4b, 1, static_cast<float>(LengthSeconds(s.shared().BB_4b)) + 7);
+  Remind(s.shared().BB_4b, 1);
   s.straightPointer->Selected.Add(this, &Bottom_Basket::CheckCrossObj);
   co_await Wait(3000);
   Ray(true);

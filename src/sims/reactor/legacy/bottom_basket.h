@@ -5,7 +5,7 @@
 
 namespace mw {
 
-class Bottom_Basket : public LegacyStep {
+class Bottom_Basket : public LegacyTour {
   MW_TYPE(Bottom_Basket, StepScriptBase)
   MW_INTERNAL_STEPS(Step0, Step1, Step2, Step3, Step4, Step5, Step6, Step7, Step8, Step9)
  public:
@@ -39,9 +39,7 @@ class Bottom_Basket : public LegacyStep {
   Routine CleaningCompletionRun();
   Routine BasketCleanedRun();
   Routine PutClothAway();
-  void Ray(bool on);
   void BlendIn(const Ref<BlendShapeSet>& r);
-  void Chime();
   bool HitTagged(const PointerHitData& hit, const char* tag) const;
 };
 

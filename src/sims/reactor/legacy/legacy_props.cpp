@@ -165,7 +165,7 @@ void CleaningFunctionality::TimeUsedUp() {
 
 void CleaningFunctionality::OnCleaningFinishRPC() {
   isStarted = false;
-  cleaning.Raise();
+  cleaning.RaiseMirrored();
 }
 
 void CleaningFunctionality::ShowProgress(float p) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/content/types.h"
+#include "engine/net/mirrored_event.h"
 #include "engine/net/remote_call.h"
 #include "engine/render/material.h"
 #include "engine/scene/component.h"
@@ -123,11 +124,14 @@ class WipeTimer : public Component {
 };
 
 // The reactor's wipe, which tells the other devices of a session when it starts and ends.
+// Another device's end is kept while nobody listens for it: a device that comes late to the wipe
+// (its stage still speaking when the first trainee is done) listens only once the cloth is taken,
+// and the end it missed is handed to it then.
 class CleaningFunctionality : public WipeTimer {
   MW_TYPE(CleaningFunctionality, Component)
  public:
   MW_FIELD(fillAmount)
-  Event<> cleaning;
+  MirroredEvent<> cleaning;
   Event<> started;
   Ref<Material> reactormaterial;  // its "_Opacity" is the progress
   MW_FIELD(reactormaterial)
@@ -142,6 +146,7 @@ class CleaningFunctionality : public WipeTimer {
   bool isStartedNow() const { return isStarted; }
 
  protected:
+  void OnCreate() override { cleaning.SetOwner(this); }
   void ClothEntered() override;
   void TimeUsedUp() override;
   void ShowProgress(float p) override;

@@ -49,6 +49,20 @@ void Start::OnInternalStepEnter(InternalStepsHandler&, const EnterStepArgs& a) {
                       .positionOnly = true});
 }
 
+void LegacyTour::Chime() { Effect(*sim, sim->shared().BB_Chime); }
+
+void LegacyTour::Ray(bool on) {
+  if (SwitchAction* r = sim->activateRay.tryGet()) r->Receive(on);
+}
+
+void LegacyTour::Remind(const Ref<AudioClip>& clip, float start) {
+  StartReminder(*sim, clip, start, ReminderEvery(clip));
+}
+
+bool PutsGlowOut(VandryReactor_Sim& s, bool accepted) {
+  return accepted || !s.straightPointer->Selected.raisingMirrored();
+}
+
 Routine PutAwayCloth(StepScriptBase& step, VandryReactor_Sim& sim) {
   Hide(sim.ClothInteractionUIFill);
   co_await Wait(1000);

@@ -331,6 +331,23 @@ class Bathtub_Vesk_Tray_Sim : public VandryReactor_Sim {
 
 using LegacyStep = ReactorStep<VandryReactor_Sim>;
 
+// A one-step tour of the sim. In a session each participant confirms on its own device: it
+// selects what glows there, and the first selection of a part ends that stage on every device.
+class LegacyTour : public LegacyStep {
+ protected:
+  // The chime of a confirmed stage.
+  void Chime();
+  // The hand's ray, shown or hidden by the sim's switch.
+  void Ray(bool on);
+  // A reminder from `start` s on, repeated every (its length + 7) s.
+  void Remind(const Ref<AudioClip>& clip, float start);
+};
+
+// Whether a selection puts out the glow of what its stage waits for: one on this device always
+// does (a miss too); another device's copy only when it is of what glows (a copy of its own
+// board's Next, or of a stage this device has already left, leaves the glow on).
+bool PutsGlowOut(VandryReactor_Sim& s, bool accepted);
+
 // The wipe is over: the cloth's progress fill goes, a second later the hand lets go of the
 // cloth, and a second after that the cloth goes.
 Routine PutAwayCloth(StepScriptBase& step, VandryReactor_Sim& sim);

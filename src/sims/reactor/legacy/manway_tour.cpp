@@ -25,8 +25,6 @@ void Module4::OnInternalStepEnter(InternalStepsHandler&, const EnterStepArgs& a)
   Run(a.EnteredStepIndex);
 }
 
-void Module4::Chime() { Effect(*sim, sim->shared().BB_Chime); }
-
 void Module4::Grow(std::vector<Ref<Node>>& list) { sim->Scaling1->Run(Vec3(1), &list, true, Mode::MoveTowards, 0.8f); }
 void Module4::Grow(Node* n) { sim->Scaling1->Run(Vec3(1), n, true, Mode::MoveTowards, 0.8f); }
 

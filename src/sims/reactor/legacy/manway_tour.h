@@ -6,7 +6,7 @@
 
 namespace mw {
 
-class Module4 : public LegacyStep {
+class Module4 : public LegacyTour {
   MW_TYPE(Module4, StepScriptBase)
   MW_INTERNAL_STEPS(Step0, Step1, Step2, Step3, Step4, Step5, Step6, Step7)
  public:
@@ -51,7 +51,6 @@ class Module4 : public LegacyStep {
   // The scaler grows what it is given to full size, 0.8 a second.
   void Grow(std::vector<Ref<Node>>& list);
   void Grow(Node* n);
-  void Chime();
 };
 
 }  // namespace mw

@@ -35,8 +35,6 @@ void Vesk_Tray::OnInternalStepEnter(InternalStepsHandler&, const EnterStepArgs& 
 
 // ---- the shared operations ----
 
-void Vesk_Tray::Ray(bool on) { sim->activateRay->Receive(on); }
-void Vesk_Tray::Chime() { Effect(*sim, sim->shared().BB_Chime); }
 void Vesk_Tray::Animate(const Ref<BlendShapeSet>& mesh, int index) { sim->bs->CallCoroutine(mesh, index); }
 
 void Vesk_Tray::Arm(Selection handler) {
@@ -77,8 +75,6 @@ void Vesk_Tray::MainBeamColliders(bool on) {
 Routine Vesk_Tray::Run(int step) {
   VandryReactor_Sim& s = *sim;
   const VandryReactor_Sounds& v = s.shared();
-  // A reminder repeats every length of its clip + 7 s.
-  auto remind = [&](const Ref<AudioClip>& clip, float start) { StartReminder(s, clip, start, ReminderEvery(clip)); };
   switch (step) {
     case Step0:
       co_await Wait(2000);
@@ -104,7 +100,7 @@ Routine Vesk_Tray::Run(int step) {
       Pulse(s.Vesk_MainBeam.tryGet());
       co_await Wait(2000);
       MainBeamColliders(true);
-      remind(v.Vesk_2b, 0);
+      Remind(v.Vesk_2b, 0);
       Arm(&Vesk_Tray::CheckMainBeam);
       break;
     case Step3:
@@ -115,7 +111,7 @@ Routine Vesk_Tray::Run(int step) {
       Pulse(s.Vesk_ClosingPlates.tryGet());
       co_await Wait(2000);
       s.CheckColliderON(s.ClosingPlates);
-      remind(v.Vesk_3b, 0);
+      Remind(v.Vesk_3b, 0);
       Arm(&Vesk_Tray::CheckClosingPlates);
       break;
     case Step4:
@@ -138,7 +134,7 @@ Routine Vesk_Tray::Run(int step) {
       co_await Wait(2000);
       s.CheckColliderON(s.Vesk_Panels_Parts);
       Pulse(s.Vesk_PanelsParts.tryGet());
-      remind(v.Vesk_6b, 0);
+      Remind(v.Vesk_6b, 0);
       co_await Wait(3000);
       Arm(&Vesk_Tray::CheckVeskPanels);
       break;
@@ -185,7 +181,7 @@ Routine Vesk_Tray::Run(int step) {
       Pulse(s.Vesk_WedgeStay.tryGet());
       Pulse(s.Vesk_SpitSetsForPanel.tryGet());
       s.CheckColliderON(s.SplitSets_VeskPanel);
-      remind(v.Vesk_10b, 0);
+      Remind(v.Vesk_10b, 0);
       co_await Wait(3000);
       Arm(&Vesk_Tray::CheckSplitSetFor_Vesk_Panel);
       break;
@@ -194,7 +190,7 @@ Routine Vesk_Tray::Run(int step) {
       Animate(s.SM_SplitForMainBeam, 2);
       Pulse(s.Vesk_SplitSetForMainBeam.tryGet());
       s.CheckColliderON(s.Splitset_MainBeam);
-      remind(v.Vesk_11b, 0);
+      Remind(v.Vesk_11b, 0);
       co_await Wait(3000);
       Arm(&Vesk_Tray::CheckSplitSetFor_MainBeam);
       break;
@@ -208,7 +204,7 @@ Routine Vesk_Tray::Run(int step) {
       Animate(s.SM_SplitforSupportingRing, 1);
       Pulse(s.Vesk_SplitsetForSupportingRing.tryGet());
       s.CheckColliderON(s.Splitset_supportingRing);
-      remind(v.Vesk_12b, 0);
+      Remind(v.Vesk_12b, 0);
       co_await Wait(3000);
       Arm(&Vesk_Tray::CheckSplitSetFor_SupportingRing);
       break;
@@ -220,7 +216,7 @@ Routine Vesk_Tray::Run(int step) {
       co_await Wait(2000);
       co_await Say(s, v.Vesk_13a);
       co_await Wait(1000);
-      remind(v.Vesk_13b, 1);
+      Remind(v.Vesk_13b, 1);
       Node* c = s.ClothObj.tryGet();
       c->SetActive(true);
       c->SetPosition({0, 10.3f, -0.3f});
@@ -285,10 +281,9 @@ void Vesk_Tray::CheckTextComplete(int c) {
 
 void Vesk_Tray::CheckMainBeam(PointerHitData hit) {
   VandryReactor_Sim& s = *sim;
-  // Any selection on this device puts the beams' glow out; one of another device's (its own
-  // board's Next, a stage it has left) only when it is of the beams. Only the beams go on.
+  // Only the beams go on.
   const bool beams = Accept(hit, "MainBeam", &Vesk_Tray::CheckMainBeam);
-  if (beams || !s.straightPointer->Selected.raisingMirrored()) Stop(s.Vesk_MainBeam.tryGet());
+  if (PutsGlowOut(s, beams)) Stop(s.Vesk_MainBeam.tryGet());
   if (!beams) return;
   Ray(false);
   Chime();

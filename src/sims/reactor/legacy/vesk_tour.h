@@ -8,7 +8,7 @@
 
 namespace mw {
 
-class Vesk_Tray : public LegacyStep {
+class Vesk_Tray : public LegacyTour {
   MW_TYPE(Vesk_Tray, StepScriptBase)
   MW_INTERNAL_STEPS(Step0, Step1, Step2, Step3, Step4, Step5, Step6, Step7, Step8, Step9, Step10, Step11, Step12,
                     Step13, Step14)
@@ -62,8 +62,6 @@ class Vesk_Tray : public LegacyStep {
   Routine RingSplitSetsRun(PointerHitData hit);
   Routine CleaningRun();
 
-  void Ray(bool on);
-  void Chime();
   void Animate(const Ref<BlendShapeSet>& mesh, int index);
   void Arm(Selection handler);
   void OnAnimEnd(Ending handler);
