@@ -126,6 +126,27 @@ TEST(ToolkitGrab, TheOtherHandTakesOverAndTheNearestObjectIsTaken) {
   EXPECT_FALSE(a->GetComponent<Interactable>()->isGrabbed());
 }
 
+// Carried past another object, the hand goes on touching what it holds, and touches the other
+// only once it lets go.
+TEST(ToolkitGrab, AHandTouchesWhatItHoldsAndNothingItCarriesItPast) {
+  Play p;
+  Node* a = Crate(p.w, "A", {0.3f, 1.0f, 0.5f}, 0.06f);
+  Node* b = Crate(p.w, "B", {0.0f, 1.0f, 0.5f}, 0.06f);
+  Tally ta(*a->GetComponent<Interactable>()), tb(*b->GetComponent<Interactable>());
+  p.GrabAt(Hand::Right, {0.3f, 1.0f, 0.5f});
+  ASSERT_EQ(p.hand(Hand::Right).grabbedObject(), a->GetComponent<Interactable>());
+  p.MoveHand(Hand::Right, {0.0f, 1.0f, 0.47f}, 0.8f);
+  p.Frames(5);
+  EXPECT_EQ(p.hand(Hand::Right).touchedObject(), a->GetComponent<Interactable>());
+  EXPECT_EQ(ta.untouched, 0);
+  EXPECT_EQ(tb.touched, 0);
+  p.Grip(Hand::Right, false);
+  p.Frames(30);
+  EXPECT_EQ(ta.untouched, 1);
+  EXPECT_EQ(tb.touched, 1);
+  EXPECT_EQ(p.hand(Hand::Right).touchedObject(), b->GetComponent<Interactable>());
+}
+
 TEST(ToolkitGrab, AnOrientationHandleThatNamesTheHandLiesInIt) {
   Play p;
   Node* wrench = Crate(p.w, "Wrench", {0.3f, 1.0f, 0.5f}, 0.2f);

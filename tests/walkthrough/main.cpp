@@ -1114,12 +1114,16 @@ void CrewActs(std::vector<std::unique_ptr<Run>>& runs, bool own, Run*& previous)
 }
 
 // What the heap holds now: the allocator's own figure, so that a sanitizer's quarantine and the
-// pages malloc keeps for reuse do not count.
+// pages malloc keeps for reuse do not count. Malloc's counts both the chunks in its arenas and
+// those it maps on their own: which of the two a large block goes to changes as the process
+// frees such blocks (the threshold rises to the largest freed), and the arenas' figure alone
+// would grow by a block's size the first time one is freed.
 size_t HeapInUse() {
 #if defined(MW_ADDRESS_SANITIZER)
   return __sanitizer_get_current_allocated_bytes();
 #else
-  return mallinfo2().uordblks;
+  const struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
 #endif
 }
 

@@ -43,7 +43,10 @@ Interactable* Interactor::Nearest(bool forGrab) const {
 }
 
 void Interactor::UpdateTouch() {
-  Interactable* now = Nearest(false);
+  // A hand touches what it holds and nothing else: passing another object with it in hand does
+  // not end the touch of what it carries.
+  Interactable* held = held_.tryGet();
+  Interactable* now = held ? (held->isTouchable ? held : nullptr) : Nearest(false);
   Interactable* was = touched_.tryGet();
   if (now == was) return;
   touched_.reset();
