@@ -37,7 +37,7 @@ class DesktopInput : public InputSource {
   static constexpr float kLookSpeed = 0.25f;  // degrees a pixel
   static constexpr float kFieldOfView = 60;   // degrees, vertical
   static constexpr float kHandTilt = 35;      // degrees the fingers point below the aim
-  static constexpr float kStartPitch = 30;    // degrees down: the window opens on the work at hand
+  static constexpr float kStartPitch = 12;    // degrees down: the window opens on the boards at hand
 
   explicit DesktopInput(int width = 1280, int height = 720);
 
