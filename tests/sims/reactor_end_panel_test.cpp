@@ -10,8 +10,11 @@
 
 #include "core/in_sim_menu.h"
 #include "engine/scene/node.h"
+#include "engine/toolkit/teleporter.h"
 #include "engine/ui/canvas.h"
+#include "interaction/player_rig.h"
 #include "sim_bench.h"
+#include "sims/reactor/common/reactor_sim.h"
 #include "sims/reactor/common/reactor_steps.h"
 
 namespace mw::test {
@@ -90,6 +93,42 @@ TEST(ReactorEndPanel, EveryoneOfTheCrewPointsAtMainMenuFromThePanelsFront) {
         EXPECT_LT(std::hypot(edge.x, edge.z), kShellInside - 0.05f) << name << "'s edge in the shell";
       }
     }
+  }
+}
+
+// Put on the walk boards of module 12's tray for its last step while leaning 2.5 m from the middle
+// of the play area, the trainee stands up and steps back to the middle, whichever way that is:
+// the vessel's shell holds the head, as any wall does, instead of letting it out to fall to the
+// yard 22 m below.
+TEST(ReactorVessel, AStepInTheRoomTakesNobodyThroughTheShell) {
+  SimBench b("reactor", "reactor_module12", "ReactorModule12", 6);
+  // The module's own surfaces only, as the menu leaves them when it starts module 12.
+  ModuleEnvironmentManager* environment = ModuleEnvironmentManager::instance().tryGet();
+  ASSERT_NE(environment, nullptr);
+  environment->HideAllCollider();
+  environment->SurfaceColliders.at(11)->SetActive(true);
+  b.Seconds(15);  // the step's own teleport, and the surfaces it walks on
+  RigTeleporter* teleporter = LocalTeleporter(b.w);
+  ASSERT_NE(teleporter, nullptr);
+  Node& head = *teleporter->head;
+  Node& spot = b.At("Spots/TrainerTray");
+  for (int way = 0; way < 8; ++way) {
+    SCOPED_TRACE("leaning towards " + std::to_string(way * 45) + " degrees");
+    const float a = glm::radians(45.0f * static_cast<float>(way));
+    const Vec3 lean{2.5f * std::sin(a), 1.4f, 2.5f * std::cos(a)};
+    b.headPose().position = lean;
+    b.Frames(1);
+    teleporter->TeleportToPosition(Ref<Node>(&spot));
+    b.Frames(1);
+    ASSERT_LT(Flat(head.position(), spot.position()), 0.05f);
+    for (int i = 0; i < 90; ++i) {
+      const float t = static_cast<float>(i + 1) / 90;
+      b.headPose().position = {lean.x * (1 - t), 1.4f + 0.3f * t, lean.z * (1 - t)};
+      b.Frames(1);
+      ASSERT_LT(std::hypot(head.position().x, head.position().z), kShellInside) << "frame " << i;
+    }
+    b.Seconds(2);
+    EXPECT_GT(head.position().y, spot.position().y + 1) << "the trainee fell";
   }
 }
 
