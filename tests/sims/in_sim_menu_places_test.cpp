@@ -313,9 +313,11 @@ INSTANTIATE_TEST_SUITE_P(
         SimRow{"reactor", "reactor_module11", "ReactorModule11", 10,
                WithLobby({{"Spots/MenuReactor", {"Spots/TrainerReactor"}},
                           {"Spots/MenuReactor", Crew("TraineeReactor"), 75, 2.8f}})},
+        // Module 12's crew stands along both walk boards under the filter tray: inside the tray's
+        // support ring the board with its checklist is turned up to 70 degrees from one of them.
         SimRow{"reactor", "reactor_module12", "ReactorModule12", 11,
                WithLobby({{"Spots/MenuTray", {"Spots/TrainerTray"}, 40, 2.3f},
-                          {"Spots/MenuTray", Crew("TraineeTray"), 65, 2.7f}})},
+                          {"Spots/MenuTray", Crew("TraineeTray"), 70, 2.7f}})},
         SimRow{"reactor", "reactor_module13", "ReactorModule13", 12,
                WithLobby({{"Spots/MenuReactor", {"Spots/TrainerReactor"}},
                           {"Spots/MenuReactor", Crew("TraineeReactor"), 75, 2.8f}})},
