@@ -1,23 +1,30 @@
 // Where the in-sim menu stands in each sim, against where the trainee stands: every place the menu
 // is moved to is within reading and reaching distance of the spots it serves, at a height read
-// standing, turned to them, and inside the vessel's wall in a reactor sim. And the cement sims'
-// menu follows the trainee from stop to stop.
+// standing, turned to them, inside the vessel's wall in a reactor sim, and with nothing of the
+// scene drawn through its boards. And the cement sims' menu follows the trainee from stop to stop.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <ostream>
+#include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "cement_bench.h"
+#include "engine/render/camera.h"
+#include "engine/render/shape.h"
 #include "engine/scene/node.h"
+#include "engine/toolkit/interactable.h"
 #include "engine/toolkit/teleporter.h"
 #include "engine/ui/canvas.h"
 #include "interaction/player_rig.h"
+#include "session/platform.h"
 #include "sim_bench.h"
 #include "sims/cement/menu_stops.h"
+#include "surfaces/panel_overlaps.h"
 
 namespace mw::test {
 namespace {
@@ -49,7 +56,9 @@ struct SimRow {
   const char* scene;
   const char* file;
   const char* root;
-  bool inVessel;               // a reactor sim: the menu stands inside the shell
+  // A reactor sim's place in the main menu, which chooses what of the vessel's inside the earlier
+  // modules left standing; the menu stands inside the shell. -1: a cement sim.
+  int module;
   std::vector<Serves> places;  // besides the stops of the sim's MenuStops, if it has one
   // The stops whose spot the trainee is turned to on arrival, facing the work there, and how far to
   // the side of that the menu may stand.
@@ -80,32 +89,51 @@ void ExpectReadableFrom(const Node& place, const Node& spot, float turn, float r
       << what << ": turned " << glm::degrees(std::acos(cosine)) << " degrees away from the reader";
 }
 
-// The ends of the boards that stand with the step texts (the module panel and the icon strip
-// beside it), with the menu moved to `place`: each board's left end, then its right. The menu is
-// put back where it stood, so that the place it stands at first is checked as any other.
-std::vector<Vec3> BoardEnds(Node& menu, const Node& place) {
+// The boards of the menu, with the menu moved to `place`: the module panel, the icon strip to its
+// left and the checklist to its right (the tutorial opens where the checklist stands), as the
+// walkthrough looks through them. The menu is put back where it stood, so that the place it stands
+// at first is checked as any other.
+struct Boards {
+  std::vector<Vec3> ends;              // each board's left end, then its right, at its middle's height
+  std::vector<Vec3> board, checklist;  // the module panel's and icons' ends; the checklist's
+  std::vector<surfaces::Panel> panels;
+  float bottom = 1e9f, top = -1e9f;  // the height the boards span
+};
+
+Boards BoardsAt(Node& menu, const Node& place) {
   const Vec3 was = menu.position();
   const Quat turned = menu.rotation();
   menu.SetPosition(place.position());
   menu.SetRotation(place.rotation());
-  std::vector<Vec3> ends;
-  for (const char* name : {"ModulePanel", "SideIcons"}) {
-    Node* board = menu.Find(name);
+  Boards out;
+  for (const char* name : {"ModulePanel", "SideIcons", "SafetyChecklistPanel"}) {
+    Node* board = menu.FindDeep(name);
     const auto* canvas = board ? board->GetComponent<Canvas>() : nullptr;
     EXPECT_NE(canvas, nullptr) << name << " of the menu";
     if (!canvas) continue;
-    for (float end : {-0.5f, 0.5f}) ends.push_back(board->position() + board->right() * (end * canvas->size.x));
+    std::vector<Vec3>& ends = std::string_view(name) == "SafetyChecklistPanel" ? out.checklist : out.board;
+    for (float end : {-0.5f, 0.5f}) {
+      ends.push_back(board->position() + board->right() * (end * canvas->size.x));
+      out.ends.push_back(ends.back());
+    }
+    out.bottom = std::min(out.bottom, board->position().y - canvas->size.y * 0.5f);
+    out.top = std::max(out.top, board->position().y + canvas->size.y * 0.5f);
+    out.panels.push_back({name, board->localToWorld(), canvas->size});
+    // The module panel's screens (the waiting, the list, the end) stand a little before it.
+    if (std::string_view(name) == "ModulePanel") out.panels.back().nearZ = -0.02f;
   }
   menu.SetPosition(was);
   menu.SetRotation(turned);
-  return ends;
+  return out;
 }
 
-// The reader on `spot` stands clear of the boards, not inside them or against their edge.
-void ExpectClearOfTheBoards(const std::vector<Vec3>& ends, const Node& place, const Node& spot) {
+// The reader on `spot` stands clear of the module panel and the icons, not inside them or against
+// their edge.
+void ExpectClearOfTheBoards(const Boards& boards, const Node& place, const Node& spot) {
   float nearest = 1e9f;
-  for (size_t i = 0; i + 1 < ends.size(); i += 2) {
-    const Vec2 a(ends[i].x, ends[i].z), b(ends[i + 1].x, ends[i + 1].z), p(spot.position().x, spot.position().z);
+  for (size_t i = 0; i + 1 < boards.board.size(); i += 2) {
+    const Vec3 &e0 = boards.board[i], &e1 = boards.board[i + 1];
+    const Vec2 a(e0.x, e0.z), b(e1.x, e1.z), p(spot.position().x, spot.position().z);
     const float t = glm::clamp(glm::dot(p - a, b - a) / glm::dot(b - a, b - a), 0.0f, 1.0f);
     nearest = std::min(nearest, glm::length(p - (a + t * (b - a))));
   }
@@ -113,11 +141,41 @@ void ExpectClearOfTheBoards(const std::vector<Vec3>& ends, const Node& place, co
                              << " m from the reader";
 }
 
-// The boards stand inside the shell.
-void ExpectInsideTheShell(const std::vector<Vec3>& ends, const Node& place) {
-  for (const Vec3& p : ends)
-    EXPECT_LT(std::hypot(p.x, p.z), kShellInside - 0.03f)
-        << "a board of the menu at " << Name(place) << " reaches into the vessel's wall";
+// The boards stand inside the vessel's shell and inside each support ring at their height: every
+// tube of the vessel on its axis whose height they span keeps their ends within its inner radius.
+void ExpectInsideTheShell(const Boards& boards, const Node& place, const Node& vessel) {
+  bool shell = false;
+  for (const Node* part : vessel.children()) {
+    const auto* tube = part->GetComponent<Shape>();
+    if (!tube || tube->kind != ShapeKind::Tube || std::hypot(part->position().x, part->position().z) > 1e-3f) continue;
+    const float foot = part->position().y + tube->offset.y - tube->height * 0.5f;
+    if (foot > boards.top || foot + tube->height < boards.bottom) continue;
+    shell = shell || tube->innerRadius >= kShellInside;
+    for (size_t i = 0; i < boards.ends.size(); ++i) {
+      const float r = std::hypot(boards.ends[i].x, boards.ends[i].z);
+      EXPECT_LT(r, tube->innerRadius - 0.03f)
+          << (i < boards.board.size() ? "the board" : "the checklist") << (i % 2 ? "'s right end" : "'s left end")
+          << " of the menu at " << Name(place) << " stands " << r << " m off the axis, in " << part->name()
+          << ", which reaches in to " << tube->innerRadius << " m";
+    }
+  }
+  EXPECT_TRUE(shell) << "no shell of the vessel at the height of " << Name(place);
+}
+
+// What the trainee's eye draws through the boards at the place, as the scene stands when the sim
+// begins: a wall, a ladder, a lamp the board or its checklist is stood in. The menu, the rig and
+// the parts the trainee takes up are passed over: they go where the trainee takes them.
+void ExpectNothingThroughTheBoards(World& w, const Boards& boards, const Node& place) {
+  int layers = -1;
+  for (Node* r : w.roots())
+    for (Camera* c : r->GetComponentsInChildren<Camera>())
+      if (c->enabled() && !c->target.valid()) layers = c->layers;
+  const auto leaveOut = [](const Node& n) {
+    return n.GetComponent<PersistentMenuHandler>() || n.GetComponent<PlayerRig>() || n.GetComponent<XR_Rig>() ||
+           n.GetComponent<Interactable>();
+  };
+  for (const surfaces::PanelOverlap& o : surfaces::FindThroughPanels(w, boards.panels, layers, leaveOut))
+    ADD_FAILURE() << "at " << Name(place) << ": " << o.ToString();
 }
 
 // A trainee turned onto a cement stop faces the work there, as the spot is turned; the menu is
@@ -130,11 +188,28 @@ void ExpectWithinAGlance(const Node& place, const Node& spot, float glance) {
       << " degrees to the side of the work";
 }
 
+// The main menu's choice, as the session passes it to the sim: a reactor module finds the vessel
+// as the modules before it left it, and not the trays of those after it.
+struct ChosenModule : MenuLink {
+  int32_t index;
+  explicit ChosenModule(int32_t i) : index(i) {}
+  int32_t ChosenModuleIndex() const override { return index; }
+  std::string RoomCodeOfSession() const override { return {}; }
+  void BackToMainMenu() override {}
+};
+
 class MenuPlaces : public testing::TestWithParam<SimRow> {};
 
 TEST_P(MenuPlaces, EveryPlaceOfTheMenuIsReadAndReachedFromTheSpotsItServes) {
   const SimRow& row = GetParam();
-  SimBench b(row.scene, row.file, row.root);
+  const bool reactor = row.module >= 0;
+  ChosenModule chosen(row.module);
+  SimBench b(row.scene, row.file, row.root, -1, [&](World& w) {
+    if (!reactor) return;
+    auto* session = w.CreateNode("Session")->AddComponent<Platform>();
+    session->multiplayerEnabled = false;
+    session->SetMenu(&chosen);
+  });
   struct Place {
     const Node* place;
     std::vector<const Node*> spots;
@@ -144,7 +219,7 @@ TEST_P(MenuPlaces, EveryPlaceOfTheMenuIsReadAndReachedFromTheSpotsItServes) {
   };
   std::vector<Place> places;
   for (const Serves& p : row.places) {
-    places.push_back({&b.At(p.place), {}, p.turn, p.reach, row.inVessel && p.inVessel, false});
+    places.push_back({&b.At(p.place), {}, p.turn, p.reach, reactor && p.inVessel, false});
     for (const std::string& spot : p.spots) places.back().spots.push_back(&b.At(spot));
   }
   if (auto* stops = b.At("Sim").GetComponent<MenuStops>())
@@ -155,14 +230,17 @@ TEST_P(MenuPlaces, EveryPlaceOfTheMenuIsReadAndReachedFromTheSpotsItServes) {
     }
   ASSERT_FALSE(places.empty()) << "nowhere for the menu to stand by the trainee";
   Node& menu = b.At("PersistentMenu");
+  std::set<const Node*> seen;
   for (const auto& [place, spots, turn, reach, inVessel, facing] : places) {
-    const std::vector<Vec3> ends = BoardEnds(menu, *place);
+    const Boards boards = BoardsAt(menu, *place);
     for (const Node* spot : spots) {
       ExpectReadableFrom(*place, *spot, turn, reach);
-      ExpectClearOfTheBoards(ends, *place, *spot);
+      ExpectClearOfTheBoards(boards, *place, *spot);
       if (facing) ExpectWithinAGlance(*place, *spot, row.glance);
     }
-    if (inVessel) ExpectInsideTheShell(ends, *place);
+    if (!seen.insert(place).second) continue;  // a place that serves two groups of spots
+    if (inVessel) ExpectInsideTheShell(boards, *place, b.Object("Yard/Vessel"));
+    ExpectNothingThroughTheBoards(b.w, boards, *place);
   }
 }
 
@@ -181,69 +259,73 @@ INSTANTIATE_TEST_SUITE_P(
         SimRow{"packing-plant",
                "packing_plant",
                "PackingPlant",
-               false,
+               -1,
                FromThePPERoom(),
                {"Stations/HazardSpot", "Stations/JunctionSpot", "Stations/FanSpot", "Stations/CordSpot",
                 "Stations/LoaderSpot"}},
-        SimRow{"conveyor-walkway", "conveyor_walkway", "ConveyorWalkway", false, FromThePPERoom()},
-        SimRow{"truck-loading", "truck_loading", "TruckLoading", false, FromThePPERoom()},
-        SimRow{"conveyor-maintenance", "conveyor_maintenance", "ConveyorMaintenance", false, FromThePPERoom()},
+        SimRow{"conveyor-walkway", "conveyor_walkway", "ConveyorWalkway", -1, FromThePPERoom()},
+        SimRow{"truck-loading", "truck_loading", "TruckLoading", -1, FromThePPERoom()},
+        SimRow{"conveyor-maintenance", "conveyor_maintenance", "ConveyorMaintenance", -1, FromThePPERoom()},
         SimRow{"energy-isolation",
                "energy_isolation",
                "EnergyIsolation",
-               false,
+               -1,
                FromThePPERoom(),
                {"S1_WarpPoint", "S3_WarpPoint", "S6_2_WarpPoint", "S7_WarpPoint", "S8_1_WarpPoint"}},
-        SimRow{"reactor", "reactor_module07", "ReactorModule7", true,
+        SimRow{"reactor", "reactor_module07", "ReactorModule7", 6,
                WithLobby({{"Spots/MenuDeck", {"Spots/TrainerDeck"}},
                           {"Spots/MenuGallery",
                            {"Spots/TrainerGallery", "Spots/TraineeGallery0", "Spots/TraineeGallery1",
                             "Spots/TraineeGallery2"}}},
                          true)},
-        SimRow{"legacy-tours", "reactor_legacy_basket", "BottomBasket", true, {{"Spots/MenuVessel", {"Spots/Solo"}}}},
+        SimRow{"legacy-tours", "reactor_legacy_basket", "BottomBasket", 0, {{"Spots/MenuVessel", {"Spots/Solo"}}}},
         // The other modules' places in the vessel, from the trainer's spot there (solo play's too),
         // and from the crew's where they read it.
-        SimRow{"reactor", "reactor_module03", "ReactorModule3", true,
+        SimRow{"reactor", "reactor_module03", "ReactorModule3", 2,
                WithLobby({{"Spots/MenuReactor", {"Spots/TrainerReactor"}, 50},
                           {"Spots/MenuReactor", Crew("TraineeReactor"), 75, 2.8f}},
                          true)},
-        SimRow{"reactor", "reactor_module04", "ReactorModule4", true,
+        SimRow{"reactor", "reactor_module04", "ReactorModule4", 3,
                WithLobby({{"Spots/MenuTray", {"Spots/TrainerTray", "Spots/Solo"}},
                           {"Spots/MenuTray", Crew("TraineeTray"), 75, 2.8f},
                           {"Spots/MenuVideo", {"Spots/TrainerVideo"}},
                           {"Spots/MenuVideo", Crew("TraineeVideo"), 75, 2.8f}})},
-        SimRow{"reactor", "reactor_module05", "ReactorModule5", true,
+        // Module 5's insert is put together on a stand before the north crew and set in the
+        // middle: the menu stands across the tray from them, read from farther off.
+        SimRow{"reactor", "reactor_module05", "ReactorModule5", 4,
                WithLobby({{"Spots/MenuReactor", {"Spots/TrainerReactor"}},
-                          {"Spots/MenuReactor", Crew("TraineeReactor"), 75}},
+                          {"Spots/MenuReactor", Crew("TraineeReactor"), 75, 2.4f}},
                          true)},
         SimRow{
-            "reactor", "reactor_module06", "ReactorModule6", true,
+            "reactor", "reactor_module06", "ReactorModule6", 5,
             WithLobby({{"Spots/MenuGrid", {"Spots/TrainerGrid"}}, {"Spots/MenuGrid", Crew("TraineeGrid"), 40, 2.6f}})},
         // Module 8 brings the whole crew onto one spot for each round of the work; the menu
         // moves with them.
-        SimRow{"reactor", "reactor_module08", "ReactorModule8", true,
+        SimRow{"reactor", "reactor_module08", "ReactorModule8", 7,
                WithLobby({{"Spots/MenuReactor", {"Spots/TrainerReactor", "Spots/ForParallelPanels"}},
                           {"Spots/MenuReactor", Crew("TraineeReactor"), 75, 2.8f},
                           {"Spots/MenuAcross", {"Spots/ForAcrossPanels"}},
                           {"Spots/MenuSplitKeys", {"Spots/ForSplitKeys"}}})},
-        SimRow{"reactor", "reactor_module09", "ReactorModule9", true,
+        SimRow{"reactor", "reactor_module09", "ReactorModule9", 8,
                WithLobby({{"Spots/MenuTray", {"Spots/TrainerTray"}, 40, 2.4f},
                           {"Spots/MenuTray", Crew("TraineeTray"), 75, 2.8f}})},
-        SimRow{"reactor", "reactor_module10", "ReactorModule10", true,
+        SimRow{"reactor", "reactor_module10", "ReactorModule10", 9,
                WithLobby({{"Spots/MenuReactor", {"Spots/TrainerReactor"}},
                           {"Spots/MenuReactor", Crew("TraineeReactor"), 75, 2.8f}})},
-        SimRow{"reactor", "reactor_module11", "ReactorModule11", true,
+        SimRow{"reactor", "reactor_module11", "ReactorModule11", 10,
                WithLobby({{"Spots/MenuReactor", {"Spots/TrainerReactor"}},
                           {"Spots/MenuReactor", Crew("TraineeReactor"), 75, 2.8f}})},
-        SimRow{"reactor", "reactor_module12", "ReactorModule12", true,
+        // Module 12's crew stands along both walk boards under the filter tray: inside the tray's
+        // support ring the board with its checklist is turned up to 70 degrees from one of them.
+        SimRow{"reactor", "reactor_module12", "ReactorModule12", 11,
                WithLobby({{"Spots/MenuTray", {"Spots/TrainerTray"}, 40, 2.3f},
-                          {"Spots/MenuTray", Crew("TraineeTray"), 65, 2.7f}})},
-        SimRow{"reactor", "reactor_module13", "ReactorModule13", true,
+                          {"Spots/MenuTray", Crew("TraineeTray"), 70, 2.7f}})},
+        SimRow{"reactor", "reactor_module13", "ReactorModule13", 12,
                WithLobby({{"Spots/MenuReactor", {"Spots/TrainerReactor"}},
                           {"Spots/MenuReactor", Crew("TraineeReactor"), 75, 2.8f}})},
-        SimRow{"reactor", "reactor_module14", "ReactorModule14", true,
+        SimRow{"reactor", "reactor_module14", "ReactorModule14", 13,
                WithLobby({{"Spots/MenuTop", {"Spots/TrainerTop"}}, {"Spots/MenuTop", Crew("TraineeTop"), 75, 2.8f}})},
-        SimRow{"legacy-tours", "reactor_legacy_vesk", "VeskTray", true, {{"Spots/MenuTray", {"Spots/TrainerTray"}}}}),
+        SimRow{"legacy-tours", "reactor_legacy_vesk", "VeskTray", 1, {{"Spots/MenuTray", {"Spots/TrainerTray"}}}}),
     [](const testing::TestParamInfo<SimRow>& i) { return std::string(i.param.root); });
 
 // The conveyor walkway's menu leaves the PPE room with the trainee and stands at each stop's
