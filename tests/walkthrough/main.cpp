@@ -498,8 +498,9 @@ class Run : public walkthrough::Body {
   }
   const std::vector<std::string>& surfacePairs() const { return surfacePairs_; }
   // With --board: what the eye draws through the in-sim menu's boards (the module panel, the side
-  // icons, and the checklist beside them, shown or not: a trainee may open it at any step) that it
-  // has not drawn through them before in this run, each as "SIM WHEN: OBJECT through BOARD: extent".
+  // icons, and the checklist beside them, shown or not: a trainee may open it at any step) and
+  // through the sim's own panels shown now, that it has not drawn through them before in this run,
+  // each as "SIM WHEN: OBJECT through BOARD: extent".
   // The menu itself, the rig with its hands and what they hold go where the trainee takes them.
   void LookThroughBoards(const std::string& when) {
     if (!o_.board) return;
@@ -515,6 +516,20 @@ class Run : public walkthrough::Body {
           if (board == module) boards.back().nearZ = -0.02f;
         }
     }
+    // And the sim's own panels as they are shown: a question put before the eyes, a board on a
+    // stand, a sign's legend. Those of the menu are above; those of the rig go with the trainee.
+    // Such a panel is often laid on a board or a button, which it is drawn over: only what stands
+    // before its face hides it.
+    const auto inMenuOrRig = [](const Node& n) {
+      for (const Node* at = &n; at; at = at->parent())
+        if (at->GetComponent<PersistentMenuHandler>() || at->GetComponent<PlayerRig>() || at->GetComponent<XR_Rig>() ||
+            at->GetComponent<Interactor>())
+          return true;
+      return false;
+    };
+    for (Canvas* c : AllOf<Canvas>())
+      if (c->enabled() && !inMenuOrRig(c->node()))
+        boards.push_back({c->node().path(), c->node().localToWorld(), c->size, -0.005f, -0.0005f});
     int layers = -1;
     for (Node* r : w_.roots())
       for (Camera* c : r->GetComponentsInChildren<Camera>())
