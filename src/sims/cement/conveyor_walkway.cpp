@@ -232,7 +232,7 @@ Routine S4::Run(int step) {
       co_await PlayAudioAndWait(sd.S4_Task, 1);
       QuestionHandler::OnCorrectAnswered().Add(this, &S4::QuestionHandler_OnCorrectAnswered);
       QuestionHandler::OnWrongAnswered().Add(this, &S4::QuestionHandler_OnWrongAnswered);
-      if (QuestionHandler* q = s.quesitonHandler.tryGet()) q->ShowQuestion(-1, 40, -1);
+      if (QuestionHandler* q = s.quesitonHandler.tryGet()) q->ShowQuestion(1, 40, -1);
       break;
     case Outro:
       StopListening();

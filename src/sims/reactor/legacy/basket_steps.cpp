@@ -441,9 +441,8 @@ Routine BB_Step4::Run() {
   Pulse(s.Cloth.tryGet());
   Voice(s, fx.Blinking_SE);
   SetGrab(s.cloth.tryGet(), true);
-  // The wipe's bar stands over the basket's dirt, above the locating cross and its hub.
   if (Node* bar = s.ClothInteractionUIFill.tryGet()) {
-    bar->SetPositionAndRotation({0.446f, 3.43f, 0.025f}, EulerToQuat({45.21f, 83.938f, 5}));
+    bar->SetPositionAndRotation({0.446f, 3.278f, 0.025f}, EulerToQuat({45.21f, 83.938f, 5}));
     bar->SetActive(true);
   }
   if (UiSlider* slider = s.DirtSlider.tryGet()) slider->SetValue(0);
