@@ -290,8 +290,8 @@ INSTANTIATE_TEST_SUITE_P(
                           {"Spots/MenuTray", Crew("TraineeTray"), 75, 2.8f},
                           {"Spots/MenuVideo", {"Spots/TrainerVideo"}},
                           {"Spots/MenuVideo", Crew("TraineeVideo"), 75, 2.8f}})},
-        // Module 5's insert is put together on a stand before the north crew and set in the
-        // middle: the menu stands across the tray from them, read from farther off.
+        // Module 5's insert is put together on a stand on the trainer's side and set in the
+        // middle; the menu stands across the tray by the north wall, read from farther off.
         SimRow{"reactor", "reactor_module05", "ReactorModule5", 4,
                WithLobby({{"Spots/MenuReactor", {"Spots/TrainerReactor"}},
                           {"Spots/MenuReactor", Crew("TraineeReactor"), 75, 2.4f}},

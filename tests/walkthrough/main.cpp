@@ -1298,9 +1298,9 @@ class Soak {
             all += fmt::format("\n  device {}: step {}, {}; ray on {}; sims{}", k, runs_[k]->currentStep(), w,
                                runs_[k]->PointedAt(), runs_[k]->Sims());
           }
-          return why = "device " + std::to_string(d) + " made no progress for " + std::to_string(int(kStuckSeconds)) +
-                       " s, in step " + std::to_string(last[d]) + ": " + waits + "; its ray rests on " + r.PointedAt() +
-                       "; the crew:" + all,
+          return why = fmt::format(
+                     "device {} made no progress for {} s, in step {}: {}; its ray rests on {}; the crew:{}", d,
+                     int(kStuckSeconds), last[d], waits, r.PointedAt(), all),
                  false;
         }
       }
