@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "cement_bench.h"
-#include "engine/render/camera.h"
 #include "engine/render/shape.h"
 #include "engine/scene/node.h"
 #include "engine/toolkit/interactable.h"
@@ -166,10 +165,7 @@ void ExpectInsideTheShell(const Boards& boards, const Node& place, const Node& v
 // begins: a wall, a ladder, a lamp the board or its checklist is stood in. The menu, the rig and
 // the parts the trainee takes up are passed over: they go where the trainee takes them.
 void ExpectNothingThroughTheBoards(World& w, const Boards& boards, const Node& place) {
-  int layers = -1;
-  for (Node* r : w.roots())
-    for (Camera* c : r->GetComponentsInChildren<Camera>())
-      if (c->enabled() && !c->target.valid()) layers = c->layers;
+  const int layers = surfaces::ScreenLayers(w);
   const auto leaveOut = [](const Node& n) {
     return n.GetComponent<PersistentMenuHandler>() || n.GetComponent<PlayerRig>() || n.GetComponent<XR_Rig>() ||
            n.GetComponent<Interactable>();

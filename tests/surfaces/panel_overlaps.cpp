@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/camera.h"
 #include "engine/render/mesh.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/node.h"
@@ -113,6 +114,14 @@ std::string PanelOverlap::ToString() const {
   std::snprintf(line, sizeof line, " through %s: %.3f × %.3f m, x %.3f..%.3f y %.3f..%.3f of its middle, %.0f mm deep",
                 panel.c_str(), size.x, size.y, min.x, max.x, min.y, max.y, size.z * 1000);
   return object + line;
+}
+
+int ScreenLayers(World& world) {
+  int layers = -1;
+  for (Node* r : world.roots())
+    for (Camera* c : r->GetComponentsInChildren<Camera>())
+      if (c->enabled() && !c->target.valid()) layers = c->layers;
+  return layers;
 }
 
 std::vector<PanelOverlap> FindThroughPanels(World& world, const std::vector<Panel>& panels, int layers,

@@ -33,6 +33,10 @@ struct PanelOverlap {
   std::string ToString() const;
 };
 
+// The layers the camera drawing to the screen sees (the last enabled one found); -1, all, when
+// there is none.
+int ScreenLayers(World& world);
+
 // Every object a camera seeing `layers` draws (active, its renderer and mesh switched on) whose
 // surface, triangle by triangle, lies inside one of the panels: an object whose bounds take in a
 // panel while its surface stays clear of it (a ring round the board) is not one. Objects

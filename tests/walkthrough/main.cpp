@@ -521,19 +521,13 @@ class Run : public walkthrough::Body {
     // Such a panel is often laid on a board or a button, which it is drawn over: only what stands
     // before its face hides it.
     const auto inMenuOrRig = [](const Node& n) {
-      for (const Node* at = &n; at; at = at->parent())
-        if (at->GetComponent<PersistentMenuHandler>() || at->GetComponent<PlayerRig>() || at->GetComponent<XR_Rig>() ||
-            at->GetComponent<Interactor>())
-          return true;
-      return false;
+      return n.GetComponentInParent<PersistentMenuHandler>() || n.GetComponentInParent<PlayerRig>() ||
+             n.GetComponentInParent<XR_Rig>() || n.GetComponentInParent<Interactor>();
     };
     for (Canvas* c : AllOf<Canvas>())
       if (c->enabled() && !inMenuOrRig(c->node()))
         boards.push_back({c->node().path(), c->node().localToWorld(), c->size, -0.005f, -0.0005f});
-    int layers = -1;
-    for (Node* r : w_.roots())
-      for (Camera* c : r->GetComponentsInChildren<Camera>())
-        if (c->enabled() && !c->target.valid()) layers = c->layers;
+    const int layers = surfaces::ScreenLayers(w_);
     std::set<const Node*> held;
     for (Interactor* i : AllOf<Interactor>())
       if (Interactable* grabbed = i->grabbedObject()) held.insert(&grabbed->node());
