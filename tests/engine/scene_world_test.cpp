@@ -153,6 +153,37 @@ TEST(World, AComponentDestroyedWhileItsObjectGoesGoesWithTheObjectOnce) {
   EXPECT_EQ(std::count(trace.begin(), trace.end(), "tidier destroy"), 1);
 }
 
+TEST(World, WhatIsQueuedToGoAndFreedEarlierWithItsParentIsNeverReadAgain) {
+  Log::SetDefaultEcho(false);
+  std::vector<std::string> trace;
+  World w;
+  World::Scope s(w);
+  Node* rig = w.CreateNode("rig");
+  Node* hand = w.CreateNode("hand", rig);
+  AddProbe(hand, trace, "hand")->node().SetActive(true);
+  Node* tray = w.CreateNode("tray");
+  auto* glow = AddProbe(tray, trace, "glow");
+  tray->SetActive(true);
+  w.Tick(0.01);
+  trace.clear();
+  // The parent goes first and frees its child, which is queued after it.
+  w.Destroy(rig);
+  w.Destroy(hand);
+  // A component queued to go whose object is freed at once, before the queue is flushed.
+  w.Destroy(glow);
+  w.DestroyImmediate(tray);
+  // Objects made after the frees may take the freed places and must survive the flush.
+  Node* later = w.CreateNode("later");
+  AddProbe(later, trace, "later")->node().SetActive(true);
+  w.Tick(0.01);
+  w.Tick(0.01);
+  EXPECT_EQ(std::count(trace.begin(), trace.end(), "hand destroy"), 1);
+  EXPECT_EQ(std::count(trace.begin(), trace.end(), "glow destroy"), 1);
+  EXPECT_EQ(std::count(trace.begin(), trace.end(), "later destroy"), 0);
+  EXPECT_EQ(w.Find("later"), later);
+  EXPECT_FALSE(later->destroyed());
+}
+
 TEST(World, LookupsByNameAndTypeDepthFirst) {
   World w;
   World::Scope s(w);

@@ -71,6 +71,7 @@ class Component : public Lifetime {
   bool started_ = false;  // first-frame hook has run or is queued
   bool live_ = false;     // in the world's hook lists (enabled and active)
   bool destroying_ = false;
+  bool inDestroyQueue_ = false;  // waits in the world's destroy queue
   unsigned wants_ = kWantsUpdate | kWantsPhysics | kWantsLate;
   int startOrder_ = 0;
   uint64_t seq_ = 0;

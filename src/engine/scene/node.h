@@ -144,7 +144,8 @@ class Node : public Lifetime {
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;
   bool destroyPending_ = false;
-  bool keep_ = false;  // kept across scene loads (roots only)
+  bool inDestroyQueue_ = false;  // waits in the world's destroy queue
+  bool keep_ = false;            // kept across scene loads (roots only)
   Node* parent_ = nullptr;
   std::vector<Node*> children_;
   std::vector<std::unique_ptr<Component>> components_;

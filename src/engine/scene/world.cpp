@@ -106,12 +106,14 @@ void World::Destroy(Node* n) {
   if (!n || n->destroyPending_) return;
   destroyQueue_.push_back(n);
   n->destroyPending_ = true;
+  n->inDestroyQueue_ = true;
 }
 
 void World::Destroy(Component* c) {
   // A component whose object is on its way out goes with it: queued, it would outlive the object.
-  if (!c || c->destroying_ || c->node_->destroyPending_) return;
+  if (!c || c->destroying_ || c->inDestroyQueue_ || c->node_->destroyPending_) return;
   destroyComponents_.push_back(c);
+  c->inDestroyQueue_ = true;
 }
 
 void World::DestroyImmediate(Node* n) { DestroyNow(n); }
@@ -163,35 +165,38 @@ void World::DestroyTree(Node* n) {
     nodes_[slot]->slot_ = slot;
   }
   nodes_.pop_back();
+  // What is freed here leaves the destroy queues, which must only ever hold the living.
+  if (dead->inDestroyQueue_) std::erase(destroyQueue_, dead.get());
+  for (auto& c : dead->components_)
+    if (c->inDestroyQueue_) std::erase(destroyComponents_, c.get());
   // Components die before the node, newest first.
   while (!dead->components_.empty()) dead->components_.pop_back();
 }
 
 void World::FlushDestroyed() {
+  // One at a time from the queue itself: a hook may queue more, or free what is still queued.
   while (!destroyComponents_.empty()) {
-    auto list = std::move(destroyComponents_);
-    destroyComponents_.clear();
-    for (Component* c : list) {
-      Node* n = c->node_;
-      auto it = std::find_if(n->components_.begin(), n->components_.end(), [c](auto& p) { return p.get() == c; });
-      if (it == n->components_.end() || c->destroying_) continue;
-      if (c->live_) {
-        ComponentLive(c, false);
-        Guard("disable hook", [c] { c->OnDisable(); });
-      }
-      c->destroying_ = true;
-      if (c->created_) Guard("destruction hook", [c] { c->OnDestroy(); });
-      auto owned = std::move(*it);
-      n->components_.erase(std::find_if(n->components_.begin(), n->components_.end(), [](auto& p) { return !p; }));
+    Component* c = destroyComponents_.front();
+    destroyComponents_.erase(destroyComponents_.begin());
+    c->inDestroyQueue_ = false;
+    Node* n = c->node_;
+    auto it = std::find_if(n->components_.begin(), n->components_.end(), [c](auto& p) { return p.get() == c; });
+    if (it == n->components_.end() || c->destroying_) continue;
+    if (c->live_) {
+      ComponentLive(c, false);
+      Guard("disable hook", [c] { c->OnDisable(); });
     }
+    c->destroying_ = true;
+    if (c->created_) Guard("destruction hook", [c] { c->OnDestroy(); });
+    it = std::find_if(n->components_.begin(), n->components_.end(), [c](auto& p) { return p.get() == c; });
+    auto owned = std::move(*it);
+    n->components_.erase(it);
   }
   while (!destroyQueue_.empty()) {
-    auto list = std::move(destroyQueue_);
-    destroyQueue_.clear();
-    for (Node* n : list) {
-      // A node already freed with its parent is not in the table any more.
-      if (n->slot_ < nodes_.size() && nodes_[n->slot_].get() == n) DestroyNow(n);
-    }
+    Node* n = destroyQueue_.front();
+    destroyQueue_.erase(destroyQueue_.begin());
+    n->inDestroyQueue_ = false;
+    DestroyNow(n);
   }
 }
 
