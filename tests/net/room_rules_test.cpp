@@ -150,6 +150,61 @@ TEST(RoomRules, CallsToTheMasterReachOnlyTheMaster) {
   EXPECT_TRUE(h.got[2].empty());
 }
 
+// A part changes hands with the touch; a rig stays with the participant who made it, so nobody
+// else streams it or sends its owner's calls (its name, its speaker icon).
+TEST(RoomRules, APartChangesHandsButARigStaysWithItsMaker) {
+  RoomLimits l;
+  l.maxTransferredViews = 3;
+  Harness h(l);
+  h.Peer(1, "R");
+  h.Peer(2, "R");
+  h.Peer(3, "R");
+  const ViewId sim = kFirstDynamicView, rig2 = 2 * kFirstDynamicView, scenePart = 9;
+  h.Send(1, Instantiate{sim, "templates/reactor_module05.yaml#Module5", {}, true});
+  h.Send(2, Instantiate{rig2, "templates/player_rig.yaml#PlayerRig", {}, false});
+  struct Case {
+    const char* what;
+    PeerId taker;
+    ViewId view;
+    PeerNo owner;  // afterwards, as the room sees it
+  };
+  const Case cases[] = {
+      {"another takes a rig's hand", 3, rig2 + 1, 2},
+      {"the master takes a rig's head", 1, rig2 + 2, 2},
+      {"another takes the rig itself", 3, rig2, 2},
+      {"a part of the room's sim", 3, sim + 5, 3},
+      {"a scene part", 3, scenePart, 3},
+      {"the maker takes its own rig's hand", 2, rig2 + 1, 2},
+      {"a view of no object", 3, 3 * kFirstDynamicView, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    h.Clear();
+    EXPECT_TRUE(h.Send(c.taker, TakeOwnership{c.view}));  // a refusal is not a broken protocol
+    // Everyone, or only the taker when refused, hears who has it.
+    auto told = h.Of<OwnerChanged>(c.taker);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].record.view, c.view);
+    EXPECT_EQ(told[0].record.owner, c.owner);
+    const PeerId bystander = c.taker == 1 ? 2 : 1;
+    EXPECT_EQ(h.Of<OwnerChanged>(bystander).size(), c.owner == c.taker ? 1u : 0u);
+    // Only the owner's stream reaches the others.
+    h.Clear();
+    h.Send(c.taker, State{c.view, 1, {1}});
+    EXPECT_EQ(h.Of<StateFrom>(bystander).size(), c.owner == c.taker ? 1u : 0u);
+  }
+  h.Peer(4, "R");
+  auto j = h.Of<Joined>(4)[0];
+  ASSERT_EQ(j.owners.size(), 3u);  // the sim's part, the scene part and the maker's own hand
+  EXPECT_EQ(j.owners[0].view, scenePart);
+  // The room keeps a bounded number of transferred views; one already taken still changes hands.
+  h.Clear();
+  h.Send(3, TakeOwnership{sim + 6});
+  EXPECT_TRUE(h.Of<OwnerChanged>(1).empty());
+  h.Send(1, TakeOwnership{sim + 5});
+  EXPECT_EQ(h.Of<OwnerChanged>(2).size(), 1u);
+}
+
 TEST(RoomRules, JoinFailuresAndLimits) {
   RoomLimits l;
   l.maxRooms = 2;

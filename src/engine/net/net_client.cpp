@@ -211,6 +211,10 @@ PeerNo NetClient::OwnerOf(ViewId v) const {
 
 void NetClient::TakeOwnership(ViewId id) {
   if (!inRoom()) return;
+  // What another participant made for itself stays with it; the server refuses it too.
+  if (auto i = instances_.find(id - id % kViewsPerInstance);
+      i != instances_.end() && i->second.second && i->second.second != me_)
+    return;
   owners_[id] = me_;
   Send(net::TakeOwnership{id});
   if (NetView* v = FindView(id)) v->OwnerChanged(me_);

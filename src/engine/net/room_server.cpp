@@ -77,6 +77,13 @@ PeerNo RoomServer::OwnerOf(const Room& r, ViewId v) const {
   return r.master;  // scene and room objects belong to the master until someone takes them
 }
 
+bool RoomServer::Transferable(const Room& r, ViewId v, PeerNo to) const {
+  if (v < kFirstDynamicView) return true;  // a scene object's
+  auto obj = r.objects.find(v - v % kViewsPerInstance);
+  if (obj == r.objects.end()) return false;
+  return !obj->second.creator || obj->second.creator == to;
+}
+
 bool RoomServer::Handle(Peer& p, ToServer&& msg, int64_t nowUs) {
   Room* r = p.room;
   const bool master = r && r->master == p.no;
@@ -129,7 +136,15 @@ bool RoomServer::Handle(Peer& p, ToServer&& msg, int64_t nowUs) {
           DropObject(*r, m.instance);
           ToRoom(*r, Destroyed{m.instance}, p.no);
         } else if constexpr (std::is_same_v<M, TakeOwnership>) {
-          // Whoever touches a part takes it; the last request wins, as every device sees it.
+          // Whoever touches a part takes it; the last request wins, as every device sees it. A
+          // part is a scene's or a room object's; what a participant made for itself (its rig,
+          // whose name and icons only their owner may send) stays with it, and a view of no
+          // object there is nothing to take. The asker is told who keeps it.
+          if (!Transferable(*r, m.view, p.no) ||
+              (!r->owners.contains(m.view) && r->owners.size() >= limits_.maxTransferredViews)) {
+            ToPeer(p, OwnerChanged{{m.view, OwnerOf(*r, m.view)}});
+            return true;
+          }
           r->owners[m.view] = p.no;
           ToRoom(*r, OwnerChanged{{m.view, p.no}});
         } else if constexpr (std::is_same_v<M, Call>) {

@@ -9,7 +9,8 @@
 //
 // The server stamps the sender on everything it relays. It enforces what it can know: only the
 // master changes the scene, sets properties and creates or destroys room objects; only a view's
-// owner streams it; a participant creates objects only in its own id range.
+// owner streams it; a participant creates objects only in its own id range; the views of what a
+// participant created (its rig) are never taken from it.
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -32,7 +33,8 @@ struct RoomLimits {
   size_t maxKeptCalls = 4096;  // per room
   size_t maxObjects = 4096;    // per room
   size_t maxProperties = 64;
-  double messagesPerSecond = 3000;  // per peer, sustained; more costs the connection
+  size_t maxTransferredViews = 16384;  // per room
+  double messagesPerSecond = 3000;     // per peer, sustained; more costs the connection
   double messageBurst = 6000;
   int freeFailedJoins = 5;           // per address before answers slow down
   double failedJoinPenalty = 1.0;    // seconds, doubled with each further failure
@@ -76,6 +78,8 @@ class RoomServer {
   void ToRoom(Room& r, const ToDevice& m, PeerNo except = 0, bool unreliable = false);
   void ToPeer(Peer& p, const ToDevice& m);
   PeerNo OwnerOf(const Room& r, ViewId v) const;
+  // Whether `to` may take the view: a scene object's or a room object's, or one of its own.
+  bool Transferable(const Room& r, ViewId v, PeerNo to) const;
   void DropObject(Room& r, ViewId instance);
 
   RoomLimits limits_;
