@@ -1,6 +1,8 @@
 // The local training platform: stands in for the real one on this machine.
 //
-//   local-platform [--port N] [--content DIR] [--data DIR]   serve on 127.0.0.1 (default port 8470)
+//   local-platform [--port N] [--content DIR] [--data DIR] [--token-hours H]
+//                                                            serve on 127.0.0.1 (default port 8470);
+//                                                            a sign-in lasts H hours (default 8)
 //   local-platform --otp USER [--data DIR]                   issue a one-time password for USER
 //   local-platform --hash                                    hash a secret read from the input
 #include "programs/local_platform/local_platform.h"
@@ -18,7 +20,8 @@ namespace fs = std::filesystem;
 namespace lp = mw::local_platform;
 
 constexpr const char* kUsage =
-    "usage: local-platform [--port N] [--content DIR] [--data DIR] | --otp USER [--data DIR] | --hash";
+    "usage: local-platform [--port N] [--content DIR] [--data DIR] [--token-hours H] | --otp USER [--data DIR] | "
+    "--hash";
 
 volatile std::sig_atomic_t gStop = 0;
 void OnSignal(int) { gStop = 1; }
@@ -35,6 +38,7 @@ int main(int argc, char** argv) {
   fs::path content = "content", data = "build/local-platform";
   std::string otpUser;
   bool hash = false;
+  lp::Limits limits;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--hash") {
@@ -48,6 +52,11 @@ int main(int argc, char** argv) {
       long p = std::strtol(v, &end, 10);
       if (*end || p <= 0 || p > 65535) return Fail("--port takes a number from 1 to 65535", 2);
       port = static_cast<int>(p);
+    } else if (a == "--token-hours") {
+      char* end = nullptr;
+      double h = std::strtod(v, &end);
+      if (*end || !(h * 3600 >= 1) || h > 24 * 365) return Fail("--token-hours takes a number of hours above 0", 2);
+      limits.tokenSeconds = static_cast<int64_t>(h * 3600);
     } else if (a == "--content") {
       content = v;
     } else if (a == "--data") {
@@ -71,7 +80,7 @@ int main(int argc, char** argv) {
       std::printf("%s\n", lp::IssueOtp(data, otpUser).c_str());
       return 0;
     }
-    lp::Server server(lp::LoadData(content), data);
+    lp::Server server(lp::LoadData(content), data, limits);
     if (!server.Start(port)) return Fail("cannot listen on 127.0.0.1:" + std::to_string(port));
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);

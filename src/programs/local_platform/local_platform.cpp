@@ -213,10 +213,56 @@ std::string ContentAnswer(const Data& data, const std::string& client) {
 struct Server::Impl {
   Data data;
   fs::path folder;
+  Limits limits;
   httplib::Server http;
   mutable std::mutex m;
-  std::map<std::string, std::string> tokens;  // token -> user name
+  struct Session {
+    std::string user;
+    int64_t expires;
+  };
+  std::map<std::string, Session> tokens;
+  // Wrong secrets in a row, by "user NAME" and "device ID"; only known users and registered
+  // devices are counted, so the table stays as small as the platform's own.
+  struct Tries {
+    int wrong = 0;
+    int64_t last = 0, lockedUntil = 0;
+  };
+  std::map<std::string, Tries> tries;
   RecentLines lines{kKeptRequests};
+
+  int64_t Clock() const { return limits.clock ? limits.clock() : Now(); }
+  // Seconds until every one of `keys` may try again; 0 when none is locked.
+  int64_t LockedFor(const std::vector<std::string>& keys) const {
+    std::lock_guard lock(m);
+    int64_t wait = 0;
+    for (const std::string& k : keys)
+      if (auto it = tries.find(k); it != tries.end()) wait = std::max(wait, it->second.lockedUntil - Clock());
+    return wait;
+  }
+  void Wrong(const std::vector<std::string>& keys) {
+    std::lock_guard lock(m);
+    const int64_t now = Clock();
+    for (const std::string& k : keys) {
+      Tries& t = tries[k];
+      if (now - t.last > limits.wrongTryMemory) t = Tries{};
+      t.wrong++;
+      t.last = now;
+      if (t.wrong >= limits.freeWrongTries) {
+        const int doublings = std::min(t.wrong - limits.freeWrongTries, 30);
+        t.lockedUntil = now + std::min(limits.maxLockSeconds, limits.lockSeconds << doublings);
+      }
+    }
+  }
+  void Right(const std::vector<std::string>& keys) {
+    std::lock_guard lock(m);
+    for (const std::string& k : keys) tries.erase(k);
+  }
+  static void Locked(httplib::Response& res, int64_t seconds) {
+    const int64_t minutes = (seconds + 59) / 60;
+    res.set_header("Retry-After", std::to_string(seconds));
+    Refuse(res, 429,
+           "Too many wrong tries. Try again in " + std::to_string(minutes) + (minutes == 1 ? " minute." : " minutes."));
+  }
 
   const Account* Find(const std::string& user) const {
     for (auto& a : data.accounts)
@@ -236,7 +282,9 @@ struct Server::Impl {
   std::string NewToken(const std::string& user) {
     std::string t = RandomHex(32);
     std::lock_guard lock(m);
-    tokens[t] = user;
+    const int64_t now = Clock();
+    std::erase_if(tokens, [&](auto& kv) { return kv.second.expires <= now; });
+    tokens[t] = {user, now + limits.tokenSeconds};
     return t;
   }
   // The account the request's bearer token belongs to; null when there is none.
@@ -245,7 +293,8 @@ struct Server::Impl {
     if (h.rfind("Bearer ", 0) != 0) return nullptr;
     std::lock_guard lock(m);
     auto it = tokens.find(h.substr(7));
-    return it == tokens.end() ? nullptr : Find(it->second);
+    if (it == tokens.end() || it->second.expires <= Clock()) return nullptr;  // unknown or expired
+    return Find(it->second.user);
   }
   std::map<std::string, std::string> Devices() const {
     json j = ReadJson(folder / "devices.json", json::object());
@@ -290,8 +339,14 @@ struct Server::Impl {
       if (!form.count("userName") || !form.count("password"))
         return Refuse(res, 400, "userName and password are needed");
       const Account* a = Find(form["userName"]);
-      if (!a || !VerifySecret(a->passwordHash, form["password"]))
+      if (!a) return Refuse(res, 401, "Wrong user name or password");
+      const std::vector<std::string> keys = {"user " + a->userName};
+      if (int64_t wait = LockedFor(keys)) return Locked(res, wait);
+      if (!VerifySecret(a->passwordHash, form["password"])) {
+        Wrong(keys);
         return Refuse(res, 401, "Wrong user name or password");
+      }
+      Right(keys);
       Answer(res, 200, {{"user", UserJson(*a)}, {"token", NewToken(a->userName)}});
     });
     http.Get("/auth/user/login", [this](const httplib::Request& req, httplib::Response& res) {
@@ -315,7 +370,14 @@ struct Server::Impl {
         return Refuse(res, 400, "otp and deviceId are needed");
       const Account* a = Find(user);
       if (!a) return Refuse(res, 404, "No such user");
-      if (!UseOtp(user, form["otp"])) return Refuse(res, 401, "The one-time password is not valid");
+      // A one-time password is the user's: guesses count against the user, from any device.
+      const std::vector<std::string> keys = {"user " + user};
+      if (int64_t wait = LockedFor(keys)) return Locked(res, wait);
+      if (!UseOtp(user, form["otp"])) {
+        Wrong(keys);
+        return Refuse(res, 401, "The one-time password is not valid");
+      }
+      Right(keys);
       {
         std::lock_guard lock(m);
         json devices = ReadJson(folder / "devices.json", json::object());
@@ -331,7 +393,14 @@ struct Server::Impl {
       auto it = devices.find(req.matches[1]);
       if (it == devices.end()) return Refuse(res, 404, "This device is not registered");
       const Account* a = Find(it->second);
-      if (!a || !VerifySecret(a->pinHash, form["pincode"])) return Refuse(res, 401, "Wrong PIN");
+      if (!a) return Refuse(res, 401, "Wrong PIN");
+      const std::vector<std::string> keys = {"device " + it->first, "user " + a->userName};
+      if (int64_t wait = LockedFor(keys)) return Locked(res, wait);
+      if (!VerifySecret(a->pinHash, form["pincode"])) {
+        Wrong(keys);
+        return Refuse(res, 401, "Wrong PIN");
+      }
+      Right(keys);
       Answer(res, 200, {{"token", NewToken(a->userName)}});
     });
     http.Get("/auth/client/", [this](const httplib::Request& req, httplib::Response& res) {
@@ -354,9 +423,10 @@ struct Server::Impl {
   }
 };
 
-Server::Server(Data data, fs::path dataFolder) : impl_(std::make_unique<Impl>()) {
+Server::Server(Data data, fs::path dataFolder, Limits limits) : impl_(std::make_unique<Impl>()) {
   Sodium();
   impl_->data = std::move(data);
+  impl_->limits = std::move(limits);
   impl_->folder = std::move(dataFolder);
   fs::create_directories(impl_->folder);
   impl_->Routes();

@@ -4,6 +4,7 @@
 // kept in a data folder of its own.
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -62,9 +63,23 @@ class RecentLines {
   std::deque<std::string> lines_;
 };
 
+// What bounds guessing and how long a sign-in lasts.
+struct Limits {
+  int64_t tokenSeconds = 8 * 3600;  // a token is good for a working shift, then refused
+  // Wrong passwords, PINs and one-time passwords, counted per user and per device: the
+  // `freeWrongTries`-th in a row locks for `lockSeconds`, and each further one for twice as long
+  // as the last, up to `maxLockSeconds`. While locked nothing is checked. A right one, or a day
+  // without a wrong one, starts afresh.
+  int freeWrongTries = 5;
+  int64_t lockSeconds = 300;
+  int64_t maxLockSeconds = 3600;
+  int64_t wrongTryMemory = 24 * 3600;
+  std::function<int64_t()> clock;  // seconds; the system clock when empty
+};
+
 class Server {
  public:
-  Server(Data data, std::filesystem::path dataFolder);
+  Server(Data data, std::filesystem::path dataFolder, Limits limits = {});
   ~Server();
   // Listens on 127.0.0.1; port 0 takes a free one. False when the port cannot be had.
   bool Start(int port);
