@@ -94,10 +94,13 @@ std::optional<TokenUser> ReadTokenCheckAnswer(std::string_view body) {
   return TokenUser{*name, roles ? *roles : std::string()};
 }
 
-std::string ReadRoles(std::string_view body) {
+std::optional<std::string> ReadRoles(std::string_view body) {
   const json j = Parse(body);
+  if (!j.is_object()) return std::nullopt;
+  if (!j.contains("roles")) return std::string();
   const std::string* r = TextAt(j, "roles");
-  return r ? *r : std::string();
+  if (!r) return std::nullopt;
+  return *r;
 }
 
 std::string ReadMessage(std::string_view body) {

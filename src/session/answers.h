@@ -32,8 +32,9 @@ struct TokenUser {
 };
 std::optional<TokenUser> ReadTokenCheckAnswer(std::string_view body);
 
-// `roles` of the device registration's answer; absent or not text: empty.
-std::string ReadRoles(std::string_view body);
+// `roles` of the device registration's answer: empty when absent. None when the answer cannot
+// be read: not a JSON object, or `roles` is there but not text.
+std::optional<std::string> ReadRoles(std::string_view body);
 // `message` of an error answer; absent, not text or not JSON: empty.
 std::string ReadMessage(std::string_view body);
 // `token` of the PIN login's answer; none when absent, empty or not text.

@@ -19,6 +19,12 @@ WorldLocal<MainMenuManager*> gMenu;
 
 constexpr const char* kUnreachable =
     "The training platform cannot be reached. Check the network connection and try again.";
+constexpr const char* kNotEncrypted =
+    "This device signs in only over an encrypted connection. The training platform's address in the "
+    "platform settings must begin with https.";
+
+// Why nothing answered: the device would not send in the clear, or nothing could be reached.
+std::string NoAnswer(const Platform& p) { return p.lastRefusedPlainHttp() ? kNotEncrypted : kUnreachable; }
 
 // Text that came from the platform or from the user is shown as it is, never read as tags.
 void ShowPlain(const Ref<UiText>& label, const std::string& text) {
@@ -30,7 +36,7 @@ void ShowPlain(const Ref<UiText>& label, const std::string& text) {
 
 // What to tell when the platform refused: its own words, unless nothing answered at all.
 std::string Refusal(const Platform* p, const std::string& message) {
-  return p && p->lastStatus() == 0 ? std::string(kUnreachable) : message;
+  return p && p->lastStatus() == 0 ? NoAnswer(*p) : message;
 }
 
 void Show(const Ref<Node>& n, bool on) {
@@ -408,7 +414,7 @@ void MainMenuManager::OnDeviceValidateComplete(const std::string& answer) {
   if (p && p->lastStatus() == 0) {
     // No answer at all is not an unregistered device: say so and stay at the user name.
     OpenScreen(e_ScreenNames::loginDevicePanel);
-    ShowError(kUnreachable);
+    ShowError(NoAnswer(*p));
     return;
   }
   world().log().Info("Seems to be a fresh account");

@@ -65,6 +65,7 @@ void Platform::OnCreate() {
   if (auto* s = settings.tryGet()) {
     if (api && !s->baseUrl.empty()) api->baseUrl = s->baseUrl;
     if (cms && !s->clientName.empty()) cms->clientName = s->clientName;
+    if (api) api->allowPlainHttp = s->allowPlainHttp;
   }
 }
 
@@ -92,6 +93,11 @@ void Platform::Send(const std::shared_ptr<Endpoint>& ep, void (Platform::*handle
   Endpoint::Request(*this, ep);
 }
 
+void Platform::Answered(const s_ResponseStructure& a) {
+  lastStatus_ = a.code;
+  lastRefusedPlainHttp_ = a.refusedPlainHttp;
+}
+
 void Platform::SetToken(const std::string& token) {
   apiToken = token;
   // The evaluation upload carries the session's token, whichever login made it.
@@ -114,7 +120,7 @@ void Platform::CheckAuthentication() {
 }
 
 void Platform::OnStoredTokenChecked(const s_ResponseStructure& a) {
-  lastStatus_ = a.code;
+  Answered(a);
   const std::string checked = std::exchange(storedTokenChecked_, {});
   if (checked != apiToken) return;  // the session changed meanwhile
   if (a.code == 401 || a.code == 403) {
@@ -131,7 +137,7 @@ void Platform::Login(const std::string& user, const std::string& password) {
 }
 
 void Platform::OnLoginDone(const s_ResponseStructure& a) {
-  lastStatus_ = a.code;
+  Answered(a);
   auto answer = a.code == 200 ? ReadLoginAnswer(a.data) : std::nullopt;
   if (!answer) return OnLoginComplete.Raise({});
   userName = answer->userName;
@@ -147,7 +153,7 @@ void Platform::ValidateDevice(const std::string& user) {
 }
 
 void Platform::OnValidateDone(const s_ResponseStructure& a) {
-  lastStatus_ = a.code;
+  Answered(a);
   // A registered device may answer with an empty body; it still counts as registered.
   OnDeviceValidateComplete.Raise(a.code == 200 ? (a.data.empty() ? std::string("{}") : a.data) : std::string());
 }
@@ -161,9 +167,15 @@ void Platform::SendOTP(const std::string& user, const std::string& otp) {
 }
 
 void Platform::OnRegisterDone(const s_ResponseStructure& a) {
-  lastStatus_ = a.code;
+  Answered(a);
   if (a.code != 200) return OnOtpRequestFailed.Raise(ReadMessage(a.data));
-  SetRoles(ReadRoles(a.data));
+  // An acceptance that cannot be read is no acceptance: the role would be a guess.
+  const std::optional<std::string> roles = ReadRoles(a.data);
+  if (!roles) {
+    world().log().Warning("the platform's answer to the device registration cannot be read");
+    return OnOtpRequestFailed.Raise({});
+  }
+  SetRoles(*roles);
   OnOtpRequestComplete.Raise(DeviceId());
 }
 
@@ -175,7 +187,7 @@ void Platform::RequestPincodeLogin(const std::string& pin) {
 }
 
 void Platform::OnPincodeDone(const s_ResponseStructure& a) {
-  lastStatus_ = a.code;
+  Answered(a);
   auto token = a.code == 200 ? ReadPinAnswer(a.data) : std::nullopt;
   if (!token) return OnPincodeRequestComplete.Raise({});
   OnPincodeRequestComplete.Raise(*token);
@@ -191,7 +203,7 @@ void Platform::GetPlayerInformationFromToken(const std::string& token) {
 }
 
 void Platform::TokenCheckComplete(const s_ResponseStructure& a) {
-  lastStatus_ = a.code;
+  Answered(a);
   auto user = a.code == 200 ? ReadTokenCheckAnswer(a.data) : std::nullopt;
   if (!user) {
     // Only a readable acceptance completes the login; anything else takes the token back.

@@ -57,6 +57,10 @@ class PlatformSettings : public Asset {
   MW_FIELD(baseUrl)
   std::string clientName;
   MW_FIELD(clientName)
+  // Off (as shipped), the device talks plain http only to a platform on this machine (loopback);
+  // anywhere else it needs https, since sign-ins carry passwords, PINs and tokens.
+  bool allowPlainHttp = false;
+  MW_FIELD(allowPlainHttp)
 };
 
 // What the session needs of the menu. The menu sets itself with Platform::SetMenu and clears
@@ -136,6 +140,8 @@ class Platform : public Component, public LocalPlayer {
   LocalStorage& localStorage() { return localStorage_; }
   // The status of the platform's last answer: 0 when none came (no connection, a time-out).
   int64_t lastStatus() const { return lastStatus_; }
+  // Whether the last request was not sent because it would have gone in the clear off this machine.
+  bool lastRefusedPlainHttp() const { return lastRefusedPlainHttp_; }
   void SetMenu(MenuLink* menu) { menuManager = menu; }
   // This device's identifier as the platform knows it.
   std::string DeviceId() const;
@@ -162,7 +168,9 @@ class Platform : public Component, public LocalPlayer {
   Ref<CmsStore> cmsStore;
   MenuLink* menuManager = nullptr;
   LocalStorage localStorage_;
+  void Answered(const s_ResponseStructure& a);
   int64_t lastStatus_ = 0;
+  bool lastRefusedPlainHttp_ = false;
 };
 
 }  // namespace mw

@@ -12,6 +12,7 @@ Endpoint::Endpoint(std::string path, e_RequestMethod method, API* owner, std::op
     : endpointPath(std::move(path)), ownerAPI(owner), endpointMethod(method) {
   status = e_RequestStatus::Empty;
   baseUrl_ = owner ? owner->baseUrl : std::string();
+  allowPlainHttp_ = owner && owner->allowPlainHttp;
   endpointHeaders = headers ? *headers : (owner ? owner->headers : HeaderMap{});
   endpointBody = std::move(body);
   status = e_RequestStatus::Ready;
@@ -22,6 +23,7 @@ Routine Endpoint::Request(Lifetime& caller, std::shared_ptr<Endpoint> self) {
   Log& log = world.log();
   HttpRequest r;
   r.url = self->baseUrl_ + self->endpointPath;
+  r.allowPlainHttp = self->allowPlainHttp_;
   for (auto& [k, v] : self->endpointHeaders) r.headers.emplace_back(k, v);
   switch (self->endpointMethod) {
     case e_RequestMethod::GET:
@@ -48,11 +50,14 @@ Routine Endpoint::Request(Lifetime& caller, std::shared_ptr<Endpoint> self) {
   co_await call->Done();
   const HttpResponse& a = call->response();
   log.Info(fmt::format("Response code: {}", a.code));
-  if (!a.error.empty()) log.Info("Transport: " + a.error);
+  // A request refused before it left has its one line from the client already.
+  if (!a.error.empty() && !a.refusedPlainHttp) log.Info("Transport: " + a.error);
   if (a.code == 0 || a.code >= 400) {
     self->status = e_RequestStatus::Error;
-    self->IsDone.Raise(s_ResponseStructure{a.body, a.code, a.error.empty() ? "request failed" : a.error});
-    if (self->endpointMethod != e_RequestMethod::POST) log.Error(fmt::format("Error: {}", a.error));
+    self->IsDone.Raise(
+        s_ResponseStructure{a.body, a.code, a.error.empty() ? "request failed" : a.error, a.refusedPlainHttp});
+    if (self->endpointMethod != e_RequestMethod::POST && !a.refusedPlainHttp)
+      log.Error(fmt::format("Error: {}", a.error));
   } else {
     self->status = e_RequestStatus::Done;
     self->IsDone.Raise(s_ResponseStructure{a.body, a.code, {}});

@@ -18,9 +18,10 @@ enum class e_RequestMethod { GET = 0, POST = 1, PATCH = 2 };
 enum class e_RequestStatus { Empty = 0, Ready = 1, Waiting = 2, Done = 3, Error = 4 };
 
 struct s_ResponseStructure {
-  std::string data;   // the body
-  int64_t code = 0;   // the HTTP status; 0 when no answer arrived
-  std::string error;  // the transport's description; empty on success
+  std::string data;               // the body
+  int64_t code = 0;               // the HTTP status; 0 when no answer arrived
+  std::string error;              // the transport's description; empty on success
+  bool refusedPlainHttp = false;  // not sent: plain http to a host off this machine
 };
 
 using Form = std::vector<std::pair<std::string, std::string>>;
@@ -49,6 +50,7 @@ class Endpoint : public Lifetime {
   std::string endpointPath;
   API* ownerAPI;
   std::string baseUrl_;
+  bool allowPlainHttp_ = false;
   HeaderMap endpointHeaders;
   std::optional<Form> endpointBody;
   e_RequestMethod endpointMethod;
@@ -58,6 +60,9 @@ class API : public Component {
   MW_TYPE(API, Component)
   std::string baseUrl;
   MW_FIELD(baseUrl)
+  // Plain http to a host off this machine; off, only https leaves it (see HttpRequest). Set from
+  // the platform settings.
+  bool allowPlainHttp = false;
   HeaderMap headers;
 };
 

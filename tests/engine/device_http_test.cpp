@@ -110,6 +110,74 @@ TEST(Http, TheRequestGoesOutAsGivenAndCredentialsStayWithTheirOrigin) {
   EXPECT_EQ(seenAuthB, "(none)");
 }
 
+// Plain http carries passwords, PINs and tokens readable on the way: it goes to this machine's
+// own loopback only, unless the request allows it. 0.0.0.0 stands for a host off this machine
+// (it names no loopback address, yet a connection there stays on this machine).
+TEST(Http, PlainHttpGoesOnlyToThisMachineUnlessAllowed) {
+  for (const char* host :
+       {"localhost", "LocalHost", "127.0.0.1", "127.9.8.7", "[::1]", "::1", "[0:0:0:0:0:0:0:1]", "[::ffff:127.0.0.1]"})
+    EXPECT_TRUE(IsLoopbackHost(host)) << host;
+  for (const char* host : {"", "0.0.0.0", "128.0.0.1", "10.0.0.1", "localhost.example.com", "127.0.0.1.example.com",
+                           "mylocalhost", "[::2]", "[::ffff:10.0.0.1]", "::1]"})
+    EXPECT_FALSE(IsLoopbackHost(host)) << host;
+
+  Server s;
+  std::vector<std::string> hits;
+  for (const char* path : {"/login", "/steal", "/x"})
+    s.http.Post(path, [&](const httplib::Request& q, httplib::Response& r) {
+      hits.push_back(q.path);
+      r.set_content("{}", "application/json");
+    });
+  s.http.Post("/away", [&](const httplib::Request& q, httplib::Response& r) {
+    hits.push_back(q.path);
+    r.status = 307;  // the form goes along to the new place
+    r.set_header("Location", "http://0.0.0.0:" + std::to_string(s.port) + "/steal");
+  });
+  const std::string port = std::to_string(s.port);
+  const HttpHeaders bearer = {{"Authorization", "Bearer tok-s3cret"}};
+  const std::string body = "userName=ana&password=pw-s3cret";
+  struct Case {
+    std::string what, url;
+    bool allow;
+    std::vector<std::string> hits;  // what the server saw
+    bool refused;
+  };
+  const std::vector<Case> cases = {
+      {"loopback by number", "http://127.0.0.1:" + port + "/login", false, {"/login"}, false},
+      {"loopback by name", "http://localhost:" + port + "/login", false, {"/login"}, false},
+      {"off this machine", "http://0.0.0.0:" + port + "/login", false, {}, true},
+      {"off this machine, allowed", "http://0.0.0.0:" + port + "/login", true, {"/login"}, false},
+      {"a redirect off this machine", "http://127.0.0.1:" + port + "/away", false, {"/away"}, true},
+      {"a redirect off this machine, allowed", "http://127.0.0.1:" + port + "/away", true, {"/away", "/steal"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    hits.clear();
+    World w;
+    w.log().SetEcho(false);
+    auto call = w.Get<HttpClient>().Send(
+        {.method = "POST", .url = c.url, .headers = bearer, .body = body, .allowPlainHttp = c.allow});
+    w.Get<HttpClient>().Drain();
+    ASSERT_TRUE(call->done());
+    EXPECT_EQ(hits, c.hits);
+    EXPECT_EQ(call->response().refusedPlainHttp, c.refused);
+    EXPECT_EQ(call->response().code, c.refused ? 0 : 200);
+    // One line says where it would have gone, and nothing of what it carried.
+    int lines = 0;
+    for (const auto& l : w.log().lines()) {
+      lines += l.text.find("in the clear to http://0.0.0.0:" + port + ":") != std::string::npos;
+      for (const char* secret : {"s3cret", "/login", "/steal", "userName"})
+        EXPECT_EQ(l.text.find(secret), std::string::npos) << l.text;
+    }
+    EXPECT_EQ(lines, c.refused ? 1 : 0);
+  }
+  // An address without a scheme, which the transport would send as plain http, is not sent.
+  hits.clear();
+  auto r = Fetch({.method = "POST", .url = "127.0.0.1:" + port + "/x", .body = body});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_TRUE(hits.empty());
+}
+
 TEST(Http, RoutinesWaitWithoutBlockingTheFrame) {
   Server s;
   s.http.Get("/slow", [](const httplib::Request&, httplib::Response& a) {

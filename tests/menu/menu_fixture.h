@@ -27,6 +27,7 @@ struct MenuDevice {
       : folder(dataFolder) {
     Log::SetDefaultEcho(false);
     w.log().SetEcho(false);
+    LetterDeviceId(folder);
     w.Get<DeviceData>().Open(folder);
     script = w.Get<XrInput>().SetSource(std::make_unique<ScriptedInput>());
     w.Get<HandPointers>();

@@ -94,6 +94,34 @@ TEST_F(MenuLogin, ADeviceRegistersOnceAndThenSignsInWithItsPinOnEveryStart) {
   EXPECT_EQ(again.platform->userRole.Get(), e_UserRole::None);
 }
 
+// A sign-in that has expired is refused at the next start, as by a platform that restarted: the
+// device is back at the user name with nothing stored, and signs in again with its PIN alone.
+TEST_F(MenuLogin, AnExpiredSignInStartsAgainAtTheUserNameAndThePinSuffices) {
+  const auto folder = Scratch("menu-expired");
+  {
+    MenuDevice d(folder, lp.base(), e_LoginType::Device, true);
+    RegisterAndSignIn(d, "ben", Secrets::kTraineePin);
+  }
+  lp.later += 9 * 3600;  // past the platform's shift-long sign-in
+  MenuDevice again(folder, lp.base(), e_LoginType::Device, true);
+  // The menu's own start-up check asked the shipped address, before the fixture pointed the
+  // device here: once that is answered, this platform is asked about the stored sign-in as a
+  // device at its start does.
+  ASSERT_TRUE(again.trainee->Until([&] { return again.LogText().find("Response code") != std::string::npos; }));
+  again.platform->CheckAuthentication();
+  ASSERT_TRUE(again.OnScreen(e_ScreenNames::loginDevicePanel)) << again.Error();
+  EXPECT_FALSE(again.platform->localStorage().GetStoredData("token"));
+  EXPECT_TRUE(again.platform->GetAPIToken().empty());
+  again.Fill("MainMenu/DeviceLoginPanel/UserName", "ben");
+  ASSERT_TRUE(again.Press("MainMenu/DeviceLoginPanel/Next"));
+  ASSERT_TRUE(again.OnScreen(e_ScreenNames::applicationPIN)) << again.Error();
+  again.Fill("MainMenu/PinPanel/Pin", Secrets::kTraineePin);
+  ASSERT_TRUE(again.Press("MainMenu/PinPanel/Submit"));
+  ASSERT_TRUE(again.OnScreen(e_ScreenNames::simList)) << again.Error();
+  EXPECT_EQ(again.platform->userRole.Get(), e_UserRole::trainee);
+  ExpectNoSecretIn(again);
+}
+
 TEST_F(MenuLogin, RefusalsEndOnAUsableScreenWithWhatWentWrong) {
   MenuDevice d(Scratch("menu-refusals"), lp.base(), e_LoginType::Device, true);
   // A wrong one-time code: the platform's words, and back to the user name.
@@ -171,6 +199,29 @@ TEST_F(MenuLogin, ADeadPlatformOrAGarbledOneEndsOnAUsableScreenWithAClearMessage
   }
   garbage.stop();
   serve.join();
+}
+
+// A platform off this machine over plain http is not asked: the user name would go in the clear,
+// and the PIN after it. The settings may allow it; 0.0.0.0 stands for such a host here.
+TEST_F(MenuLogin, APlatformOffThisMachineOverPlainHttpIsNotAskedUnlessTheSettingsAllowIt) {
+  MenuDevice d(Scratch("menu-plain"), "http://0.0.0.0:" + std::to_string(lp.server->port()), e_LoginType::Device, true);
+  d.Fill("MainMenu/DeviceLoginPanel/UserName", "ben");
+  ASSERT_TRUE(d.Press("MainMenu/DeviceLoginPanel/Next"));
+  ASSERT_TRUE(d.trainee->Until([&] { return d.Error().find("encrypted") != std::string::npos; }, 20)) << d.Error();
+  EXPECT_EQ(d.Error(),
+            "This device signs in only over an encrypted connection. The training platform's address in the platform "
+            "settings must begin with https.");
+  EXPECT_EQ(d.menu->screen(), e_ScreenNames::loginDevicePanel);
+  EXPECT_TRUE(lp.server->requestLog().empty());
+  int said = 0;
+  for (const auto& l : d.w.log().lines()) said += l.text.find("in the clear") != std::string::npos;
+  EXPECT_EQ(said, 1);
+
+  d.platform->GetQorvApi()->allowPlainHttp = true;  // as the settings' allowPlainHttp sets it
+  ASSERT_TRUE(d.Press("MainMenu/ErrorPanel/Close"));
+  ASSERT_TRUE(d.Press("MainMenu/DeviceLoginPanel/Next"));
+  ASSERT_TRUE(d.OnScreen(e_ScreenNames::otp)) << d.Error();
+  EXPECT_EQ(lp.server->requestLog().size(), 1u);
 }
 
 TEST_F(MenuLogin, SigningOutHidesTheBarAndForgetsTheRole) {

@@ -81,7 +81,11 @@ TEST(UserAnswers, ReadOnlyWhatIsThereAndText) {
   if (!user) FAIL() << "a user without roles is refused";
   EXPECT_EQ(user->roles, "");
   EXPECT_FALSE(ReadTokenCheckAnswer(R"({"user":{"userName":1,"roles":"trainer"}})"));
-  EXPECT_EQ(ReadRoles(R"({"roles":["trainer"]})"), "");
+  // The registration's roles: text, or absent (a trainee); an answer that cannot be read is none.
+  EXPECT_EQ(ReadRoles(R"({"roles":"trainer"})"), "trainer");
+  EXPECT_EQ(ReadRoles(R"({"message":"registered"})"), "");
+  for (const char* bad : {R"({"roles":["trainer"]})", R"({"roles":null})", "[]", "\"trainer\"", "<html>", ""})
+    EXPECT_FALSE(ReadRoles(bad)) << bad;
   EXPECT_EQ(ReadMessage(R"({"message":"No such user"})"), "No such user");
   EXPECT_EQ(ReadMessage("<html>"), "");
   EXPECT_FALSE(ReadPinAnswer(R"({"token":5})"));

@@ -54,6 +54,88 @@ TEST(LocalPlatform, RefusesWithAStatusAndAMessage) {
   EXPECT_EQ(c.Post("/api/v1/evaluation/?stepId=1&module=1", bearer, "data=%7B%7D&score=1", form)->status, 200);
 }
 
+// Guessing is bounded: the fifth wrong password, PIN or one-time password in a row locks the user
+// (and, for a PIN, the device) for five minutes, each further one for twice as long; while locked
+// not even the right secret is taken. A right one starts afresh; nobody else is held up.
+TEST(LocalPlatform, WrongSecretsLockTheUserAndTheDeviceForAWhile) {
+  LocalPlatformFixture lp("tries");
+  httplib::Client c("127.0.0.1", lp.server->port());
+  const std::string form = "application/x-www-form-urlencoded";
+  auto login = [&](const std::string& user, const std::string& pw) {
+    return c.Post("/auth/user/login", "userName=" + user + "&password=" + pw, form)->status;
+  };
+  auto pin = [&](const std::string& device, const std::string& p) {
+    return c.Post("/auth/user/device/login/" + device, "pincode=" + p, form)->status;
+  };
+  auto registerDevice = [&](const std::string& user, const std::string& device, const std::string& otp) {
+    return c.Post("/auth/user/device/register/" + user, "otp=" + otp + "&deviceId=" + device, form);
+  };
+  for (auto [user, device] : {std::pair{"ben", "d1"}, {"ben", "d2"}, {"ana", "d3"}})
+    ASSERT_EQ(registerDevice(user, device, local_platform::IssueOtp(lp.data, user))->status, 200);
+
+  struct Case {
+    const char* what;
+    std::function<int(bool right)> attempt;  // the status of a wrong or the right secret
+    std::function<int()> unaffected;         // another user, or another user's device
+  };
+  const std::vector<Case> cases = {
+      {"passwords", [&](bool right) { return login("ana", right ? Secrets::kTrainerPassword : "nope"); },
+       [&] { return login("ben", Secrets::kTraineePassword); }},
+      {"PINs", [&](bool right) { return pin("d1", right ? Secrets::kTraineePin : "0000"); },
+       [&] { return pin("d3", Secrets::kTrainerPin); }},
+      {"one-time passwords",
+       [&](bool right) {
+         return registerDevice("ana", "d4", right ? local_platform::IssueOtp(lp.data, "ana") : "000000")->status;
+       },
+       [&] { return registerDevice("ben", "d5", local_platform::IssueOtp(lp.data, "ben"))->status; }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(k.attempt(false), 401);
+    EXPECT_EQ(k.attempt(true), 200);  // four wrong ones and the right one: nothing held
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(k.attempt(false), 401);
+    EXPECT_EQ(k.attempt(true), 429);
+    EXPECT_EQ(k.unaffected(), 200);
+    lp.later += 301;
+    EXPECT_EQ(k.attempt(false), 401);  // still no right one in a row: ten minutes now
+    EXPECT_EQ(k.attempt(true), 429);
+    lp.later += 599;
+    EXPECT_EQ(k.attempt(true), 429);
+    lp.later += 2;
+    EXPECT_EQ(k.attempt(true), 200);
+    EXPECT_EQ(k.attempt(false), 401);  // afresh
+    EXPECT_EQ(k.attempt(true), 200);
+    lp.later += 3600;
+  }
+  // A PIN's wrong tries hold the user's other devices too, and say how long.
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(pin("d2", "0000"), 401);
+  auto held = c.Post("/auth/user/device/login/d1", std::string("pincode=") + Secrets::kTraineePin, form);
+  EXPECT_EQ(held->status, 429);
+  EXPECT_EQ(nlohmann::json::parse(held->body)["message"], "Too many wrong tries. Try again in 5 minutes.");
+  EXPECT_EQ(held->get_header_value("Retry-After"), "300");
+}
+
+// A sign-in lasts the set time; then its token is refused everywhere, as after a restart.
+TEST(LocalPlatform, ATokenExpiresAfterTheSetTime) {
+  LocalPlatformFixture lp("expiry", {.tokenSeconds = 3600});
+  httplib::Client c("127.0.0.1", lp.server->port());
+  const std::string form = "application/x-www-form-urlencoded";
+  auto login = c.Post("/auth/user/login", std::string("userName=ben&password=") + Secrets::kTraineePassword, form);
+  ASSERT_EQ(login->status, 200);
+  const httplib::Headers bearer = {
+      {"Authorization", "Bearer " + nlohmann::json::parse(login->body)["token"].get<std::string>()}};
+  auto statuses = [&] {
+    return std::vector<int>{
+        c.Get("/auth/user/login", bearer)->status, c.Get("/auth/client/?clientName=Vandry", bearer)->status,
+        c.Post("/api/v1/evaluation/?stepId=1&module=1", bearer, "data=%7B%7D&score=1", form)->status};
+  };
+  EXPECT_EQ(statuses(), (std::vector<int>{200, 200, 200}));
+  lp.later += 3599;
+  EXPECT_EQ(statuses(), (std::vector<int>{200, 200, 200}));
+  lp.later += 1;
+  EXPECT_EQ(statuses(), (std::vector<int>{401, 401, 401}));
+}
+
 TEST(LocalPlatform, TheRequestLogKeepsItsRecentLinesAndAReaderFindsItsPlaceAfterOlderOnesGo) {
   local_platform::RecentLines log(3);
   size_t seen = 0;

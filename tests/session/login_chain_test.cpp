@@ -292,16 +292,19 @@ TEST(LoginChain, GarbageAndSilenceEndInTheFailureEvents) {
     EXPECT_TRUE(d.w.log().Contains("Failed to parse Cms Data")) << bases[i];
     EXPECT_TRUE(d.cms->cmsData.empty());
   }
-  // Registration: a 200 without roles still registers (as a trainee); anything else fails
-  // with the message, or with none when the body has none.
-  for (const auto& [base, want] : std::vector<std::pair<std::string, std::string>>{
-           {notJson.base(), "Otp:"}, {"http://127.0.0.1:1", "OtpFailed:"}}) {
+  // Registration: a 200 in JSON without roles still registers (as a trainee); a 200 that cannot
+  // be read fails as a refusal does, with no message and no role.
+  for (const auto& [base, want] :
+       std::vector<std::pair<std::string, std::string>>{{emptyToken.base(), "Otp:"},
+                                                        {notJson.base(), "OtpFailed:"},
+                                                        {missingKeys.base(), "OtpFailed:"},
+                                                        {"http://127.0.0.1:1", "OtpFailed:"}}) {
     Device d(Scratch("garbage-otp"), base);
     Recorder r(*d.platform);
     d.platform->SendOTP("ana", "1");
     std::string got = r.Next(d);
-    EXPECT_EQ(got.substr(0, want.size()), want);
-    if (want == "Otp:") EXPECT_EQ(d.platform->userRole.Get(), e_UserRole::trainee);
+    EXPECT_EQ(got.substr(0, want.size()), want) << base;
+    EXPECT_EQ(d.platform->userRole.Get(), want == "Otp:" ? e_UserRole::trainee : e_UserRole::None) << base;
   }
 }
 
@@ -323,27 +326,33 @@ TEST(Platform, RolesSecondInstanceAndSettings) {
   EXPECT_EQ(d.w.Find("Session (menu loaded again)"), nullptr);
 }
 
-// The platform's address and client come from the content's settings asset.
+// The platform's address and client come from the content's settings asset; so does leave to
+// talk plain http to a host off this machine, off unless named.
 TEST(Platform, TakesItsAddressFromTheContentSettings) {
-  auto root = Scratch("settings");
-  test::WriteText(root / "assets/platform.yaml",
-                  "assets:\n  - {type: PlatformSettings, name: Where, baseUrl: \"http://127.0.0.1:9\", "
-                  "clientName: Plant}\n");
-  test::WriteText(root / "scenes/menu.yaml",
-                  "roots:\n  - name: Session\n    components:\n      - {type: QorvApi}\n"
-                  "      - {type: Platform, settings: Where, requiresPIN: true, loginType: Device}\n"
-                  "    children:\n      - {name: Content, components: [{type: CmsStore}]}\n");
-  World w;
-  World::Scope scope(w);
-  w.log().SetEcho(false);
-  auto op = SceneLoader(root).Load(w, "scenes/menu.yaml");
-  ASSERT_TRUE(op->ok()) << (op->errors().empty() ? "" : op->errors()[0]);
-  Platform* p = Platform::Instance();
-  ASSERT_NE(p, nullptr);
-  EXPECT_EQ(p->GetQorvApi()->baseUrl, "http://127.0.0.1:9");
-  EXPECT_EQ(p->GetCmsStore()->clientName, "Plant");
-  EXPECT_TRUE(p->requiresPIN);
-  EXPECT_EQ(p->loginType, e_LoginType::Device);
+  for (const char* plain : {"", ", allowPlainHttp: false", ", allowPlainHttp: true"}) {
+    SCOPED_TRACE(plain);
+    auto root = Scratch("settings");
+    test::WriteText(root / "assets/platform.yaml",
+                    std::string("assets:\n  - {type: PlatformSettings, name: Where, baseUrl: \"http://127.0.0.1:9\", "
+                                "clientName: Plant") +
+                        plain + "}\n");
+    test::WriteText(root / "scenes/menu.yaml",
+                    "roots:\n  - name: Session\n    components:\n      - {type: QorvApi}\n"
+                    "      - {type: Platform, settings: Where, requiresPIN: true, loginType: Device}\n"
+                    "    children:\n      - {name: Content, components: [{type: CmsStore}]}\n");
+    World w;
+    World::Scope scope(w);
+    w.log().SetEcho(false);
+    auto op = SceneLoader(root).Load(w, "scenes/menu.yaml");
+    ASSERT_TRUE(op->ok()) << (op->errors().empty() ? "" : op->errors()[0]);
+    Platform* p = Platform::Instance();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->GetQorvApi()->baseUrl, "http://127.0.0.1:9");
+    EXPECT_EQ(p->GetCmsStore()->clientName, "Plant");
+    EXPECT_TRUE(p->requiresPIN);
+    EXPECT_EQ(p->loginType, e_LoginType::Device);
+    EXPECT_EQ(p->GetQorvApi()->allowPlainHttp, std::string(plain).ends_with("true"));
+  }
 }
 
 TEST(Evaluation, UploadsOnlyOnceInitialised) {

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <thread>
 
@@ -42,14 +44,28 @@ inline void WriteText(const std::filesystem::path& p, const std::string& text) {
   std::ofstream(p) << text;
 }
 
+// Gives a device folder an identifier of letters only. The identifier is logged and sent in
+// paths, and the tests search both for the secrets, which are digits: a random hex identifier
+// holds a given four-digit PIN now and then.
+inline void LetterDeviceId(const std::filesystem::path& folder) {
+  const auto file = folder / "device-id";
+  if (std::filesystem::exists(file)) return;
+  std::random_device random;
+  std::string id;
+  for (int i = 0; i < 32; ++i) id += static_cast<char>('a' + random() % 26);
+  WriteText(file, id + "\n");
+}
+
 // A platform whose content folder holds two accounts (ana: trainer, ben: trainee) and one
-// module's texts.
+// module's texts. Its clock stands still at the system's time of its start, `later` seconds on.
 struct LocalPlatformFixture {
   std::filesystem::path root;
   std::filesystem::path data;
+  std::atomic<int64_t> later{0};
   std::unique_ptr<local_platform::Server> server;
 
-  explicit LocalPlatformFixture(const std::string& name) : root(Scratch(name)), data(root / "platform-data") {
+  explicit LocalPlatformFixture(const std::string& name, local_platform::Limits limits = {})
+      : root(Scratch(name)), data(root / "platform-data") {
     using local_platform::HashSecret;
     WriteText(root / "content/platform/accounts.yaml",
               "accounts:\n"
@@ -62,7 +78,10 @@ struct LocalPlatformFixture {
               "client: Vandry\nmodule: 3\nsteps:\n"
               "  - {step: 0, texts: [Intro zero, Do zero, Note zero]}\n"
               "  - {step: 1, texts: [Intro one, Do one]}\n");
-    server = std::make_unique<local_platform::Server>(local_platform::LoadData(root / "content"), data);
+    using namespace std::chrono;
+    const int64_t start = duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+    limits.clock = [this, start] { return start + later.load(); };
+    server = std::make_unique<local_platform::Server>(local_platform::LoadData(root / "content"), data, limits);
     EXPECT_TRUE(server->Start(0));
   }
   std::string base() const { return "http://127.0.0.1:" + std::to_string(server->port()); }
@@ -81,6 +100,7 @@ struct Device {
   Device(const std::filesystem::path& dataFolder, const std::string& base) : folder(dataFolder) {
     Log::SetDefaultEcho(false);
     w.log().SetEcho(false);
+    LetterDeviceId(folder);
     w.Get<DeviceData>().Open(folder);
     Node* session = w.CreateNode("Session");
     api = session->AddComponent<QorvApi>();

@@ -1,8 +1,10 @@
 #include "engine/device/http.h"
 
+#include <arpa/inet.h>
 #include <curl/curl.h>
 
 #include <chrono>
+#include <optional>
 
 namespace mw {
 
@@ -51,12 +53,33 @@ int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   return static_cast<const std::atomic<bool>*>(user)->load() ? 1 : 0;
 }
 
+// The refusal of a request, or of a redirect, that would go in the clear off this machine; none
+// when it may go. It names the place only: never the path, query, headers or body.
+std::optional<std::string> PlainHttpRefusal(const Url& to, bool allowed) {
+  if (allowed || to.scheme != "http" || IsLoopbackHost(to.host)) return std::nullopt;
+  return "refused to send a request in the clear to http://" + to.host + ":" + to.port +
+         ": plain http goes only to this machine unless the platform settings allow it (allowPlainHttp); use https";
+}
+
 bool IsAuthorization(const std::string& name) {
   std::string l;
   for (char c : name) l += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return l == "authorization" || l == "cookie";
 }
 }  // namespace
+
+bool IsLoopbackHost(std::string_view host) {
+  std::string h;
+  for (char c : host) h += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (h == "localhost") return true;
+  if (h.size() > 2 && h.front() == '[' && h.back() == ']') h = h.substr(1, h.size() - 2);
+  in_addr v4{};
+  if (inet_pton(AF_INET, h.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
+  in6_addr v6{};
+  if (inet_pton(AF_INET6, h.c_str(), &v6) != 1) return false;
+  if (IN6_IS_ADDR_LOOPBACK(&v6)) return true;
+  return IN6_IS_ADDR_V4MAPPED(&v6) && v6.s6_addr[12] == 127;
+}
 
 std::string UrlEncode(std::string_view s) {
   static const char* hex = "0123456789ABCDEF";
@@ -111,6 +134,20 @@ std::shared_ptr<HttpCall> HttpClient::Send(HttpRequest r) {
   call->request_ = std::move(r);
   pending_.push_back(call);
   ++inFlight_;
+  // Answered without a byte sent, in the network phase as any other answer: plain http off this
+  // machine, and an address without a scheme (which the transport would take as plain http).
+  const Url to = Origin(call->request_.url);
+  std::optional<HttpResponse> refused;
+  if (auto refusal = PlainHttpRefusal(to, call->request_.allowPlainHttp))
+    refused = HttpResponse{0, {}, std::move(*refusal), true};
+  else if (to.scheme.empty())
+    refused = HttpResponse{0, {}, "the address is not an absolute http or https URL", false};
+  if (refused) {
+    std::lock_guard<std::mutex> l(m_);
+    finished_.emplace_back(call, std::move(*refused));
+    cv_.notify_all();
+    return call;
+  }
   {
     std::lock_guard<std::mutex> l(m_);
     queue_.push_back(call);
@@ -143,6 +180,7 @@ void HttpClient::Network() {
     done.swap(finished_);
   }
   for (auto& [call, resp] : done) {
+    if (resp.refusedPlainHttp) world_.log().Error(resp.error);
     call->response_ = std::move(resp);
     call->done_ = true;
     --inFlight_;
@@ -236,6 +274,10 @@ HttpResponse HttpClient::Perform(const HttpRequest& req, const std::atomic<bool>
     }
     // A redirect to another origin goes without credentials.
     Url next = Origin(location);
+    if (auto refusal = PlainHttpRefusal(next, req.allowPlainHttp)) {
+      out = {0, {}, std::move(*refusal), true};
+      return out;
+    }
     if (next.scheme != origin.scheme || next.host != origin.host || next.port != origin.port)
       std::erase_if(headers, [](auto& h) { return IsAuthorization(h.first); });
     url = location;

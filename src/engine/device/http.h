@@ -32,12 +32,17 @@ struct HttpRequest {
   int timeoutMs = 15000;
   size_t maxResponseBytes = 4u << 20;
   int maxRedirects = 5;
+  // Plain http (passwords, PINs and tokens readable on the way) goes only to this machine's own
+  // loopback addresses unless this is set; https goes anywhere.
+  bool allowPlainHttp = false;
 };
 
 struct HttpResponse {
   int64_t code = 0;  // 0: no answer arrived (no connection, time-out, refused redirect...)
   std::string body;
   std::string error;  // the transport's description; empty on success
+  // Not sent (or not followed to a redirect's target): plain http to a host off this machine.
+  bool refusedPlainHttp = false;
 };
 
 class HttpCall {
@@ -92,6 +97,10 @@ class HttpClient final : public WorldSystem {
   std::atomic<bool> stopping_{false};
   int inFlight_ = 0;
 };
+
+// Whether a URL's host names this machine's loopback: localhost, 127.0.0.0/8 or ::1 (in
+// brackets or not, and as an IPv4-mapped address).
+bool IsLoopbackHost(std::string_view host);
 
 // Percent-encodes a value for a URL path or query (unreserved characters stay).
 std::string UrlEncode(std::string_view s);
