@@ -165,6 +165,7 @@ void VRTutorialPanelManager::SwitchPanel() {
 void InGameUI::OnCreate() {
   for (MyVRButton* b : node().GetComponentsInChildren<MyVRButton>()) buttons.emplace_back(b);
   world().log().Info(fmt::format("Buttons Found: {}", buttons.size()));
+  OnButtonClick.Clear();  // a new event: what content bound to it is dropped
   for (size_t i = 0; i < buttons.size(); ++i) {
     const auto index = static_cast<int32_t>(i);
     buttons[i]->ButtonReleased.Add(this, [this, index] { Click(index); }, buttons[i].tryGet());

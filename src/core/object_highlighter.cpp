@@ -53,51 +53,20 @@ void ObjectHighlighter::OnDestroy() {
 }
 
 void ObjectHighlighter::Init() {
-  GiveBack();
-  auto renderers = node().GetComponentsInChildren<Renderer>(false);
+  // Each renderer's own instance, taken now: a highlighter nested in another that shares its
+  // renderers drives the same instance, whichever of them starts or stops first.
   materials.clear();
-  slots_.clear();
-  for (Renderer* r : renderers)
-    if (Material* m = r->sharedMaterial()) {
+  for (Renderer* r : node().GetComponentsInChildren<Renderer>(false))
+    if (Material* m = r->materialAt(0)) {
       materials.emplace_back(m);
-      slots_.push_back({Ref<Renderer>(r), Ref<Material>(m), false});
       defaultColors.push_back(m->GetColor(_emissionPropertyName));
     }
   initialised_ = true;
 }
 
-void ObjectHighlighter::Own() {
-  for (size_t i = 0; i < slots_.size(); ++i) {
-    Slot& s = slots_[i];
-    Renderer* r = s.renderer.tryGet();
-    if (!r || s.madeHere) continue;
-    Material* before = r->sharedMaterial();
-    Material* own = r->materialAt(0);
-    if (!own) continue;
-    s.madeHere = own != before;
-    if (!s.madeHere) s.shared = Ref<Material>(own);
-    materials[i] = Ref<Material>(own);
-  }
-}
-
-void ObjectHighlighter::GiveBack() {
-  for (size_t i = 0; i < slots_.size(); ++i) {
-    Slot& s = slots_[i];
-    if (!s.madeHere) continue;
-    s.madeHere = false;
-    Renderer* r = s.renderer.tryGet();
-    Material* shared = s.shared.tryGet();
-    // Only while the renderer still draws with the instance made here.
-    if (!r || !shared || r->sharedMaterial() != materials[i].tryGet()) continue;
-    r->SetMaterial(shared, 0);
-    materials[i] = s.shared;
-  }
-}
-
 void ObjectHighlighter::StartPulse(int loops, float pulseInterval, const Color* color) {
   Tweens& tw = world().Get<Tweens>();
   pulseSequence.Stop();
-  Own();
   Color to = color ? *color : highlightedColor;
   pulseSequence = tw.Chain().Repeat(loops, LoopMode::BackAndForth).BindTo(*this);
   for (size_t i = 0; i < materials.size(); ++i) {
@@ -115,7 +84,6 @@ void ObjectHighlighter::StopPulse() {
 
 void ObjectHighlighter::StartStaticHighlight() {
   if (!initialised_ || materials.empty()) return;
-  Own();
   Tweens& tw = world().Get<Tweens>();
   for (auto& ref : materials)
     if (Material* m = ref.tryGet()) tw.MaterialColor(*m, _emissionPropertyName, highlightedColor, 0.25).BindTo(*this);
@@ -130,7 +98,6 @@ void ObjectHighlighter::StopStaticHighlight() {
     tw.FinishAll(*m);
     m->SetColor(_emissionPropertyName, defaultColors[i]);
   }
-  if (!pulseSequence.active()) GiveBack();
 }
 
 }  // namespace mw

@@ -11,17 +11,13 @@
 
 namespace mw {
 
-class Renderer;
-
 class ObjectHighlighter : public Component {
   MW_TYPE(ObjectHighlighter, Component)
   Color highlightedColor{0, 1, 1, 1};
   MW_FIELD(highlightedColor)
 
-  // Collects the first material of every renderer under the object (active ones only) and
-  // appends their emission colours to the recorded ones. Each renderer takes its own instance
-  // of the material when a highlight starts, and its shared one back when the highlight stops,
-  // so that an object at rest is drawn together with others of its material.
+  // Collects the first material of every renderer under the object (active ones only), as the
+  // renderer's own instance, and appends their emission colours to the recorded ones.
   void Init();
   MW_ACTION(Init)
   void StartPulse(int loops, float pulseInterval, const Color* color = nullptr);
@@ -43,16 +39,6 @@ class ObjectHighlighter : public Component {
  private:
   std::string _emissionPropertyName = "_EmissionColor";
   std::vector<Ref<Material>> materials;
-  // Per collected material: its renderer, the material it had, and whether the instance that
-  // glows now was made here.
-  struct Slot {
-    Ref<Renderer> renderer;
-    Ref<Material> shared;
-    bool madeHere = false;
-  };
-  std::vector<Slot> slots_;
-  void Own();
-  void GiveBack();
   bool initialised_ = false;
   std::vector<Color> defaultColors;
   TweenHandle pulseSequence;

@@ -92,7 +92,8 @@ void InteractableDetectorExample::OnStart() {
   interactableDetector->ItemDetectedEvent.Add(
       this,
       [this](InteractableDetector*, const ItemDetectedArgs& a) {
-        DebugText += "\n Detected Item is: " + (a.DetectedItem ? a.DetectedItem->node().name() : "");
+        if (UiText* t = DebugText.tryGet())
+          t->SetText(t->text + "\n Detected Item is: " + (a.DetectedItem ? a.DetectedItem->node().name() : ""));
       },
       &kSeen);
 }

@@ -9,6 +9,7 @@
 #include "engine/physics/collider.h"
 #include "engine/scene/component.h"
 #include "engine/scene/event.h"
+#include "engine/ui/graphics.h"
 
 namespace mw {
 
@@ -64,7 +65,8 @@ class InteractableDetector : public Component {
 class InteractableDetectorExample : public Component {
   MW_TYPE(InteractableDetectorExample, Component)
  public:
-  std::string DebugText;
+  Ref<UiText> DebugText;
+  MW_FIELD(DebugText)
   Ref<InteractableDetector> interactableDetector;
   MW_FIELD(interactableDetector)
 

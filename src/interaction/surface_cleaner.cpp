@@ -119,7 +119,7 @@ void Cleaning::OnUpdate() {
   Timeleft();
   SliderFiller = Remap(timeleft, 5, 0, 0, 1);
   if (Material* m = Cleaningmaterial.tryGet()) m->SetFloat("_Transtion1", SliderFiller);
-  fillAmount = SliderFiller;
+  if (UiSlider* slider = fillAmount.tryGet()) slider->SetValue(SliderFiller);
 }
 
 void Cleaning::OnTriggerEnter(Collider& other) {

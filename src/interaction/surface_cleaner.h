@@ -12,6 +12,7 @@
 #include "engine/scene/component.h"
 #include "engine/scene/event.h"
 #include "engine/scene/world.h"
+#include "engine/ui/controls.h"
 #include "engine/ui/graphics.h"
 
 namespace mw {
@@ -105,7 +106,8 @@ class DirtMaterials : public Component {
 class Cleaning : public Component {
   MW_TYPE(Cleaning, Component)
  public:
-  float fillAmount = 0;  // the slider's value
+  Ref<UiSlider> fillAmount;  // shows the countdown as it runs
+  MW_FIELD(fillAmount)
   SceneEvent<> cleaning;
   MW_FIELD(cleaning)
   Ref<Material> Cleaningmaterial;

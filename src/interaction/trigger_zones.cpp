@@ -217,11 +217,14 @@ void TableTrigger::StopPulse() {
 
 void TableTriggerExampleScene::OnStart() {
   static const char kIn = 0, kOut = 0;
+  auto write = [this](const std::string& line) {
+    if (UiText* t = DebugText.tryGet()) t->SetText(t->text + line);
+  };
   tableTrigger->EnteredEvent.Add(
-      this, [this](const Arguments& a) { DebugText += "\n Item Entered is: " + (a.Item ? a.Item->node().name() : ""); },
+      this, [write](const Arguments& a) { write("\n Item Entered is: " + (a.Item ? a.Item->node().name() : "")); },
       &kIn);
   tableTrigger->ExitEvent.Add(
-      this, [this](const Arguments& a) { DebugText += "\n Item Exited is: " + (a.Item ? a.Item->node().name() : ""); },
+      this, [write](const Arguments& a) { write("\n Item Exited is: " + (a.Item ? a.Item->node().name() : "")); },
       &kOut);
 }
 

@@ -13,6 +13,7 @@
 #include "engine/render/renderer.h"
 #include "engine/scene/component.h"
 #include "engine/scene/event.h"
+#include "engine/ui/graphics.h"
 
 namespace mw {
 
@@ -148,7 +149,8 @@ class TableTrigger : public TriggerHandler {
 class TableTriggerExampleScene : public Component {
   MW_TYPE(TableTriggerExampleScene, Component)
  public:
-  std::string DebugText;  // the label's text
+  Ref<UiText> DebugText;
+  MW_FIELD(DebugText)
   Ref<TableTrigger> tableTrigger;
   MW_FIELD(tableTrigger)
 

@@ -25,7 +25,7 @@ void EvaluationWorkflow::SubmitResponse(int32_t questionId, const std::string& q
         "Evaluation workflow has not been initialized yet, please initialize it using Initialize()");
   QorvApi* api = Api();
   if (!api) return world().log().Error("no platform client for the evaluation");
-  api->SetupPostEvaluation(questionId, moduleId_, score, EvaluationPayload{double(response), question, options});
+  api->SetupPostEvaluation(questionId, moduleId_, score, EvaluationPayload{response, question, options});
   auto ep = api->postEvaluation;
   ep->IsDone.Add(this, &EvaluationWorkflow::OnEvaluationDone);
   Endpoint::Request(*this, ep);

@@ -68,7 +68,7 @@ class API : public Component {
 
 // The request an evaluation upload carries.
 struct EvaluationPayload {
-  double response = 0;
+  int32_t response = 0;
   std::string question;
   std::vector<std::string> options;
 };

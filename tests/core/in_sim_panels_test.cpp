@@ -4,12 +4,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "core/in_sim_menu.h"
 #include "core/module_panel.h"
+#include "engine/content/scene_loader.h"
 #include "engine/physics/physics.h"
 #include "engine/scene/node.h"
 #include "engine/scene/world.h"
+#include "engine/ui/controls.h"
 #include "session/cms_store.h"
 #include "session/main_menu_manager.h"
 #include "session/platform.h"
@@ -249,6 +252,29 @@ TEST(InGameUI, ReleasesWithinASecondOfAClickAreIgnored) {
   wait(0.52);
   click(b[2]);  // heard again after a second
   EXPECT_EQ(clicks, (std::vector<int>{1, 2}));
+}
+
+// The row's event is a new one when the row is made: a listener the content bound to it, or one
+// added before, hears no click.
+TEST(InGameUI, StartsWithAnEmptyClickEvent) {
+  World w;
+  World::Scope scope{w};
+  Log::SetDefaultEcho(false);
+  auto load = SceneLoader(std::filesystem::path(MW_SOURCE_DIR) / "tests/fixtures/ui").Load(w, "button_row");
+  for (auto& e : load->errors()) ADD_FAILURE() << e;
+  Node* row = w.Find("Row");
+  ASSERT_NE(row, nullptr);
+  auto* ui = row->GetComponent<InGameUI>();
+  auto* bar = row->GetComponent<UiSlider>();
+  EXPECT_EQ(ui->found().size(), 2u);
+  EXPECT_EQ(ui->OnButtonClick.bindingCount(), 0u);
+  std::vector<int> clicks;
+  ui->OnButtonClick.Add(nullptr, [&](int32_t i) { clicks.push_back(i); });
+  MyVRButton* second = ui->found()[1].tryGet();
+  second->TriggerEnterSimulate();
+  second->TriggerExitSimulate();
+  EXPECT_EQ(clicks, std::vector<int>{1});
+  EXPECT_EQ(bar->value, 0.0f) << "the content's binding was dropped";
 }
 
 // The in-sim menu with each panel and icon as an object of its own.

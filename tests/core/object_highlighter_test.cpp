@@ -91,32 +91,30 @@ TEST(ObjectHighlighter, StaticHighlightAndStopWithoutPulse) {
   EXPECT_EQ(v.Glow(v.first), kDark);
 }
 
-TEST(ObjectHighlighter, AnObjectAtRestDrawsWithTheSharedMaterial) {
+// A highlighter on a part inside a highlighted group: both drive the renderer's own instance,
+// taken when each is made, so the group still glows on what is drawn after the part's stops.
+TEST(ObjectHighlighter, NestedHighlightersShareTheInstanceThatIsDrawn) {
   Valves v;
-  Renderer* r = v.first->GetComponent<Renderer>();
-  auto emission = [&] { return r->sharedMaterial()->GetColor("_EmissionColor"); };
-  EXPECT_EQ(r->sharedMaterial(), &v.steel);
-  v.hl->StartPulse(-1, 1);
+  Node* group = v.w.CreateNode("Group");
+  Node* part = v.w.CreateNode("Part", group);
+  Renderer* r = part->AddComponent<Renderer>();
+  r->SetMaterial(&v.steel);
+  auto* outer = group->AddComponent<ObjectHighlighter>();
+  auto* inner = part->AddComponent<ObjectHighlighter>();
+  EXPECT_NE(r->sharedMaterial(), &v.steel) << "its own instance from the start";
+  ASSERT_EQ(outer->highlightedMaterials().size(), 1u);
+  ASSERT_EQ(inner->highlightedMaterials().size(), 1u);
+  EXPECT_EQ(outer->highlightedMaterials()[0].tryGet(), r->sharedMaterial());
+  EXPECT_EQ(inner->highlightedMaterials()[0].tryGet(), r->sharedMaterial());
+  auto drawn = [&] { return r->sharedMaterial()->GetColor("_EmissionColor"); };
+  inner->StartPulse(-1, 1);
+  outer->StartPulse(-1, 1);
+  inner->StopPulse();
   v.Run(1.0);
-  EXPECT_NE(r->sharedMaterial(), &v.steel);
-  ExpectNear(emission(), kCyan);
-  EXPECT_EQ(v.steel.GetColor("_EmissionColor"), kDark);
-  v.hl->StopPulse();
-  EXPECT_EQ(r->sharedMaterial(), &v.steel);
-  EXPECT_EQ(r->sharedMaterials()[1], &v.rubber);
-  v.hl->StartStaticHighlight();
-  v.Run(0.5);
-  ExpectNear(emission(), kCyan);
-  v.hl->StopStaticHighlight();
-  EXPECT_EQ(r->sharedMaterial(), &v.steel);
-  // One that has its own instance already glows in it and keeps it.
-  Material* own = r->materialAt(0);
-  v.hl->StartPulse(-1, 1);
-  v.Run(1.0);
-  ExpectNear(own->GetColor("_EmissionColor"), kCyan);
-  v.hl->StopPulse();
-  EXPECT_EQ(r->sharedMaterial(), own);
-  EXPECT_EQ(own->GetColor("_EmissionColor"), kDark);
+  ExpectNear(drawn(), kCyan);
+  outer->StopPulse();
+  EXPECT_EQ(drawn(), kDark);
+  EXPECT_EQ(v.steel.GetColor("_EmissionColor"), kDark) << "the shared material is untouched";
 }
 
 TEST(ObjectHighlighter, ChildrenShownAfterInitGlowOnlyAfterTheNextInit) {

@@ -219,6 +219,31 @@ TEST_F(DrawTest, RepeatedObjectsAreInstancedAndStaticOnesMergedPerMaterial) {
   EXPECT_EQ(stats().drawCalls, base + 3) << "at rest again";
 }
 
+// Objects that took their own instances (as highlighted ones do) are drawn with the material they
+// came from while their values are still its values: only the one that glows is drawn apart.
+TEST_F(DrawTest, OwnInstancesAtRestAreInstancedWithTheirSource) {
+  Material* steel = Paint(kGrey);
+  Shot();
+  const int base = stats().drawCalls;
+  std::vector<Material*> own;
+  for (int i = 0; i < 20; ++i)
+    own.push_back(
+        Box("Bolt", {-2 + 0.2f * i, 0.5f, 1}, {0.1f, 0.1f, 0.1f}, steel)->GetComponent<Renderer>()->material());
+  Shot();
+  EXPECT_EQ(stats().drawCalls, base + 1);
+  EXPECT_EQ(stats().instanced, 20);
+  const Color dark = own[3]->GetColor("_EmissionColor");
+  own[3]->SetColor("_EmissionColor", kCyan);
+  Shot();
+  EXPECT_EQ(stats().drawCalls, base + 2) << "the glowing one is drawn on its own";
+  own[3]->SetColor("_EmissionColor", dark);
+  Shot();
+  EXPECT_EQ(stats().drawCalls, base + 1) << "back at its source's values, it rejoins";
+  steel->SetColor("_EmissionColor", kCyan);
+  Shot();
+  EXPECT_EQ(stats().drawCalls, base + 20) << "the shared one changed: each copy keeps its own values";
+}
+
 TEST_F(DrawTest, ObjectsCastShadowsOnWhatIsBelowThem) {
   key->node().SetEulerAngles({60, 0, 0});  // down and along +Z: a shadow lands 0.92 m beyond what casts it
   ShapeParams floor;

@@ -151,6 +151,9 @@ TEST(WorkshopWipe, TheGreaseSpotClearsAfterFiveSecondsOfClothOnIt) {
   s.Seconds(2.5);
   EXPECT_NEAR(spot.SliderFiller, (5 - spot.timeleft) / 5, 1e-6f);
   EXPECT_NEAR(spot.SliderFiller, 0.55f, 0.1f);
+  UiSlider& bar = *s.At("Bench/GreaseSpot/Countdown").GetComponent<UiSlider>();
+  EXPECT_EQ(spot.fillAmount.tryGet(), &bar);
+  EXPECT_FLOAT_EQ(bar.value, spot.SliderFiller) << "the countdown shows on its bar";
   s.MoveHand(Hand::Right, {0, 1.2f, 0.4f});  // taken off, the count pauses
   float paused = spot.timeleft;
   s.Seconds(1);
@@ -205,7 +208,8 @@ TEST(WorkshopProps, TheTrayTakesTheGaugeOnceItLiesStillAndTheCopierMakesTwoAtMos
   s.Grip(Hand::Right, false);
   s.Seconds(1.5);
   EXPECT_EQ(entered, 1);
-  EXPECT_EQ(label.DebugText, "\n Item Entered is: Gauge");
+  EXPECT_EQ(label.DebugText->text, "\n Item Entered is: Gauge");
+  EXPECT_EQ(label.DebugText.tryGet(), s.At("Bench/Tray/Seen/Notes").GetComponent<UiText>()) << "on the tray's board";
   // Picked up again: the copier's second copy, then none.
   s.GrabAt(Hand::Right, gauge.position());
   s.Grip(Hand::Right, false);
@@ -231,7 +235,8 @@ TEST(WorkshopProps, TheDrawerSpotsTheSpannerOnceAndForgetsItAfterItLeaves) {
   s.MoveHand(Hand::Right, s.At("Bench/ToolDrawer").position(), 0.5f);
   s.Seconds(0.5);
   EXPECT_EQ(seen, 1);
-  EXPECT_EQ(label.DebugText, "\n Detected Item is: Spanner");
+  EXPECT_EQ(label.DebugText->text, "\n Detected Item is: Spanner");
+  EXPECT_EQ(label.DebugText.tryGet(), s.At("Bench/ToolDrawer/Seen/Notes").GetComponent<UiText>());
   s.MoveHand(Hand::Right, {-0.55f, 1.3f, 0.3f}, 1.0f);
   s.Seconds(0.4);
   EXPECT_EQ(drawer.DetectedItem(), nullptr);

@@ -91,7 +91,7 @@ TEST(QorvApi, EachRequestGoesOutByteForByte) {
          return c.api->SetupPostEvaluation(3, 12, 80, {2, "Which lock?", {"red", "blue"}}), c.api->postEvaluation;
        },
        "POST /api/v1/evaluation/?stepId=3&module=12 | " + form + "Authorization=Bearer client-token; | " +
-           "data=" + UrlEncode(R"({"response":2.0,"question":"Which lock?","options":["red","blue"]})") + "&score=80"},
+           "data=" + UrlEncode(R"({"response":2,"question":"Which lock?","options":["red","blue"]})") + "&score=80"},
   };
   for (size_t i = 0; i < cases.size(); ++i) {
     auto got = c.Send(cases[i].build());

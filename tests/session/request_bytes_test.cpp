@@ -134,7 +134,7 @@ TEST(RequestBytes, EachOperationSendsExactlyThis) {
        "POST /api/v1/evaluation/?stepId=7&module=5 HTTP/1.1\r\nHost: HOST\r\nAccept: */*\r\nAuthorization: "
        "Bearer TOKEN\r\n" +
            plain +
-           "Content-Length: 120\r\n\r\ndata=%7B%22response%22%3A1.0%2C%22question%22%3A%22Lock%3F%22%2C%22options%"
+           "Content-Length: 118\r\n\r\ndata=%7B%22response%22%3A1%2C%22question%22%3A%22Lock%3F%22%2C%22options%"
            "22%3A%5B%22red%22%2C%22blue%22%5D%7D&score=80"},
   };
   for (size_t i = 0; i < steps.size(); ++i) {

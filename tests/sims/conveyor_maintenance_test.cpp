@@ -170,14 +170,23 @@ TEST(ConveyorMaintenanceTools, TheThirdToolLetGoOfEndsTheCollectionAndAFourthRai
   h.Run(7.1);  // 1 s, then three 2 s lines
   ASSERT_TRUE(h.sim->Hasp->activeSelf());
   EXPECT_TRUE(h.Pulsing(h.sim->HaspHighlighter) && h.Pulsing(h.sim->TagHighlighter));
+  int chimes = 0;
+  h.w.Get<AudioSystem>().Started.Add(
+      &listener, [&](const AudioSource&, const AudioClip& c) { chimes += &c == h.sounds.sfxChime.tryGet(); });
+  // Each release as the scene binds it: counted and hidden, then the step's chime.
   LocksHelper helper;
-  helper.OnObjectUnGrabbed(h.sim->Hasp);
-  helper.OnObjectUnGrabbed(h.sim->LotoLock);
+  auto release = [&](const Ref<Node>& tool) {
+    helper.OnObjectUnGrabbed(tool);
+    h.Step<S4_CollectLocks>().OnObjectUngrabbed();
+  };
+  release(h.sim->Hasp);
+  release(h.sim->LotoLock);
   EXPECT_EQ(h.InternalStep(), S4_CollectLocks::Intro);
   EXPECT_FALSE(h.sim->Hasp->activeSelf());
-  helper.OnObjectUnGrabbed(h.sim->DangerTag);
+  release(h.sim->DangerTag);
   EXPECT_EQ(raised, 1);
   EXPECT_EQ(h.InternalStep(), S4_CollectLocks::Outro);
+  EXPECT_EQ(chimes, 3) << "the third release chimes too";
   EXPECT_FALSE(h.Pulsing(h.sim->HaspHighlighter));
   helper.OnObjectUnGrabbed(h.sim->DangerTag);
   EXPECT_EQ(raised, 1) << "a fourth release only hides";

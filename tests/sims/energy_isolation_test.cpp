@@ -291,11 +291,27 @@ TEST(EnergyIsolationPowerOff, TheSwitchTakesOneTouchAndThePullerEndsTheStepEvenW
 }
 
 TEST(EnergyIsolationLockOut, ToolsComeIntoTheHandOneByOneAndSurplusReportsAreIgnored) {
-  SwitchRoom h("S5_CloseDoor");
-  h.Run(4.05);  // 1 s, the 2 s line, the door's 1 s
+  // The tools stand where the collection left them, apart from the hand, held there as the
+  // scene's tools are.
+  const Vec3 left[] = {{1, 1, 1}, {1.2f, 1, 1}, {1.4f, 1, 1}};
+  SwitchRoom h("S5_CloseDoor", [&](SwitchRoom& r) {
+    int i = 0;
+    for (Node* tool : {r.sim->Hasp.raw(), r.sim->LotoLock.raw(), r.sim->DangerTag.raw()}) {
+      tool->SetPosition(left[i++]);
+      tool->GetComponent<Body>()->SetKinematic(true);
+    }
+  });
+  h.Run(0.05);
+  const Node* tools[] = {h.sim->Hasp.raw(), h.sim->LotoLock.raw(), h.sim->DangerTag.raw()};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_TRUE(tools[i]->activeSelf()) << tools[i]->name();
+    EXPECT_LT(glm::length(tools[i]->position() - left[i]), 1e-5f) << tools[i]->name() << " is shown where it was";
+  }
+  h.Run(4.0);  // 1 s, the 2 s line, the door's 1 s
   S5_CloseDoor& s = h.Step<S5_CloseDoor>();
   Node* hasp = h.sim->Hasp.raw();
   ASSERT_EQ(hasp->parent(), h.hand);
+  EXPECT_LT(glm::length(hasp->position() - left[0]), 1e-5f) << "it hangs on the hand where it was until named";
   EXPECT_FALSE(hasp->GetComponent<Interactable>()->isGrabbable) << "a carried tool cannot be grabbed";
   EXPECT_TRUE(h.sim->Ghosthasp->activeSelf());
   EXPECT_TRUE(h.sim->TagLockTrigger->enabled());
@@ -313,6 +329,7 @@ TEST(EnergyIsolationLockOut, ToolsComeIntoTheHandOneByOneAndSurplusReportsAreIgn
   h.Run(2.05);
   Node* lock = h.sim->LotoLock.raw();
   ASSERT_EQ(lock->parent(), h.hand);
+  EXPECT_LT(glm::length(lock->position() - left[1]), 1e-5f);
   EXPECT_TRUE(h.sim->GhostLotoLock->activeSelf());
   EXPECT_FALSE(h.sim->GhostDangerTag->activeSelf()) << "the surplus call showed nothing";
   EXPECT_NE(lock->localPosition(), Vec3(-0.0095f, -0.0145f, 0.0086f)) << "posed once its own clip has ended";

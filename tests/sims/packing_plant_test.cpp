@@ -1,11 +1,15 @@
 // The packing plant made as the menu makes it: the questionnaire board in practice and graded
 // use (the graded run asks every question and totals them, a fail retries from the first), one
-// press per poke, and the jam's trigger, which takes the rod only once a step waits for it.
+// press per poke, the jam's trigger, which takes the rod only once a step waits for it, and the
+// junction box's closing lines heard out.
 #include "sims/cement/packing_plant.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "cement_bench.h"
+#include "core/audio_manager.h"
 #include "core/step_manager.h"
 #include "engine/content/scene_loader.h"
 #include "engine/scene/node.h"
@@ -149,6 +153,29 @@ TEST(PackingPlant, TheJamTakesTheRodOnlyWhileAStepWaitsForIt) {
   EXPECT_FALSE(bag.GetComponent<CollisionBox>()->enabled());
   p.Seconds(1);
   EXPECT_LT(glm::length(bag.position() - p.At("PackingPlant/GoodPosition").position()), 1e-3f);
+}
+
+// The junction box's closing lines are each heard out: the right answer's outro speaks its praise
+// whole, then the box's outro, and only then does the next step begin.
+TEST(PackingPlant, TheJunctionBoxOutroWaitsOutBothOfItsLines) {
+  Packing p(std::make_unique<PackerJunctionBoxStep>());
+  StepManager& steps = *p.At("PackingPlant/Sim").GetComponent<StepManager>();
+  auto& sim = *p.At("PackingPlant/Sim").GetComponent<Tessaro_Sim>();
+  const SoundData& sd = *sim.sounds;
+  AudioSource& voice = *sim.audioManager->audioSource;
+  ASSERT_TRUE(p.Until([&] { return p.internalStep() == PackerJunctionBoxStep::MCQ; }, 90));
+  QuestionHandler::OnCorrectAnswered().Raise();
+  ASSERT_EQ(p.internalStep(), PackerJunctionBoxStep::Outro);
+  ASSERT_EQ(voice.clip.tryGet(), sd.VeryGoodThereAre.tryGet());
+  const double praise = sd.VeryGoodThereAre->length(), outro = sd.PJBOutro->length();
+  p.Seconds(praise - 0.2);
+  EXPECT_EQ(voice.clip.tryGet(), sd.VeryGoodThereAre.tryGet()) << "the praise is not cut";
+  EXPECT_TRUE(voice.isPlaying());
+  ASSERT_TRUE(p.Until([&] { return voice.clip.tryGet() == sd.PJBOutro.tryGet(); }, 3));
+  p.Seconds(std::trunc(outro) - 0.2);
+  EXPECT_EQ(voice.clip.tryGet(), sd.PJBOutro.tryGet()) << "the box's outro is not cut";
+  EXPECT_TRUE(steps.current()) << "the step waits its outro out";
+  ASSERT_TRUE(p.Until([&] { return !steps.current(); }, 1));
 }
 
 // The suction fan asked on the board: the door opens, the board shows the nozzle question where

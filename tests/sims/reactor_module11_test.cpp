@@ -88,18 +88,27 @@ TEST(ReactorModule11, OuterPanelsThenTheOtherTwoArePlacedForThem) {
   }
 }
 
-// A panel taken out and put back within the second after its snap is reported once.
-TEST(ReactorModule11, AnInnerPlaceIsReportedOnceAndThePanelIsHeldFromTheSnap) {
+// The inner places wait first and tidy up after: a placed panel keeps its grab and colliders for
+// the second after its snap, and its grab until both are in; a panel taken out and put back
+// within that second is reported once.
+TEST(ReactorModule11, AnInnerPlaceIsReportedOnceAndThePanelKeepsItsGrabUntilBothAreIn) {
   Module11Bench b(4);
   ASSERT_TRUE(b.Offered("Inner1") && b.Offered("Inner2"));
   b.Zone("Inner2").Snap();
   b.Seconds(0.1);
   b.Zone("Inner1").Snap();
-  EXPECT_FALSE(b.Part("Inner1").isGrabbable) << "grab goes at the snap";
+  EXPECT_TRUE(b.Part("Inner1").isGrabbable) << "the grab stays through the second after the snap";
+  EXPECT_TRUE(b.Part("Inner1").node().GetComponent<CollisionBox>()->enabled());
+  EXPECT_TRUE(b.At("Grid/Inner1/Zone/Ghost").activeSelf());
   b.Seconds(0.5);
   b.sim().inner_csg_panel_snapzones[0]->Snapped.RaiseMirrored(Ref<Node>(&b.Part("Inner1").node()));
-  b.Seconds(0.6);
+  b.Seconds(0.45);
+  EXPECT_EQ(b.internal(), 0);
+  EXPECT_FALSE(b.Part("Inner2").node().GetComponent<CollisionBox>()->enabled()) << "its second has passed";
+  EXPECT_TRUE(b.Part("Inner2").isGrabbable) << "the grab waits for the other place";
+  b.Seconds(0.15);
   EXPECT_EQ(b.internal(), 1);
+  EXPECT_FALSE(b.Part("Inner1").isGrabbable) << "both in: the completion takes the grab";
   EXPECT_FALSE(b.At("Grid/Inner1/Zone/Ghost").activeSelf());
   b.Seconds(0.6);
   EXPECT_EQ(b.internal(), 1) << "a second report of the same place completes nothing more";

@@ -1,7 +1,7 @@
 // Reactor module 13 on its own, solo, as the menu makes it in the reactor: the checklist text, the
 // secondary beams' pair completion, the centre panel that keeps its grab and ghost, the wipe that
-// only goes live once it is listened for, the filter element that cannot be taken while it turns,
-// and the close that rests on the completion screen.
+// shows with the cloth and is heard even when it ends before the step listens, the filter element
+// that cannot be taken while it turns, and the close that rests on the completion screen.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -119,25 +119,31 @@ TEST(ReactorModule13, TheCentrePanelKeepsItsGrabAndItsGhostOnceSnapped) {
   ASSERT_TRUE(b.Until([&] { return b.step() == 4; })) << "the outro ends the step";
 }
 
-TEST(ReactorModule13, TheWipeGoesLiveOnlyWhenItIsHeardAndTheElementWaitsUntilUpright) {
+TEST(ReactorModule13, TheWipeShowsWithTheClothAndAnEarlyEndIsHeardAndTheElementWaitsUntilUpright) {
   Module13Bench b(5);
   InteractableEventSync& cloth = *b.sim().cleaningCloth;
   Interactable& rag = *cloth.node().GetComponent<Interactable>();
   Node& handler = b.At("DirtHandler");
   ASSERT_TRUE(b.Until([&] { return cloth.node().activeSelf() && rag.isGrabbable; }));
-  EXPECT_FALSE(handler.activeSelf()) << "no wiping before the dirt is the cleaner's";
-  cloth.Grabbed.RaiseMirrored(Ref<Interactor>());
-  EXPECT_EQ(b.internal(), 1);
-  b.Seconds(1.9);
-  EXPECT_FALSE(handler.activeSelf());
-  ASSERT_TRUE(b.Until([&] { return handler.activeSelf(); }, 1));
+  EXPECT_TRUE(handler.activeSelf()) << "the wiping area comes with the cloth";
+  EXPECT_TRUE(b.sim().progressCircle->activeSelf());
   const auto& mats = SurfaceCleaner::dirtMat();
-  ASSERT_EQ(mats.size(), b.sim().DirtPanelM13.size());
+  ASSERT_EQ(mats.size(), b.sim().DirtPanelM13.size()) << "it wipes this tray's dirt";
   for (size_t i = 0; i < mats.size(); ++i)
     EXPECT_EQ(mats[i].tryGet(), b.sim().DirtPanelM13[i]->node().GetComponent<Renderer>()->material());
-  // A wipe finished the moment the area shows is not lost.
-  handler.GetComponent<SurfaceCleaner>()->CleaningDoneRPC();
-  EXPECT_EQ(b.internal(), 2);
+  cloth.Grabbed.RaiseMirrored(Ref<Interactor>());
+  EXPECT_EQ(b.internal(), 1);
+  // Rubbed to its end at once, before the step listens, and then held still.
+  SurfaceCleaner& surface = *handler.GetComponent<SurfaceCleaner>();
+  Node& rubbing = cloth.node();
+  for (int i = 0; i < 120 && surface.timeCleaned() < surface.transitionDuration; ++i) {
+    rubbing.SetPosition(handler.position() + Vec3(0.3f * static_cast<float>(i % 3 - 1), 0, 0));
+    b.Frames(1);
+  }
+  ASSERT_GE(surface.timeCleaned(), surface.transitionDuration);
+  EXPECT_GE(mats[0]->GetFloat("_Transtion1"), 1.0f);
+  EXPECT_EQ(b.internal(), 1);
+  ASSERT_TRUE(b.Until([&] { return b.internal() == 2; }, 2.5)) << "the finished wipe is heard once the step listens";
   EXPECT_FALSE(cloth.node().activeSelf());
   EXPECT_FALSE(rag.isGrabbable);
   EXPECT_FALSE(handler.activeSelf());

@@ -59,7 +59,7 @@ TEST(ReactorModule14, SoloStartGoesUpToTheTopDeckAndTheIntroductionEndsByItself)
   ASSERT_TRUE(b.Until([&] { return b.step() == 2; })) << "the introduction ends by itself";
 }
 
-TEST(ReactorModule14, TheNozzleIsWipedOnlyOnceItsDirtIsLiveThenMeasuredWithBothTapes) {
+TEST(ReactorModule14, TheNozzleIsWipedWhereTheClothIsOfferedThenMeasuredWithBothTapes) {
   Module14Bench b(2);
   InteractableEventSync& cloth = *b.sim().cleaningCloth;
   Node& handler = *b.sim().dirtHandler;
@@ -70,7 +70,9 @@ TEST(ReactorModule14, TheNozzleIsWipedOnlyOnceItsDirtIsLiveThenMeasuredWithBothT
 
   ASSERT_TRUE(b.Until([&] { return cloth.interactable->isGrabbable; }));
   EXPECT_TRUE(b.sim().ClothHighlighter1->pulsing());
-  EXPECT_FALSE(handler.activeSelf()) << "the wiping area waits for the nozzle's dirt";
+  EXPECT_TRUE(handler.activeSelf()) << "the wiping area comes with the cloth";
+  EXPECT_TRUE(b.sim().progressCircle->activeSelf());
+  ExpectDirtOf(b.sim().DirtHighligters1);
   b.TakeEffect();
   b.Grab(cloth);
   EXPECT_EQ(b.TakeEffect(), b.sim().grabbed_sfx.tryGet());
@@ -79,10 +81,10 @@ TEST(ReactorModule14, TheNozzleIsWipedOnlyOnceItsDirtIsLiveThenMeasuredWithBothT
   b.Grab(cloth);
   EXPECT_EQ(b.TakeEffect(), nullptr) << "both listeners went at the first grab";
 
-  ASSERT_TRUE(b.Until([&] { return handler.activeSelf(); }));
-  ExpectDirtOf(b.sim().DirtHighligters1);
+  // Another device's wipe ended before this one listens: heard once it does.
   handler.GetComponent<SurfaceCleaner>()->CleaningDoneRPC();
-  EXPECT_EQ(b.internal(), 2);
+  EXPECT_EQ(b.internal(), 1);
+  ASSERT_TRUE(b.Until([&] { return b.internal() == 2; }, 1.5));
   EXPECT_FALSE(handler.activeSelf());
   EXPECT_FALSE(b.sim().progressCircle->activeSelf());
   EXPECT_FALSE(cloth.node().activeSelf());
@@ -147,7 +149,9 @@ TEST(ReactorModule14, TheGasketWipeKeepsTheGrabSoundAndTheModuleRestsOnTheComple
   InteractableEventSync& cloth = *b.sim().cleaningCloth2;
   Node& handler = *b.sim().dirtHandler2;
   ASSERT_TRUE(b.Until([&] { return cloth.node().GetComponent<Interactable>()->isGrabbable; }));
-  EXPECT_FALSE(handler.activeSelf()) << "the wiping area waits for the gasket's dust";
+  EXPECT_TRUE(handler.activeSelf()) << "the wiping area comes with the cloth";
+  EXPECT_TRUE(b.sim().progressCircle2->activeSelf());
+  ExpectDirtOf(b.sim().DirtHighligters2);  // the gasket's dust, not the clean nozzle's
   b.Grab(cloth);
   EXPECT_EQ(b.internal(), 1);
   b.TakeEffect();
@@ -155,8 +159,8 @@ TEST(ReactorModule14, TheGasketWipeKeepsTheGrabSoundAndTheModuleRestsOnTheComple
   EXPECT_EQ(b.TakeEffect(), b.sim().grabbed_sfx.tryGet()) << "a later grab still sounds";
   EXPECT_EQ(b.internal(), 1) << "and does nothing else";
 
-  ASSERT_TRUE(b.Until([&] { return handler.activeSelf(); }));
   for (const Ref<Node>& plane : b.sim().GasketDirtPlanes) EXPECT_TRUE(plane->activeSelf());
+  b.Seconds(1.1);
   ExpectDirtOf(b.sim().DirtHighligters2);
   handler.GetComponent<SurfaceCleaner>()->CleaningDoneRPC();
   EXPECT_EQ(b.internal(), 2);

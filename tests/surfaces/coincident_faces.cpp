@@ -33,7 +33,9 @@ struct Solid {
 Solid SolidOf(const Node& node) {
   auto* shape = node.GetComponent<Shape>();
   auto* r = node.GetComponent<Renderer>();
-  Solid s{&node, r ? r->sharedMaterial() : nullptr, {}};
+  // As drawing takes it: a renderer's own copy still like its source is that material.
+  const Material* m = r ? r->sharedMaterial() : nullptr;
+  Solid s{&node, m ? m->drawnAs() : nullptr, {}};
   if (!shape || !r || !r->enabled()) return s;
   if (s.material && LookOf(*s.material).transparent) return s;
   const std::shared_ptr<const Mesh> mesh = shape->mesh();

@@ -31,6 +31,7 @@ class SceneEventBindings {
   size_t bindingCount() const { return bindings_.size(); }
 
  protected:
+  void ClearBindings() { bindings_.clear(); }
   // `eventArg`: the type of the value the event passes (null: none).
   void ReadBindings(const YAML::Node& v, ReadContext& c, const std::type_info* eventArg);
   void CallBindings(const void* eventArg) const;
@@ -66,6 +67,11 @@ class SceneEvent : public SceneEventBindings {
   void Remove(const Lifetime* owner, const void* key) { listeners_.Remove(owner, key); }
   void RemoveAll(const Lifetime* owner) { listeners_.RemoveAll(owner); }
   int ListenerCount() const { return listeners_.ListenerCount(); }
+  // As a new, empty event: the bindings read from content go with the listeners.
+  void Clear() {
+    ClearBindings();
+    listeners_.Clear();
+  }
 
   void Raise(A... args) {
     if constexpr (sizeof...(A) == 0)

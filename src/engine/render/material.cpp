@@ -9,7 +9,51 @@ std::shared_ptr<Material> Material::InstanceOf(const Material& source) {
   m->assetName = source.assetName;
   m->Load(source.Save());
   m->instance_ = true;
+  m->source_ = Ref<Material>(const_cast<Material*>(&source));
   return m;
+}
+
+namespace {
+bool SameBinding(const TextureBinding& a, const TextureBinding& b) {
+  return a.texture.tryGet() == b.texture.tryGet() && a.pattern == b.pattern && a.offset == b.offset &&
+         a.scale == b.scale;
+}
+// Each name either side has reads the same on both (a missing value reads as its default).
+template <class T, class Read>
+bool SameValues(const NamedValues<T>& a, const NamedValues<T>& b, Read read) {
+  for (const auto& [name, value] : a.items)
+    if (!(value == read(b, name))) return false;
+  for (const auto& [name, value] : b.items)
+    if (!(value == read(a, name))) return false;
+  return true;
+}
+}  // namespace
+
+const Material* Material::drawnAs() const {
+  const Material* source = instance_ ? source_.tryGet() : nullptr;
+  if (!source) return this;
+  if (!compared_ || comparedVersion_ != version_ || comparedSourceVersion_ != source->version_) {
+    compared_ = true;
+    comparedVersion_ = version_;
+    comparedSourceVersion_ = source->version_;
+    sameAsSource_ = shader_ == source->shader_ && keywords_ == source->keywords_ &&
+                    textures_.size() == source->textures_.size() &&
+                    std::all_of(textures_.items.begin(), textures_.items.end(),
+                                [&](const auto& t) {
+                                  const TextureBinding* other = source->textures_.Find(t.first);
+                                  return other && SameBinding(t.second, *other);
+                                }) &&
+                    SameValues(floats_, source->floats_,
+                               [](const NamedValues<float>& v, const std::string& n) {
+                                 const float* f = v.Find(n);
+                                 return f ? *f : 0.0f;
+                               }) &&
+                    SameValues(colors_, source->colors_, [](const NamedValues<Color>& v, const std::string& n) {
+                      const Color* c = v.Find(n);
+                      return c ? *c : Color{};
+                    });
+  }
+  return sameAsSource_ ? source : this;
 }
 
 Material::Values Material::Save() const { return {shader_, floats_, colors_, textures_, keywords_}; }

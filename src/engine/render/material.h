@@ -110,6 +110,10 @@ class Material : public Asset, public std::enable_shared_from_this<Material> {
 
   // A renderer's own copy rather than a library material.
   bool isInstance() const { return instance_; }
+  // What drawing takes this material for: an instance whose values are still those of the
+  // material it was copied from is drawn as that one, batched and instanced with the others;
+  // any other material as itself.
+  const Material* drawnAs() const;
   // Changes with every change of a value, so drawing can skip materials at rest.
   uint64_t version() const { return version_; }
   // Whether the run has changed this shared material since content gave it its values.
@@ -137,7 +141,11 @@ class Material : public Asset, public std::enable_shared_from_this<Material> {
   NamedValues<TextureBinding> textures_;
   std::vector<std::string> keywords_;
   bool instance_ = false;
+  Ref<Material> source_;  // what an instance was copied from
   uint64_t version_ = 0;
+  // The last comparison of an instance with its source, at both versions.
+  mutable bool compared_ = false, sameAsSource_ = false;
+  mutable uint64_t comparedVersion_ = 0, comparedSourceVersion_ = 0;
   std::optional<Values> content_;
 
   MW_FIELD_AS(shader_, "shader")

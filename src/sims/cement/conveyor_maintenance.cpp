@@ -236,9 +236,8 @@ void S4_CollectLocks::LocksHelper_OnAllLocksGrabbed() {
   if (Claim(Intro)) CompleteInternalStep();
 }
 
-void S4_CollectLocks::OnObjectUngrabbed() {
-  if (In(Intro)) sim->PlayAudioAndWait(sd().sfxChime, 0, true);
-}
+// Every release chimes, the third too, though the count has ended the Intro by then.
+void S4_CollectLocks::OnObjectUngrabbed() { sim->PlayAudioAndWait(sd().sfxChime, 0, true); }
 
 Routine S4_CollectLocks::Run(int step) {
   Sim_ConveyorBeltMaintenanceVCS& s = *sim;

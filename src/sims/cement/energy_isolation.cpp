@@ -421,11 +421,10 @@ void S5_CloseDoor::OnEnter() {
   objects = {sim->Hasp, sim->LotoLock, sim->DangerTag};
   ghostObjects = {sim->Ghosthasp, sim->GhostLotoLock, sim->GhostDangerTag};
   for (const Ref<Node>& tool : objects) {
-    // Out of sight until each is handed over: it shows in the hand once its clip has named it.
-    if (Node* t = tool.tryGet()) {
+    // Shown where they were left; the step hands them over, so no hand takes one meanwhile (a
+    // release would count it and hide it).
+    if (Node* t = tool.tryGet())
       if (auto* i = t->GetComponent<Interactable>()) i->SetGrabbable(false);
-      t->SetPosition(Vec3(-999, 0, 0));
-    }
     SetActive(tool, true);
   }
   EnergyStep::OnEnter();

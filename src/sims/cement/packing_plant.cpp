@@ -316,10 +316,10 @@ Routine PackerJunctionBoxStep::Run(int step) {
       co_await s.PlayAudioAndWait(sd.PleaseLetUs);
       break;
     case Outro:
-      Play(sd.VeryGoodThereAre);
+      co_await s.PlayAudioAndWait(sd.VeryGoodThereAre);
       if (Material* m = s.PackerJunctionBoxMaterial.tryGet()) m->SetFloat("_ColourSwitch", 1);
       co_await Tessaro_Sim::WaitForSeconds(1);
-      Play(sd.PJBOutro);
+      co_await s.PlayAudioAndWait(sd.PJBOutro);
       SetIntroActive(false);
       CompleteInternalStep();
       break;

@@ -87,6 +87,8 @@ void Visit(Node* n, Scene& s, std::vector<std::pair<float, PointLightInfo>>& poi
       }
       it.bounds = local.Transformed(it.model);
       it.materials = r->sharedMaterials();
+      for (Material*& m : it.materials)
+        if (m) m = const_cast<Material*>(m->drawnAs());           // an instance like its source draws with it
       if (it.materials.empty()) it.materials.push_back(nullptr);  // drawn plain grey
       it.layer = n->layer();
       s.items.push_back(std::move(it));

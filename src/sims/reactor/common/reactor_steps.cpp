@@ -376,6 +376,11 @@ std::vector<SurfaceCleaner*> WipeSurfaces(Node* dirtHandler) {
   return dirtHandler ? dirtHandler->GetComponentsInChildren<SurfaceCleaner>(true) : std::vector<SurfaceCleaner*>{};
 }
 MirroredEvent<>& CleanedOf(SurfaceCleaner& s) { return s.Cleaned; }
+bool WipedAlready(Node* dirtHandler) {
+  for (SurfaceCleaner* s : WipeSurfaces(dirtHandler))
+    if (s->timeCleaned() >= s->transitionDuration) return true;
+  return false;
+}
 
 void CleanupDirtDone(CleanupSetup c) {
   if (c.dirt)

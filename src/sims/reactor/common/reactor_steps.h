@@ -332,6 +332,9 @@ template <class Step>
 void ListenForWipe(Step& step, Node* dirtHandler, void (Step::*done)()) {
   for (SurfaceCleaner* s : WipeSurfaces(dirtHandler)) CleanedOf(*s).Add(&step, done);
 }
+// Whether a surface under the wiping area has already been wiped for its whole time: shown before
+// the step listens, it may have ended its wiping while nobody heard.
+bool WipedAlready(Node* dirtHandler);
 template <class Step>
 void StopListeningForWipe(Step& step, Node* dirtHandler, void (Step::*done)()) {
   for (SurfaceCleaner* s : WipeSurfaces(dirtHandler)) CleanedOf(*s).Remove(&step, done);

@@ -322,6 +322,7 @@ void M11_S2_Installing_Outer_CSG_Panels::OnInternalStepComplete(InternalStepsHan
 void M11_S3_Installing_Inner_CSG_Panels::OnEnter() {
   StepScriptBase::OnEnter();
   panel_0_snapped = panel_1_snapped = false;
+  reported_[0] = reported_[1] = false;
   InitializeInternalSteps();
 }
 
@@ -376,17 +377,17 @@ Routine M11_S3_Installing_Inner_CSG_Panels::Run(int step) {
   }
 }
 
-// The place is reported once: its listeners go, and the panel can no longer be taken out, at the
-// snap itself; the tidy-up follows a second later.
+// The handler waits first and tidies up afterwards; the panel keeps its grab until both places
+// are filled. A place is reported once: a panel taken out and put back within the second after
+// its snap is left to the first report's tidy-up.
 Routine M11_S3_Installing_Inner_CSG_Panels::PanelSnapped(size_t panel, Node* snapped) {
   using Self = M11_S3_Installing_Inner_CSG_Panels;
   VandryReactor_Module_11& s = *sim;
+  if (reported_[panel]) co_return;
+  reported_[panel] = true;
   InteractableEventSync* own = Entry(s.inner_csg_panels, panel);
   SnapZoneSync* place = Entry(s.inner_csg_panel_snapzones, panel);
   if (!snapped) snapped = ObjectOf(own);
-  if (place) place->Snapped.Remove(this, panel == 0 ? &Self::OnPanel0Snapped : &Self::OnPanel1Snapped);
-  StopGrabSound(own);
-  SetGrab(SyncOf(snapped), false);
   Fx(s.m11().object_placed_sfx);
   co_await Wait(1000);
   (panel == 0 ? panel_0_snapped : panel_1_snapped) = true;
@@ -394,7 +395,9 @@ Routine M11_S3_Installing_Inner_CSG_Panels::PanelSnapped(size_t panel, Node* sna
   OwnColliderOff(snapped);
   FirstColliderOff(ObjectOf(place));
   StopAndHide(FirstHighlighterIn(ObjectOf(place)));
-  if (panel_0_snapped && panel_1_snapped) Complete();
+  if (place) place->Snapped.Remove(this, panel == 0 ? &Self::OnPanel0Snapped : &Self::OnPanel1Snapped);
+  StopGrabSound(own);
+  if ((panel == 0 ? panel_1_snapped : panel_0_snapped)) Complete();
 }
 
 Routine M11_S3_Installing_Inner_CSG_Panels::AutoPlacePanels() {

@@ -224,6 +224,7 @@ class M11_S3_Installing_Inner_CSG_Panels : public Module11Step {
   Routine PanelSnapped(size_t panel, Node* snapped);
   Routine AutoPlacePanels();
   bool panel_0_snapped = false, panel_1_snapped = false;
+  bool reported_[2] = {false, false};  // a snap is being tidied up after: a second report waits on it
 };
 
 class M11_S4_Installing_Gaskets : public Module11Step {

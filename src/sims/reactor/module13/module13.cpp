@@ -541,7 +541,11 @@ Routine M13_S4_InstallingFilterElements::Run(int step) {
     Pulse(ChildHighlighter(cloth));
     Pulse(HighlighterOn(ObjectOf(cloth)));
     SetGrab(cloth, true);
-    // The wiping area comes with the dirt, once its materials and the listener are set.
+    // The wiping area and its circle come with the cloth; what they wipe is this tray's dirt from
+    // the first stroke, not the list an earlier wipe left.
+    FillDirtMaterials(s.DirtPanelM13);
+    Show(s.dirtHandler);
+    Show(s.progressCircle);
     if (cloth) {
       cloth->Grabbed.Add(&s, &Sim::PlayGrabSFX);
       cloth->Grabbed.Add(this, &Self::OnClothGrabbed);
@@ -554,8 +558,8 @@ Routine M13_S4_InstallingFilterElements::Run(int step) {
     co_await Wait(2000);
     FillDirtMaterials(s.DirtPanelM13);
     ListenForWipe(*this, s.dirtHandler.tryGet(), &Self::OnCleaningDone);
-    Show(s.dirtHandler);
-    Show(s.progressCircle);
+    // A wipe finished before the step listened is not lost.
+    if (WipedAlready(s.dirtHandler.tryGet())) OnCleaningDone();
   } else if (step == FilterElementGasketInstallation) {
     co_await Wait(1000);
     co_await Say(s, m13.Top_Filter_VO24);

@@ -107,6 +107,11 @@ Routine M14_S1_Prepare_Nozzle::Run(int step) {
     SetGrab(cloth, false);
     co_await RemindNow(s, m14.Top_Inlet_Device_VO4);
     SetGrab(cloth, true);
+    // The wiping area and its circle come with the cloth, wiping the nozzle's dirt from the first
+    // stroke.
+    FillDirtMaterials(s.DirtHighligters1);
+    Show(s.dirtHandler);
+    Show(s.progressCircle);
     Pulse(s.ClothHighlighter1.tryGet());
     Effect(s, fx.Blinking_SE);
     if (cloth) {
@@ -118,9 +123,8 @@ Routine M14_S1_Prepare_Nozzle::Run(int step) {
     co_await Wait(1000);
     FillDirtMaterials(s.DirtHighligters1);
     ListenForWipe(*this, s.dirtHandler.tryGet(), &M14_S1_Prepare_Nozzle::OnCleaningDone);
-    // The wiping area goes live only now that it drives the nozzle's dirt and its end is heard.
-    Show(s.dirtHandler);
-    Show(s.progressCircle);
+    // A wipe finished before the step listened is not lost.
+    if (WipedAlready(s.dirtHandler.tryGet())) OnCleaningDone();
   } else if (step == Measure) {
     co_await Wait(1000);
     co_await Say(s, m14.Top_Inlet_Device_VO5);
@@ -299,6 +303,11 @@ Routine M14_S4_Final_Cleanup::Run(int step) {
     co_await Wait(1500);
     co_await RemindNow(s, m14.Top_Inlet_Device_VO15);
     SetGrab(cloth, true);
+    // As on the nozzle: the area comes with the cloth and wipes the gasket's dust, not the
+    // nozzle's (clean and still in sight).
+    FillDirtMaterials(s.DirtHighligters2);
+    Show(s.progressCircle2);
+    Show(s.dirtHandler2);
     Pulse(s.ClothHighlighter2.tryGet());
     Effect(s, fx.Blinking_SE);
     if (cloth) {
@@ -311,9 +320,7 @@ Routine M14_S4_Final_Cleanup::Run(int step) {
     co_await Wait(1000);
     FillDirtMaterials(s.DirtHighligters2);
     ListenForWipe(*this, s.dirtHandler2.tryGet(), &M14_S4_Final_Cleanup::OnCleaningDone);
-    // As on the nozzle: the wiping area goes live once it drives this dirt and its end is heard.
-    Show(s.progressCircle2);
-    Show(s.dirtHandler2);
+    if (WipedAlready(s.dirtHandler2.tryGet())) OnCleaningDone();
   } else if (step == PersistentMenu) {
     co_await Wait(1000);
     co_await Say(s, m14.Top_Inlet_Device_VO16);
