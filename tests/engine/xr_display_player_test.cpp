@@ -147,10 +147,9 @@ TEST_F(PlayerTest, OpensANamedSceneAndDrawsItOrRefusesItWithItsErrors) {
 
   r = Start(with("no-such-scene")).Wait(30);
   EXPECT_EQ(r.status, 1) << r.output;
-  EXPECT_NE(r.output.find(
-                "scenes/no-such-scene.yaml:1: no such file\nmillwright: the scene 'no-such-scene' cannot be opened\n"),
-            std::string::npos)
+  EXPECT_EQ(r.output.rfind("millwright: there is no scene 'no-such-scene'; the scenes are: avatars, ", 0), 0u)
       << r.output;
+  EXPECT_EQ(Lines(r.output), 1) << r.output;
 }
 
 TEST_F(PlayerTest, RunsOnTheHeadsetUntilTheRuntimeEndsTheSession) {

@@ -47,6 +47,12 @@ void Keyboard::OnUpdate() {
   if (UiInputField* f = world().Get<UiSystem>().focused()) current_ip = f;
 }
 
+void ShowWhileTyping::OnUpdate() {
+  Node* k = keyboard.tryGet();
+  const bool typing = world().Get<UiSystem>().focused() != nullptr;
+  if (k && k->activeSelf() != typing) k->SetActive(typing);
+}
+
 void Keyboard::OnButtonClick(std::string key) {
   if (!current_ip) return;
   current_ip->SetText(current_ip->text + key);
@@ -133,6 +139,7 @@ void Testing::Testing2() { world().log().Info("It worked"); }
 
 MW_REGISTER(mw::VRScrollView)
 MW_REGISTER(mw::Keyboard)
+MW_REGISTER(mw::ShowWhileTyping)
 MW_REGISTER(mw::CustomButton)
 MW_REGISTER(mw::UIPanel)
 MW_REGISTER(mw::UIPanelWithIcon)

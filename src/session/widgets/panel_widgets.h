@@ -80,6 +80,18 @@ class Keyboard : public Component {
   bool isCapsLock = false;
 };
 
+// Shows `keyboard` while a text field has the focus and hides it otherwise: the menu's
+// in-VR keyboard comes up when a field is pointed at and goes when it is submitted.
+class ShowWhileTyping : public Component {
+  MW_TYPE(ShowWhileTyping, Component)
+ public:
+  Ref<Node> keyboard;
+  MW_FIELD(keyboard)
+
+ protected:
+  void OnUpdate() override;
+};
+
 // A pointer button whose press reaches every device of the session, also those joining later.
 // It sits on the object of the SharedObjectView that carries its calls. A press that finds no
 // listener, here or on another device, is kept for the first one that subscribes (a start
