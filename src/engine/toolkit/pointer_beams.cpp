@@ -28,7 +28,8 @@ Quat AlongY(const Vec3& dir) {
 PointerBeams::PointerBeams(World& w) : world_(w) {
   w.Get<HandPointers>();
   beam_ = std::make_unique<Material>();
-  beam_->SetColor("_Color", {0.95f, 0.96f, 1.0f, 0.7f});
+  // Opaque, so the panels drawn after the scene stay behind the part of it in front of them.
+  beam_->SetColor("_Color", {0.95f, 0.96f, 1.0f, 1});
   beam_->SetColor("_EmissionColor", {0.8f, 0.84f, 0.9f, 1});
   beam_->SetFloat("_EmissionIntensity", 1);
   spot_ = std::make_unique<Material>();

@@ -17,7 +17,7 @@ namespace mw {
 
 class PointerBeams : public WorldSystem {
  public:
-  static constexpr float kBeamRadius = 0.0025f;  // metres
+  static constexpr float kBeamRadius = 0.003f;  // metres
   static constexpr float kDotRadius = 0.008f;
   static constexpr int kSegments = 32;  // the most a hand's path is drawn with
 
