@@ -42,6 +42,12 @@ void VRScrollView::OnScrollDownButton() { SetPosition(position() - Step()); }
 
 // ---- Keyboard ----
 
+// The keys shown are those of the caps state: small letters until Caps is pressed.
+void Keyboard::OnCreate() {
+  if (capitalLetters) capitalLetters->SetActive(isCapsLock);
+  if (smallLetters) smallLetters->SetActive(!isCapsLock);
+}
+
 void Keyboard::OnUpdate() {
   // The keys' own presses take no focus, so the field typed into stays the one last selected.
   if (UiInputField* f = world().Get<UiSystem>().focused()) current_ip = f;

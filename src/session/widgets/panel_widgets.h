@@ -73,6 +73,7 @@ class Keyboard : public Component {
   UiInputField* field() const { return current_ip.tryGet(); }
 
  protected:
+  void OnCreate() override;
   void OnUpdate() override;
 
  private:
