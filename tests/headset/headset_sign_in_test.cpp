@@ -112,7 +112,7 @@ class HeadsetSignInTest : public ::testing::Test {
       hands_->trigger[h] = hands_->squeeze[h] = 0;
     }
   }
-  // Frames the runtime has ended since `from`, waited for up to `seconds`.
+  // Waits until the runtime has ended `n` more frames, for up to `seconds`.
   bool Frames(uint64_t n, double seconds = 20) {
     const uint64_t to = hands_->frames + n;
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
@@ -123,10 +123,11 @@ class HeadsetSignInTest : public ::testing::Test {
         usleep(5000);
     return true;
   }
-  bool WaitFor(const test::Process& p, const std::string& text, double seconds, size_t from = 0) {
+  // Waits until the program has printed `text`, for up to `seconds`.
+  bool WaitFor(const test::Process& p, const std::string& text, double seconds) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (std::chrono::steady_clock::now() < end) {
-      if (ReadFile(p.outputPath()).find(text, from) != std::string::npos) return true;
+      if (ReadFile(p.outputPath()).find(text) != std::string::npos) return true;
       usleep(50000);
     }
     return false;
