@@ -3,12 +3,14 @@
 //   millwright [--content DIR] [--data DIR] [--scene NAME] [--desktop]
 //
 // Without --scene it opens the menu.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "engine/audio/audio.h"
 #include "engine/audio/audio_output.h"
@@ -18,6 +20,7 @@
 #include "engine/render/gpu/gpu.h"
 #include "engine/scene/world.h"
 #include "engine/toolkit/hand_pointers.h"
+#include "engine/toolkit/pointer_beams.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/fonts.h"
 #include "engine/ui/gpu/ui_drawer.h"
@@ -111,6 +114,18 @@ void PlaceRigAtCamera(World& world) {
   in.SetOrigin(rig);
 }
 
+// The scenes the content folder has, by name, for a refusal to list.
+std::string SceneNames(const fs::path& content) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(content / "scenes", ec))
+    if (e.path().extension() == ".yaml") names.push_back(e.path().stem().string());
+  std::sort(names.begin(), names.end());
+  std::string out;
+  for (const std::string& n : names) out += (out.empty() ? "" : ", ") + n;
+  return out.empty() ? "none" : out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -138,6 +153,10 @@ int main(int argc, char** argv) {
   fs::create_directories(o.data, ec);
   if (!fs::is_directory(o.data, ec))
     return Fail("cannot make the data folder '" + o.data.string() + "': give a writable one with --data DIR");
+
+  // A scene that is not there is refused before a headset or a window is opened.
+  if (!o.scene.empty() && !fs::is_regular_file(o.content / SceneLoader::SceneFile(o.scene), ec))
+    return Fail("there is no scene '" + o.scene + "'; the scenes are: " + SceneNames(o.content));
 
   World world({.device = "player"});
   World::Scope scope(world);
@@ -193,9 +212,14 @@ int main(int argc, char** argv) {
   world.Get<VoiceChat>().UseMicrophone();
   // Each hand's aim operates the panels it points at.
   world.Get<HandPointers>();
-  auto* desktop = dynamic_cast<DesktopDevice*>(dev.get());
-  Node* legend = desktop ? MakeLegend(world) : nullptr;
+  // What each hand points with is drawn: a beam to what it aims at, a dot on a panel.
+  world.Get<PointerBeams>();
+  Node* legend = nullptr;
   while (loop.Step()) {
+    // The window, from the start or since a lost headset handed over to it.
+    auto* desktop = dynamic_cast<DesktopDevice*>(dev.get());
+    if (auto* headset = dynamic_cast<HeadsetDevice*>(dev.get())) desktop = headset->fallback();
+    if (desktop && !legend) legend = MakeLegend(world);
     XrInput& in = world.Get<XrInput>();
     const Pose ear = in.headWorld();
     sound.Update(world.Get<AudioSystem>(), {ear.position, ear.rotation});

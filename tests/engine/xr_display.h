@@ -173,6 +173,8 @@ class Process {
     std::filesystem::remove(out_, ec);
   }
   pid_t pid() const { return pid_; }
+  // Where its output goes, to be read while it runs.
+  const std::filesystem::path& outputPath() const { return out_; }
   bool running() {
     if (pid_ <= 0) return false;
     int st = 0;

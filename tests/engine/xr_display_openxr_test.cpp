@@ -130,33 +130,48 @@ TEST_F(XrHeadsetTest, ReachesFocusAndDrawsBothEyesThroughEitherBinding) {
   }
 }
 
-TEST_F(XrHeadsetTest, TheRendererDrawsIntoBothEyesSwapchainsThroughEitherBinding) {
-  for (const char* graphics : {"egl", "opengl"}) {
-    SCOPED_TRACE(graphics);
-    Fresh();
-    ctl->graphics = graphics;
-    std::unique_ptr<GpuDevice> gpu;
-    std::unique_ptr<SceneRenderer> renderer;
-    World* drawn = nullptr;
-    Open(false, [&](const EyeView& e) {
-      View v;
-      v.view = e.view;
-      v.projection = e.projection;
-      v.clear = ClearMode::Color;
-      v.clearColor = {0.2f, 0.6f, 0.4f, 1};
-      renderer->DrawView(*drawn, v, {e.framebuffer, 0, 0, e.width, e.height});
-    });
-    drawn = world.get();
-    gpu = GpuDevice::FromCurrent();
-    renderer = std::make_unique<SceneRenderer>(*gpu);
-    ASSERT_TRUE(StepUntil([&] { return ctl->framesWithLayers >= 2; })) << ctl->lastError;
-    EXPECT_EQ(ctl->centrePixel[0], 0x339966ffu);
-    EXPECT_EQ(ctl->centrePixel[1], 0x339966ffu);
-    EXPECT_EQ(Window::GlError(), "");
-    loop.reset();
-    renderer.reset();
-    gpu.reset();
-  }
+// The most two 0xRRGGBBAA pixels differ by in a channel.
+int Apart(uint32_t a, uint32_t b) {
+  int most = 0;
+  for (int shift = 0; shift < 32; shift += 8)
+    most = std::max(most, std::abs(static_cast<int>((a >> shift) & 255) - static_cast<int>((b >> shift) & 255)));
+  return most;
+}
+
+// What the renderer draws reaches the display as the window would show it, into sRGB images or,
+// where the runtime has only linear ones, into those.
+TEST_F(XrHeadsetTest, TheRendererDrawsIntoBothEyesSwapchainsThroughEitherBindingAndTheDisplayShowsItsColours) {
+  for (const char* graphics : {"egl", "opengl"})
+    for (bool srgb : {true, false}) {
+      SCOPED_TRACE(std::string(graphics) + (srgb ? ", sRGB images" : ", linear images only"));
+      Fresh();
+      ctl->graphics = graphics;
+      ctl->offerSrgb = srgb;
+      std::unique_ptr<GpuDevice> gpu;
+      std::unique_ptr<SceneRenderer> renderer;
+      World* drawn = nullptr;
+      Open(false, [&](const EyeView& e) {
+        View v;
+        v.view = e.view;
+        v.projection = e.projection;
+        v.clear = ClearMode::Color;
+        v.clearColor = {0.2f, 0.6f, 0.4f, 1};
+        renderer->DrawView(*drawn, v, {e.framebuffer, 0, 0, e.width, e.height});
+      });
+      drawn = world.get();
+      gpu = GpuDevice::FromCurrent();
+      renderer = std::make_unique<SceneRenderer>(*gpu);
+      ASSERT_TRUE(StepUntil([&] { return ctl->framesWithLayers >= 2; })) << ctl->lastError;
+      // Within a step of eight bits: a linear image keeps fewer steps in the darks.
+      EXPECT_LE(Apart(ctl->shownPixel[0], 0x339966ffu), 1) << std::hex << ctl->shownPixel[0];
+      EXPECT_LE(Apart(ctl->shownPixel[1], 0x339966ffu), 1) << std::hex << ctl->shownPixel[1];
+      // An sRGB image holds the colours as shown; a linear one holds them made linear.
+      EXPECT_LE(Apart(ctl->centrePixel[0], srgb ? 0x339966ffu : 0x085122ffu), 1) << std::hex << ctl->centrePixel[0];
+      EXPECT_EQ(Window::GlError(), "");
+      loop.reset();
+      renderer.reset();
+      gpu.reset();
+    }
 }
 
 TEST_F(XrHeadsetTest, StageOrLocalSpaceAtStandingHeightAndPosesInTheEnginesConvention) {

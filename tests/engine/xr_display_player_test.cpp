@@ -2,7 +2,10 @@
 // and runs on the desktop and on the test headset that end as they should.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <functional>
 
 #include "engine/xr_display.h"
 // Last: Xlib's macros would break the headers above.
@@ -147,10 +150,9 @@ TEST_F(PlayerTest, OpensANamedSceneAndDrawsItOrRefusesItWithItsErrors) {
 
   r = Start(with("no-such-scene")).Wait(30);
   EXPECT_EQ(r.status, 1) << r.output;
-  EXPECT_NE(r.output.find(
-                "scenes/no-such-scene.yaml:1: no such file\nmillwright: the scene 'no-such-scene' cannot be opened\n"),
-            std::string::npos)
+  EXPECT_EQ(r.output.rfind("millwright: there is no scene 'no-such-scene'; the scenes are: avatars, ", 0), 0u)
       << r.output;
+  EXPECT_EQ(Lines(r.output), 1) << r.output;
 }
 
 TEST_F(PlayerTest, RunsOnTheHeadsetUntilTheRuntimeEndsTheSession) {
@@ -161,6 +163,100 @@ TEST_F(PlayerTest, RunsOnTheHeadsetUntilTheRuntimeEndsTheSession) {
   EXPECT_NE(r.output.find("running on the headset"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("headset: the session has ended"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("closed after 20 frames"), std::string::npos) << r.output;
+}
+
+// The mirror window and the beams, as the player draws them on the test headset: the left eye
+// at its own shape, cut to fill the window, and each hand's beam to the board it points at.
+TEST_F(PlayerTest, TheMirrorKeepsTheEyesShapeAndShowsTheHandsBeamsToTheBoard) {
+  MW_NEED_DISPLAY();
+  constexpr int kEye = 512;
+  test::Process p = Start(
+      {"--content", MW_SOURCE_DIR "/tests/fixtures/headset", "--scene", "beam", "--data", (dir_ / "data").string()},
+      {{"TESTXR_EYE_SIZE", std::to_string(kEye)}});
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  auto output = [&] {
+    std::ifstream f(p.outputPath());
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+  };
+  while (output().find("beam is open") == std::string::npos && std::chrono::steady_clock::now() < end) usleep(50000);
+  ASSERT_NE(output().find("running on the headset"), std::string::npos) << output();
+  usleep(1500000);  // frames with the beams
+
+  // The window's picture.
+  Display* x = XOpenDisplay(test::Xvfb::Get().display().c_str());
+  ASSERT_TRUE(x);
+  XImage* img = nullptr;
+  XWindowAttributes a{};
+  ::Window root, parent, *children = nullptr;
+  unsigned n = 0;
+  XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &n);
+  for (unsigned i = 0; i < n && !img; ++i) {
+    char* name = nullptr;
+    if (XFetchName(x, children[i], &name) && name && std::string(name).rfind("Millwright", 0) == 0 &&
+        XGetWindowAttributes(x, children[i], &a) && a.map_state == IsViewable)
+      img = XGetImage(x, children[i], 0, 0, a.width, a.height, AllPlanes, ZPixmap);
+    if (name) XFree(name);
+  }
+  if (children) XFree(children);
+  ASSERT_TRUE(img) << output();
+  struct Rgb {
+    int r, g, b;
+  };
+  auto at = [&](int px, int py) {
+    const unsigned long v = XGetPixel(img, std::clamp(px, 0, a.width - 1), std::clamp(py, 0, a.height - 1));
+    return Rgb{static_cast<int>((v >> 16) & 255), static_cast<int>((v >> 8) & 255), static_cast<int>(v & 255)};
+  };
+  auto red = [](Rgb c) { return c.r > 150 && c.g < 80 && c.b < 80; };
+
+  // Where a point before the left eye shows in the window: the test runtime's left eye (at
+  // x -0.032, looking along +Z, its tangents left -0.80, right 0.70, up 0.75 and down -0.85 rad)
+  // is square, so the window shows its middle rows at the same scale across and down.
+  const double tl = std::tan(-0.80), tr = std::tan(0.70), tu = std::tan(0.75), td = std::tan(-0.85);
+  const double scale = static_cast<double>(a.width) / kEye;
+  const double rowsShown = a.height / scale;
+  auto window = [&](double ex, double ey, double ez) {
+    const double u = ((ex + 0.032) / ez - tl) / (tr - tl) * kEye;
+    const double v = ((ey - 1.6) / ez - td) / (tu - td) * kEye - (kEye - rowsShown) / 2;
+    return std::pair<int, int>{static_cast<int>(u * scale), static_cast<int>(a.height - v * scale)};
+  };
+
+  // The board, a metre square: its width and height in the window are those of the eye's picture.
+  const auto [cx, cy] = window(0, 1.6, 1.5);
+  int left = cx, right = cx, top = cy, bottom = cy;
+  while (left > 0 && red(at(left - 1, cy))) --left;
+  while (right < a.width - 1 && red(at(right + 1, cy))) ++right;
+  while (top > 0 && red(at(cx, top - 1))) --top;
+  while (bottom < a.height - 1 && red(at(cx, bottom + 1))) ++bottom;
+  const auto [x0, y0] = window(-0.5, 2.1, 1.5);
+  const auto [x1, y1] = window(0.5, 1.1, 1.5);
+  EXPECT_NEAR(right - left, x1 - x0, 6) << "the board's width in the window";
+  EXPECT_NEAR(bottom - top, y1 - y0, 6) << "the board's height in the window";
+
+  // Each hand's beam, from below the eyes straight ahead to the board, and its dot there.
+  auto whitish = [](Rgb c) {
+    return std::min({c.r, c.g, c.b}) > 170 && std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b}) < 50;
+  };
+  auto near = [&](std::pair<int, int> w, const std::function<bool(Rgb)>& is) {
+    for (int dy = -3; dy <= 3; ++dy)
+      for (int dx = -3; dx <= 3; ++dx)
+        if (is(at(w.first + dx, w.second + dy))) return true;
+    return false;
+  };
+  for (double hx : {-0.2, 0.2}) {
+    SCOPED_TRACE(hx < 0 ? "the left hand" : "the right hand");
+    for (double z : {0.9, 1.1, 1.3, 1.45}) EXPECT_TRUE(near(window(hx, 1.2, z), whitish)) << "no beam at " << z << " m";
+    EXPECT_TRUE(near(window(hx, 1.2, 1.5), [](Rgb c) { return c.r > 200 && c.g > 110 && c.g < 200 && c.b < 80; }))
+        << "no dot on the board";
+    // Beside the beam, the ground.
+    EXPECT_FALSE(near(window(hx + 0.1, 1.2, 1.0), whitish));
+  }
+  XDestroyImage(img);
+  XCloseDisplay(x);
+  kill(p.pid(), SIGTERM);
+  test::Run r = p.Wait(20);
+  EXPECT_EQ(r.status, 0) << r.output;
 }
 
 }  // namespace

@@ -26,6 +26,8 @@ struct Control {
   bool focusOnStart = true;
   bool refuseSession = false;
   int exitAfterFrames = 0;  // above 0: the runtime ends the session after this many frames
+  int eyeSize = 64;         // each eye's recommended image, square, in pixels
+  bool offerSrgb = true;    // sRGB images offered beside linear RGBA8 ones
 
   // Poses on the stage (origin on the floor). Local space starts at localOrigin.
   Pose head{0, 1.6f, 0};
@@ -45,7 +47,10 @@ struct Control {
   std::vector<std::string> states;  // session states in the order they were delivered
   int framesEnded = 0, framesWithLayers = 0;
   std::array<uint32_t, 2> centrePixel{};  // each eye's last released image, 0xRRGGBBAA
-  std::array<Pose, 2> shownViews;         // the poses of the last submitted projection views
+  // The same pixel as a display shows it: a linear image's values are encoded to sRGB on the
+  // way there, an sRGB image's go as they are.
+  std::array<uint32_t, 2> shownPixel{};
+  std::array<Pose, 2> shownViews;  // the poses of the last submitted projection views
   int instancesAlive = 0, sessionsAlive = 0;
   std::string lastError;  // the last call refused, and why
 

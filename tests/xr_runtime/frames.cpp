@@ -10,7 +10,6 @@ namespace testxr {
 
 namespace {
 
-constexpr int kEyeSize = 64;
 constexpr int kImages = 3;
 constexpr int64_t kFormats[] = {0x8058 /* GL_RGBA8 */, 0x8C43 /* GL_SRGB8_ALPHA8 */};
 constexpr XrTime kPeriod = 11'111'111;  // 90 frames a second
@@ -31,7 +30,7 @@ XrResult EnumerateViewConfigurationViews(XrInstance, XrSystemId, XrViewConfigura
   if (cap == 0) return XR_SUCCESS;
   if (cap < 2) return XR_ERROR_SIZE_INSUFFICIENT;
   for (int i = 0; i < 2; ++i) {
-    out[i].recommendedImageRectWidth = out[i].recommendedImageRectHeight = kEyeSize;
+    out[i].recommendedImageRectWidth = out[i].recommendedImageRectHeight = static_cast<uint32_t>(Rt().ctl().eyeSize);
     out[i].maxImageRectWidth = out[i].maxImageRectHeight = 1024;
     out[i].recommendedSwapchainSampleCount = out[i].maxSwapchainSampleCount = 1;
   }
@@ -39,16 +38,16 @@ XrResult EnumerateViewConfigurationViews(XrInstance, XrSystemId, XrViewConfigura
 }
 
 XrResult EnumerateSwapchainFormats(XrSession, uint32_t cap, uint32_t* count, int64_t* out) {
-  *count = 2;
+  *count = Rt().ctl().offerSrgb ? 2 : 1;
   if (cap == 0) return XR_SUCCESS;
-  if (cap < 2) return XR_ERROR_SIZE_INSUFFICIENT;
-  std::memcpy(out, kFormats, sizeof kFormats);
+  if (cap < *count) return XR_ERROR_SIZE_INSUFFICIENT;
+  std::memcpy(out, kFormats, *count * sizeof kFormats[0]);
   return XR_SUCCESS;
 }
 
 XrResult CreateSwapchain(XrSession, const XrSwapchainCreateInfo* ci, XrSwapchain* out) {
   Runtime& r = Rt();
-  if (ci->format != kFormats[0] && ci->format != kFormats[1])
+  if (ci->format != kFormats[0] && (ci->format != kFormats[1] || !r.ctl().offerSrgb))
     return r.Fail(XR_ERROR_SWAPCHAIN_FORMAT_UNSUPPORTED, "format");
   if (ci->width == 0 || ci->height == 0 || ci->width > 1024 || ci->height > 1024 || ci->arraySize != 1 ||
       ci->faceCount != 1 || ci->mipCount != 1 || ci->sampleCount != 1)
@@ -140,7 +139,15 @@ XrResult Release(XrSwapchain h, const XrSwapchainImageReleaseInfo*) {
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(draw));
   glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read));
   glDeleteFramebuffers(1, &fb);
-  Rt().ctl().centrePixel[s->eye] = uint32_t(px[0]) << 24 | uint32_t(px[1]) << 16 | uint32_t(px[2]) << 8 | px[3];
+  auto pack = [](const uint8_t* c) { return uint32_t(c[0]) << 24 | uint32_t(c[1]) << 16 | uint32_t(c[2]) << 8 | c[3]; };
+  Rt().ctl().centrePixel[s->eye] = pack(px);
+  if (s->format == kFormats[0])
+    for (int i = 0; i < 3; ++i) {
+      const double v = px[i] / 255.0;
+      const double e = v <= 0.0031308 ? v * 12.92 : 1.055 * std::pow(v, 1 / 2.4) - 0.055;
+      px[i] = static_cast<uint8_t>(std::lround(e * 255));
+    }
+  Rt().ctl().shownPixel[s->eye] = pack(px);
   s->acquired = -1;
   s->releasedSinceFrame = true;
   return XR_SUCCESS;

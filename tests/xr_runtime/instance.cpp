@@ -44,6 +44,7 @@ Control FromEnvironment() {
   if (const char* v = get("TESTXR_GRAPHICS")) c.graphics = v;
   if (const char* v = get("TESTXR_STAGE")) c.stage = std::strcmp(v, "0") != 0;
   if (const char* v = get("TESTXR_EXIT_AFTER_FRAMES")) c.exitAfterFrames = std::atoi(v);
+  if (const char* v = get("TESTXR_EYE_SIZE")) c.eyeSize = std::atoi(v);
   return c;
 }
 

@@ -1,5 +1,7 @@
 #include "engine/toolkit/ray_pointer.h"
 
+#include <algorithm>
+
 #include "engine/physics/physics.h"
 #include "engine/scene/node.h"
 
@@ -38,6 +40,12 @@ void FieldCodec<PointerHitData>::Read(const YAML::Node& v, ReadContext& c, Point
       c.Error(it->first, "'" + k + "' is not a key of a pointer record");
   }
 }
+
+void ActiveRayPointers::Add(RayPointer* p) {
+  if (std::find(list_.begin(), list_.end(), p) == list_.end()) list_.push_back(p);
+}
+
+void ActiveRayPointers::Remove(RayPointer* p) { list_.erase(std::remove(list_.begin(), list_.end(), p), list_.end()); }
 
 void RayPointer::OnCreate() {
   if (!pointerRenderer.valid()) pointerRenderer = Ref<PointerRenderer>(GetComponent<PointerRenderer>());
@@ -105,11 +113,13 @@ void RayPointer::Track() {
 void RayPointer::OnEnable() {
   // What it points at now is entered with the next frame's ray.
   hit_ = {};
+  world().Get<ActiveRayPointers>().Add(this);
   if (PointerRenderer* r = pointerRenderer.tryGet()) r->visible = true;
   Activated.Raise(Cast());
 }
 
 void RayPointer::OnDisable() {
+  if (auto* list = world().Find<ActiveRayPointers>()) list->Remove(this);
   if (PointerRenderer* r = pointerRenderer.tryGet()) r->visible = false;
   PointerHitData last = hit_;
   hit_ = {};

@@ -46,6 +46,20 @@ class PointerRenderer : public Component {
   bool visible = false;
 };
 
+class RayPointer;
+
+// The pointers active in a world, for what draws them.
+class ActiveRayPointers : public WorldSystem {
+ public:
+  explicit ActiveRayPointers(World&) {}
+  const std::vector<RayPointer*>& list() const { return list_; }
+  void Add(RayPointer* p);
+  void Remove(RayPointer* p);
+
+ private:
+  std::vector<RayPointer*> list_;
+};
+
 class RayPointer : public Component {
   MW_TYPE(RayPointer, Component)
  public:

@@ -19,7 +19,8 @@ class Device {
   virtual InputSource& input() = 0;
   virtual Window& window() = 0;
   // Takes the platform's events and waits for the frame's turn. False once the device has
-  // closed: the window was closed or Esc pressed, or the headset's session ended.
+  // closed: the window was closed or Esc pressed, or the headset's session ended. input() may
+  // be another source afterwards (a headset lost, the window took over).
   virtual bool BeginFrame() = 0;
   // Draws the frame's views through `sink`, each with its target bound, and shows them.
   virtual void EndFrame(const XrInput& input, const ViewSink& sink) = 0;
@@ -48,25 +49,31 @@ class DesktopDevice : public Device {
 
 class OpenXrInput;
 
-// A headset through OpenXR, with the window as its mirror and GL context.
+// A headset through OpenXR, with the window as its mirror and GL context. When the runtime
+// loses the session it says so in one line and goes on as the desktop device in the same
+// window, with the same world.
 class HeadsetDevice : public Device {
  public:
   // How many frames the runtime gets to wind the session down after being asked to.
   static constexpr int kExitFrames = 300;
-  HeadsetDevice(std::unique_ptr<Window> window, std::unique_ptr<OpenXrInput> headset);
+  HeadsetDevice(Log& log, std::unique_ptr<Window> window, std::unique_ptr<OpenXrInput> headset);
   ~HeadsetDevice() override;
-  std::string_view kind() const override { return "headset"; }
+  std::string_view kind() const override { return desktop_ ? "desktop" : "headset"; }
   InputSource& input() override;
   OpenXrInput& headset() { return *headset_; }
-  Window& window() override { return *window_; }
+  // Null until the headset was lost; then the window that took over.
+  DesktopDevice* fallback() { return desktop_.get(); }
+  Window& window() override { return desktop_ ? desktop_->window() : *window_; }
   bool BeginFrame() override;
   void EndFrame(const XrInput& input, const ViewSink& sink) override;
   void RequestClose() override;
 
  private:
+  Log& log_;
   std::unique_ptr<Window> window_;  // outlives the headset, whose swapchains are in its context
   std::unique_ptr<OpenXrInput> headset_;
-  int closing_ = -1;  // frames since the exit was asked for
+  std::unique_ptr<DesktopDevice> desktop_;  // after a loss, with the window
+  int closing_ = -1;                        // frames since the exit was asked for
 };
 
 struct DeviceOptions {

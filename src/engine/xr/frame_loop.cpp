@@ -17,6 +17,8 @@ FrameLoop::~FrameLoop() {
 
 bool FrameLoop::Step() {
   if (world_.quitRequested() || !device_.BeginFrame()) return false;
+  // A device may hand over to another source (a headset lost, its window taking over).
+  if (XrInput& in = world_.Get<XrInput>(); in.source() != &device_.input()) in.UseSource(&device_.input());
   const Clock::time_point now = Clock::now();
   const double dt = ClampStep(std::chrono::duration<double>(now - last_).count());
   last_ = now;

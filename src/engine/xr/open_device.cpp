@@ -13,7 +13,8 @@ std::unique_ptr<Device> OpenDevice(Log& log, const DeviceOptions& o, std::string
       wo.title += " (headset mirror)";
       auto window = Window::Open(wo, error);
       if (!window) return nullptr;
-      if (headset->Start(*window, &why)) return std::make_unique<HeadsetDevice>(std::move(window), std::move(headset));
+      if (headset->Start(*window, &why))
+        return std::make_unique<HeadsetDevice>(log, std::move(window), std::move(headset));
       headset.reset();  // its swapchains live in the window's context
       why = "headset: " + why;
     }

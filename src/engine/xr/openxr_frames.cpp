@@ -10,7 +10,83 @@ namespace {
 constexpr int64_t kRgba8 = 0x8058;        // GL_RGBA8
 constexpr int64_t kSrgb8Alpha8 = 0x8C43;  // GL_SRGB8_ALPHA8
 
+// A triangle over the whole target; each pixel of the eye's picture, its colour made linear.
+constexpr const char* kCopyVs = R"(#version 300 es
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+  gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+constexpr const char* kCopyFs = R"(#version 300 es
+precision highp float;
+uniform sampler2D picture;
+out vec4 colour;
+vec3 Linear(vec3 c) {
+  return mix(c / 12.92, pow((c + 0.055) / 1.055, vec3(2.4)), step(vec3(0.04045), c));
+}
+void main() {
+  vec4 c = texelFetch(picture, ivec2(gl_FragCoord.xy), 0);
+  colour = vec4(Linear(c.rgb), c.a);
+}
+)";
+
+GLuint Compile(GLenum kind, const char* source, std::string* log) {
+  GLuint s = glCreateShader(kind);
+  glShaderSource(s, 1, &source, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char buf[512] = {};
+    glGetShaderInfoLog(s, sizeof buf, nullptr, buf);
+    *log = buf;
+  }
+  return s;
+}
+
 }  // namespace
+
+bool OpenXrInput::Impl::CreateCopyPass(std::string* error) {
+  std::string why;
+  GLuint vs = Compile(GL_VERTEX_SHADER, kCopyVs, &why);
+  GLuint fs = Compile(GL_FRAGMENT_SHADER, kCopyFs, &why);
+  copyProgram = glCreateProgram();
+  glAttachShader(copyProgram, vs);
+  glAttachShader(copyProgram, fs);
+  glLinkProgram(copyProgram);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  GLint ok = 0;
+  glGetProgramiv(copyProgram, GL_LINK_STATUS, &ok);
+  if (!ok) return *error = "the eyes' copy pass does not build (" + why + ")", false;
+  glUseProgram(copyProgram);
+  glUniform1i(glGetUniformLocation(copyProgram, "picture"), 0);
+  glUseProgram(0);
+  glGenVertexArrays(1, &copyVertexArray);
+  return true;
+}
+
+void OpenXrInput::Impl::CopyLinear(const EyeTarget& eye) {
+  // Desktop GL encodes into an sRGB image only when asked; OpenGL ES always does.
+  if (api == GlApi::DesktopGl && format == kSrgb8Alpha8) glEnable(GL_FRAMEBUFFER_SRGB);
+  glViewport(0, 0, eye.width, eye.height);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_SCISSOR_TEST);
+  glDepthMask(GL_FALSE);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glUseProgram(copyProgram);
+  glBindVertexArray(copyVertexArray);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, eye.drawn);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glBindVertexArray(0);
+  glUseProgram(0);
+  glDepthMask(GL_TRUE);
+  if (api == GlApi::DesktopGl && format == kSrgb8Alpha8) glDisable(GL_FRAMEBUFFER_SRGB);
+}
 
 bool OpenXrInput::Impl::CreateSwapchains(std::string* error) {
   uint32_t n = 0;
@@ -23,11 +99,12 @@ bool OpenXrInput::Impl::CreateSwapchains(std::string* error) {
   xrEnumerateSwapchainFormats(session, 0, &n, nullptr);
   std::vector<int64_t> formats(n);
   xrEnumerateSwapchainFormats(session, n, &n, formats.data());
-  // Plain RGBA first: the window's framebuffer is not sRGB either, so both show the same.
-  int64_t format = 0;
-  for (int64_t want : {kRgba8, kSrgb8Alpha8})
+  // sRGB images first: their 8 bits are spent as the eye sees, the darks keep their steps.
+  format = 0;
+  for (int64_t want : {kSrgb8Alpha8, kRgba8})
     if (!format && std::find(formats.begin(), formats.end(), want) != formats.end()) format = want;
   if (!format) return *error = "the runtime offers no RGBA8 swapchain", false;
+  if (!CreateCopyPass(error)) return false;
 
   for (int i = 0; i < 2; ++i) {
     EyeTarget& eye = eyes[i];
@@ -55,15 +132,26 @@ bool OpenXrInput::Impl::CreateSwapchains(std::string* error) {
     }
     if (XR_FAILED(r) || n == 0) return *error = "no swapchain images (" + ResultName(r) + ")", false;
 
+    glGenTextures(1, &eye.drawn);
+    glBindTexture(GL_TEXTURE_2D, eye.drawn);
+    glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, eye.width, eye.height);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindTexture(GL_TEXTURE_2D, 0);
     glGenRenderbuffers(1, &eye.depth);
     glBindRenderbuffer(GL_RENDERBUFFER, eye.depth);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, eye.width, eye.height);
+    glGenFramebuffers(1, &eye.drawFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, eye.drawFramebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, eye.drawn, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, eye.depth);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+      return *error = "an eye's picture cannot be drawn into", false;
     eye.framebuffers.resize(n);
     glGenFramebuffers(static_cast<GLsizei>(n), eye.framebuffers.data());
     for (uint32_t k = 0; k < n; ++k) {
       glBindFramebuffer(GL_FRAMEBUFFER, eye.framebuffers[k]);
       glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, eye.images[k], 0);
-      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, eye.depth);
       if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
         return *error = "a swapchain image cannot be drawn into", false;
     }
@@ -76,11 +164,35 @@ void OpenXrInput::Impl::DestroySwapchains() {
   for (EyeTarget& eye : eyes) {
     if (!eye.framebuffers.empty())
       glDeleteFramebuffers(static_cast<GLsizei>(eye.framebuffers.size()), eye.framebuffers.data());
+    if (eye.drawFramebuffer) glDeleteFramebuffers(1, &eye.drawFramebuffer);
+    if (eye.drawn) glDeleteTextures(1, &eye.drawn);
     if (eye.depth) glDeleteRenderbuffers(1, &eye.depth);
     if (eye.swapchain) xrDestroySwapchain(eye.swapchain);
     eye = {};
   }
+  if (copyProgram) glDeleteProgram(copyProgram);
+  if (copyVertexArray) glDeleteVertexArrays(1, &copyVertexArray);
+  copyProgram = copyVertexArray = 0;
 }
+
+namespace {
+
+void MirrorInto(Window& window, unsigned framebuffer, int width, int height) {
+  // The window shows the middle of the left eye at the window's own shape, cut to fill it.
+  const int ww = window.width(), wh = window.height();
+  if (ww <= 0 || wh <= 0 || width <= 0 || height <= 0) return;
+  int sw = width, sh = height;
+  if (static_cast<int64_t>(width) * wh > static_cast<int64_t>(height) * ww)
+    sw = static_cast<int>(static_cast<int64_t>(height) * ww / wh);
+  else
+    sh = static_cast<int>(static_cast<int64_t>(width) * wh / ww);
+  const int sx = (width - sw) / 2, sy = (height - sh) / 2;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glBlitFramebuffer(sx, sy, sx + sw, sy + sh, 0, 0, ww, wh, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+}
+
+}  // namespace
 
 bool OpenXrInput::WaitFrame() {
   Impl& x = *impl_;
@@ -130,20 +242,16 @@ void OpenXrInput::EndFrame(const Mat4& trackingToWorld, const ViewSink& sink) {
       v.tanRight = std::tan(located[i].fov.angleRight);
       v.tanDown = std::tan(located[i].fov.angleDown);
       v.tanUp = std::tan(located[i].fov.angleUp);
-      v.framebuffer = eye.framebuffers[image];
+      v.framebuffer = eye.drawFramebuffer;
       v.width = eye.width;
       v.height = eye.height;
       FinishView(v);
       glBindFramebuffer(GL_FRAMEBUFFER, v.framebuffer);
       glViewport(0, 0, v.width, v.height);
       if (sink) sink(v);
-      if (i == 0 && x.window) {
-        // The window mirrors the left eye.
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, v.framebuffer);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glBlitFramebuffer(0, 0, v.width, v.height, 0, 0, x.window->width(), x.window->height(), GL_COLOR_BUFFER_BIT,
-                          GL_LINEAR);
-      }
+      if (i == 0 && x.window) MirrorInto(*x.window, v.framebuffer, v.width, v.height);
+      glBindFramebuffer(GL_FRAMEBUFFER, eye.framebuffers[image]);
+      x.CopyLinear(eye);
       glBindFramebuffer(GL_FRAMEBUFFER, 0);
       XrSwapchainImageReleaseInfo ri{XR_TYPE_SWAPCHAIN_IMAGE_RELEASE_INFO};
       x.Ok(xrReleaseSwapchainImage(eye.swapchain, &ri), "handing back a swapchain image");

@@ -20,12 +20,15 @@
 
 namespace mw {
 
+// An eye is drawn into a texture of our own, sRGB-encoded as the window's picture is, then
+// copied into the runtime's image with its colours made linear, which is what OpenXR takes a
+// swapchain image to hold (an sRGB image encodes them again on the way in, exactly).
 struct EyeTarget {
   XrSwapchain swapchain = XR_NULL_HANDLE;
   int width = 0, height = 0;
   std::vector<GLuint> images;
-  std::vector<GLuint> framebuffers;  // one per image, sharing the depth buffer
-  GLuint depth = 0;
+  std::vector<GLuint> framebuffers;  // one per image, to copy into
+  GLuint drawn = 0, drawFramebuffer = 0, depth = 0;
 };
 
 struct OpenXrInput::Impl {
@@ -52,14 +55,18 @@ struct OpenXrInput::Impl {
 
   SessionState state = SessionState::NotStarted;
   bool running = false, exit = false, stage = false;
+  std::string lost;  // what was lost and how the runtime said so; empty while the runtime is there
   XrFrameState frame{XR_TYPE_FRAME_STATE};
   bool frameWaited = false;
   XrEnvironmentBlendMode blend = XR_ENVIRONMENT_BLEND_MODE_OPAQUE;
   std::array<EyeTarget, 2> eyes;
+  int64_t format = 0;  // of the swapchains
+  GLuint copyProgram = 0, copyVertexArray = 0;
   std::array<EyeView, 2> views;
   uint64_t submitted = 0;
 
-  // A failed call is logged with its result's name; true when it succeeded.
+  // A failed call is logged with its result's name; true when it succeeded. A lost session or
+  // instance is not logged here but kept in `lost`, once, for the device to act on.
   bool Ok(XrResult r, const char* what);
   std::string ResultName(XrResult r) const;
   XrPath Path(const char* s);
@@ -69,6 +76,9 @@ struct OpenXrInput::Impl {
   void SuggestBindings();
   bool CreateSwapchains(std::string* error);
   void DestroySwapchains();
+  bool CreateCopyPass(std::string* error);
+  // Copies an eye's picture into a swapchain image (bound as the draw framebuffer).
+  void CopyLinear(const EyeTarget& eye);
 };
 
 // Between OpenXR's right-handed space (forward is -Z) and the engine's left-handed one

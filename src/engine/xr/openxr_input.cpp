@@ -53,6 +53,12 @@ std::string OpenXrInput::Impl::ResultName(XrResult r) const {
 
 bool OpenXrInput::Impl::Ok(XrResult r, const char* what) {
   if (XR_SUCCEEDED(r)) return true;
+  if (r == XR_ERROR_SESSION_LOST || r == XR_ERROR_INSTANCE_LOST) {
+    if (lost.empty()) lost = LoaderResultName(r) + " while " + what;
+    running = frameWaited = false;
+    return false;
+  }
+  if (!lost.empty()) return false;  // what fails after the loss follows from it
   log.Warning(std::string("headset: ") + what + " failed (" + ResultName(r) + ")");
   return false;
 }
@@ -134,6 +140,8 @@ SessionState OpenXrInput::state() const { return impl_->state; }
 bool OpenXrInput::running() const { return impl_->running; }
 bool OpenXrInput::focused() const { return impl_->state == SessionState::Focused; }
 bool OpenXrInput::exitRequested() const { return impl_->exit; }
+bool OpenXrInput::lost() const { return !impl_->lost.empty(); }
+const std::string& OpenXrInput::lostReason() const { return impl_->lost; }
 bool OpenXrInput::stageSpace() const { return impl_->stage; }
 const std::array<EyeView, 2>& OpenXrInput::lastViews() const { return impl_->views; }
 uint64_t OpenXrInput::framesSubmitted() const { return impl_->submitted; }
@@ -261,8 +269,10 @@ void OpenXrInput::Impl::SetState(XrSessionState s) {
 void OpenXrInput::PollEvents() {
   Impl& x = *impl_;
   if (!x.instance) return;
+  if (!x.lost.empty()) return;
   XrEventDataBuffer ev{XR_TYPE_EVENT_DATA_BUFFER};
-  while (xrPollEvent(x.instance, &ev) == XR_SUCCESS) {
+  XrResult polled;
+  while ((polled = xrPollEvent(x.instance, &ev)) == XR_SUCCESS) {
     if (ev.type == XR_TYPE_EVENT_DATA_SESSION_STATE_CHANGED) {
       const auto& e = reinterpret_cast<const XrEventDataSessionStateChanged&>(ev);
       x.SetState(e.state);
@@ -278,17 +288,18 @@ void OpenXrInput::PollEvents() {
         x.log.Info("headset: the session has ended");
         x.exit = true;
       } else if (e.state == XR_SESSION_STATE_LOSS_PENDING) {
-        x.log.Warning("headset: the runtime is losing the session");
-        x.exit = true;
+        if (x.lost.empty()) x.lost = "the runtime is losing the session";
+        x.running = x.frameWaited = false;
       }
     } else if (ev.type == XR_TYPE_EVENT_DATA_INSTANCE_LOSS_PENDING) {
-      x.log.Warning("headset: the runtime is going away");
-      x.exit = true;
+      if (x.lost.empty()) x.lost = "the runtime is going away";
+      x.running = x.frameWaited = false;
     } else if (ev.type == XR_TYPE_EVENT_DATA_INTERACTION_PROFILE_CHANGED) {
       x.log.Info("headset: controllers " + interactionProfile(Hand::Left) + ", " + interactionProfile(Hand::Right));
     }
     ev = {XR_TYPE_EVENT_DATA_BUFFER};
   }
+  x.Ok(polled, "taking the runtime's events");
 }
 
 void OpenXrInput::RequestExit() {

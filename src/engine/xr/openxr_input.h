@@ -52,8 +52,12 @@ class OpenXrInput : public InputSource {
   SessionState state() const;
   bool running() const;
   bool focused() const;
-  // The session is over or being lost: the program should end.
+  // The session is over: the program should end.
   bool exitRequested() const;
+  // The runtime lost the session or the instance (it stopped, or the headset went away):
+  // nothing more can be done with it. The reason, as one phrase, while lost.
+  bool lost() const;
+  const std::string& lostReason() const;
   // Whether the tracking space is the runtime's stage; otherwise its local space, lowered.
   bool stageSpace() const;
   std::string interactionProfile(Hand h) const;

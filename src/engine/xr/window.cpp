@@ -264,6 +264,8 @@ void Window::BindDefaultFramebuffer() {
   glViewport(0, 0, width_, height_);
 }
 
+void Window::SetVsync(bool on) { SDL_GL_SetSwapInterval(on ? 1 : 0); }
+
 void Window::Present() {
   SDL_GL_SwapWindow(impl_->window);
   ++frames_;

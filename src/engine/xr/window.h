@@ -55,6 +55,8 @@ class Window {
   // Makes the window's framebuffer the target, then shows what was drawn.
   void BindDefaultFramebuffer();
   void Present();
+  // Whether showing a frame waits for the screen (a headset paces its mirror itself).
+  void SetVsync(bool on);
   uint64_t framesPresented() const { return frames_; }
   int width() const { return width_; }  // drawable, in pixels
   int height() const { return height_; }

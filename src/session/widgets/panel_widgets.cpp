@@ -42,9 +42,21 @@ void VRScrollView::OnScrollDownButton() { SetPosition(position() - Step()); }
 
 // ---- Keyboard ----
 
+// The keys shown are those of the caps state: small letters until Caps is pressed.
+void Keyboard::OnCreate() {
+  if (capitalLetters) capitalLetters->SetActive(isCapsLock);
+  if (smallLetters) smallLetters->SetActive(!isCapsLock);
+}
+
 void Keyboard::OnUpdate() {
   // The keys' own presses take no focus, so the field typed into stays the one last selected.
   if (UiInputField* f = world().Get<UiSystem>().focused()) current_ip = f;
+}
+
+void ShowWhileTyping::OnUpdate() {
+  Node* k = keyboard.tryGet();
+  const bool typing = world().Get<UiSystem>().focused() != nullptr;
+  if (k && k->activeSelf() != typing) k->SetActive(typing);
 }
 
 void Keyboard::OnButtonClick(std::string key) {
@@ -133,6 +145,7 @@ void Testing::Testing2() { world().log().Info("It worked"); }
 
 MW_REGISTER(mw::VRScrollView)
 MW_REGISTER(mw::Keyboard)
+MW_REGISTER(mw::ShowWhileTyping)
 MW_REGISTER(mw::CustomButton)
 MW_REGISTER(mw::UIPanel)
 MW_REGISTER(mw::UIPanelWithIcon)

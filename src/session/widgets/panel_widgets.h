@@ -73,11 +73,24 @@ class Keyboard : public Component {
   UiInputField* field() const { return current_ip.tryGet(); }
 
  protected:
+  void OnCreate() override;
   void OnUpdate() override;
 
  private:
   Ref<UiInputField> current_ip;
   bool isCapsLock = false;
+};
+
+// Shows `keyboard` while a text field has the focus and hides it otherwise: the menu's
+// in-VR keyboard comes up when a field is pointed at and goes when it is submitted.
+class ShowWhileTyping : public Component {
+  MW_TYPE(ShowWhileTyping, Component)
+ public:
+  Ref<Node> keyboard;
+  MW_FIELD(keyboard)
+
+ protected:
+  void OnUpdate() override;
 };
 
 // A pointer button whose press reaches every device of the session, also those joining later.
