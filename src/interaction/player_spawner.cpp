@@ -10,7 +10,9 @@
 #include "engine/toolkit/locomotion.h"
 #include "engine/toolkit/ray_pointer.h"
 #include "engine/xr/input.h"
+#include "interaction/hands.h"
 #include "interaction/player_rig.h"
+#include "multiplayer/interaction_sync.h"
 #include "multiplayer/shared_object_view.h"
 #include "session/main_menu_manager.h"
 #include "session/network_manager.h"
@@ -109,6 +111,9 @@ void PlayerSpawner::Spawn() {
     if (PlayerBody* body = r->playerBody.tryGet()) body->node().SetActive(true);
   }
   if (MainMenuManager* menu = MainMenuManager::Instance()) menu->playerRigPrefab = localPlayer;
+  SharedRig& rigs = world().Get<SharedRig>();
+  rigs.copy = localPlayer;
+  rigs.own = XR_Rig::instance().valid() ? Ref<Node>(&XR_Rig::instance()->node()) : localPlayer;
 }
 
 void PlayerSpawner::OnLateUpdate() {
@@ -166,6 +171,7 @@ void MyPlayerActivator::MakeInert() {
   for (AxisLocomotion* l : node().GetComponentsInChildren<AxisLocomotion>(true)) l->SetEnabled(false);
   for (RayPointer* p : node().GetComponentsInChildren<RayPointer>(true)) p->SetEnabled(false);
   for (Camera* c : node().GetComponentsInChildren<Camera>(true)) c->SetEnabled(false);
+  for (HandController* h : node().GetComponentsInChildren<HandController>(true)) h->MakeInert();
 }
 
 }  // namespace mw

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "engine/content/scene_loader.h"
+#include "engine/net/session_code.h"
 #include "engine/scene/node.h"
 #include "engine/scene/world.h"
 #include "engine/ui/controls.h"
@@ -543,7 +544,7 @@ void MainMenuManager::OnLobbyJoined() {
   }
   world().log().Info("Lobby joined");
   // The code of the room this device is in is the one it joined.
-  roomCode = Typed(joinSessionCodeText);
+  roomCode = net::TypedSessionCode(Typed(joinSessionCodeText));
   rooms->Joinroom(roomCode);
 }
 

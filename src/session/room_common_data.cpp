@@ -3,8 +3,10 @@
 #include "engine/scene/node.h"
 #include "engine/scene/world.h"
 #include "engine/toolkit/interactor.h"
+#include "multiplayer/interaction_sync.h"
 #include "multiplayer/shared_object_view.h"
 #include "session/main_menu_manager.h"
+#include "session/platform.h"
 
 namespace mw {
 
@@ -42,6 +44,15 @@ void RoomCommonData::SetSelectedMouduleIndexRPC(int32_t index) {
   activeModule = index;
 }
 
+bool RoomCommonData::SendExitToMainMenu() {
+  auto* view = GetComponent<SharedObjectView>();
+  return view && view->Send("OnExitToMainMenuRPC", RemoteTarget::Others, true);
+}
+
+void RoomCommonData::OnExitToMainMenuRPC() {
+  if (Platform* platform = Platform::Instance()) platform->BackToMainMenu();
+}
+
 void RoomCommonData::CheckForGrabbedItems() {
   auto* view = GetComponent<SharedObjectView>();
   if (!view || !view->Send("CheckForGrabbedItemsRPC", RemoteTarget::All, false, net::Values{}))
@@ -52,8 +63,12 @@ void RoomCommonData::CheckForGrabbedItemsRPC() {
   StopListening();
   GrabCount = 0;
   UnGrabEventCount = 0;
+  // The hands that hold things: in a session those of the device's own rig, kept from the menu,
+  // not of the networked copy that shows it to the others.
   MainMenuManager* menu = MainMenuManager::Instance();
-  Node* rig = menu ? menu->playerRigPrefab.tryGet() : nullptr;
+  const SharedRig* rigs = world().Find<SharedRig>();
+  Node* rig = rigs && rigs->own.valid() ? rigs->own.tryGet() : nullptr;
+  if (!rig && menu) rig = menu->playerRigPrefab.tryGet();
   if (rig)
     for (Interactor* i : rig->GetComponentsInChildren<Interactor>(true))
       (i->hand == Hand::Left ? left_ : right_) = Ref<Interactor>(i);

@@ -29,6 +29,11 @@ class RoomCommonData : public Component {
   void CheckForGrabbedItemsRPC();
   MW_REMOTE_MASTER(CheckForGrabbedItemsRPC)
   void OnUngrab(Interactable* it);
+  // The in-sim exit of a sim that each device runs as a copy of its own, whose list has no view
+  // the others share: sent through the room's object, kept; false when it could not be sent.
+  bool SendExitToMainMenu();
+  void OnExitToMainMenuRPC();
+  MW_REMOTE(OnExitToMainMenuRPC)
 
  protected:
   void OnStart() override;

@@ -2,6 +2,7 @@
 // joins with the code, both land in the sim's scene, the sim is made once by the room's master,
 // the module index reaches the trainee, and when the trainer leaves the trainee is sent back.
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -132,8 +133,11 @@ TEST(MenuSession, ATraineeJoinsTheTrainersSessionAndFollowsItIntoTheSim) {
   ASSERT_TRUE(trainee.OnScreen(e_ScreenNames::joinSession));
   ASSERT_TRUE(trainee.Press("MainMenu/ErrorPanel/Close"));
 
-  // The right code: into the trainer's scene, with the sim the master made and its module.
-  trainee.Fill("MainMenu/JoinSessionPanel/Code", code);
+  // The right code, typed in lower case: into the trainer's scene, with the sim the master made
+  // and its module.
+  std::string typed = code;
+  for (char& c : typed) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  trainee.Fill("MainMenu/JoinSessionPanel/Code", typed);
   ASSERT_TRUE(trainee.Press("MainMenu/JoinSessionPanel/Join"));
   ASSERT_TRUE(trainee.trainee->Until([&] { return walkthrough::Find(trainee.w, "Bay") != nullptr; }, 20))
       << trainee.LogText();

@@ -81,7 +81,7 @@ TEST(ReactorModule14, TheNozzleIsWipedOnlyOnceItsDirtIsLiveThenMeasuredWithBothT
 
   ASSERT_TRUE(b.Until([&] { return handler.activeSelf(); }));
   ExpectDirtOf(b.sim().DirtHighligters1);
-  handler.GetComponent<SurfaceCleaner>()->CleaningDoneRPC();
+  handler.GetComponent<SurfaceCleaner>()->CleaningDoneRPC({});
   EXPECT_EQ(b.internal(), 2);
   EXPECT_FALSE(handler.activeSelf());
   EXPECT_FALSE(b.sim().progressCircle->activeSelf());
@@ -158,12 +158,12 @@ TEST(ReactorModule14, TheGasketWipeKeepsTheGrabSoundAndTheModuleRestsOnTheComple
   ASSERT_TRUE(b.Until([&] { return handler.activeSelf(); }));
   for (const Ref<Node>& plane : b.sim().GasketDirtPlanes) EXPECT_TRUE(plane->activeSelf());
   ExpectDirtOf(b.sim().DirtHighligters2);
-  handler.GetComponent<SurfaceCleaner>()->CleaningDoneRPC();
+  handler.GetComponent<SurfaceCleaner>()->CleaningDoneRPC({});
   EXPECT_EQ(b.internal(), 2);
   EXPECT_FALSE(cloth.node().activeSelf());
   EXPECT_FALSE(handler.activeSelf());
   for (const Ref<ObjectHighlighter>& h : b.sim().DirtHighligters2) EXPECT_TRUE(h->pulsing()) << "left pulsing";
-  handler.GetComponent<SurfaceCleaner>()->CleaningDoneRPC();
+  handler.GetComponent<SurfaceCleaner>()->CleaningDoneRPC({});
   EXPECT_EQ(b.internal(), 2) << "a late end of wiping does nothing";
 
   b.RestsOnTheCompletionScreen(*b.sim().PersistentMenu, 5, 2);
