@@ -31,11 +31,12 @@ SharedObjectView* RigViewOf(const HandController& h) {
   const PlayerRig* rig = h.node().GetComponentInParent<PlayerRig>();
   return rig ? rig->node().GetComponent<SharedObjectView>() : nullptr;
 }
-// A hand of another participant's copy of a rig, while the device takes part in a session.
+// A hand of another participant's copy of a rig, while the device takes part in a session. A
+// copy the room is still making has no ids yet: its rig's activator settles it (MakeInert).
 bool OthersHand(const HandController& h) {
   const SharedObjectView* v = RigViewOf(h);
   const NetClient* net = h.world().Find<NetClient>();
-  return v && net && !net->offline() && net->inRoom() && !v->isMine();
+  return v && v->netId() != 0 && net && !net->offline() && net->inRoom() && !v->isMine();
 }
 }  // namespace
 

@@ -146,6 +146,10 @@ void MyPlayerActivator::OnCreate() {
   }
   if (platform->multiplayerEnabled) {
     if (!net.connected()) return;
+    // A networked copy is made before the room's ids are given to its views: whose it is is
+    // known only then, and the owner's change above settles it. A view that never gets an id
+    // belongs to a rig of this device's own scene.
+    if (view->netId() == 0) return;
     if (!view->isMine()) {
       remote_ = true;
       MakeInert();
