@@ -758,6 +758,8 @@ void MainMenuManager::SetSelectedMouduleIndex(int32_t value) {
   // The room names its sim anew (a restart, or another sim of this scene): on a device that
   // follows the room, its own copy of the old one gives way, as a networked sim's copy does.
   if (Node* old = activeSim.tryGet(); old && FollowsIntoOwnCopy(value)) {
+    // What the hands hold of it is let go first, as the drop check would.
+    if (RoomCommonData* shared = RoomCommonData::Instance()) shared->LetGo();
     world().Destroy(old);
     activeSim.reset();
   }
