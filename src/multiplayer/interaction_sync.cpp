@@ -50,13 +50,6 @@ int32_t HandViewId(const Interactor* hand) {
 
 namespace {
 SharedObjectView* ViewOn(const Node& n) { return n.GetComponent<SharedObjectView>(); }
-
-// Whether a peer owns the object, so that its own device reports what happens to it.
-bool PeersObject(const Node* object) {
-  if (!object || !InSession()) return false;
-  auto* v = ViewOn(*object);
-  return v && !v->isMine();
-}
 }  // namespace
 
 // ---- InteractableEventSync ----
@@ -280,7 +273,6 @@ void SnapZoneSync::OnSnapped(Ref<Node> object) {
       t->Grabbed.Add(this, &SnapZoneSync::ReleaseOnPeerGrab);
     }
   }
-  if (following_ || PeersObject(n)) return;  // its owner's device reports it
   Send("OnSnapRPC", n, Snapped.RaiseOwn(object));
 }
 
@@ -289,38 +281,20 @@ void SnapZoneSync::OnUnsnapped(Ref<Node> object) {
   if (auto* t = n ? n->GetComponent<OwnerShipTransfer>() : nullptr;
       t && std::erase_if(listening_, [t](auto& r) { return r.raw() == t; }) > 0)
     t->Grabbed.Remove(this, &SnapZoneSync::ReleaseOnPeerGrab);
-  if (following_ || PeersObject(n)) return;
   Send("OnUnsnapRPC", n, Unsnapped.RaiseOwn(object));
 }
 
-void SnapZoneSync::OnEntered(Ref<Node> object) {
-  if (PeersObject(object.tryGet())) return;
-  Send("OnEnterRPC", object.tryGet(), Entered.RaiseOwn(object));
-}
+void SnapZoneSync::OnEntered(Ref<Node> object) { Send("OnEnterRPC", object.tryGet(), Entered.RaiseOwn(object)); }
 
-void SnapZoneSync::OnExited(Ref<Node> object) {
-  if (PeersObject(object.tryGet())) return;
-  Send("OnExitRPC", object.tryGet(), Exited.RaiseOwn(object));
-}
+void SnapZoneSync::OnExited(Ref<Node> object) { Send("OnExitRPC", object.tryGet(), Exited.RaiseOwn(object)); }
 
 void SnapZoneSync::OnSnapRPC(const RemoteArgs& a) {
   Node* n = FindSharedObject(world(), a.Int(0));
-  // The zone here holds the part too, so that it stays put on every device.
-  if (auto* z = snapZone.tryGet(); z && n && z->part.valid() && &z->part->node() == n && !z->isSnapped()) {
-    following_ = true;
-    world().Guard("snap zone", [&] { z->Snap(); });
-    following_ = false;
-  }
   Snapped.RaiseFromPeer(PeerMark::From(a.values, 1), Ref<Node>(n));
 }
 
 void SnapZoneSync::OnUnsnapRPC(const RemoteArgs& a) {
   Node* n = FindSharedObject(world(), a.Int(0));
-  if (auto* z = snapZone.tryGet(); z && n && z->snappedObject() == n) {
-    following_ = true;
-    world().Guard("snap zone", [&] { z->Unsnap(); });
-    following_ = false;
-  }
   Unsnapped.RaiseFromPeer(PeerMark::From(a.values, 1), Ref<Node>(n));
 }
 

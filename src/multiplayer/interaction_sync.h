@@ -147,8 +147,10 @@ class KinematicStateView : public Component, public StreamedState {
   void OnCreate() override;
 };
 
-// Only the device that owns a part raises its snap and tells the others, so each device raises
-// one snap per placement; a zone that follows a peer's snap puts the part in place silently.
+// A zone's own events are raised here and sent to the others, who raise them again and leave
+// their zones alone: a part placed on one device stands in place on the others by its owner's
+// stream. While a part sits in this device's zone, another participant's grab of it makes the
+// zone let it go.
 class SnapZoneSync : public Component {
   MW_TYPE(SnapZoneSync, Component)
  public:
@@ -185,7 +187,6 @@ class SnapZoneSync : public Component {
   void Send(const char* call, const Node* object, const PeerMark& mark);
   void ReleaseOnPeerGrab();
   std::vector<Ref<OwnerShipTransfer>> listening_;  // checked: a part may go before its zone
-  bool following_ = false;                         // putting a peer's snap in place here
 };
 
 }  // namespace mw

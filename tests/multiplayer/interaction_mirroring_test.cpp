@@ -226,14 +226,16 @@ TEST(GrabMirroring, TheOwnersKinematicFlagStreamsToTheOthers) {
   }
 }
 
-TEST(SnapMirroring, TheOwnersSnapIsRaisedOnceOnEveryDeviceAndTakingThePartOutIsToo) {
+// A zone's events are raised on its device and once on every other, whose zones are left alone.
+TEST(SnapMirroring, AZonesEventIsRaisedOnItsDeviceAndOnceOnEveryOtherAndTheirZonesAreLeftAlone) {
   Session s(3);
-  Device &trainer = s[0], &a = s[1], &b = s[2];
+  Device &a = s[1], &b = s[2];
   std::vector<Heard<Ref<Node>>> snapped(3), unsnapped(3);
   for (int i = 0; i < 3; ++i) {
     Listen(s[i].w, s[i].zoneSync->Snapped, snapped[i]);
     Listen(s[i].w, s[i].zoneSync->Unsnapped, unsnapped[i]);
   }
+  // a drops the part into its zone.
   a.Touch();
   s.Seconds(0.1);
   {
@@ -244,19 +246,13 @@ TEST(SnapMirroring, TheOwnersSnapIsRaisedOnceOnEveryDeviceAndTakingThePartOutIsT
   }
   a.Untouch();
   s.Seconds(0.2);
-  // A step that snaps the part on every device: only its owner's zone reports it.
-  for (int i : {0, 2}) {
-    World::Scope scope(s[i].w);
-    s[i].zone->Snap();
-  }
-  s.Seconds(0.2);
   for (int i = 0; i < 3; ++i) {
     ASSERT_EQ(snapped[i].count(), 1) << "device " << i;
-    EXPECT_EQ(snapped[i].values[0].raw(), &s[i].part->node());
-    EXPECT_TRUE(s[i].zone->isSnapped()) << "the part sits in every device's zone";
+    EXPECT_EQ(snapped[i].values[0].raw(), &s[i].part->node()) << "the device's own copy of the part";
+    EXPECT_EQ(s[i].zone->isSnapped(), i == 1) << "device " << i << ": only a's zone took the part";
   }
 
-  // b takes the part out: every zone lets it go, and each device hears one unsnap.
+  // b takes the part out: a hears b's grab, its zone lets the part go and reports it.
   b.Touch();
   s.Seconds(0.1);
   {
@@ -264,12 +260,25 @@ TEST(SnapMirroring, TheOwnersSnapIsRaisedOnceOnEveryDeviceAndTakingThePartOutIsT
     b.hand().Grab(*b.part);
   }
   s.Seconds(0.2);
-  for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(unsnapped[i].count(), 1) << "device " << i;
-    EXPECT_FALSE(s[i].zone->isSnapped()) << "device " << i;
+  EXPECT_FALSE(a.zone->isSnapped());
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(unsnapped[i].count(), 1) << "device " << i;
+  {
+    World::Scope scope(b.w);
+    b.hand().ForceRelease();
   }
-  EXPECT_EQ(snapped[0].count(), 1);
-  (void)trainer;
+  b.Untouch();
+  s.Seconds(0.2);
+
+  // A step that snaps the part through every device's zone and takes it out again: every
+  // device hears each of the three zones once.
+  for (auto [heard, act] : {std::pair{&snapped, &SnapZone::Snap}, std::pair{&unsnapped, &SnapZone::Unsnap}}) {
+    for (int i = 0; i < 3; ++i) {
+      World::Scope scope(s[i].w);
+      (s[i].zone->*act)();
+    }
+    s.Seconds(0.2);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ((*heard)[i].count(), 4) << "device " << i;
+  }
 }
 
 // Where a device's sim stands, as its step manager sets it.
