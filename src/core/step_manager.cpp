@@ -1,5 +1,6 @@
 #include "core/step_manager.h"
 
+#include "engine/net/mirrored_event.h"
 #include "engine/scene/node.h"
 #include "engine/scene/world.h"
 
@@ -76,6 +77,9 @@ void StepManager::StartStep(int index) {
   }
   started_ = true;
   currentStep = s;
+  StepClock& clock = world().Get<StepClock>();
+  clock.now = {index, -1};
+  clock.runBy = this;
   s->StepCompleted.Add(this, &StepManager::OnStepComplete);
   s->StartStep();
 }
@@ -104,7 +108,14 @@ void StepManager::OnUpdate() {
   if (currentStep) currentStep->Update();
 }
 
-void StepManager::OnDestroy() { currentStep = nullptr; }
+void StepManager::OnDestroy() {
+  // The sim's run is over: its steps no longer tell mirrored events apart.
+  if (auto* clock = world().Find<StepClock>(); clock && clock->runBy == this) {
+    clock->now = {};
+    clock->runBy = nullptr;
+  }
+  currentStep = nullptr;
+}
 
 Lifetime* StepManager::RouteAction(const TypeInfo& type) {
   if (currentStep && currentStep->typeInfo() && currentStep->typeInfo()->IsA(type)) return currentStep;

@@ -1,5 +1,6 @@
 #include "core/step_script.h"
 
+#include "engine/net/mirrored_event.h"
 #include "engine/scene/world.h"
 
 namespace mw {
@@ -17,6 +18,12 @@ void StepScriptBase::Init(SimScript* sim, int id) {
 }
 
 void StepScriptBase::StartStep() { OnEnter(); }
+
+void StepScriptBase::EnterHook(InternalStepsHandler& s, const EnterStepArgs& a) {
+  // Mirrored events are told apart by the step and internal step they were raised in.
+  world().Get<StepClock>().now = {stepindex, a.EnteredStepIndex};
+  OnInternalStepEnter(s, a);
+}
 
 void StepScriptBase::EndStep() {
   OnExit();

@@ -54,7 +54,7 @@ class StepScriptBase : public Lifetime {
 
  private:
   // Subscription shims: the events pass the sender and args to the virtual hooks.
-  void EnterHook(InternalStepsHandler& s, const EnterStepArgs& a) { OnInternalStepEnter(s, a); }
+  void EnterHook(InternalStepsHandler& s, const EnterStepArgs& a);
   void CompleteHook(InternalStepsHandler& s, const CompleteStepArgs& a) { OnInternalStepComplete(s, a); }
   void EndHook() { EndStep(); }
   Token simToken_;

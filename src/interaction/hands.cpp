@@ -1,9 +1,12 @@
 #include "interaction/hands.h"
 
+#include "engine/net/net_client.h"
 #include "engine/physics/physics.h"
 #include "engine/scene/node.h"
 #include "engine/xr/input.h"
 #include "interaction/base_interactable.h"
+#include "interaction/player_rig.h"
+#include "multiplayer/shared_object_view.h"
 
 namespace mw {
 
@@ -21,8 +24,27 @@ void HandController::SetGlobalScale(Node& target, const Vec3& scale) {
   target.SetLocalScale(Vec3(scale.x / s.x, scale.y / s.y, scale.z / s.z));
 }
 
+namespace {
+// The view of the rig copy a hand belongs to: its own field, or the rig's.
+SharedObjectView* RigViewOf(const HandController& h) {
+  if (SharedObjectView* v = h.sharedObjectView.tryGet()) return v;
+  const PlayerRig* rig = h.node().GetComponentInParent<PlayerRig>();
+  return rig ? rig->node().GetComponent<SharedObjectView>() : nullptr;
+}
+// A hand of another participant's copy of a rig, while the device takes part in a session. A
+// copy the room is still making has no ids yet: its rig's activator settles it (MakeInert).
+bool OthersHand(const HandController& h) {
+  const SharedObjectView* v = RigViewOf(h);
+  const NetClient* net = h.world().Find<NetClient>();
+  return v && v->netId() != 0 && net && !net->offline() && net->inRoom() && !v->isMine();
+}
+}  // namespace
+
 void HandController::OnCreate() {
-  // A rig copy of another participant would stop here; rigs are not shared yet.
+  if (OthersHand(*this)) {
+    SetEnabled(false);
+    return;
+  }
   Node& gfx = *handGfxContainer;
   orgScale = gfx.lossyScale();
   orgHandPos = gfx.localPosition();
@@ -39,6 +61,21 @@ void HandController::OnCreate() {
   for (auto* c : gfx.GetComponentsInChildren<CollisionCapsule>(true)) {
     c->SetEnabled(EnableFingerColliders);
     c->SetTrigger(true);
+  }
+}
+
+void HandController::MakeInert() {
+  SetEnabled(false);
+  if (mw::Interactor* i = handInteractor.tryGet()) {
+    i->Grabbed.RemoveAll(this);
+    i->Ungrabbed.RemoveAll(this);
+  }
+}
+
+void HandController::OnDestroy() {
+  if (mw::Interactor* i = handInteractor.tryGet()) {
+    i->Grabbed.RemoveAll(this);
+    i->Ungrabbed.RemoveAll(this);
   }
 }
 

@@ -37,10 +37,14 @@ class HandController : public Component {
   static void SetGlobalScale(Node& target, const Vec3& scale);
 
   Animator* animator() const { return animator_.tryGet(); }
+  // Another participant's copy of a rig: the hand follows neither this device's controllers nor
+  // its copy's Interactor from now on.
+  void MakeInert();
 
  protected:
   void OnCreate() override;
   void OnUpdate() override;
+  void OnDestroy() override;
 
  private:
   void OnGrab(Interactable* it);

@@ -10,7 +10,9 @@
 #include "engine/toolkit/locomotion.h"
 #include "engine/toolkit/ray_pointer.h"
 #include "engine/xr/input.h"
+#include "interaction/hands.h"
 #include "interaction/player_rig.h"
+#include "multiplayer/interaction_sync.h"
 #include "multiplayer/shared_object_view.h"
 #include "session/main_menu_manager.h"
 #include "session/network_manager.h"
@@ -109,6 +111,9 @@ void PlayerSpawner::Spawn() {
     if (PlayerBody* body = r->playerBody.tryGet()) body->node().SetActive(true);
   }
   if (MainMenuManager* menu = MainMenuManager::Instance()) menu->playerRigPrefab = localPlayer;
+  SharedRig& rigs = world().Get<SharedRig>();
+  rigs.copy = localPlayer;
+  rigs.own = XR_Rig::instance().valid() ? Ref<Node>(&XR_Rig::instance()->node()) : localPlayer;
 }
 
 void PlayerSpawner::OnLateUpdate() {
@@ -141,6 +146,10 @@ void MyPlayerActivator::OnCreate() {
   }
   if (platform->multiplayerEnabled) {
     if (!net.connected()) return;
+    // A networked copy is made before the room's ids are given to its views: whose it is is
+    // known only then, and the owner's change above settles it. A view that never gets an id
+    // belongs to a rig of this device's own scene.
+    if (view->netId() == 0) return;
     if (!view->isMine()) {
       remote_ = true;
       MakeInert();
@@ -166,6 +175,7 @@ void MyPlayerActivator::MakeInert() {
   for (AxisLocomotion* l : node().GetComponentsInChildren<AxisLocomotion>(true)) l->SetEnabled(false);
   for (RayPointer* p : node().GetComponentsInChildren<RayPointer>(true)) p->SetEnabled(false);
   for (Camera* c : node().GetComponentsInChildren<Camera>(true)) c->SetEnabled(false);
+  for (HandController* h : node().GetComponentsInChildren<HandController>(true)) h->MakeInert();
 }
 
 }  // namespace mw

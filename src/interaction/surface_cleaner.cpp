@@ -78,17 +78,21 @@ void SurfaceCleaner::OnPhysicsStep() {
   if (timeUnderCleaning >= transitionDuration) {
     world().log().Info("Cleaning Complete!");
     CleaningDone().Raise();
-    Cleaned.Raise();
+    const PeerMark mark = Cleaned.RaiseOwn();
     Platform* p = Platform::Instance();
     if (p && p->multiplayerEnabled)
-      if (auto* view = GetComponent<SharedObjectView>()) view->Send("CleaningDoneRPC", RemoteTarget::Others, false);
+      if (auto* view = GetComponent<SharedObjectView>()) {
+        net::Values args;
+        mark.AppendTo(args);
+        view->Send("CleaningDoneRPC", RemoteTarget::Others, false, std::move(args));
+      }
   }
   cleaning_cloth_last_position = cleaning_cloth_current_position;
 }
 
-void SurfaceCleaner::CleaningDoneRPC() {
+void SurfaceCleaner::CleaningDoneRPC(const RemoteArgs& a) {
   CleaningDone().Raise();
-  Cleaned.RaiseMirrored();
+  Cleaned.RaiseFromPeer(PeerMark::From(a.values, 0));
   progCircle->SetProgress(1, false);
   SetDirt(transitionMaxValue);
 }

@@ -7,6 +7,7 @@
 #include "engine/content/scene_event.h"
 #include "engine/content/types.h"
 #include "engine/net/mirrored_event.h"
+#include "engine/net/remote_call.h"
 #include "engine/physics/collider.h"
 #include "engine/render/material.h"
 #include "engine/scene/component.h"
@@ -71,7 +72,8 @@ class SurfaceCleaner : public Component {
   bool clothInRange() const { return isClothInRange; }
   float timeCleaned() const { return timeUnderCleaning; }
 
-  void CleaningDoneRPC();
+  // With the sender's step mark.
+  void CleaningDoneRPC(const RemoteArgs& a);
   MW_REMOTE(CleaningDoneRPC)
 
  protected:

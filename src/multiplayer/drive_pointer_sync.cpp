@@ -36,10 +36,8 @@ void RotaryDriveSync::OnCreate() {
   for (const Kind& k : kKinds)
     (d->*k.source).Add(this, [this, &k](float v) {
       if (!(this->*k.active)) return;
-      (this->*k.event).Raise(v);
-      if (!InSession()) return;
-      if (auto* view = GetComponent<SharedObjectView>())
-        view->Send(k.call, RemoteTarget::Others, false, net::Values{v});
+      const PeerMark mark = (this->*k.event).RaiseOwn(v);
+      if (InSession()) SendMarked(GetComponent<SharedObjectView>(), k.call, net::Values{v}, mark);
     });
 }
 
@@ -91,10 +89,12 @@ void PointerEventSync::Follow(RayPointer* p) {
 void PointerEventSync::OnDestroy() { Follow(nullptr); }
 
 void PointerEventSync::Local(MirroredEvent<PointerHitData>& e, const char* call, const PointerHitData& d) {
-  e.Raise(d);
-  if (!InSession()) return;
-  if (auto* view = GetComponent<SharedObjectView>())
-    view->Send(call, RemoteTarget::Others, false, PointerRecordToWire(d));
+  const PeerMark mark = e.RaiseOwn(d);
+  if (InSession()) SendMarked(GetComponent<SharedObjectView>(), call, PointerRecordToWire(d), mark);
+}
+
+void PointerEventSync::FromPeer(MirroredEvent<PointerHitData>& e, const RemoteArgs& a) {
+  e.RaiseFromPeer(PeerMark::From(a.values, 8), PointerRecordFromWire(world(), a));
 }
 
 // ---- BlendShapes ----
@@ -128,9 +128,8 @@ Routine BlendShapes::ResetBlendshapesReverse(Ref<BlendShapeSet> renderer, int32_
 }
 
 void BlendShapes::Finished() {
-  blendAnim.Raise();
-  if (!InSession()) return;
-  if (auto* view = GetComponent<SharedObjectView>()) view->Send("blendAnimRPC", RemoteTarget::Others);
+  const PeerMark mark = blendAnim.RaiseOwn();
+  if (InSession()) SendMarked(GetComponent<SharedObjectView>(), "blendAnimRPC", {}, mark);
 }
 
 }  // namespace mw

@@ -52,19 +52,27 @@ class RotaryDriveSync : public Component {
   MirroredEvent<float> StoppedMoving;
   MW_FIELD(StoppedMoving)
 
-  void OnValueChangedRPC(float v) { ValueChanged.RaiseMirrored(v); }
+  void OnValueChangedRPC(const RemoteArgs& a) { ValueChanged.RaiseFromPeer(PeerMark::From(a.values, 1), a.Float(0)); }
   MW_REMOTE(OnValueChangedRPC)
-  void OnStepValueChangedRPC(float v) { StepValueChanged.RaiseMirrored(v); }
+  void OnStepValueChangedRPC(const RemoteArgs& a) {
+    StepValueChanged.RaiseFromPeer(PeerMark::From(a.values, 1), a.Float(0));
+  }
   MW_REMOTE(OnStepValueChangedRPC)
-  void OnNormalizedValueChangedRPC(float v) { NormalizedValueChanged.RaiseMirrored(v); }
+  void OnNormalizedValueChangedRPC(const RemoteArgs& a) {
+    NormalizedValueChanged.RaiseFromPeer(PeerMark::From(a.values, 1), a.Float(0));
+  }
   MW_REMOTE(OnNormalizedValueChangedRPC)
-  void OnInitialTargetReachedRPC(float v) { InitialTargetReached.RaiseMirrored(v); }
+  void OnInitialTargetReachedRPC(const RemoteArgs& a) {
+    InitialTargetReached.RaiseFromPeer(PeerMark::From(a.values, 1), a.Float(0));
+  }
   MW_REMOTE(OnInitialTargetReachedRPC)
-  void OnTargetValueReachedRPC(float v) { TargetValueReached.RaiseMirrored(v); }
+  void OnTargetValueReachedRPC(const RemoteArgs& a) {
+    TargetValueReached.RaiseFromPeer(PeerMark::From(a.values, 1), a.Float(0));
+  }
   MW_REMOTE(OnTargetValueReachedRPC)
-  void OnStartedMovingRPC(float v) { StartedMoving.RaiseMirrored(v); }
+  void OnStartedMovingRPC(const RemoteArgs& a) { StartedMoving.RaiseFromPeer(PeerMark::From(a.values, 1), a.Float(0)); }
   MW_REMOTE(OnStartedMovingRPC)
-  void OnStoppedMovingRPC(float v) { StoppedMoving.RaiseMirrored(v); }
+  void OnStoppedMovingRPC(const RemoteArgs& a) { StoppedMoving.RaiseFromPeer(PeerMark::From(a.values, 1), a.Float(0)); }
   MW_REMOTE(OnStoppedMovingRPC)
 
  protected:
@@ -103,15 +111,15 @@ class PointerEventSync : public Component {
   MirroredEvent<PointerHitData> Selected;
   MW_FIELD(Selected)
 
-  void OnActivatedRPC(const RemoteArgs& a) { Activated.RaiseMirrored(PointerRecordFromWire(world(), a)); }
+  void OnActivatedRPC(const RemoteArgs& a) { FromPeer(Activated, a); }
   MW_REMOTE(OnActivatedRPC)
-  void OnDeactivatedRPC(const RemoteArgs& a) { Deactivated.RaiseMirrored(PointerRecordFromWire(world(), a)); }
+  void OnDeactivatedRPC(const RemoteArgs& a) { FromPeer(Deactivated, a); }
   MW_REMOTE(OnDeactivatedRPC)
-  void OnEnteredRPC(const RemoteArgs& a) { Entered.RaiseMirrored(PointerRecordFromWire(world(), a)); }
+  void OnEnteredRPC(const RemoteArgs& a) { FromPeer(Entered, a); }
   MW_REMOTE(OnEnteredRPC)
-  void OnExitedRPC(const RemoteArgs& a) { Exited.RaiseMirrored(PointerRecordFromWire(world(), a)); }
+  void OnExitedRPC(const RemoteArgs& a) { FromPeer(Exited, a); }
   MW_REMOTE(OnExitedRPC)
-  void OnSelectedRPC(const RemoteArgs& a) { Selected.RaiseMirrored(PointerRecordFromWire(world(), a)); }
+  void OnSelectedRPC(const RemoteArgs& a) { FromPeer(Selected, a); }
   MW_REMOTE(OnSelectedRPC)
 
   // Mirrors another pointer's events from now on (a rig's pointer that comes after the scene):
@@ -124,6 +132,7 @@ class PointerEventSync : public Component {
 
  private:
   void Local(MirroredEvent<PointerHitData>& e, const char* call, const PointerHitData& d);
+  void FromPeer(MirroredEvent<PointerHitData>& e, const RemoteArgs& a);
 };
 
 // One-shot blend-shape runs: forwards from 100 to 0 or backwards from 0 to 100 at 100 a second.
@@ -139,11 +148,17 @@ class BlendShapes : public Component {
   Routine ResetBlendshapes(Ref<BlendShapeSet> renderer, int32_t Index);
   Routine ResetBlendshapesReverse(Ref<BlendShapeSet> renderer, int32_t Index);
 
-  void blendAnimRPC() { blendAnim.RaiseMirrored(); }
+  // With the sender's step mark.
+  void blendAnimRPC(const RemoteArgs& a) { blendAnim.RaiseFromPeer(PeerMark::From(a.values, 0)); }
   MW_REMOTE(blendAnimRPC)
 
  protected:
-  void OnCreate() override { blendAnim.SetOwner(this); }
+  // Each device runs its own animations and hears their ends itself: a peer's end that finds no
+  // listener here is not kept.
+  void OnCreate() override {
+    blendAnim.SetOwner(this);
+    blendAnim.SetKeepsEarly(false);
+  }
 
  private:
   void Finished();

@@ -31,15 +31,25 @@ int32_t ViewIdOf(const Node* n) {
   return 0;
 }
 
+bool SendMarked(SharedObjectView* view, const char* call, net::Values args, const PeerMark& mark) {
+  if (!view) return false;
+  mark.AppendTo(args);
+  return view->Send(call, RemoteTarget::Others, false, std::move(args));
+}
+
+int32_t HandViewId(const Interactor* hand) {
+  if (!hand) return 0;
+  if (const int32_t id = ViewIdOf(&hand->node())) return id;
+  const SharedRig* rig = hand->world().Find<SharedRig>();
+  Node* copy = rig ? rig->copy.tryGet() : nullptr;
+  if (!copy) return 0;
+  for (Interactor* i : copy->GetComponentsInChildren<Interactor>(true))
+    if (i->hand == hand->hand) return ViewIdOf(&i->node());
+  return 0;
+}
+
 namespace {
 SharedObjectView* ViewOn(const Node& n) { return n.GetComponent<SharedObjectView>(); }
-
-// Whether a peer owns the object, so that its own device reports what happens to it.
-bool PeersObject(const Node* object) {
-  if (!object || !InSession()) return false;
-  auto* v = ViewOn(*object);
-  return v && !v->isMine();
-}
 }  // namespace
 
 // ---- InteractableEventSync ----
@@ -64,21 +74,21 @@ void InteractableEventSync::OnDestroy() {
 }
 
 void InteractableEventSync::Local(MirroredEvent<Ref<Interactor>>& e, const char* call, Ref<Interactor> hand) {
-  const int32_t handId = hand.valid() ? ViewIdOf(&hand->node()) : 0;
-  e.Raise(hand);
+  const int32_t handId = HandViewId(hand.tryGet());
+  const PeerMark mark = e.RaiseOwn(hand);
   if (!InSession()) return;
-  if (auto* v = ViewOn(node())) v->Send(call, RemoteTarget::Others, false, net::Values{handId});
+  SendMarked(ViewOn(node()), call, net::Values{handId}, mark);
 }
 
-void InteractableEventSync::Remote(MirroredEvent<Ref<Interactor>>& e, int32_t hand) {
-  Node* n = FindSharedObject(world(), hand);
-  e.RaiseMirrored(Ref<Interactor>(n ? n->GetComponentInParent<Interactor>() : nullptr));
+void InteractableEventSync::Remote(MirroredEvent<Ref<Interactor>>& e, const RemoteArgs& a) {
+  Node* n = FindSharedObject(world(), a.Int(0));
+  e.RaiseFromPeer(PeerMark::From(a.values, 1), Ref<Interactor>(n ? n->GetComponentInParent<Interactor>() : nullptr));
 }
 
-void InteractableEventSync::OnGrabRPC(int32_t hand) { Remote(Grabbed, hand); }
-void InteractableEventSync::OnUngrabRPC(int32_t hand) { Remote(Ungrabbed, hand); }
-void InteractableEventSync::OnTouchedRPC(int32_t hand) { Remote(Touched, hand); }
-void InteractableEventSync::OnUntouchedRPC(int32_t hand) { Remote(Untouched, hand); }
+void InteractableEventSync::OnGrabRPC(const RemoteArgs& a) { Remote(Grabbed, a); }
+void InteractableEventSync::OnUngrabRPC(const RemoteArgs& a) { Remote(Ungrabbed, a); }
+void InteractableEventSync::OnTouchedRPC(const RemoteArgs& a) { Remote(Touched, a); }
+void InteractableEventSync::OnUntouchedRPC(const RemoteArgs& a) { Remote(Untouched, a); }
 
 void InteractableEventSync::EnableGrab() {
   interactable->SetGrabbable(true);
@@ -249,9 +259,9 @@ void SnapZoneSync::ReleaseOnPeerGrab() {
   if (auto* z = snapZone.tryGet()) z->Unsnap();
 }
 
-void SnapZoneSync::Send(const char* call, const Node* object) {
+void SnapZoneSync::Send(const char* call, const Node* object, const PeerMark& mark) {
   if (!InSession()) return;
-  if (auto* v = ViewOn(node())) v->Send(call, RemoteTarget::Others, false, net::Values{ViewIdOf(object)});
+  SendMarked(ViewOn(node()), call, net::Values{ViewIdOf(object)}, mark);
 }
 
 void SnapZoneSync::OnSnapped(Ref<Node> object) {
@@ -263,9 +273,7 @@ void SnapZoneSync::OnSnapped(Ref<Node> object) {
       t->Grabbed.Add(this, &SnapZoneSync::ReleaseOnPeerGrab);
     }
   }
-  if (following_ || PeersObject(n)) return;  // its owner's device reports it
-  Snapped.Raise(object);
-  Send("OnSnapRPC", n);
+  Send("OnSnapRPC", n, Snapped.RaiseOwn(object));
 }
 
 void SnapZoneSync::OnUnsnapped(Ref<Node> object) {
@@ -273,46 +281,29 @@ void SnapZoneSync::OnUnsnapped(Ref<Node> object) {
   if (auto* t = n ? n->GetComponent<OwnerShipTransfer>() : nullptr;
       t && std::erase_if(listening_, [t](auto& r) { return r.raw() == t; }) > 0)
     t->Grabbed.Remove(this, &SnapZoneSync::ReleaseOnPeerGrab);
-  if (following_ || PeersObject(n)) return;
-  Unsnapped.Raise(object);
-  Send("OnUnsnapRPC", n);
+  Send("OnUnsnapRPC", n, Unsnapped.RaiseOwn(object));
 }
 
-void SnapZoneSync::OnEntered(Ref<Node> object) {
-  if (PeersObject(object.tryGet())) return;
-  Entered.Raise(object);
-  Send("OnEnterRPC", object.tryGet());
+void SnapZoneSync::OnEntered(Ref<Node> object) { Send("OnEnterRPC", object.tryGet(), Entered.RaiseOwn(object)); }
+
+void SnapZoneSync::OnExited(Ref<Node> object) { Send("OnExitRPC", object.tryGet(), Exited.RaiseOwn(object)); }
+
+void SnapZoneSync::OnSnapRPC(const RemoteArgs& a) {
+  Node* n = FindSharedObject(world(), a.Int(0));
+  Snapped.RaiseFromPeer(PeerMark::From(a.values, 1), Ref<Node>(n));
 }
 
-void SnapZoneSync::OnExited(Ref<Node> object) {
-  if (PeersObject(object.tryGet())) return;
-  Exited.Raise(object);
-  Send("OnExitRPC", object.tryGet());
+void SnapZoneSync::OnUnsnapRPC(const RemoteArgs& a) {
+  Node* n = FindSharedObject(world(), a.Int(0));
+  Unsnapped.RaiseFromPeer(PeerMark::From(a.values, 1), Ref<Node>(n));
 }
 
-void SnapZoneSync::OnSnapRPC(int32_t object) {
-  Node* n = FindSharedObject(world(), object);
-  // The zone here holds the part too, so that it stays put on every device.
-  if (auto* z = snapZone.tryGet(); z && n && z->part.valid() && &z->part->node() == n && !z->isSnapped()) {
-    following_ = true;
-    world().Guard("snap zone", [&] { z->Snap(); });
-    following_ = false;
-  }
-  Snapped.RaiseMirrored(Ref<Node>(n));
+void SnapZoneSync::OnEnterRPC(const RemoteArgs& a) {
+  Entered.RaiseFromPeer(PeerMark::From(a.values, 1), Ref<Node>(FindSharedObject(world(), a.Int(0))));
 }
-
-void SnapZoneSync::OnUnsnapRPC(int32_t object) {
-  Node* n = FindSharedObject(world(), object);
-  if (auto* z = snapZone.tryGet(); z && n && z->snappedObject() == n) {
-    following_ = true;
-    world().Guard("snap zone", [&] { z->Unsnap(); });
-    following_ = false;
-  }
-  Unsnapped.RaiseMirrored(Ref<Node>(n));
+void SnapZoneSync::OnExitRPC(const RemoteArgs& a) {
+  Exited.RaiseFromPeer(PeerMark::From(a.values, 1), Ref<Node>(FindSharedObject(world(), a.Int(0))));
 }
-
-void SnapZoneSync::OnEnterRPC(int32_t object) { Entered.RaiseMirrored(Ref<Node>(FindSharedObject(world(), object))); }
-void SnapZoneSync::OnExitRPC(int32_t object) { Exited.RaiseMirrored(Ref<Node>(FindSharedObject(world(), object))); }
 
 }  // namespace mw
 

@@ -8,6 +8,7 @@
 
 #include "engine/content/types.h"
 #include "engine/net/mirrored_event.h"
+#include "engine/net/remote_call.h"
 #include "engine/net/wire.h"
 #include "engine/scene/component.h"
 #include "multiplayer/shared_object_view.h"
@@ -25,6 +26,22 @@ bool InSession();
 Node* FindSharedObject(World& w, int32_t viewId);
 // The id of the nearest view on `n` or above it; 0 when there is none.
 int32_t ViewIdOf(const Node* n);
+// A mirrored call to the other devices of the session through `view`: its arguments, then the
+// sender's step mark.
+bool SendMarked(SharedObjectView* view, const char* call, net::Values args, const PeerMark& mark);
+
+// The device's rigs in a session, set by the spawner: `own`, kept from the menu, takes the input
+// and its hands hold what the participant holds, but it has no view; `copy`, the networked one,
+// shows the others where this participant is, and a call names the own rig's hands by the
+// copy's.
+struct SharedRig : WorldSystem {
+  explicit SharedRig(World&) {}
+  Ref<Node> copy;
+  Ref<Node> own;
+};
+// The view id that names `hand` to the other devices: its own, or that of the same side's hand
+// on the device's networked rig copy; 0 when there is neither.
+int32_t HandViewId(const Interactor* hand);
 
 class InteractableEventSync : public Component {
   MW_TYPE(InteractableEventSync, Component)
@@ -46,13 +63,14 @@ class InteractableEventSync : public Component {
   MW_ACTION(DisableGrab)
 
   // With the view id of the hand; it names this device's copy of that hand.
-  void OnGrabRPC(int32_t hand);
+  // Each call also carries its sender's step mark.
+  void OnGrabRPC(const RemoteArgs& a);
   MW_REMOTE(OnGrabRPC)
-  void OnUngrabRPC(int32_t hand);
+  void OnUngrabRPC(const RemoteArgs& a);
   MW_REMOTE(OnUngrabRPC)
-  void OnTouchedRPC(int32_t hand);
+  void OnTouchedRPC(const RemoteArgs& a);
   MW_REMOTE(OnTouchedRPC)
-  void OnUntouchedRPC(int32_t hand);
+  void OnUntouchedRPC(const RemoteArgs& a);
   MW_REMOTE(OnUntouchedRPC)
 
  protected:
@@ -61,7 +79,7 @@ class InteractableEventSync : public Component {
 
  private:
   void Local(MirroredEvent<Ref<Interactor>>& e, const char* call, Ref<Interactor> hand);
-  void Remote(MirroredEvent<Ref<Interactor>>& e, int32_t hand);
+  void Remote(MirroredEvent<Ref<Interactor>>& e, const RemoteArgs& a);
 };
 
 // Present on an object exactly while the local participant touches it.
@@ -129,8 +147,10 @@ class KinematicStateView : public Component, public StreamedState {
   void OnCreate() override;
 };
 
-// Only the device that owns a part raises its snap and tells the others, so each device raises
-// one snap per placement; a zone that follows a peer's snap puts the part in place silently.
+// A zone's own events are raised here and sent to the others, who raise them again and leave
+// their zones alone: a part placed on one device stands in place on the others by its owner's
+// stream. While a part sits in this device's zone, another participant's grab of it makes the
+// zone let it go.
 class SnapZoneSync : public Component {
   MW_TYPE(SnapZoneSync, Component)
  public:
@@ -149,13 +169,14 @@ class SnapZoneSync : public Component {
   void OnEntered(Ref<Node> object);
   void OnExited(Ref<Node> object);
 
-  void OnSnapRPC(int32_t object);
+  // The object's view id, then the sender's step mark.
+  void OnSnapRPC(const RemoteArgs& a);
   MW_REMOTE(OnSnapRPC)
-  void OnUnsnapRPC(int32_t object);
+  void OnUnsnapRPC(const RemoteArgs& a);
   MW_REMOTE(OnUnsnapRPC)
-  void OnEnterRPC(int32_t object);
+  void OnEnterRPC(const RemoteArgs& a);
   MW_REMOTE(OnEnterRPC)
-  void OnExitRPC(int32_t object);
+  void OnExitRPC(const RemoteArgs& a);
   MW_REMOTE(OnExitRPC)
 
  protected:
@@ -163,10 +184,9 @@ class SnapZoneSync : public Component {
   void OnDestroy() override;
 
  private:
-  void Send(const char* call, const Node* object);
+  void Send(const char* call, const Node* object, const PeerMark& mark);
   void ReleaseOnPeerGrab();
   std::vector<Ref<OwnerShipTransfer>> listening_;  // checked: a part may go before its zone
-  bool following_ = false;                         // putting a peer's snap in place here
 };
 
 }  // namespace mw

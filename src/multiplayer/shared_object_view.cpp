@@ -59,6 +59,11 @@ bool SharedObjectView::Send(const Node& at, const std::string& call, RemoteTarge
 
 bool SharedObjectView::Send(const Node& at, const std::string& call, RemoteTarget target, bool buffered,
                             net::Values args) {
+  if (world().Find<RemoteTransport>()) {
+    YAML::Node list(YAML::NodeType::Sequence);
+    for (const net::Value& v : args) std::visit([&list](const auto& x) { list.push_back(x); }, v);
+    return Send(at, call, target, buffered, args.empty() ? YAML::Node{} : list);
+  }
   auto* c = client();
   // A view without an id is not shared (a rig placed in a scene of one device's own).
   if (!c || !c->inRoom() || netId() == 0 || !Reaches(at)) return false;

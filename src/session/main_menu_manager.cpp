@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "engine/content/scene_loader.h"
+#include "engine/net/session_code.h"
 #include "engine/scene/node.h"
 #include "engine/scene/world.h"
 #include "engine/ui/controls.h"
@@ -549,7 +550,7 @@ void MainMenuManager::OnLobbyJoined() {
   }
   world().log().Info("Lobby joined");
   // The code of the room this device is in is the one it joined.
-  roomCode = Typed(joinSessionCodeText);
+  roomCode = net::TypedSessionCode(Typed(joinSessionCodeText));
   rooms->Joinroom(roomCode);
 }
 
@@ -763,6 +764,8 @@ void MainMenuManager::SetSelectedMouduleIndex(int32_t value) {
   // The room names its sim anew (a restart, or another sim of this scene): on a device that
   // follows the room, its own copy of the old one gives way, as a networked sim's copy does.
   if (Node* old = activeSim.tryGet(); old && FollowsIntoOwnCopy(value)) {
+    // What the hands hold of it is let go first, as the drop check would.
+    if (RoomCommonData* shared = RoomCommonData::Instance()) shared->LetGo();
     world().Destroy(old);
     activeSim.reset();
   }

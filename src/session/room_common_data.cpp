@@ -3,8 +3,10 @@
 #include "engine/scene/node.h"
 #include "engine/scene/world.h"
 #include "engine/toolkit/interactor.h"
+#include "multiplayer/interaction_sync.h"
 #include "multiplayer/shared_object_view.h"
 #include "session/main_menu_manager.h"
+#include "session/platform.h"
 
 namespace mw {
 
@@ -42,6 +44,15 @@ void RoomCommonData::SetSelectedMouduleIndexRPC(int32_t index) {
   activeModule = index;
 }
 
+bool RoomCommonData::SendExitToMainMenu() {
+  auto* view = GetComponent<SharedObjectView>();
+  return view && view->Send("OnExitToMainMenuRPC", RemoteTarget::Others, true);
+}
+
+void RoomCommonData::OnExitToMainMenuRPC() {
+  if (Platform* platform = Platform::Instance()) platform->BackToMainMenu();
+}
+
 void RoomCommonData::CheckForGrabbedItems() {
   auto* view = GetComponent<SharedObjectView>();
   if (!view || !view->Send("CheckForGrabbedItemsRPC", RemoteTarget::All, false, net::Values{}))
@@ -52,13 +63,9 @@ void RoomCommonData::CheckForGrabbedItemsRPC() {
   StopListening();
   GrabCount = 0;
   UnGrabEventCount = 0;
-  MainMenuManager* menu = MainMenuManager::Instance();
-  Node* rig = menu ? menu->playerRigPrefab.tryGet() : nullptr;
-  if (rig)
-    for (Interactor* i : rig->GetComponentsInChildren<Interactor>(true))
-      (i->hand == Hand::Left ? left_ : right_) = Ref<Interactor>(i);
-  Interactor* l = left_.tryGet();
-  Interactor* r = right_.tryGet();
+  const auto [l, r] = OwnHands();
+  left_ = Ref<Interactor>(l);
+  right_ = Ref<Interactor>(r);
   for (Interactor* i : {l, r})
     if (i) i->Ungrabbed.Add(this, &RoomCommonData::OnUngrab);
   const bool leftHolds = l && l->isGrabbing(), rightHolds = r && r->isGrabbing();
@@ -76,6 +83,27 @@ void RoomCommonData::OnUngrab(Interactable*) {
   if (++UnGrabEventCount != GrabCount) return;
   StopListening();
   GrabChecked.Raise();
+}
+
+std::pair<Interactor*, Interactor*> RoomCommonData::OwnHands() const {
+  // The hands that hold things: in a session those of the device's own rig, kept from the menu,
+  // not of the networked copy that shows it to the others.
+  MainMenuManager* menu = MainMenuManager::Instance();
+  const SharedRig* rigs = world().Find<SharedRig>();
+  Node* rig = rigs && rigs->own.valid() ? rigs->own.tryGet() : nullptr;
+  if (!rig && menu) rig = menu->playerRigPrefab.tryGet();
+  std::pair<Interactor*, Interactor*> hands{};
+  if (rig)
+    for (Interactor* i : rig->GetComponentsInChildren<Interactor>(true))
+      (i->hand == Hand::Left ? hands.first : hands.second) = i;
+  return hands;
+}
+
+void RoomCommonData::LetGo() {
+  // A drop check under way counts these releases as its own.
+  const auto [l, r] = OwnHands();
+  for (Interactor* i : {l, r})
+    if (i && i->isGrabbing()) i->ForceRelease();
 }
 
 void RoomCommonData::StopListening() {

@@ -2,6 +2,7 @@
 // joins with the code, both land in the sim's scene, the sim is made once by the room's master,
 // the module index reaches the trainee, and when the trainer leaves the trainee is sent back.
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -10,8 +11,13 @@
 #include "engine/content/asset_library.h"
 #include "engine/net/enet_server.h"
 #include "engine/net/net_client.h"
+#include "engine/physics/collider.h"
+#include "engine/toolkit/interactable.h"
+#include "engine/toolkit/interactor.h"
 #include "menu_fixture.h"
+#include "multiplayer/interaction_sync.h"
 #include "session/network_manager.h"
+#include "session/widgets/in_game_sim_list.h"
 
 namespace mw::test {
 namespace {
@@ -77,6 +83,13 @@ bool InRealTime(SessionDevice& d, const std::function<bool()>& done) {
   return true;
 }
 
+// The standing example bench of a device, if any.
+Node* Bench(SessionDevice& d) {
+  for (Node* r : d.w.roots())
+    if (r->name() == "ExampleAssembly" && !r->destroyed()) return r;
+  return nullptr;
+}
+
 // Each device goes on while the other acts; the trainer signs in as ana, the trainee as ben.
 void SignInBoth(LocalPlatformFixture& lp, SessionDevice& trainer, SessionDevice& trainee) {
   trainer.trainee->alongside = [&trainee] { trainee.w.Tick(1.0 / 60); };
@@ -132,8 +145,11 @@ TEST(MenuSession, ATraineeJoinsTheTrainersSessionAndFollowsItIntoTheSim) {
   ASSERT_TRUE(trainee.OnScreen(e_ScreenNames::joinSession));
   ASSERT_TRUE(trainee.Press("MainMenu/ErrorPanel/Close"));
 
-  // The right code: into the trainer's scene, with the sim the master made and its module.
-  trainee.Fill("MainMenu/JoinSessionPanel/Code", code);
+  // The right code, typed in lower case: into the trainer's scene, with the sim the master made
+  // and its module.
+  std::string typed = code;
+  for (char& c : typed) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  trainee.Fill("MainMenu/JoinSessionPanel/Code", typed);
   ASSERT_TRUE(trainee.Press("MainMenu/JoinSessionPanel/Join"));
   ASSERT_TRUE(trainee.trainee->Until([&] { return walkthrough::Find(trainee.w, "Bay") != nullptr; }, 20))
       << trainee.LogText();
@@ -217,6 +233,135 @@ TEST(MenuSession, NextModuleIntoASimOfAnotherSceneThatMirrorsNothingReachesEvery
   })) << trainee.LogText();
   trainee.trainee->Seconds(1);
   EXPECT_EQ(copies(trainee, "ExampleAssembly"), 1);
+}
+
+// The example bench stands in for a sim at the list's fourth entry, in a scene of its own where
+// every device's rig is spawned: one the room makes once (`perDevice` false), or a copy that
+// each device makes of its own, as a cement-plant sim is. The trainer's completion panel takes
+// the room there from the bay; true once the bench stands on both devices.
+bool IntoTheBench(SessionDevice& trainer, SessionDevice& trainee, bool perDevice) {
+  for (SessionDevice* d : {&trainer, &trainee}) {
+    d->menu->sceneNames[3] = "example";
+    d->menu->prefabs[3] = {"templates/example_sim.yaml", "ExampleAssembly"};
+    d->menu->perDeviceSims = perDevice ? std::vector<int32_t>{3} : std::vector<int32_t>{};
+  }
+  if (!StartAndJoin(trainer, trainee)) return false;
+  CompletionPanelHandler* panel = nullptr;
+  for (Node* r : trainer.w.roots())
+    if (auto* h = r->GetComponentInChildren<CompletionPanelHandler>(true)) panel = h;
+  if (!panel) return false;
+  {
+    World::Scope pressedOnTheTrainers{trainer.w};
+    panel->OnNextModuleClicked();
+  }
+  for (SessionDevice* d : {&trainer, &trainee})
+    if (!InRealTime(*d, [&] { return Bench(*d) && d->w.Find<SharedRig>() && d->w.Get<SharedRig>().own.valid(); }))
+      return false;
+  trainee.trainee->Seconds(1);
+  return true;
+}
+
+void ExpectHandsLetGoBeforeTheSwitch(bool perDevice) {
+  SCOPED_TRACE(perDevice ? "a copy on each device" : "one sim in the room");
+  const std::string name = perDevice ? "drop-own" : "drop";
+  LocalPlatformFixture lp{"session-" + name};
+  LocalRooms rooms;
+  SessionDevice trainer(name + "-trainer", lp, rooms.port);
+  SessionDevice trainee(name + "-trainee", lp, rooms.port);
+  SignInBoth(lp, trainer, trainee);
+  ASSERT_TRUE(IntoTheBench(trainer, trainee, perDevice)) << trainer.LogText() << trainee.LogText();
+
+  struct Holding {
+    Ref<Node> oldSim;
+    Interactor* hand = nullptr;
+    int letGo = 0, letGoWithTheSimGone = 0;
+  } holding[2];
+  SessionDevice* devices[2] = {&trainer, &trainee};
+  for (int i = 0; i < 2; ++i) {
+    SessionDevice& d = *devices[i];
+    World::Scope scope(d.w);
+    Holding& h = holding[i];
+    h.oldSim = Ref<Node>(Bench(d));
+    for (Interactor* in : d.w.Get<SharedRig>().own->GetComponentsInChildren<Interactor>(true))
+      if (in->hand == Hand::Right) h.hand = in;
+    ASSERT_NE(h.hand, nullptr) << "the own rig's right hand";
+    // A part of the sim's, in reach of the hand.
+    Node* held = d.w.CreateNode("HeldPart", Bench(d));
+    held->SetPosition(h.hand->node().position());
+    held->AddComponent<CollisionBox>()->SetSize({0.05f, 0.05f, 0.05f});
+    Interactable* part = held->AddComponent<Interactable>();
+    part->Ungrabbed.Add(nullptr, [&h](Ref<Interactor>) {
+      ++h.letGo;
+      if (!h.oldSim.valid() || h.oldSim->destroyed()) ++h.letGoWithTheSimGone;
+    });
+    h.hand->Grab(*part);
+    ASSERT_TRUE(h.hand->isGrabbing()) << d.LogText();
+  }
+  trainee.trainee->Seconds(1);
+  {
+    World::Scope switchedOnTheTrainers{trainer.w};
+    trainer.menu->selectedModuleIndex = 3;
+    trainer.menu->ChangeSim(3);
+  }
+  for (int i = 0; i < 2; ++i) {
+    SessionDevice& d = *devices[i];
+    ASSERT_TRUE(InRealTime(d, [&] {
+      Node* now = Bench(d);
+      return now && now != holding[i].oldSim.tryGet();
+    })) << d.LogText();
+    EXPECT_EQ(holding[i].letGo, 1) << d.platform->userName << "'s hand did not let go of its part";
+    EXPECT_EQ(holding[i].letGoWithTheSimGone, 0) << d.platform->userName << "'s part went with the old sim";
+    EXPECT_FALSE(holding[i].hand->isGrabbing()) << d.platform->userName << "'s hand still holds a part of the old sim";
+  }
+}
+
+// A part of each device's bench held in its participant's own right hand when the trainer
+// restarts the sim: every device's hand lets it go, with its release, while the old sim still
+// stands; then the new one comes and the hands are empty. For a sim the room makes once and for
+// one each device makes of its own.
+TEST(MenuSession, WhatTheHandsHoldIsLetGoOnEveryDeviceBeforeTheTrainerSwitchesTheSim) {
+  for (bool perDevice : {false, true}) ExpectHandsLetGoBeforeTheSwitch(perDevice);
+}
+
+// A cement-plant sim, which every device runs as a copy of its own, so that its in-sim list has
+// no view the others share: a trainee who leaves it by the in-sim menu's exit still sends the
+// others back to the menu.
+TEST(MenuSession, ATraineeWhoLeavesACementSimByTheInSimMenuSendsTheOthersBack) {
+  LocalPlatformFixture lp{"session-exit"};
+  LocalRooms rooms;
+  SessionDevice trainer("exit-trainer", lp, rooms.port);
+  SessionDevice trainee("exit-trainee", lp, rooms.port);
+  SignInBoth(lp, trainer, trainee);
+  ASSERT_TRUE(StartAndJoin(trainer, trainee));
+  constexpr int32_t kWalkway = 16;
+  ASSERT_EQ(trainer.menu->sceneNames[kWalkway], "conveyor-walkway");
+  ASSERT_TRUE(trainer.menu->RunsPerDevice(kWalkway));
+  {
+    World::Scope switchedOnTheTrainers{trainer.w};
+    trainer.menu->selectedModuleIndex = kWalkway;
+    trainer.menu->ChangeSim(kWalkway);
+  }
+  auto walkway = [](SessionDevice& d) -> Node* {
+    for (Node* r : d.w.roots())
+      if (r->name() == "ConveyorWalkway" && !r->destroyed()) return r;
+    return nullptr;
+  };
+  for (SessionDevice* d : {&trainer, &trainee})
+    ASSERT_TRUE(InRealTime(*d, [&] { return walkway(*d) != nullptr; })) << d->LogText();
+  trainee.trainee->Seconds(1);
+
+  // The trainee's own copy of the in-sim menu, and its exit.
+  auto* list = walkway(trainee)->GetComponentInChildren<InGameSimList>(true);
+  ASSERT_NE(list, nullptr);
+  Node* exit = nullptr;
+  for (Node* n = list->node().parent(); n && !exit; n = n->parent()) exit = n->Find("SideIcons/ExitSlot/ExitIcon");
+  ASSERT_NE(exit, nullptr);
+  ASSERT_TRUE(trainee.trainee->Press(*exit)) << "the trainee's exit is not shown";
+  ASSERT_TRUE(InRealTime(trainer, [&] { return walkthrough::Find(trainer.w, "Hall") != nullptr; }))
+      << "the trainer stayed in the sim the trainee left\n"
+      << trainer.LogText();
+  EXPECT_FALSE(walkway(trainer));
+  ASSERT_TRUE(InRealTime(trainee, [&] { return walkthrough::Find(trainee.w, "Hall") != nullptr; }));
 }
 
 // A trainer in the sim with a trainee who joined; each device goes on while the other acts.

@@ -8,6 +8,9 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/controls.h"
 #include "engine/xr/scripted_input.h"
+#include "interaction/hands.h"
+#include "interaction/player_rig.h"
+#include "interaction/player_spawner.h"
 #include "mirror_fixture.h"
 
 namespace mw::test {
@@ -157,6 +160,60 @@ TEST(Avatars, TheSlowConnectionWarningShowsFromTheLimitAndOnlyToTheRigsOwnUser) 
   s.Step();
   EXPECT_FALSE(own->highPingShown());
   EXPECT_FALSE(own->highPingPanel->activeInHierarchy());
+}
+
+// The player's rig as each device makes it in the room: its own copy follows its hands, another
+// participant's copy only what that device streams. A squeeze and a pinch on one device bend no
+// finger of anyone else's copy, on that device or on the others.
+TEST(Avatars, AnotherParticipantsRigCopyDoesNotFollowThisDevicesGrip) {
+  Session s(2);
+  ScriptedInput* input[2];
+  for (int i = 0; i < 2; ++i) {
+    World::Scope scope(s[i].w);
+    input[i] = s[i].w.Get<XrInput>().SetSource(std::make_unique<ScriptedInput>());
+    s[i].net.Instantiate("templates/player_rig.yaml#PlayerRig", Vec3(s[i].index, 0, 0));
+  }
+  s.Seconds(0.3);
+  // The hand models' animators of each device's copy of the rig that `owner` made.
+  auto hands = [](Device& on, Device& owner) {
+    std::vector<Animator*> found;
+    for (auto* r : on.w.FindObjectsOfType<PlayerRig>(true))
+      if (on.net.OwnerOf(r->GetComponent<SharedObjectView>()->netId()) == owner.net.localNo())
+        for (HandController* h : r->node().GetComponentsInChildren<HandController>(true))
+          found.push_back(h->node().GetComponentInChildren<Animator>(true));
+    return found;
+  };
+  for (Device* on : {&s[0], &s[1]})
+    for (Device* owner : {&s[0], &s[1]}) ASSERT_EQ(hands(*on, *owner).size(), 2u);
+  // Every device's own copy is live, its head and hands tracked (the room names the owner of a
+  // copy only once it is made, on a trainee's device as well); the others' copies are inert.
+  for (int i = 0; i < 2; ++i)
+    for (auto* r : s[i].w.FindObjectsOfType<PlayerRig>(true)) {
+      const bool own = r->GetComponent<SharedObjectView>()->isMine();
+      EXPECT_EQ(r->GetComponent<MyPlayerActivator>()->remote(), !own) << s[i].platform->userName;
+      for (TrackedPose* t : r->node().GetComponentsInChildren<TrackedPose>(true))
+        EXPECT_EQ(t->enabled(), own) << s[i].platform->userName << ": " << t->node().name();
+    }
+  // The trainee squeezes and pinches, then the trainer as well.
+  for (int squeezer : {1, 0}) {
+    SCOPED_TRACE(s[squeezer].platform->userName + " squeezes");
+    for (Hand side : {Hand::Left, Hand::Right}) {
+      input[squeezer]->state.hand(side).grip = 1;
+      input[squeezer]->state.hand(side).trigger = 0.8f;
+    }
+    s.Seconds(0.2);
+    for (Animator* a : hands(s[squeezer], s[squeezer])) {
+      ASSERT_TRUE(a);
+      EXPECT_FLOAT_EQ(a->GetFloat("Flex"), 1) << "the device's own hand closes";
+    }
+    for (auto [on, owner] : {std::pair{0, 1}, std::pair{1, 0}})
+      for (Animator* a : hands(s[on], s[owner])) {
+        const std::string who = s[on].platform->userName + "'s copy of " + s[owner].platform->userName + "'s hand";
+        ASSERT_TRUE(a);
+        EXPECT_EQ(a->GetFloat("Flex"), 0) << who << " clenched with the device's own grip";
+        EXPECT_EQ(a->GetFloat("Pinch"), 0) << who << " pinched with the device's own trigger";
+      }
+  }
 }
 
 // A rig of the trainer's: its head streams, its worker follows the head.

@@ -9,6 +9,7 @@
 #include "engine/ui/canvas.h"
 #include "interaction/surface_cleaner.h"
 #include "mirror_fixture.h"
+#include "session/widgets/panel_widgets.h"
 #include "session/widgets/vr_button.h"
 
 namespace mw::test {
@@ -225,14 +226,16 @@ TEST(GrabMirroring, TheOwnersKinematicFlagStreamsToTheOthers) {
   }
 }
 
-TEST(SnapMirroring, TheOwnersSnapIsRaisedOnceOnEveryDeviceAndTakingThePartOutIsToo) {
+// A zone's events are raised on its device and once on every other, whose zones are left alone.
+TEST(SnapMirroring, AZonesEventIsRaisedOnItsDeviceAndOnceOnEveryOtherAndTheirZonesAreLeftAlone) {
   Session s(3);
-  Device &trainer = s[0], &a = s[1], &b = s[2];
+  Device &a = s[1], &b = s[2];
   std::vector<Heard<Ref<Node>>> snapped(3), unsnapped(3);
   for (int i = 0; i < 3; ++i) {
     Listen(s[i].w, s[i].zoneSync->Snapped, snapped[i]);
     Listen(s[i].w, s[i].zoneSync->Unsnapped, unsnapped[i]);
   }
+  // a drops the part into its zone.
   a.Touch();
   s.Seconds(0.1);
   {
@@ -243,19 +246,13 @@ TEST(SnapMirroring, TheOwnersSnapIsRaisedOnceOnEveryDeviceAndTakingThePartOutIsT
   }
   a.Untouch();
   s.Seconds(0.2);
-  // A step that snaps the part on every device: only its owner's zone reports it.
-  for (int i : {0, 2}) {
-    World::Scope scope(s[i].w);
-    s[i].zone->Snap();
-  }
-  s.Seconds(0.2);
   for (int i = 0; i < 3; ++i) {
     ASSERT_EQ(snapped[i].count(), 1) << "device " << i;
-    EXPECT_EQ(snapped[i].values[0].raw(), &s[i].part->node());
-    EXPECT_TRUE(s[i].zone->isSnapped()) << "the part sits in every device's zone";
+    EXPECT_EQ(snapped[i].values[0].raw(), &s[i].part->node()) << "the device's own copy of the part";
+    EXPECT_EQ(s[i].zone->isSnapped(), i == 1) << "device " << i << ": only a's zone took the part";
   }
 
-  // b takes the part out: every zone lets it go, and each device hears one unsnap.
+  // b takes the part out: a hears b's grab, its zone lets the part go and reports it.
   b.Touch();
   s.Seconds(0.1);
   {
@@ -263,35 +260,191 @@ TEST(SnapMirroring, TheOwnersSnapIsRaisedOnceOnEveryDeviceAndTakingThePartOutIsT
     b.hand().Grab(*b.part);
   }
   s.Seconds(0.2);
-  for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(unsnapped[i].count(), 1) << "device " << i;
-    EXPECT_FALSE(s[i].zone->isSnapped()) << "device " << i;
+  EXPECT_FALSE(a.zone->isSnapped());
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(unsnapped[i].count(), 1) << "device " << i;
+  {
+    World::Scope scope(b.w);
+    b.hand().ForceRelease();
   }
-  EXPECT_EQ(snapped[0].count(), 1);
-  (void)trainer;
+  b.Untouch();
+  s.Seconds(0.2);
+
+  // A step that snaps the part through every device's zone and takes it out again: every
+  // device hears each of the three zones once.
+  for (auto [heard, act] : {std::pair{&snapped, &SnapZone::Snap}, std::pair{&unsnapped, &SnapZone::Unsnap}}) {
+    for (int i = 0; i < 3; ++i) {
+      World::Scope scope(s[i].w);
+      (s[i].zone->*act)();
+    }
+    s.Seconds(0.2);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ((*heard)[i].count(), 4) << "device " << i;
+  }
 }
 
-TEST(SnapMirroring, AnEventThatArrivesBeforeItsStepIsKeptAndDeliveredOnceAfterTheStepSubscribes) {
+// Where a device's sim stands, as its step manager sets it.
+void At(Device& d, int step, int internal) { d.w.Get<StepClock>().now = {step, internal}; }
+
+// A peer's event reaches the listener of the step and internal step it was raised in, and no
+// other: a late device hears it once it gets there; one that has passed that step, or a listener
+// of an earlier step, does not; and an event that found no listener on its sender is lost.
+TEST(KeptEvents, APeersEventReachesOnlyTheListenerOfTheStepItWasRaisedIn) {
   Session s(2);
   Device &a = s[0], &b = s[1];
   b.zone->node().SetActive(false);  // hidden objects hear calls too
+  At(a, 3, 1);
+  At(b, 3, 0);  // b is late
+  Heard<Ref<Node>> onA, earlier, meant, second;
+  Listen(a.w, a.zoneSync->Snapped, onA);
+  Listen(b.w, b.zoneSync->Snapped, earlier);  // b's listener of the internal step before
   {
     World::Scope scope(a.w);
-    a.zone->Snap();  // b's step has not begun yet
+    a.zone->Snap();
   }
   s.Seconds(0.2);
-  EXPECT_EQ(b.zoneSync->Snapped.keptCount(), 1u);
-
-  Heard<Ref<Node>> first, second;
-  Listen(b.w, b.zoneSync->Snapped, first);
-  EXPECT_EQ(first.count(), 0) << "not inside the subscription itself";
+  EXPECT_EQ(onA.count(), 1);
+  EXPECT_EQ(earlier.count(), 0) << "meant for the next internal step's listener";
+  b.zoneSync->Snapped.RemoveAll(nullptr);
+  At(b, 3, 1);
+  Listen(b.w, b.zoneSync->Snapped, meant);
+  EXPECT_EQ(meant.count(), 0) << "not inside the subscription itself";
   s.Step();
-  ASSERT_EQ(first.count(), 1);
-  EXPECT_EQ(first.values[0].raw(), &b.part->node());
+  ASSERT_EQ(meant.count(), 1);
+  EXPECT_EQ(meant.values[0].raw(), &b.part->node());
   Listen(b.w, b.zoneSync->Snapped, second);
   s.Seconds(0.1);
-  EXPECT_EQ(first.count(), 1);
+  EXPECT_EQ(meant.count(), 1);
   EXPECT_EQ(second.count(), 0) << "delivered once";
+
+  // Stale: a peer that is behind reports the grab of a step b has passed.
+  At(a, 2, 0);
+  Heard<Ref<Interactor>> grabbedOnA, grabbedOnB;
+  Listen(a.w, a.grabSync->Grabbed, grabbedOnA);
+  Listen(b.w, b.grabSync->Grabbed, grabbedOnB);
+  {
+    World::Scope scope(a.w);
+    a.hand().Grab(*a.part);
+  }
+  s.Seconds(0.2);
+  EXPECT_EQ(grabbedOnA.count(), 1);
+  EXPECT_EQ(grabbedOnB.count(), 0) << "a stale grab completes nothing";
+}
+
+// The end of a run that no listener heard on its device (a stage's first animation, before its
+// completion handler listens) is lost on every device: it never completes a later handler. An
+// end that a handler heard reaches a device whose handler listens already.
+TEST(KeptEvents, AnEndThatNoListenerHeardIsLostAndEveryDevicesOwnEndIsNotKept) {
+  Session s(2);
+  BlendShapes* shapes[2];
+  BlendShapeSet* mesh[2];
+  for (int i = 0; i < 2; ++i) {
+    World::Scope scope(s[i].w);
+    At(s[i], 2, 0);
+    Node* prop = s[i].w.CreateNode("Beams");
+    Share(s[i].w, prop, kProp);
+    shapes[i] = prop->AddComponent<BlendShapes>();
+    (mesh[i] = prop->AddComponent<BlendShapeSet>())->AddShape("Lowered");
+  }
+  auto run = [&](int i) {
+    World::Scope scope(s[i].w);
+    shapes[i]->CallCoroutine(mesh[i], 0);
+  };
+  run(0);
+  s.Seconds(1.2);  // its end finds no handler on either device
+  int ends[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    World::Scope scope(s[i].w);
+    shapes[i]->blendAnim.Add(nullptr, [&ends, i] { ++ends[i]; });
+  }
+  s.Seconds(0.1);
+  EXPECT_EQ(ends[0], 0);
+  EXPECT_EQ(ends[1], 0) << "a stale end completed the stage";
+  run(0);
+  s.Seconds(1.2);
+  EXPECT_EQ(ends[0], 1);
+  EXPECT_EQ(ends[1], 1) << "a heard end reaches a listening device";
+
+  // A device that listens only later runs its own animation: the peer's end is not kept for it.
+  shapes[1]->blendAnim.RemoveAll(nullptr);
+  run(0);
+  s.Seconds(1.2);
+  {
+    World::Scope scope(s[1].w);
+    shapes[1]->blendAnim.Add(nullptr, [&ends] { ++ends[1]; });
+  }
+  s.Seconds(0.2);
+  EXPECT_EQ(ends[1], 1);
+}
+
+// A trainer's press of the start button while the trainer's own start step does not listen yet
+// is not remembered, there or on a trainee's device; a later one reaches both.
+TEST(KeptEvents, AStartPressDuringTheTrainersWaitIsNotRemembered) {
+  Session s(2);
+  CustomButton* start[2];
+  for (int i = 0; i < 2; ++i) {
+    World::Scope scope(s[i].w);
+    At(s[i], 0, 0);
+    Node* n = s[i].w.CreateNode("StartButtonForTrainer");
+    Share(s[i].w, n, 80);
+    start[i] = n->AddComponent<CustomButton>();
+  }
+  auto press = [&] {
+    World::Scope scope(s[0].w);
+    start[0]->PointerDown(UiPointerEvent{});
+  };
+  press();
+  s.Seconds(0.3);
+  int heard[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    World::Scope scope(s[i].w);
+    start[i]->OnButtonDown.Add(nullptr, [&heard, i] { ++heard[i]; });
+  }
+  s.Seconds(0.3);
+  EXPECT_EQ(heard[0], 0);
+  EXPECT_EQ(heard[1], 0);
+  press();
+  s.Seconds(0.3);
+  EXPECT_EQ(heard[0], 1);
+  EXPECT_EQ(heard[1], 1);
+}
+
+// In a session the device's own rig, kept from the menu, grabs; it has no view, so the call names
+// its hand by the same side's hand of the device's networked rig copy, and the others raise the
+// grab with their copies of that hand.
+TEST(GrabMirroring, TheOwnRigsGrabNamesTheHandOfItsNetworkedCopy) {
+  Session s(2);
+  Device &a = s[0], &b = s[1];
+  Interactor* copyHand[2];
+  for (int i = 0; i < 2; ++i) {
+    World::Scope scope(s[i].w);
+    Node* rig = s[i].w.CreateNode("RigCopy0");
+    Share(s[i].w, rig, 200);
+    for (Hand side : {Hand::Left, Hand::Right}) {
+      Node* h = s[i].w.CreateNode(side == Hand::Left ? "Left" : "Right", rig);
+      h->SetPosition(kAway + Vec3(5, 0, 0));
+      Share(s[i].w, h, side == Hand::Left ? 201 : 202);
+      auto* in = h->AddComponent<Interactor>();
+      in->hand = side;
+      if (side == Hand::Right) copyHand[i] = in;
+    }
+  }
+  Interactor* own = nullptr;
+  {
+    World::Scope scope(a.w);
+    a.w.Get<SharedRig>().copy = Ref<Node>(copyHand[0]->node().parent());
+    Node* h = a.w.CreateNode("OwnRight");
+    h->SetPosition(kAway + Vec3(9, 0, 0));
+    own = h->AddComponent<Interactor>();
+    own->hand = Hand::Right;
+  }
+  Heard<Ref<Interactor>> grabbed;
+  Listen(b.w, b.grabSync->Grabbed, grabbed);
+  {
+    World::Scope scope(a.w);
+    own->Grab(*a.part);
+  }
+  s.Seconds(0.2);
+  ASSERT_EQ(grabbed.count(), 1);
+  EXPECT_EQ(grabbed.values[0].raw(), copyHand[1]) << "b's copy of a's right hand";
 }
 
 TEST(WipeMirroring, AFinishedWipeThatComesEarlyIsKeptForItsOwnSurfaceOnly) {

@@ -56,7 +56,7 @@ TEST(LegacyBasketSteps, RunFromTheChecklistToTheCompletionScreen) {
   EXPECT_FALSE(b.Shown("DirtPreview"));
   EXPECT_EQ(b.internal(), BB_Step1::InternalStepTwo);
   s.cleaninganim->cleaning.Raise();
-  s.cleaninganim->OnCleaningFinishRPC();  // the same end, from another device
+  s.cleaninganim->OnCleaningFinishRPC({});  // the same end, from another device
   b.Seconds(2.9);
   EXPECT_EQ(b.step(), 2);
   ASSERT_TRUE(b.Until([&] { return b.step() == 3; }, 1));

@@ -43,7 +43,7 @@ void WipeInThatOrder(const WipeOrder& c) {
   VandryReactor_Sim& s = b.sim();
   auto arrive = [&](When now) {
     if (c.othersGrab == now) s.cloth->Grabbed.RaiseMirrored(Ref<Interactor>());
-    if (c.othersEnd == now) s.cleaninganim->OnCleaningFinishRPC();
+    if (c.othersEnd == now) s.cleaninganim->OnCleaningFinishRPC({});
   };
   arrive(When::WhileItSpeaks);
   // The cloth is listened for after the stage's line; a kept grab is handed over a frame later.
@@ -54,7 +54,7 @@ void WipeInThatOrder(const WipeOrder& c) {
   arrive(When::WhileItListens);
   ASSERT_TRUE(b.Until([&] { return b.internal() == Bottom_Basket::Step4; }, 5));
   // What else comes of the wipe afterwards ends nothing more.
-  s.cleaninganim->OnCleaningFinishRPC();
+  s.cleaninganim->OnCleaningFinishRPC({});
   b.Seconds(3);
   EXPECT_EQ(b.internal(), Bottom_Basket::Step4);
   EXPECT_FALSE(b.At("Cloth").activeSelf());
@@ -97,7 +97,7 @@ TEST(LegacyBottomBasket, EachStageEndsOnceAndTheWalkthroughRestsAtItsEnd) {
   ASSERT_TRUE(b.Until([&] { return b.At("WipeBar").activeSelf(); }));
   b.sim().cloth->Grabbed.Raise(Ref<Interactor>());
   b.sim().cleaninganim->cleaning.Raise();
-  b.sim().cleaninganim->OnCleaningFinishRPC();
+  b.sim().cleaninganim->OnCleaningFinishRPC({});
   ASSERT_TRUE(b.Until([&] { return b.internal() == Bottom_Basket::Step4; }, 5));
   b.Seconds(1);
   EXPECT_FALSE(b.At("Cloth").activeSelf());

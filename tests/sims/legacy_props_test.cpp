@@ -244,7 +244,7 @@ TEST(WipeTimer, TheReactorWipeTellsASessionOnceWhenItStartsAndWhenItEnds) {
   fresh->cleaning.Add(&b.ears, [&] { heard.push_back("cleaning"); });
   fresh->started.Add(&b.ears, [&] { heard.push_back("started"); });
   fresh->OnCleaningStartedRPC();
-  fresh->OnCleaningFinishRPC();
+  fresh->OnCleaningFinishRPC({});
   EXPECT_EQ(heard, (std::vector<std::string>{"started", "cleaning"}));
   EXPECT_FLOAT_EQ(fresh->timeleft, 5);
 }

@@ -83,25 +83,30 @@ TEST(InstructionBoard, BackFromFarPastTheEndShowsTheLastPage) {
   EXPECT_EQ(b.text->text, "page 1");
 }
 
-// The trainer may press start while a device still waits to listen: the press is kept for the
-// listener, once, here and on a trainee's device whose button is never shown.
-TEST(StartButton, APressBeforeAnyoneListensIsKeptForTheListener) {
+// The trainer may press start while a device still waits to listen: a press that the trainer's
+// own start step heard is kept for the listener, once, also on a trainee's device whose button is
+// never shown; one made while the trainer's step did not listen yet is not remembered.
+TEST(StartButton, APressThatItsSendersStepHeardIsKeptForTheListenerAndNoOther) {
   Log::SetDefaultEcho(false);
-  World w;
-  World::Scope scope(w);
-  Node* n = w.CreateNode("StartButton");
-  n->SetActive(false);
-  auto* button = n->AddComponent<CustomButton>();
-  button->RPC_OnPointerDown();  // another device's press reaches the hidden button
-  Lifetime step;
-  int heard = 0;
-  button->OnButtonDown.Add(&step, [&] { ++heard; });
-  EXPECT_EQ(heard, 0);  // handed over in the next frame
-  w.Tick(1.0 / 60);
-  w.Tick(1.0 / 60);
-  EXPECT_EQ(heard, 1);
-  button->RPC_OnPointerDown();
-  EXPECT_EQ(heard, 2);  // with a listener there, at once
+  for (bool heardThere : {true, false}) {
+    SCOPED_TRACE(heardThere ? "heard on the trainer's device" : "pressed during the trainer's wait");
+    World w;
+    World::Scope scope(w);
+    Node* n = w.CreateNode("StartButton");
+    n->SetActive(false);
+    auto* button = n->AddComponent<CustomButton>();
+    const RemoteArgs press{{int32_t{0}, int32_t{0}, heardThere}};  // start step, its internal step 0
+    button->RPC_OnPointerDown(press);                              // another device's press reaches the hidden button
+    Lifetime step;
+    int heard = 0;
+    button->OnButtonDown.Add(&step, [&] { ++heard; });
+    EXPECT_EQ(heard, 0);  // handed over in the next frame
+    w.Tick(1.0 / 60);
+    w.Tick(1.0 / 60);
+    EXPECT_EQ(heard, heardThere ? 1 : 0);
+    button->RPC_OnPointerDown(press);
+    EXPECT_EQ(heard, heardThere ? 2 : 1);  // with a listener here, at once
+  }
 }
 
 }  // namespace

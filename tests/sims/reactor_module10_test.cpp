@@ -132,7 +132,7 @@ TEST(ReactorModule10, TheWipeHidesTheDirtAndTheModuleRestsOnTheCompletionScreen)
   cloth.Grabbed.RaiseMirrored(Ref<Interactor>());
   EXPECT_EQ(b.internal(), 1);
   b.Seconds(1);
-  handler.GetComponent<SurfaceCleaner>()->CleaningDoneRPC();
+  handler.GetComponent<SurfaceCleaner>()->CleaningDoneRPC({});
   EXPECT_EQ(b.internal(), 2);
   EXPECT_FALSE(cloth.node().activeSelf());
   EXPECT_FALSE(cloth.interactable->isGrabbable);

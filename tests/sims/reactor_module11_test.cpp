@@ -37,7 +37,7 @@ struct Module11Bench : SimBench {
     Renderer* r = At("Grid/" + part + "/Zone/Ghost").GetComponentInChildren<Renderer>();
     return LookOf(*r->material()).baseColor.a;
   }
-  void Wiped(const std::string& surface) { At(surface).GetComponent<SurfaceCleaner>()->CleaningDoneRPC(); }
+  void Wiped(const std::string& surface) { At(surface).GetComponent<SurfaceCleaner>()->CleaningDoneRPC({}); }
 };
 
 TEST(ReactorModule11, SoloStartTakesTheCrewInAndTheIntroductionEndsByItself) {

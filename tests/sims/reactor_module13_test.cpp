@@ -54,7 +54,8 @@ TEST(ReactorModule13, SoloStartGoesStraightIntoTheReactor) {
 }
 
 // A trainee hears the teleport announced before going to the lobby, and listens for the start
-// five seconds after arriving; a press made before then is kept for the start step.
+// five seconds after arriving; a press that the trainer's start step heard before then is kept
+// for the start step.
 TEST(ReactorModule13, ATraineeIsAnnouncedToTheLobbyAndKeepsAnEarlyStart) {
   Module13Bench b(0, true);
   CustomButton& start = *b.sim().StartButtonForTrainer;
@@ -70,7 +71,8 @@ TEST(ReactorModule13, ATraineeIsAnnouncedToTheLobbyAndKeepsAnEarlyStart) {
   EXPECT_FALSE(atSpot());
   b.Seconds(0.4);
   EXPECT_TRUE(atSpot());
-  start.RPC_OnPointerDown();  // the trainer starts while this device does not listen yet
+  // The trainer starts, its own start step listening, while this device does not listen yet.
+  start.RPC_OnPointerDown(RemoteArgs{{int32_t{0}, int32_t{0}, true}});
   b.Seconds(4);
   EXPECT_EQ(b.step(), 0);
   ASSERT_TRUE(b.Until([&] { return b.step() == 1; }, 3)) << "the kept press starts the module";

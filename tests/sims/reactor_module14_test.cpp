@@ -82,7 +82,7 @@ TEST(ReactorModule14, TheNozzleIsWipedWhereTheClothIsOfferedThenMeasuredWithBoth
   EXPECT_EQ(b.TakeEffect(), nullptr) << "both listeners went at the first grab";
 
   // Another device's wipe ended before this one listens: heard once it does.
-  handler.GetComponent<SurfaceCleaner>()->CleaningDoneRPC();
+  handler.GetComponent<SurfaceCleaner>()->CleaningDoneRPC({});
   EXPECT_EQ(b.internal(), 1);
   ASSERT_TRUE(b.Until([&] { return b.internal() == 2; }, 1.5));
   EXPECT_FALSE(handler.activeSelf());
@@ -162,12 +162,12 @@ TEST(ReactorModule14, TheGasketWipeKeepsTheGrabSoundAndTheModuleRestsOnTheComple
   for (const Ref<Node>& plane : b.sim().GasketDirtPlanes) EXPECT_TRUE(plane->activeSelf());
   b.Seconds(1.1);
   ExpectDirtOf(b.sim().DirtHighligters2);
-  handler.GetComponent<SurfaceCleaner>()->CleaningDoneRPC();
+  handler.GetComponent<SurfaceCleaner>()->CleaningDoneRPC({});
   EXPECT_EQ(b.internal(), 2);
   EXPECT_FALSE(cloth.node().activeSelf());
   EXPECT_FALSE(handler.activeSelf());
   for (const Ref<ObjectHighlighter>& h : b.sim().DirtHighligters2) EXPECT_TRUE(h->pulsing()) << "left pulsing";
-  handler.GetComponent<SurfaceCleaner>()->CleaningDoneRPC();
+  handler.GetComponent<SurfaceCleaner>()->CleaningDoneRPC({});
   EXPECT_EQ(b.internal(), 2) << "a late end of wiping does nothing";
 
   b.RestsOnTheCompletionScreen(*b.sim().PersistentMenu, 5, 2);

@@ -100,7 +100,7 @@ TEST(ReactorModule8, TheWipeReleasesTheClothAndTheModuleRestsOnTheCompletionScre
   cloth.Grabbed.RaiseMirrored(Ref<Interactor>());
   EXPECT_EQ(b.internal(), 1);
   b.Seconds(1.2);
-  handler.GetComponent<SurfaceCleaner>()->CleaningDoneRPC();
+  handler.GetComponent<SurfaceCleaner>()->CleaningDoneRPC({});
   EXPECT_EQ(b.internal(), 2);
   EXPECT_FALSE(cloth.node().activeSelf());
   EXPECT_FALSE(handler.activeSelf());

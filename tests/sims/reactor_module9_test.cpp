@@ -110,7 +110,7 @@ TEST(ReactorModule9, TheWipeLetsTheClothGoAndTheModuleEndsBeforeTheClosingLines)
   Node& handler = b.At("DirtHandler");
   EXPECT_TRUE(handler.activeSelf());
   ASSERT_EQ(SurfaceCleaner::dirtMat().size(), 2u);
-  handler.GetComponent<SurfaceCleaner>()->CleaningDoneRPC();
+  handler.GetComponent<SurfaceCleaner>()->CleaningDoneRPC({});
   EXPECT_FALSE(b.manager().running()) << "the last step is done: the module has completed";
   EXPECT_FALSE(cloth.node().activeSelf());
   EXPECT_FALSE(handler.activeSelf());

@@ -12,6 +12,8 @@ namespace {
 // Channel 0 carries calls, ownership, creation and scene changes; channel 1 poses and voice.
 constexpr uint8_t kReliable = 0, kStreams = 1;
 constexpr size_t kChannels = 2;
+// How long a close waits at most for the server to take what was sent before it.
+constexpr int kCloseWaitMs = 500, kCloseStepMs = 5;
 
 void InitEnet() {
   static std::once_flag once;
@@ -80,11 +82,21 @@ class EnetLink final : public Link {
   uint64_t packetsSent() const override { return host_ ? host_->totalSentPackets : 0; }
   void Close() override {
     if (peer_ && state_ == LinkState::Up) {
-      // What was sent before the close (the last calls, the leave) goes out first: a disconnect
-      // now drops the peer's queue.
-      enet_host_flush(host_);
-      enet_peer_disconnect_now(peer_, 0);
-      enet_host_flush(host_);
+      // What was sent before the close (the last calls, the leave) must reach the server first.
+      // A disconnect that arrives with them makes the server drop those it has not handed on
+      // yet, so it goes only once the server has taken them all, and the server's answer is
+      // waited for a moment (a round trip; a server that stays silent is let go).
+      enet_peer_disconnect_later(peer_, 0);
+      ENetEvent e;
+      for (int waited = 0; waited < kCloseWaitMs && enet_host_service(host_, &e, kCloseStepMs) >= 0;
+           waited += kCloseStepMs) {
+        if (e.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(e.packet);
+        if (e.type == ENET_EVENT_TYPE_DISCONNECT) {
+          peer_ = nullptr;
+          break;
+        }
+      }
+      if (peer_) enet_peer_reset(peer_);
     } else if (peer_) {
       enet_peer_reset(peer_);
     }

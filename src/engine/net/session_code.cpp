@@ -15,4 +15,10 @@ std::string NewSessionCode() {
   return code;
 }
 
+std::string TypedSessionCode(std::string typed) {
+  for (char& c : typed)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return typed;
+}
+
 }  // namespace mw::net

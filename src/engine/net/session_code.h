@@ -9,5 +9,7 @@ inline constexpr const char* kCodeAlphabet = "ABCDEFGHIJKLMNPQRSTUVWXYZ123456789
 inline constexpr int kCodeLength = 6;
 
 std::string NewSessionCode();
+// A code as the trainee typed it, in the alphabet's case: codes are taken without regard to case.
+std::string TypedSessionCode(std::string typed);
 
 }  // namespace mw::net

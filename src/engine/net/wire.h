@@ -13,14 +13,14 @@
 
 namespace mw::net {
 
-inline constexpr uint16_t kProtocol = 2;
+inline constexpr uint16_t kProtocol = 3;
 inline constexpr size_t kMaxPacket = 1200;        // below a path's usual MTU; the server refuses more
 inline constexpr size_t kMaxSnapshot = 1u << 20;  // a full room's state for a joiner, in fragments
 inline constexpr size_t kMaxName = 64;            // room, participant, template, call and scene names
 inline constexpr size_t kMaxText = 256;           // a text argument or property value
-inline constexpr size_t kMaxArgs = 8;
-inline constexpr size_t kMaxBlob = 1000;  // state and voice payloads
-inline constexpr size_t kMaxPath = 16;    // levels of a call's object below its view's
+inline constexpr size_t kMaxArgs = 12;            // a mirrored call: its own, then its sender's step mark
+inline constexpr size_t kMaxBlob = 1000;          // state and voice payloads
+inline constexpr size_t kMaxPath = 16;            // levels of a call's object below its view's
 
 // A participant's number in its room: 1 for the first to join, never reused in that room.
 using PeerNo = uint16_t;

@@ -7,6 +7,7 @@
 #include "multiplayer/shared_object_view.h"
 #include "session/main_menu_manager.h"
 #include "session/platform.h"
+#include "session/room_common_data.h"
 
 namespace mw {
 
@@ -58,8 +59,11 @@ void InGameSimList::OnExitToMainMenu() {
   Platform* platform = Platform::Instance();
   if (!platform || exitRequested) return;
   exitRequested = true;
-  if (auto* view = node().GetComponent<SharedObjectView>())
-    view->Send("OnExitToMainMenuRPC", RemoteTarget::Others, true);
+  // The others go back first. A sim that each device runs as its own copy has no list the
+  // others share; the room's object carries the call then.
+  auto* view = node().GetComponent<SharedObjectView>();
+  if (!(view && view->Send("OnExitToMainMenuRPC", RemoteTarget::Others, true)))
+    if (RoomCommonData* shared = RoomCommonData::Instance()) shared->SendExitToMainMenu();
   platform->BackToMainMenu();
 }
 

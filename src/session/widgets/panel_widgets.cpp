@@ -90,14 +90,17 @@ void CustomButton::OnCreate() {
 void CustomButton::PointerDown(const UiPointerEvent& e) {
   UiButton::PointerDown(e);
   OnButtonDown.SetOwner(this);
-  OnButtonDown.RaiseMirrored();
-  if (sharedObjectView) sharedObjectView->Send("RPC_OnPointerDown", RemoteTarget::Others, true);
+  // A press that finds no listener here is not remembered, here or elsewhere.
+  const PeerMark mark = OnButtonDown.RaiseOwn();
+  net::Values args;
+  mark.AppendTo(args);
+  if (sharedObjectView) sharedObjectView->Send("RPC_OnPointerDown", RemoteTarget::Others, true, std::move(args));
 }
 
 // A hidden button hears the press too (a trainee's start button is never shown).
-void CustomButton::RPC_OnPointerDown() {
+void CustomButton::RPC_OnPointerDown(const RemoteArgs& a) {
   OnButtonDown.SetOwner(this);
-  OnButtonDown.RaiseMirrored();
+  OnButtonDown.RaiseFromPeer(PeerMark::From(a.values, 0));
 }
 
 // ---- instruction panels ----

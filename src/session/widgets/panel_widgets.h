@@ -6,6 +6,7 @@
 #include "engine/content/scene_event.h"
 #include "engine/content/types.h"
 #include "engine/net/mirrored_event.h"
+#include "engine/net/remote_call.h"
 #include "engine/render/material.h"
 #include "engine/scene/component.h"
 #include "engine/toolkit/ray_pointer.h"
@@ -95,8 +96,9 @@ class ShowWhileTyping : public Component {
 
 // A pointer button whose press reaches every device of the session, also those joining later.
 // It sits on the object of the SharedObjectView that carries its calls. A press that finds no
-// listener, here or on another device, is kept for the first one that subscribes (a start
-// button pressed while a device still waits to listen).
+// listener where it is made is not remembered anywhere (a start button pressed while the
+// trainer's own step still waits to listen); one that did is kept, on a device that is not yet
+// listening, for the listener of that step.
 class CustomButton : public UiButton {
   MW_TYPE(CustomButton, UiButton)
  public:
@@ -104,7 +106,8 @@ class CustomButton : public UiButton {
   MW_FIELD(OnButtonDown)
 
   void PointerDown(const UiPointerEvent& e) override;
-  void RPC_OnPointerDown();
+  // With the presser's step mark.
+  void RPC_OnPointerDown(const RemoteArgs& a);
   MW_REMOTE(RPC_OnPointerDown)
 
  protected:

@@ -143,10 +143,10 @@ void WipeTimer::OnTriggerLeave(Collider& other) {
   if (other.node().CompareTag("Cloth")) active = false;
 }
 
-void CleaningFunctionality::Tell(const char* call) {
+void CleaningFunctionality::Tell(const char* call, net::Values args) {
   if (!InSession()) return;
   if (auto* view = node().GetComponentInParent<SharedObjectView>())
-    view->Send(node(), call, RemoteTarget::Others, false);
+    view->Send(node(), call, RemoteTarget::Others, false, std::move(args));
 }
 
 void CleaningFunctionality::ClothEntered() {
@@ -158,14 +158,16 @@ void CleaningFunctionality::ClothEntered() {
 
 void CleaningFunctionality::TimeUsedUp() {
   world().log().Info("Timeleft");
-  cleaning.Raise();
+  const PeerMark mark = cleaning.RaiseOwn();
   isStarted = false;
-  Tell("OnCleaningFinishRPC");
+  net::Values args;
+  mark.AppendTo(args);
+  Tell("OnCleaningFinishRPC", std::move(args));
 }
 
-void CleaningFunctionality::OnCleaningFinishRPC() {
+void CleaningFunctionality::OnCleaningFinishRPC(const RemoteArgs& a) {
   isStarted = false;
-  cleaning.RaiseMirrored();
+  cleaning.RaiseFromPeer(PeerMark::From(a.values, 0));
 }
 
 void CleaningFunctionality::ShowProgress(float p) {

@@ -141,7 +141,8 @@ class CleaningFunctionality : public WipeTimer {
 
   void OnCleaningStartedRPC() { started.Raise(); }
   MW_REMOTE(OnCleaningStartedRPC)
-  void OnCleaningFinishRPC();
+  // With the sender's step mark.
+  void OnCleaningFinishRPC(const RemoteArgs& a);
   MW_REMOTE(OnCleaningFinishRPC)
   bool isStartedNow() const { return isStarted; }
 
@@ -152,7 +153,7 @@ class CleaningFunctionality : public WipeTimer {
   void ShowProgress(float p) override;
 
  private:
-  void Tell(const char* call);
+  void Tell(const char* call, net::Values args = {});
   bool isStarted = false;
 };
 
