@@ -33,9 +33,9 @@ class DesktopInput : public InputSource {
  public:
   static constexpr float kStandingHeight = 1.7f;   // eyes above the floor
   static constexpr float kCrouchingHeight = 1.0f;  // eyes above the floor, crouched: the floor is in reach
-  static constexpr float kBodyRadius = 0.12f;      // from the eyes to the chest: what the body keeps from walls and benches
-  static constexpr float kStepHeight = 0.25f;      // what the feet step over (sills, cables, the floor)
-  static constexpr float kReach = 1.2f;            // from the eyes: a standing reach down to a bench top, leaning
+  static constexpr float kBodyRadius = 0.12f;  // from the eyes to the chest: what the body keeps from walls and benches
+  static constexpr float kStepHeight = 0.25f;  // what the feet step over (sills, cables, the floor)
+  static constexpr float kReach = 1.2f;        // from the eyes: a standing reach down to a bench top, leaning
   static constexpr float kMinReach = 0.2f;
   static constexpr float kWheelStep = 0.05f;  // metres a notch
   static constexpr float kWalkSpeed = 1.4f;   // metres a second
