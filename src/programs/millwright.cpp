@@ -60,6 +60,7 @@ Node* MakeOverlay(World& world, const char* name, Vec2 size) {
   ground->size = {0, 0};
   ground->color = Color{0.07f, 0.08f, 0.1f, 0.97f};
   ground->cornerRadius = 16;
+  ground->takesRay = false;  // read, not pressed: the hand reaches past it
   return root;
 }
 
@@ -71,6 +72,7 @@ Node* MakeQuitQuestion(World& world) {
   rect->anchorMin = {0, 0};
   rect->anchorMax = {1, 1};
   rect->size = {-40, -30};
+  rect->takesRay = false;
   auto* label = n->AddComponent<UiText>();
   label->text = "Quit Millwright?\nEsc again quits; any other key or a click goes back.";
   label->fontSize = 24;
@@ -99,6 +101,7 @@ Node* MakeLegend(World& world) {
     rect->anchorMin = {from, 0};
     rect->anchorMax = {to, 1};
     rect->size = {-40, -40};
+    rect->takesRay = false;
     auto* label = n->AddComponent<UiText>();
     label->text = text;
     label->fontSize = 20;
