@@ -107,7 +107,7 @@ void OwnerShipTransfer::OnCreate() {
   if (auto* i = interactable.tryGet()) {
     i->Grabbed.Add(this, [this](Ref<Interactor>) { OnGrab(); });
     i->Ungrabbed.Add(this, [this](Ref<Interactor>) { OnUngrab(); });
-    i->Touched.Add(this, [this](Ref<Interactor>) { OnTouch(); });
+    i->Touched.Add(this, [this](Ref<Interactor> hand) { Touch(!hand.valid() || Reaching(*hand)); });
     i->Untouched.Add(this, [this](Ref<Interactor>) { OnUntouch(); });
   }
   auto& net = world().Get<NetClient>();
@@ -152,16 +152,21 @@ void OwnerShipTransfer::OnUngrab() {
 
 void OwnerShipTransfer::GrabRpc() { Grabbed.Raise(); }
 
-void OwnerShipTransfer::OnTouch() {
+bool OwnerShipTransfer::Reaching(const Interactor& hand) { return glm::length(hand.velocity()) >= kResting; }
+
+void OwnerShipTransfer::OnTouch() { Touch(true); }
+
+void OwnerShipTransfer::Touch(bool reached) {
   if (!GetComponent<InteractableOwnerTag>()) node().AddComponent<InteractableOwnerTag>();
-  // Only an object the toucher could take is held from the others: a hand resting where a part
-  // appears before its step offers it would otherwise keep it from everyone until that hand
-  // moves, and nothing tells its owner to. The same hand touches it again when a peer who
-  // reached past it lets go (their lock ended the touch here); that does not take it either.
+  // Only a reach for an object the toucher could take holds it from the others: a hand resting
+  // where a part appears (before its step offers it, or as it does) would otherwise keep it from
+  // everyone until that hand moves, and nothing tells its owner to. The same hand touches it
+  // again when a peer who reached past it lets go (their lock ended the touch here); that does
+  // not take it either. A resting hand that closes on the part holds it then (`OnGrab`).
   const bool resumed = restingBeforeLock_ && world().frame() - unlockedFrame_ <= 1;
   restingBeforeLock_ = false;
   if (resumed) return;
-  if (auto* i = interactable.tryGet(); i && i->isGrabbable)
+  if (auto* i = interactable.tryGet(); i && i->isGrabbable && reached)
     Claim();
   else if (auto* v = ViewOn(node()))
     v->TakeOwnership();

@@ -87,10 +87,10 @@ class InteractableOwnerTag : public Component {
   MW_TYPE(InteractableOwnerTag, Component)
 };
 
-// Hands an object to the participant who touches it and, while that participant could take it
-// (its grab is on there, or they hold it), makes it inert on the other devices. That lock is the
-// toucher's, kept apart from the grab switches the steps use: the toucher's end of touch lifts
-// it, and so does the toucher leaving the room.
+// Hands an object to the participant who touches it and, while that participant holds it or
+// reached into it when they could take it (its grab is on there), makes it inert on the other
+// devices. That lock is the toucher's, kept apart from the grab switches the steps use: the
+// toucher's end of touch lifts it, and so does the toucher leaving the room.
 class OwnerShipTransfer : public Component {
   MW_TYPE(OwnerShipTransfer, Component)
  public:
@@ -99,8 +99,8 @@ class OwnerShipTransfer : public Component {
   SceneEvent<> Grabbed;
   MW_FIELD(Grabbed)
 
-  // The local trainee's grab, release, touch and end of touch (the Interactable's own events
-  // call them).
+  // The local trainee's grab, release, touch (taken for a reach) and end of touch (the
+  // Interactable's own events call them; its touch tells a reach from a resting hand).
   void OnGrab();
   void OnUngrab();
   void OnTouch();
@@ -122,6 +122,11 @@ class OwnerShipTransfer : public Component {
   void OnDestroy() override;
 
  private:
+  // A hand slower than this (metres a second) rests where it is: what it touches came to it.
+  static constexpr float kResting = 0.1f;
+  static bool Reaching(const Interactor& hand);
+  // The local trainee's touch; `reached` when the hand moved into the object.
+  void Touch(bool reached);
   // The local participant's hold on the object, which locks it on the other devices.
   void Claim();
   void ReleaseClaim();

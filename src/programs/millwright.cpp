@@ -45,20 +45,47 @@ struct Options {
   bool desktop = false;
 };
 
-// A small dark panel listing the desktop keys, kept across scene loads and hidden at first.
-Node* MakeLegend(World& world) {
-  Node* root = world.CreateNode("KeyLegend");
+// The desktop's overlays hang this far before the eyes, nearer than any board they are read over.
+constexpr float kOverlayDistance = 0.35f;
+constexpr float kOverlayScale = kOverlayDistance / 0.7f;  // laid out for 0.7 m, shown nearer
+
+// A small dark panel before the eyes, kept across scene loads and hidden at first.
+Node* MakeOverlay(World& world, const char* name, Vec2 size) {
+  Node* root = world.CreateNode(name);
   root->SetActive(false);
   world.KeepAcrossLoads(root);
   auto* canvas = root->AddComponent<Canvas>();
-  canvas->size = {0.66f, 0.3f};
-  canvas->pixelsPerMetre = 1200;
+  canvas->size = size * kOverlayScale;
+  canvas->pixelsPerMetre = 1200 / kOverlayScale;
   auto* ground = root->AddComponent<UiRect>();
   ground->anchorMin = {0, 0};
   ground->anchorMax = {1, 1};
   ground->size = {0, 0};
-  ground->color = Color{0.07f, 0.08f, 0.1f, 0.92f};
+  ground->color = Color{0.07f, 0.08f, 0.1f, 0.97f};
   ground->cornerRadius = 16;
+  ground->takesRay = false;  // read, not pressed: the hand reaches past it
+  return root;
+}
+
+// Asks before Esc quits.
+Node* MakeQuitQuestion(World& world) {
+  Node* root = MakeOverlay(world, "QuitQuestion", {0.5f, 0.12f});
+  Node* n = world.CreateNode("Question", root);
+  auto* rect = n->AddComponent<UiRect>();
+  rect->anchorMin = {0, 0};
+  rect->anchorMax = {1, 1};
+  rect->size = {-40, -30};
+  rect->takesRay = false;
+  auto* label = n->AddComponent<UiText>();
+  label->text = "Quit Millwright?\nEsc again quits; any other key or a click goes back.";
+  label->fontSize = 24;
+  label->color = Color{0.92f, 0.93f, 0.95f, 1};
+  return root;
+}
+
+// The desktop keys, in two columns.
+Node* MakeLegend(World& world) {
+  Node* root = MakeOverlay(world, "KeyLegend", {0.78f, 0.34f});
   // Two columns, the keys and what they do, from the legend's lines.
   std::string keys, meanings;
   std::string_view all = DesktopInput::Legend();
@@ -77,14 +104,15 @@ Node* MakeLegend(World& world) {
     rect->anchorMin = {from, 0};
     rect->anchorMax = {to, 1};
     rect->size = {-40, -40};
+    rect->takesRay = false;
     auto* label = n->AddComponent<UiText>();
     label->text = text;
     label->fontSize = 20;
     label->wrap = false;  // one line a key, so the columns stay side by side
     label->color = color;
   };
-  column("Keys", 0, 0.27f, keys, Color{0.95f, 0.66f, 0.0f, 1});
-  column("Meanings", 0.25f, 1, meanings, Color{0.92f, 0.93f, 0.95f, 1});
+  column("Keys", 0, 0.23f, keys, Color{0.95f, 0.66f, 0.0f, 1});
+  column("Meanings", 0.21f, 1, meanings, Color{0.92f, 0.93f, 0.95f, 1});
   return root;
 }
 
@@ -215,20 +243,27 @@ int main(int argc, char** argv) {
   // What each hand points with is drawn: a beam to what it aims at, a dot on a panel.
   world.Get<PointerBeams>();
   Node* legend = nullptr;
+  Node* quitQuestion = nullptr;
   while (loop.Step()) {
     // The window, from the start or since a lost headset handed over to it.
     auto* desktop = dynamic_cast<DesktopDevice*>(dev.get());
     if (auto* headset = dynamic_cast<HeadsetDevice*>(dev.get())) desktop = headset->fallback();
     if (desktop && !legend) legend = MakeLegend(world);
+    if (desktop && !quitQuestion) quitQuestion = MakeQuitQuestion(world);
     XrInput& in = world.Get<XrInput>();
     const Pose ear = in.headWorld();
     sound.Update(world.Get<AudioSystem>(), {ear.position, ear.rotation});
-    if (legend) {
-      // The key legend hangs in front of the eyes while it is shown.
-      const bool shown = desktop->desktop().legendShown();
-      if (legend->activeSelf() != shown) legend->SetActive(shown);
+    if (desktop) {
+      // The key legend and the quit question hang in front of the eyes while they are shown.
       const Pose head = in.headWorld();
-      if (shown) legend->SetPositionAndRotation(head.position + head.rotation * Vec3(0, -0.05f, 0.7f), head.rotation);
+      auto show = [&](Node* overlay, bool shown, float below) {
+        if (overlay->activeSelf() != shown) overlay->SetActive(shown);
+        if (shown)
+          overlay->SetPositionAndRotation(head.position + head.rotation * Vec3(0, -below, kOverlayDistance),
+                                          head.rotation);
+      };
+      show(legend, desktop->desktop().legendShown(), 0.025f);
+      show(quitQuestion, desktop->desktop().quitAsked(), 0);
     }
     if (load && load->done()) {
       // Content with errors is refused, each error on a line of its own.

@@ -6,6 +6,7 @@
 
 #include "engine/render/renderer.h"
 #include "engine/scene/world.h"
+#include "engine/xr/desktop_input.h"
 
 namespace mw {
 namespace {
@@ -157,6 +158,30 @@ TEST(ObjectHighlighter, KeyboardTestAid) {
   v.Run(0.5);
   ExpectNear(v.Glow(v.first), kCyan);
   press(Key::Q);
+  EXPECT_EQ(v.Glow(v.first), kDark);
+}
+
+// In the desktop window W A S D walk: walking forward lights nothing and strafing left stops no
+// pulse.
+TEST(ObjectHighlighter, TheKeyboardAidIsDeafToTheDesktopsWalkingKeys) {
+  Valves v;
+  auto* desk = v.w.Get<XrInput>().SetSource(std::make_unique<DesktopInput>());
+  auto hold = [&](Key k, double seconds) {
+    desk->Handle({.kind = DesktopEvent::Kind::KeyDown, .key = k});
+    v.Run(seconds);
+    desk->Handle({.kind = DesktopEvent::Kind::KeyUp, .key = k});
+    v.Run(0.01);
+  };
+  v.hl->StartPulse(-1, 1);
+  hold(Key::W, 0.5);
+  hold(Key::A, 0.2);
+  hold(Key::S, 0.2);
+  EXPECT_TRUE(v.hl->pulsing());
+  EXPECT_FALSE(v.w.log().Contains("sTOP"));
+  EXPECT_FALSE(v.w.log().Contains("Start"));
+  EXPECT_GT(glm::length(v.w.Get<XrInput>().head().position - Vec3(0, DesktopInput::kStandingHeight, 0)), 0.5f);
+  v.hl->StopPulse();
+  hold(Key::W, 0.5);
   EXPECT_EQ(v.Glow(v.first), kDark);
 }
 

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "core/desktop_text.h"
 #include "engine/scene/world.h"
+#include "engine/ui/graphics.h"
+#include "engine/xr/desktop_input.h"
+#include "engine/xr/scripted_input.h"
 
 namespace mw {
 namespace {
@@ -92,6 +96,33 @@ TEST(SmallWidgets, APointerSelectionFocusesATaggedField) {
   EXPECT_EQ(w.Get<UiSystem>().focused(), input);
   EXPECT_EQ(w.log().Count("Null"), 1);
   EXPECT_EQ(w.log().Count("Hit"), 1);
+}
+
+}  // namespace
+}  // namespace mw
+
+namespace mw {
+namespace {
+
+// The help page tells a window user about the mouse and keys, and a headset user about grips.
+TEST(DesktopText, ReplacesItsTextOnlyInTheWindow) {
+  for (bool window : {true, false}) {
+    World w;
+    World::Scope scope(w);
+    XrInput& in = w.Get<XrInput>();
+    if (window)
+      in.SetSource(std::make_unique<DesktopInput>());
+    else
+      in.SetSource(std::make_unique<ScriptedInput>());
+    Node* n = w.CreateNode("ControllerText");
+    n->SetActive(false);  // made as content makes it: the fields first
+    auto* label = n->AddComponent<UiText>();
+    label->text = "Grip: take hold";
+    n->AddComponent<DesktopText>()->text = "Left button: pick up";
+    n->SetActive(true);
+    w.Tick(0.01);
+    EXPECT_EQ(label->text, window ? "Left button: pick up" : "Grip: take hold");
+  }
 }
 
 }  // namespace

@@ -119,6 +119,13 @@ TEST(ToolkitBody, TheFeetStepUpOntoAStairAndFallOffALedge) {
   r.p.Seconds(0.5);
   EXPECT_NEAR(r.p.rig->position().y, 0.0f, 1e-4f);
   EXPECT_FALSE(r.pb->falling());
+  // A part lying as low as the stair is leant over, not stood on.
+  Node* part = Slab(r.p.w, "Part", {3, 0.1f, 0}, {2, 0.2f, 2});
+  part->AddComponent<Body>()->isKinematic = true;
+  part->AddComponent<Interactable>();
+  r.pb->Move({3, 0, 0});
+  r.p.Frames(1);
+  EXPECT_NEAR(r.p.rig->position().y, 0.0f, 1e-4f);
 }
 
 TEST(ToolkitBody, AStepInTheRoomTakesTheHeadThroughNoWall) {

@@ -270,7 +270,7 @@ TEST_F(XrDesktopTest, TabChangesHandsAndKeysReachTheirControls) {
   EXPECT_FALSE(in.hand(Hand::Right).primary.held);
   Frame();
   EXPECT_TRUE(in.key(Key::Num1).released);
-  EXPECT_TRUE(in.key(Key::Up).held);
+  EXPECT_EQ(in.hand(Hand::Left).stick, Vec2(0, 1));
 
   KeyEvent(SDLK_LCTRL, true);
   Frame();
@@ -282,12 +282,150 @@ TEST_F(XrDesktopTest, TabChangesHandsAndKeysReachTheirControls) {
   e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
   Push(e);
   Frame();
-  EXPECT_TRUE(in.key(Key::Up).released);
+  EXPECT_EQ(in.hand(Hand::Left).stick, Vec2(0));
   EXPECT_TRUE(in.button("Fire1").released);
 
+  // Esc asks first: another key takes the question back, a second Esc quits.
   Tap(SDLK_ESCAPE);
   Frame();
-  EXPECT_TRUE(closeAsked);
+  EXPECT_TRUE(desk->quitAsked());
+  Tap(SDLK_1);
+  Frame();
+  EXPECT_FALSE(desk->quitAsked());
+  Tap(SDLK_ESCAPE);
+  Frame();
+  EXPECT_FALSE(desk->quitConfirmed());
+  Tap(SDLK_ESCAPE);
+  Frame();
+  EXPECT_TRUE(desk->quitConfirmed());
+  EXPECT_FALSE(closeAsked);  // the window itself is not closing: the player ends its loop
+}
+
+TEST_F(XrDesktopTest, TheKeysThatStandInForControllersAreNotKeyPresses) {
+  // Walking, crouching, changing hands and the stick do what they stand for and nothing else:
+  // a scene's own keys (a test aid on W, A, S) do not fire while the body walks.
+  for (SDL_Keycode k : {SDLK_w, SDLK_a, SDLK_s, SDLK_d, SDLK_c, SDLK_e, SDLK_r, SDLK_UP, SDLK_TAB, SDLK_F1})
+    KeyEvent(k, true);
+  KeyEvent(SDLK_q, true);
+  Frame();
+  for (Key k : {Key::W, Key::A, Key::S, Key::D, Key::C, Key::E, Key::R, Key::Up, Key::Tab, Key::F1})
+    EXPECT_FALSE(in.key(k).held) << "key " << static_cast<int>(k);
+  EXPECT_TRUE(in.key(Key::Q).pressed);  // other keys still reach the scene
+  EXPECT_TRUE(desk->crouching());
+}
+
+TEST_F(XrDesktopTest, TheBodyStopsAtWhatIsSolidAndSlidesAlongIt) {
+  world.Get<PhysicsWorld>();
+  // A wall across the way 1 m ahead, a railing at hip height to the right, a loose crate and
+  // a trigger volume on the left: the crate is pushed, not walked around, and the volume is air.
+  Node* wall = world.CreateNode("Wall");
+  wall->SetPosition({0, 1, 1});
+  wall->AddComponent<CollisionBox>()->size = {4, 2, 0.1f};
+  Node* rail = world.CreateNode("Railing");
+  rail->SetPosition({0.6f, 1.0f, 0});
+  rail->AddComponent<CollisionBox>()->size = {0.05f, 0.05f, 4};
+  Node* crate = world.CreateNode("Crate");
+  crate->SetPosition({-0.6f, 0.5f, 0.75f});
+  crate->AddComponent<CollisionBox>()->size = Vec3(0.4f);
+  crate->AddComponent<Body>()->SetKinematic(true);
+  Node* zone = world.CreateNode("Zone");
+  zone->SetPosition({-1.2f, 1, 0.75f});
+  zone->AddComponent<CollisionBox>()->size = Vec3(0.5f);
+  zone->GetComponent<CollisionBox>()->SetTrigger(true);
+
+  auto walk = [&](SDL_Keycode k, int frames) {
+    KeyEvent(k, true);
+    for (int i = 0; i < frames; ++i) Frame();
+    KeyEvent(k, false);
+    Frame();
+  };
+  walk(SDLK_w, 120);  // two seconds toward the wall: stopped a body's radius before it
+  EXPECT_NEAR(in.head().position.z, 0.95f - DesktopInput::kBodyRadius, 0.03f);
+  walk(SDLK_d, 60);  // along the wall to the railing
+  EXPECT_NEAR(in.head().position.x, 0.575f - DesktopInput::kBodyRadius, 0.03f);
+  walk(SDLK_a, 70);  // back left, through the crate and into the volume
+  EXPECT_LT(in.head().position.x, -1.0f);
+  // Forward and to the right at once, into the wall: the body slides along it.
+  const float x = in.head().position.x;
+  KeyEvent(SDLK_w, true);
+  KeyEvent(SDLK_d, true);
+  for (int i = 0; i < 30; ++i) Frame();
+  EXPECT_NEAR(in.head().position.z, 0.95f - DesktopInput::kBodyRadius, 0.03f);
+  EXPECT_GT(in.head().position.x, x + 0.3f);
+}
+
+TEST_F(XrDesktopTest, CrouchedTheFloorIsInReach) {
+  world.Get<PhysicsWorld>();
+  Node* chock = world.CreateNode("Chock");  // a low block 0.6 m ahead
+  chock->SetPosition({0, 0.15f, 0.6f});
+  chock->AddComponent<CollisionBox>()->size = {0.3f, 0.3f, 0.2f};
+  desk->SetLook(0, 60);  // looking down at it
+  Frame();
+  const auto onChock = [&] {
+    const Vec3 p = in.hand(Hand::Right).aim.position;
+    return std::abs(p.x) < 0.17f && p.y < 0.32f && p.z > 0.48f && p.z < 0.72f;
+  };
+  EXPECT_FALSE(onChock()) << "standing, the hand stops at " << in.hand(Hand::Right).aim.position.y;
+  Tap(SDLK_c);
+  Frame();
+  EXPECT_FLOAT_EQ(in.head().position.y, DesktopInput::kCrouchingHeight);
+  EXPECT_TRUE(onChock()) << "crouched, the hand stops at " << in.hand(Hand::Right).aim.position.y;
+  Tap(SDLK_c);
+  Frame();
+  EXPECT_FLOAT_EQ(in.head().position.y, DesktopInput::kStandingHeight);
+}
+
+TEST_F(XrDesktopTest, AnEmptyHandStopsBeforeAPanelAndTheWheelScrollsIt) {
+  world.Get<PhysicsWorld>();
+  BoxAhead(0.9f, "Wall");
+  float panelAt = 0.5f;
+  in.SetPanelProbe([&](const Vec3&, const Vec3&, float max) -> std::optional<float> {
+    if (panelAt > max) return std::nullopt;
+    return panelAt;
+  });
+  Frame();
+  EXPECT_NEAR(HandDistance(), 0.5f - DesktopInput::kPanelGap, 1e-3);  // not behind it, at the wall
+
+  // Over the panel the wheel scrolls it, and the hand's reach stays.
+  Wheel(-3);
+  Frame();
+  EXPECT_FLOAT_EQ(in.hand(Hand::Right).scroll, -3);
+  EXPECT_FLOAT_EQ(desk->reach(), DesktopInput::kReach);
+  Frame();
+  EXPECT_FLOAT_EQ(in.hand(Hand::Right).scroll, 0);
+
+  // A hand that holds something goes on to the wall; a panel out of reach leaves the hand at
+  // what it reaches, and with no panel under the cursor the wheel moves the hand.
+  in.SetHeld(Hand::Right, world.CreateNode("Part"));
+  Frame();
+  EXPECT_NEAR(HandDistance(), 0.9f, 0.01f);
+  in.SetHeld(Hand::Right, nullptr);
+  panelAt = 3;
+  Frame();
+  EXPECT_NEAR(HandDistance(), 0.9f, 0.01f);
+  panelAt = 100;
+  Wheel(-3);
+  Frame();
+  EXPECT_FLOAT_EQ(in.hand(Hand::Right).scroll, 0);
+  EXPECT_NEAR(desk->reach(), DesktopInput::kReach - 3 * DesktopInput::kWheelStep, 1e-4);
+}
+
+TEST_F(XrDesktopTest, ANewSceneStartsTheBodyWhereItsRigStands) {
+  KeyEvent(SDLK_w, true);
+  Mouse(SDL_BUTTON_RIGHT, true);
+  Move(400, 300, 200, 0);
+  for (int i = 0; i < 30; ++i) Frame();
+  KeyEvent(SDLK_w, false);
+  Mouse(SDL_BUTTON_RIGHT, false);
+  Tap(SDLK_c);
+  Frame();
+  ASSERT_GT(glm::length(in.head().position - Vec3(0, DesktopInput::kCrouchingHeight, 0)), 0.3f);
+  world.UnloadScene();
+  Frame();
+  EXPECT_NEAR(glm::distance(in.head().position, Vec3(0, DesktopInput::kStandingHeight, 0)), 0, 1e-5);
+  const Vec3 f = in.head().forward();
+  EXPECT_NEAR(std::atan2(f.x, f.z), 0, 1e-5);  // facing the way the rig faces
+  EXPECT_NEAR(glm::degrees(std::asin(-f.y)), DesktopInput::kStartPitch, 0.01f);
 }
 
 TEST_F(XrDesktopTest, AFocusedFieldTakesTheKeyboard) {

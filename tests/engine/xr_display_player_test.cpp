@@ -37,7 +37,7 @@ class PlayerTest : public ::testing::Test {
   }
 
   // Waits for the player's window and for something drawn in its middle (when asked), then
-  // gives it the keyboard and presses Esc.
+  // gives it the keyboard and presses Esc twice (the first asks).
   static bool PressEscInWindow(const char* title, double seconds, bool waitForPicture = false) {
     Display* x = XOpenDisplay(test::Xvfb::Get().display().c_str());
     if (!x) return false;
@@ -56,9 +56,13 @@ class PlayerTest : public ::testing::Test {
           // The sky shows before the scene: give the load its time to finish.
           if (waitForPicture) usleep(3000000);
           XSetInputFocus(x, children[i], RevertToParent, CurrentTime);
-          XTestFakeKeyEvent(x, XKeysymToKeycode(x, XK_Escape), True, CurrentTime);
-          XTestFakeKeyEvent(x, XKeysymToKeycode(x, XK_Escape), False, CurrentTime);
-          XSync(x, False);
+          // Esc asks whether to quit; a second Esc quits.
+          for (int press = 0; press < 2; ++press) {
+            XTestFakeKeyEvent(x, XKeysymToKeycode(x, XK_Escape), True, CurrentTime);
+            XTestFakeKeyEvent(x, XKeysymToKeycode(x, XK_Escape), False, CurrentTime);
+            XSync(x, False);
+            usleep(100000);
+          }
           sent = true;
         }
         if (name) XFree(name);

@@ -148,7 +148,7 @@ TEST_F(XrWindowTest, MouseAndKeysThroughTheXServerReachTheInputAndFramesReachThe
   Button(3, false);
   Frames(2);
 
-  // W walks; Tab changes hands; F1 shows the keys; Esc closes.
+  // W walks; Tab changes hands; F1 shows the keys; Esc asks, and a second Esc quits.
   const float z = in.head().position.z, x = in.head().position.x;
   Key(XK_w, true);
   ASSERT_TRUE(
@@ -172,7 +172,10 @@ TEST_F(XrWindowTest, MouseAndKeysThroughTheXServerReachTheInputAndFramesReachThe
   EXPECT_EQ(typed, "hi2");
   in.SetTextFocus(false);
   Tap(XK_Escape);
-  EXPECT_TRUE(StepUntil([&] { return device_->window().closeRequested(); }));
+  ASSERT_TRUE(StepUntil([&] { return desk.quitAsked(); }));
+  EXPECT_TRUE(loop_->Step());  // asked, not yet quitting
+  Tap(XK_Escape);
+  EXPECT_TRUE(StepUntil([&] { return desk.quitConfirmed(); }));
   EXPECT_FALSE(loop_->Step());
 }
 

@@ -154,6 +154,45 @@ TEST(GrabMirroring, OnlyAHandThatCouldTakeThePartHoldsItFromTheOthers) {
   EXPECT_TRUE(trainer.part->enabled());
 }
 
+// A part that shows, offered, around a hand that rests where it appears (a long panel over
+// where its trainer stands) was not reached for: it is kept from nobody, until that hand closes
+// on it; a peer who reaches into it holds it.
+TEST(GrabMirroring, APartOfferedAroundARestingHandIsKeptFromNobody) {
+  Session s(3);
+  Device &trainer = s[0], &a = s[1], &b = s[2];
+  auto show = [&s](bool on) {
+    for (int i = 0; i < 3; ++i) {
+      s[i].part->SetEnabled(on);
+      s[i].part->SetGrabbable(on);
+    }
+  };
+  show(false);
+  trainer.Touch();  // the hand comes to where the part will show, and rests there
+  s.Seconds(0.3);
+  show(true);
+  s.Seconds(0.2);
+  ASSERT_TRUE(trainer.part->isTouched());
+  EXPECT_TRUE(a.part->enabled()) << "a hand the part showed around keeps it from nobody";
+  EXPECT_TRUE(b.part->enabled());
+
+  a.Touch();
+  s.Seconds(0.2);
+  EXPECT_FALSE(b.part->enabled()) << "a peer who reaches into it holds it";
+  EXPECT_EQ(trainer.transfer->lockedBy(), a.net.localNo());
+  a.Untouch();
+  s.Seconds(0.5);
+  EXPECT_TRUE(b.part->enabled());
+  EXPECT_TRUE(trainer.part->isTouched()) << "the resting hand touches it again";
+
+  {
+    World::Scope scope(trainer.w);
+    trainer.hand().Grab(*trainer.part);
+  }
+  s.Seconds(0.2);
+  EXPECT_FALSE(a.part->enabled()) << "the resting hand that closes on it holds it";
+  EXPECT_EQ(b.transfer->lockedBy(), trainer.net.localNo());
+}
+
 // A hand resting where the part showed before it was offered, while a peer reaches past it: the
 // peer's lock ends the resting touch here, and when it lifts the touch comes back by itself.
 // That return is not a reach: it must not hold the part from the others.

@@ -198,7 +198,8 @@ size_t StepCount(const std::filesystem::path& file, const std::string& name) {
 }
 
 // The panel shows entry 0 from the start and entry k once step k is done, for every step but the
-// last, so a sim of n steps needs entries 0 to n - 2.
+// last, so a sim of n steps needs entries 0 to n - 2. Entry 0 is headed "Introduction"; the later
+// ones leave their introduction out, so that the panel heads them with the step's number.
 TEST(LocalPlatform, DemoDataHasTheShownTextsOfEverySimOnTheMenu) {
   const std::filesystem::path content = std::filesystem::path(MW_SOURCE_DIR) / "content";
   CmsData cms;
@@ -219,8 +220,12 @@ TEST(LocalPlatform, DemoDataHasTheShownTextsOfEverySimOnTheMenu) {
     for (int32_t k = 0; k <= std::max(last, 0); ++k) {
       auto entry = module->second.find(k);
       ASSERT_NE(entry, module->second.end()) << sim << " has no text for step " << k;
-      for (const auto* text : {&entry->second.content0, &entry->second.content1, &entry->second.content2})
-        EXPECT_TRUE(*text && !(*text)->empty()) << sim << ", step " << k << " lacks a text";
+      for (const auto* text : {&entry->second.content0, &entry->second.content1, &entry->second.content2}) {
+        if (k > 0 && text == &entry->second.content0)
+          EXPECT_FALSE(*text) << sim << ", step " << k << " would be headed \"Introduction\"";
+        else
+          EXPECT_TRUE(*text && !(*text)->empty()) << sim << ", step " << k << " lacks a text";
+      }
     }
   }
 }

@@ -6,6 +6,7 @@
 #include "engine/physics/physics.h"
 #include "engine/scene/node.h"
 #include "engine/scene/world.h"
+#include "engine/toolkit/interactable.h"
 #include "engine/ui/ui_system.h"
 #include "multiplayer/sent_calls.h"
 #include "multiplayer/shared_object_view.h"
@@ -140,6 +141,13 @@ TEST(MyVRButton, PressLastsUntilTheLastColliderLeavesAndIsMirrored) {
   floor->AddComponent<CollisionBox>()->size = {0.3f, 0.3f, 0.02f};
   b.MoveTo(floor, {0, 0, 0});
   b.MoveTo(floor, {0, 0, -0.2f});
+  EXPECT_TRUE(b.Take().empty());
+  EXPECT_TRUE(s->calls.empty());
+  // Nor does a part that the hands take, carried through the panel: only the hand presses.
+  Node* part = b.Finger("Panel", {0, 0, -0.2f});
+  part->AddComponent<Interactable>();
+  b.MoveTo(part, {0, 0, 0});
+  b.MoveTo(part, {0, 0, -0.2f});
   EXPECT_TRUE(b.Take().empty());
   EXPECT_TRUE(s->calls.empty());
   // A press from another device is released by that device's release.

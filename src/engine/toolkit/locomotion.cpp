@@ -104,8 +104,9 @@ void PlayerBody::OnUpdate() {
   const float feet = r->position().y;
   float d;
   Vec3 n;
-  // Floors no higher than a step under the head; nothing at all below: stay where it is.
-  if (!Cast(Vec3(h.x, feet + stepHeight, h.z), Vec3(0, -1, 0), kFarAway, d, n)) {
+  // Floors no higher than a step under the head; nothing at all below: stay where it is. A part
+  // the hands take is no floor: a head that leans over one lying low does not climb onto it.
+  if (!Cast(Vec3(h.x, feet + stepHeight, h.z), Vec3(0, -1, 0), kFarAway, d, n, true)) {
     fallSpeed_ = 0;
     return;
   }

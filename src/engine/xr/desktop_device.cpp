@@ -9,7 +9,8 @@ DesktopDevice::DesktopDevice(std::unique_ptr<Window> window)
 
 bool DesktopDevice::BeginFrame() {
   window_->Poll([this](const DesktopEvent& e) { input_.Handle(e); });
-  return !window_->closeRequested();
+  // Esc quits once asked twice; the window's close button at once.
+  return !window_->closeRequested() && !input_.quitConfirmed();
 }
 
 EyeView DesktopDevice::ViewFor(const Pose& head) const {

@@ -20,17 +20,18 @@ DesktopInput::DesktopInput(int width, int height)
     : width_(width), height_(height), cursorX_(width / 2), cursorY_(height / 2) {}
 
 std::string_view DesktopInput::Legend() {
-  return "W A S D       walk\n"
+  return "W A S D       walk (tables, railings and walls stop you)\n"
+         "C             crouch or stand up: crouched, the floor is in reach\n"
          "Right mouse   hold and drag to look around\n"
-         "Mouse         the hand follows the cursor and reaches to what is under it\n"
+         "Mouse         the hand reaches to what is under the cursor, 1.2 m at most\n"
          "Left mouse    grip and trigger: pick up, press, select\n"
-         "Wheel         push the hand away or pull it back\n"
+         "Wheel         over a list: scroll it; elsewhere: push the hand away or pull it back\n"
          "Tab           change hands\n"
          "E             primary button\n"
          "Arrows, R     thumb-stick, thumb-stick click\n"
          "Left Ctrl     Fire1\n"
          "F1            show or hide these keys\n"
-         "Esc           quit\n";
+         "Esc           quit (asks first)\n";
 }
 
 void DesktopInput::Handle(const DesktopEvent& e) {
@@ -61,6 +62,7 @@ void DesktopInput::Handle(const DesktopEvent& e) {
       if (e.button == DesktopEvent::kLeft) {
         leftDown_ = down;
         leftClicked_ |= down;
+        if (down) quitAsked_ = false;
       } else if (e.button == DesktopEvent::kRight) {
         rightDown_ = down;
       }
@@ -86,12 +88,81 @@ void DesktopInput::Handle(const DesktopEvent& e) {
   }
 }
 
+bool DesktopInput::ControllerKey(Key k) {
+  switch (k) {
+    case Key::W:
+    case Key::A:
+    case Key::S:
+    case Key::D:
+    case Key::C:
+    case Key::E:
+    case Key::R:
+    case Key::Tab:
+    case Key::Left:
+    case Key::Right:
+    case Key::Up:
+    case Key::Down:
+    case Key::F1:
+    case Key::Escape:
+      return true;
+    default:
+      return false;
+  }
+}
+
 void DesktopInput::Press(Key k, const InputContext& ctx) {
+  if (k == Key::Escape) {
+    quit_ = quitAsked_;
+    quitAsked_ = true;
+    return;
+  }
+  quitAsked_ = false;
   if (k == Key::F1) legend_ = !legend_;
   if (ctx.textFocus) return;
   if (k == Key::Tab) {
     active_ = OtherHand(active_);
     wasGripping_ = false;
+  }
+  if (k == Key::C) crouching_ = !crouching_;
+}
+
+// What the body would bump into standing at `feet`: solid colliders that do not move (a loose
+// part, a door on its hinge or anything else with a body is pushed aside or picked up, not
+// walked around), between the step height and the top of the head.
+namespace {
+std::vector<Collider*> Obstacles(const InputContext& ctx, const Vec3& feet, float eyes) {
+  std::vector<Collider*> found;
+  auto* physics = ctx.world.Find<PhysicsWorld>();
+  if (!physics) return found;
+  const float r = DesktopInput::kBodyRadius;
+  for (float h = DesktopInput::kStepHeight + r; h < eyes + r; h += r * 1.5f) {
+    const Vec3 at = Vec3(ctx.trackingToWorld * Vec4(feet + Vec3(0, std::min(h, eyes), 0), 1));
+    for (Collider* c : physics->CollidersInSphere(at, r)) {
+      Node& n = c->node();
+      if (c->body() || (ctx.rig && n.IsChildOf(ctx.rig))) continue;
+      if (std::any_of(ctx.held.begin(), ctx.held.end(), [&](Node* held) { return held && n.IsChildOf(held); }))
+        continue;
+      if (std::find(found.begin(), found.end(), c) == found.end()) found.push_back(c);
+    }
+  }
+  return found;
+}
+}  // namespace
+
+void DesktopInput::Walk(const InputContext& ctx, const Vec3& step) {
+  // What the body already stands in (a scene that puts the rig inside a table) does not hold it
+  // there: only what it would walk into stops it.
+  const std::vector<Collider*> here = Obstacles(ctx, feet_, eyeHeight());
+  auto blocked = [&](const Vec3& feet) {
+    for (Collider* c : Obstacles(ctx, feet, eyeHeight()))
+      if (std::find(here.begin(), here.end(), c) == here.end()) return true;
+    return false;
+  };
+  // Against a wall the body slides along it: the step, else each of its two parts.
+  for (const Vec3& s : {step, Vec3(step.x, 0, 0), Vec3(0, 0, step.z)}) {
+    if (s == Vec3(0) || blocked(feet_ + s)) continue;
+    feet_ += s;
+    return;
   }
 }
 
@@ -106,10 +177,18 @@ Vec3 DesktopInput::CursorRay(float x, float y) const {
 
 Pose DesktopInput::Rest(Hand h, const Quat& body) const {
   const float side = h == Hand::Left ? -0.22f : 0.22f;
-  return {feet_ + Vec3(0, kStandingHeight - 0.6f, 0) + body * Vec3(side, 0, 0.2f), body, true};
+  return {feet_ + Vec3(0, eyeHeight() - 0.6f, 0) + body * Vec3(side, 0, 0.2f), body, true};
 }
 
 void DesktopInput::Sample(const InputContext& ctx, InputSample& out) {
+  if (ctx.sceneChanged) {
+    // A new scene (back in the hall, say) starts where and as its rig stands.
+    feet_ = Vec3(0);
+    yaw_ = 0;
+    pitch_ = kStartPitch;
+    reach_ = kReach;
+    crouching_ = false;
+  }
   for (Key k : pressed_) Press(k, ctx);
   pressed_.clear();
   const bool typing = ctx.textFocus;
@@ -130,12 +209,9 @@ void DesktopInput::Sample(const InputContext& ctx, InputSample& out) {
   if (held(Key::A)) walk.x -= 1;
   if (walk != Vec2(0)) {
     walk = glm::normalize(walk) * (kWalkSpeed * static_cast<float>(ctx.dt));
-    feet_ += body * Vec3(walk.x, 0, walk.y);
+    Walk(ctx, body * Vec3(walk.x, 0, walk.y));
   }
-  out.head = {feet_ + Vec3(0, kStandingHeight, 0), look, true};
-
-  reach_ = std::clamp(reach_ + wheel_ * kWheelStep, kMinReach, kReach);
-  wheel_ = 0;
+  out.head = {feet_ + Vec3(0, eyeHeight(), 0), look, true};
 
   // The active hand goes along the cursor's ray as far as the wheel lets it, or to the first
   // thing in the way: never the rig itself, nor what the hand holds. Holding something, the
@@ -143,17 +219,26 @@ void DesktopInput::Sample(const InputContext& ctx, InputSample& out) {
   const Vec3 ray = look * CursorRay(static_cast<float>(cursorX_), static_cast<float>(cursorY_));
   const bool gripping = leftDown_ || leftClicked_;
   leftClicked_ = false;
+  const Vec3 rayFrom = Vec3(ctx.trackingToWorld * Vec4(out.head.position, 1));
+  const Vec3 rayDir = glm::normalize(Vec3(ctx.trackingToWorld * Vec4(ray, 0)));
+  std::optional<float> panel;  // how far the panel under the cursor is
+  if (ctx.panels && *ctx.panels) panel = (*ctx.panels)(rayFrom, rayDir, kPanelRange);
+  // Over a panel the wheel scrolls what the cursor is on (the sim list); elsewhere it pushes the
+  // hand away or pulls it back.
+  if (panel && !gripping)
+    out.hand(active_).scroll = wheel_;
+  else
+    reach_ = std::clamp(reach_ + wheel_ * kWheelStep, kMinReach, kReach);
+  wheel_ = 0;
   float distance = reach_;
   std::optional<RayHit> nearest;
   if (auto* physics = ctx.world.Find<PhysicsWorld>()) {
-    const Vec3 from = Vec3(ctx.trackingToWorld * Vec4(out.head.position, 1));
-    const Vec3 dir = glm::normalize(Vec3(ctx.trackingToWorld * Vec4(ray, 0)));
     const Node* held = ctx.held[HandIndex(active_)];
     QueryFilter filter;
     // Trigger volumes count from the frame after the grip until the frame of the release, so
     // that the hand lets go where it was and does not leap (and throw) as it opens.
     filter.triggers = wasGripping_;
-    for (const RayHit& hit : physics->CastRayAll(from, dir, kReach, filter)) {
+    for (const RayHit& hit : physics->CastRayAll(rayFrom, rayDir, kReach, filter)) {
       Node& n = hit.collider->node();
       if ((held && n.IsChildOf(held)) || (ctx.rig && n.IsChildOf(ctx.rig))) continue;
       nearest = hit;
@@ -162,6 +247,10 @@ void DesktopInput::Sample(const InputContext& ctx, InputSample& out) {
   }
   if (nearest && nearest->distance < distance) distance = nearest->distance;
   wasGripping_ = gripping;
+  // An empty hand stops at a panel before it, in front of its face, where its buttons take a
+  // press, instead of passing behind it.
+  const bool panelInReach = panel && !ctx.held[HandIndex(active_)] && *panel - kPanelGap < distance;
+  if (panelInReach) distance = std::max(*panel - kPanelGap, 0.0f);
 
   HandSample& hand = out.hand(active_);
   // The aim goes along the cursor's ray; the hand itself is held as a hand reaching over a
@@ -171,7 +260,7 @@ void DesktopInput::Sample(const InputContext& ctx, InputSample& out) {
   hand.aim = {out.head.position + ray * distance, along, true};
   // With nothing in reach the hand waits a little below and beside the cursor, so that it does
   // not hide what the cursor points at (a panel's button, say).
-  const Vec3 aside = nearest ? Vec3(0) : look * Vec3(0.07f * side, -0.09f, 0);
+  const Vec3 aside = nearest || panelInReach ? Vec3(0) : look * Vec3(0.07f * side, -0.09f, 0);
   hand.pose = {hand.aim.position + aside,
                along * AngleAxis(kHandTilt, Vec3(1, 0, 0)) * AngleAxis(90 * side, Vec3(0, 0, 1)), true};
   hand.grip = hand.trigger = gripping ? 1.0f : 0.0f;
@@ -183,7 +272,12 @@ void DesktopInput::Sample(const InputContext& ctx, InputSample& out) {
   other.pose = Rest(OtherHand(active_), body);
   other.aim = other.pose;
 
+  // The keys that stood in for controls are not also key presses (walking forward must not set
+  // off what W does in the scene); while a field takes the keyboard they are only keys.
   out.keys = keys;
+  if (!typing)
+    for (size_t i = 0; i < kKeyCount; ++i)
+      if (ControllerKey(static_cast<Key>(i))) out.keys.reset(i);
   out.text = std::move(text_);
   text_.clear();
 }

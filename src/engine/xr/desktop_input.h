@@ -1,7 +1,9 @@
 #pragma once
 // The desktop stands in for the headset and its controllers, through the same input path:
-// the keyboard walks the head around the play area, the right mouse button looks, and the
-// active hand follows the cursor, reaching to whatever is under it within arm's length.
+// the keyboard walks the body around the play area at a walking pace, stopping at what a body
+// stops at, C crouches, the right mouse button looks, and the active hand follows the cursor,
+// reaching to whatever is under it within arm's length (a panel included). The keys that stand
+// in for the controllers are not passed on as key presses.
 //
 // The window translates its events into DesktopEvents and hands them over; each frame's
 // sample then turns what happened since the last one into head and hand poses and buttons.
@@ -29,8 +31,11 @@ struct DesktopEvent {
 
 class DesktopInput : public InputSource {
  public:
-  static constexpr float kStandingHeight = 1.7f;  // eyes above the floor
-  static constexpr float kReach = 1.2f;           // from the eyes: a standing reach down to a bench top, leaning
+  static constexpr float kStandingHeight = 1.7f;   // eyes above the floor
+  static constexpr float kCrouchingHeight = 1.0f;  // eyes above the floor, crouched: the floor is in reach
+  static constexpr float kBodyRadius = 0.12f;  // from the eyes to the chest: what the body keeps from walls and benches
+  static constexpr float kStepHeight = 0.25f;  // what the feet step over (sills, cables, the floor)
+  static constexpr float kReach = 1.2f;        // from the eyes: a standing reach down to a bench top, leaning
   static constexpr float kMinReach = 0.2f;
   static constexpr float kWheelStep = 0.05f;  // metres a notch
   static constexpr float kWalkSpeed = 1.4f;   // metres a second
@@ -38,6 +43,8 @@ class DesktopInput : public InputSource {
   static constexpr float kFieldOfView = 60;   // degrees, vertical
   static constexpr float kHandTilt = 35;      // degrees the fingers point below the aim
   static constexpr float kStartPitch = 12;    // degrees down: the window opens on the boards at hand
+  static constexpr float kPanelGap = 0.02f;   // metres an empty hand stays before a panel's face
+  static constexpr float kPanelRange = 20;    // metres within which the wheel scrolls a panel
 
   explicit DesktopInput(int width = 1280, int height = 720);
 
@@ -53,6 +60,14 @@ class DesktopInput : public InputSource {
   Hand activeHand() const { return active_; }
   bool looking() const { return rightDown_; }
   bool legendShown() const { return legend_; }
+  bool crouching() const { return crouching_; }
+  float eyeHeight() const { return crouching_ ? kCrouchingHeight : kStandingHeight; }
+  // Esc asks first: the question is showing; a second Esc confirms, any other key or a click
+  // takes it back.
+  bool quitAsked() const { return quitAsked_; }
+  bool quitConfirmed() const { return quit_; }
+  // Keys that stand in for the controllers and reach the game only as the controls they stand for.
+  static bool ControllerKey(Key k);
   // The keys, one per line, for the overlay that F1 shows.
   static std::string_view Legend();
   // How far the active hand reaches when nothing nearer is under the cursor.
@@ -68,6 +83,8 @@ class DesktopInput : public InputSource {
  private:
   void Press(Key k, const InputContext& ctx);
   Pose Rest(Hand h, const Quat& body) const;
+  // Moves the feet by `step` (tracking space) as far as nothing solid stands in the body's way.
+  void Walk(const InputContext& ctx, const Vec3& step);
 
   int width_, height_;
   Vec3 feet_{0};  // on the floor of the play area
@@ -83,6 +100,8 @@ class DesktopInput : public InputSource {
   bool leftDown_ = false, rightDown_ = false;
   bool leftClicked_ = false;  // went down since the last sample
   bool legend_ = false;
+  bool crouching_ = false;
+  bool quitAsked_ = false, quit_ = false;
   bool wasGripping_ = false;
 };
 

@@ -24,7 +24,10 @@ void HeadsetDevice::RequestClose() {
 
 bool HeadsetDevice::BeginFrame() {
   if (desktop_) return desktop_->BeginFrame();
-  window_->Poll(nullptr);  // the mirror's close button and Esc end the session too
+  // The mirror's close button and Esc end the session too.
+  window_->Poll([this](const DesktopEvent& e) {
+    if (e.kind == DesktopEvent::Kind::KeyDown && e.key == Key::Escape) window_->RequestClose();
+  });
   if (window_->closeRequested()) RequestClose();
   headset_->PollEvents();
   if (headset_->exitRequested()) return false;

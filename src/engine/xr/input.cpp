@@ -25,6 +25,8 @@ XrInput::XrInput(World& w) : world_(w) {
   BindButton("Fire1", {{Control::Kind::Trigger, Hand::Right},
                        {Control::Kind::Trigger, Hand::Left},
                        {Control::Kind::Key, Hand::Right, Key::LeftCtrl}});
+  // A new scene starts the body afresh where its rig stands.
+  w.SceneUnloading.Add(&owner_, [this] { sceneChanged_ = true; });
 }
 
 XrInput::~XrInput() = default;
@@ -98,8 +100,11 @@ void XrInput::Input() {
     Node* o = origin();
     InputContext ctx{world_,     trackingToWorld(),       world_.deltaTime(),
                      textFocus_, o ? o->root() : nullptr, {held(Hand::Left), held(Hand::Right)}};
+    ctx.panels = panels_ ? &panels_ : nullptr;
+    ctx.sceneChanged = sceneChanged_;
     source_->Sample(ctx, s);
   }
+  sceneChanged_ = false;
   focused_ = s.focused;
   if (!s.focused) {
     // Nothing held survives a loss of focus: every held button reports its release once.
@@ -130,6 +135,7 @@ void XrInput::Input() {
     h.primary = Edge(h.primary.held, in.primary);
     h.stickClick = Edge(h.stickClick.held, in.stickClick);
     h.stick = glm::clamp(in.stick, Vec2(-1), Vec2(1));
+    h.scroll = s.focused ? in.scroll : 0;
   }
   prevKeys_ = keys_;
   keys_ = s.keys;
@@ -174,6 +180,7 @@ void XrInput::MoveTrackedNodes() {
 
 void XrInput::Shutdown() {
   tracked_.clear();
+  panels_ = nullptr;
   source_ = nullptr;
   owned_.reset();
 }

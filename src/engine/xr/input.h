@@ -15,8 +15,10 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -123,6 +125,7 @@ struct HandSample {
   bool primary = false;
   Vec2 stick{0};  // -1..1, +X right, +Y away from the user
   bool stickClick = false;
+  float scroll = 0;  // wheel notches (positive away from the user) aimed at the panel under the aim
 };
 
 // One frame of input as a source reports it. Plain data, so a script can write it by hand.
@@ -151,7 +154,11 @@ struct HandState {
   float gripValue = 0, triggerValue = 0;
   ButtonState grip, trigger, primary, stickClick;
   Vec2 stick{0};
+  float scroll = 0;
 };
+
+// How far along a ray, in world space, the nearest showing panel is, within `maxDistance`.
+using PanelProbe = std::function<std::optional<float>(const Vec3& origin, const Vec3& direction, float maxDistance)>;
 
 // What a source may look at while it samples a frame.
 struct InputContext {
@@ -161,6 +168,8 @@ struct InputContext {
   bool textFocus = false;                // a text field takes the keyboard
   Node* rig = nullptr;                   // the tracking origin's node, whose own colliders are not reached for
   std::array<Node*, kHandCount> held{};  // what each hand holds, which it does not reach for either
+  const PanelProbe* panels = nullptr;    // where panels are, when something operates them
+  bool sceneChanged = false;             // a scene was unloaded since the last sample
 };
 
 // Where a frame's input comes from.
@@ -239,6 +248,9 @@ class XrInput : public WorldSystem {
   void SetTextFocus(bool on) { textFocus_ = on; }
   bool textFocus() const { return textFocus_; }
 
+  // What operates the panels says where they are, so that a source's hand can stop at one.
+  void SetPanelProbe(PanelProbe probe) { panels_ = std::move(probe); }
+
   void Input() override;
   void Shutdown() override;
 
@@ -261,6 +273,9 @@ class XrInput : public WorldSystem {
   std::string text_;
   bool focused_ = true;
   bool textFocus_ = false;
+  bool sceneChanged_ = false;
+  PanelProbe panels_;
+  Lifetime owner_;  // owns the scene-unload listener
   std::map<std::string, std::vector<Control>, std::less<>> bindings_;
   std::map<std::string, ButtonState, std::less<>> named_;
   std::vector<TrackedPose*> tracked_;

@@ -216,7 +216,6 @@ bool Window::PumpEvents(const std::function<void(const DesktopEvent&)>& sink) {
         d.kind = e.type == SDL_KEYDOWN ? K::KeyDown : K::KeyUp;
         d.key = KeyFromSdl(e.key.keysym.sym);
         d.repeat = e.key.repeat != 0;
-        if (d.key == Key::Escape && d.kind == K::KeyDown) close = true;
         if (d.key == Key::Unknown) continue;
         break;
       case SDL_MOUSEMOTION:

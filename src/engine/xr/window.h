@@ -46,8 +46,8 @@ class Window {
 
   // Takes the window system's events; input goes to `sink`.
   void Poll(const std::function<void(const DesktopEvent&)>& sink);
-  // The same for whatever windows the process has; true when one asked to close or Esc went
-  // down.
+  // The same for whatever windows the process has; true when one asked to close (its close
+  // button: Esc is the desktop source's, which asks first).
   static bool PumpEvents(const std::function<void(const DesktopEvent&)>& sink);
   bool closeRequested() const { return closeRequested_; }
   void RequestClose() { closeRequested_ = true; }

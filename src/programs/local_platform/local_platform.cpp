@@ -157,7 +157,10 @@ Data LoadData(const fs::path& content) {
       for (const YAML::Node& s : m["steps"]) {
         const int step = s["step"].as<int>();
         if (step < 0) throw std::runtime_error("a step number is not negative");
-        t.steps[step] = s["texts"].as<std::vector<std::string>>();
+        // A slot given as ~ is left out of the answer (a step without its introduction).
+        std::vector<std::optional<std::string>>& texts = t.steps[step];
+        for (const YAML::Node& text : s["texts"])
+          texts.push_back(text.IsNull() ? std::nullopt : std::optional(text.as<std::string>()));
       }
     } catch (const YAML::Exception& e) {
       throw std::runtime_error(f.string() + ": needs 'module' and 'steps' of {step, texts}: " + e.what());
@@ -201,9 +204,10 @@ std::string ContentAnswer(const Data& data, const std::string& client) {
     if (m.client != client) continue;
     for (auto& [step, texts] : m.steps)
       for (size_t slot = 0; slot < texts.size(); ++slot)
-        entries.push_back({{"module", m.module},
-                           {"name", "Step" + std::to_string(step) + "_" + std::to_string(slot)},
-                           {"moduleCategory", texts[slot]}});
+        if (texts[slot])
+          entries.push_back({{"module", m.module},
+                             {"name", "Step" + std::to_string(step) + "_" + std::to_string(slot)},
+                             {"moduleCategory", *texts[slot]}});
   }
   return json::array({{{"data", entries}}}).dump();
 }

@@ -25,7 +25,7 @@ struct Account {
 struct ModuleTexts {
   std::string client;
   int module = 0;
-  std::map<int, std::vector<std::string>> steps;  // step -> texts of slots 0, 1, 2...
+  std::map<int, std::vector<std::optional<std::string>>> steps;  // step -> texts of slots 0, 1, 2... (none: left out)
 };
 
 struct Data {

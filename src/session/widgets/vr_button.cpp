@@ -4,6 +4,7 @@
 
 #include "engine/scene/node.h"
 #include "engine/scene/world.h"
+#include "engine/toolkit/interactable.h"
 #include "engine/toolkit/interactor.h"
 #include "engine/ui/canvas.h"
 #include "multiplayer/shared_object_view.h"
@@ -21,11 +22,14 @@ bool IsButton(const Collider& c) {
   return n.GetComponent<VRButton>() || n.GetComponent<MyVRButton>() || n.GetComponent<UiRect>();
 }
 
-// What may press a button: a hand (a collider under an interactor) or a part with a body. The
-// scenery (a wall, a floor that a stage shows) never does, though a panel be placed into it.
+// What may press a button: a hand (a collider under an interactor) or a fingertip with a body
+// of its own. The scenery (a wall, a floor that a stage shows) never does, though a panel be
+// placed into it; nor does a part that the hands take, carried through a panel or lying on it
+// (a long panel in a trainee's hands would press whatever of the menu it passes through).
 bool Presses(const Collider& c) {
   if (IsButton(c)) return false;
-  return c.body() != nullptr || c.node().GetComponentInParent<Interactor>() != nullptr;
+  if (c.node().GetComponentInParent<Interactor>()) return true;
+  return c.body() != nullptr && !c.node().GetComponentInParent<Interactable>();
 }
 
 bool InSession() {
