@@ -4,7 +4,6 @@
 #include "engine/scene/node.h"
 #include "engine/scene/world.h"
 #include "engine/toolkit/interactor.h"
-#include "interaction/grab_volume.h"
 
 namespace mw {
 
@@ -20,8 +19,6 @@ void BaseInteractable::OnCreate() {
   highlighter = Ref<ObjectHighlighter>(GetComponent<ObjectHighlighter>());
   Interactable* it = interactableObj.tryGet();
   if (!it) return;
-  // Taken wherever it is drawn, not only where its grip box happens to be.
-  if (it->isGrabbable) GrabVolume::Fit(it->node());
   static const char kGrab = 0, kUngrab = 0, kTouch = 0, kUntouch = 0;
   it->Grabbed.Add(this, [this](Ref<Interactor>) { OnGrabbed.Raise(); }, &kGrab);
   it->Ungrabbed.Add(this, [this](Ref<Interactor>) { OnUngrabbed.Raise(); }, &kUngrab);
