@@ -138,12 +138,15 @@ TEST_F(MonadoTest, ALostRuntimeIsSaidOnceAndTheWindowCarriesOnWithTheSameWorld) 
   std::optional<Rgb> mirror = WindowMiddle("Millwright", false);
   ASSERT_TRUE(mirror) << Log(p);
   ExpectNear(*mirror, {0xef, 0xab, 0x01}, "the window after the loss");
-  // Still the window's: Esc in it ends the run as on the desktop.
+  // Still the window's: Esc in it asks, and a second Esc ends the run, as on the desktop.
   Display* x = XOpenDisplay(test::Xvfb::Get().display().c_str());
   ASSERT_TRUE(x);
-  XTestFakeKeyEvent(x, XKeysymToKeycode(x, XK_Escape), True, CurrentTime);
-  XTestFakeKeyEvent(x, XKeysymToKeycode(x, XK_Escape), False, CurrentTime);
-  XSync(x, False);
+  for (int press = 0; press < 2; ++press) {
+    XTestFakeKeyEvent(x, XKeysymToKeycode(x, XK_Escape), True, CurrentTime);
+    XTestFakeKeyEvent(x, XKeysymToKeycode(x, XK_Escape), False, CurrentTime);
+    XSync(x, False);
+    usleep(500000);
+  }
   XCloseDisplay(x);
   test::Run r = p.Wait(30);
   EXPECT_EQ(r.status, 0) << r.output;
