@@ -7,8 +7,10 @@
 #include "core/audio_manager.h"
 #include "engine/content/asset_library.h"
 #include "engine/content/scene_loader.h"
+#include "engine/physics/collider.h"
 #include "engine/scene/node.h"
 #include "engine/toolkit/teleporter.h"
+#include "engine/ui/canvas.h"
 #include "sims/cement/cement_step.h"
 #include "sims/cement/evaluation.h"
 #include "sims/cement/ppe_kit.h"
@@ -231,6 +233,28 @@ TEST(QuestionHandler, OnePokeGivesOneAnswer) {
   m.Run(0.5);
   q->GetAnswer(true);
   EXPECT_EQ(m.right, 1);
+}
+
+// A panel shown before the eyes may open into the fixed scene (a rail, a fan's housing): what
+// it opens into neither answers nor holds the button down against the hand's press.
+TEST(QuestionHandler, APanelOpenedIntoARailStillTakesTheHandsPress) {
+  Mechanisms m;
+  auto* q = m.At("Panel").GetComponent<QuestionHandler>();
+  q->ShowQuestion(1, 40, -1);
+  m.Run(0.5);
+  auto* rect = m.At("Panel/Texts/First").GetComponent<UiRect>();
+  rect->canvas()->Layout();
+  const Vec3 face = m.At("Panel").rotation() * Vec3(0, 0, -1);
+  Node* rail = m.w.CreateNode("Rail");
+  rail->SetPosition(rect->canvas()->CanvasToWorld(rect->box().center()) + face * 0.05f);
+  rail->AddComponent<CollisionBox>()->size = Vec3(0.5f, 0.2f, 0.2f);
+  m.At("Panel").SetActive(false);
+  m.Run(0.1);
+  q->ShowQuestion(1, 40, -1);  // opens again where it stood, into the rail
+  m.Run(0.5);
+  EXPECT_EQ(m.right + m.wrong, 0) << "the rail answered";
+  q->GetAnswer(true);  // the hand's press
+  EXPECT_EQ(m.right, 1) << "the button is held down";
 }
 
 TEST(QuestionHandler, PassingAQuestionMovesOnWithoutAnAnswer) {

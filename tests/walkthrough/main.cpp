@@ -60,6 +60,8 @@
 #include "session/widgets/in_game_sim_list.h"
 #include "surfaces/coincident_faces.h"
 #include "surfaces/panel_overlaps.h"
+#include "walkthrough/recorder.h"
+#include "walkthrough/sight.h"
 #include "walkthrough/skills.h"
 #include "walkthrough/trainee.h"
 
@@ -85,7 +87,7 @@ constexpr const char* kUsage =
     "usage: walkthrough --list\n"
     "       walkthrough SIM [--style careful|hasty|clumsy] [--seed N] [--trace FILE] [--shots DIR [--panel-shots]]\n"
     "                       [--stats] [--surfaces] [--board]\n"
-    "                       [--devices N] [--latency MS] [--loss PERCENT] [--lag MS]\n"
+    "                       [--devices N] [--latency MS] [--loss PERCENT] [--lag MS] [--reach STEP]\n"
     "       walkthrough --soak SECONDS [--seed N] [--tail LINES] [--mostly-restarts]";
 
 // The sims by their command-line names, in the menu's order.
@@ -133,6 +135,9 @@ struct Options {
   double soakSeconds = 0;
   bool mostlyRestarts = false;  // the soak's events nearly all restarts, and closer together
   size_t tail = 25;             // the log lines of each device a failed soak prints
+  // A sim the trainee cannot finish yet passes once every device has begun this step, unhurt and
+  // without a script failure: it keeps what the trainee gets through from slipping back.
+  int reach = -1;
 };
 
 int Fail(const std::string& line, int code = 1) {
@@ -141,132 +146,6 @@ int Fail(const std::string& line, int code = 1) {
 }
 
 fs::path ContentRoot() { return SceneLoader::DefaultContentRoot(); }
-
-// What the run records: the trace lines, the pictures and the figures.
-class Recorder {
- public:
-  Recorder(World& w, const Options& o) : w_(w), o_(o) {
-    if (!o.trace.empty()) {
-      trace_.open(o.trace);
-      ReadClipFields();
-      // What is heard: a voice manager's own source speaks, every other source plays effects.
-      w.Get<AudioSystem>().Started.Add(&lifetime_, [this](const AudioSource& source, const AudioClip& clip) {
-        bool voice = false;
-        for (Node* r : w_.roots())
-          for (AudioManager* m : r->GetComponentsInChildren<AudioManager>(true))
-            voice = voice || m->audioSource.tryGet() == &source;
-        auto it = clipFields_.find(clip.assetName);
-        Line(voice ? "voice" : "effect", it == clipFields_.end() ? clip.assetName : it->second);
-      });
-    }
-    if (!o.shots.empty()) fs::create_directories(o.shots);
-    if (!o.shots.empty() || o.stats) {
-      gpu_ = GpuDevice::Offscreen();
-      renderer_ = std::make_unique<SceneRenderer>(*gpu_);
-      renderer_->SetContentRoot(ContentRoot().string());
-      panels_ = std::make_unique<UiDrawer>();
-      panels_->AttachTo(*renderer_);
-      image_ = std::make_unique<OffscreenImage>(1280, 720);
-    }
-  }
-
-  // The world's new log lines go to the trace.
-  void Flush() {
-    const Log& log = w_.log();
-    const size_t first = log.written() - log.lines().size();  // the oldest line the log still holds
-    for (logged_ = std::max(logged_, first); logged_ < log.written(); ++logged_)
-      if (trace_) {
-        const LogLine& l = log.lines()[logged_ - first];
-        trace_ << l.time << " " << o_.device << " log " << l.text << "\n";
-      }
-  }
-  // What the trainee did, among the log lines.
-  void Note(const std::string& what) { Line("act", what); }
-  // A step the sim entered, by its class.
-  void Step(const std::string& type) { Line("step", type); }
-  void Shot(const std::string& what) {
-    Flush();
-    if (o_.shots.empty() || !renderer_) return;
-    Draw();
-    Save(what);
-  }
-  // From where the eyes are, turned to look at `at` (head upright), as a person turns to read it.
-  void ShotToward(const std::string& what, const Vec3& at) {
-    Flush();
-    if (o_.shots.empty() || !renderer_) return;
-    const Vec3 eye = w_.Get<XrInput>().headWorld().position;
-    const Vec3 d = at - eye;
-    const float flat = std::sqrt(d.x * d.x + d.z * d.z);
-    if (flat < 1e-4f) return;
-    const float yaw = glm::degrees(std::atan2(d.x, d.z)), pitch = glm::degrees(std::atan2(-d.y, flat));
-    Draw(eye, EulerToQuat(Vec3(pitch, yaw, 0)));
-    Save(what);
-  }
-  // Once a simulated second: what one eye costs to draw.
-  void Sample() {
-    if (!o_.stats || !renderer_ || w_.time() < nextSample_) return;
-    nextSample_ = w_.time() + 1;
-    Draw();
-  }
-  const FrameStats* peak() const { return renderer_ ? &renderer_->peak() : nullptr; }
-
- private:
-  void Draw() {
-    const Pose head = w_.Get<XrInput>().headWorld();
-    Draw(head.position, head.rotation);
-  }
-  void Draw(const Vec3& eye, const Quat& turn) {
-    View v;
-    v.view = ViewFromPose(eye, turn);
-    v.projection = PerspectiveProjection(70, image_->aspect(), 0.03f, 500);
-    renderer_->DrawCameraTextures(w_);
-    renderer_->DrawView(w_, v, image_->target());
-  }
-
-  void Save(const std::string& what) {
-    char name[128];
-    std::snprintf(name, sizeof name, "%03d-%s.png", ++shots_, what.c_str());
-    SavePng((o_.shots / name).string(), image_->Read());
-  }
-
-  World& w_;
-  Options o_;
-  void Line(const char* kind, const std::string& name) {
-    Flush();
-    if (trace_) trace_ << w_.time() << " " << o_.device << " " << kind << " " << name << "\n";
-  }
-  // The field of a sound bank that names each clip (the first, where several do), from the
-  // content's asset files.
-  void ReadClipFields() {
-    std::error_code ec;
-    for (const auto& f : fs::directory_iterator(ContentRoot() / "assets", ec)) {
-      if (f.path().extension() != ".yaml") continue;
-      try {
-        const YAML::Node assets = YAML::LoadFile(f.path().string())["assets"];
-        std::set<std::string> clips;
-        for (const YAML::Node& a : assets)
-          if (a["type"].as<std::string>("") == "AudioClip") clips.insert(a["name"].as<std::string>(""));
-        for (const YAML::Node& a : assets)
-          for (const auto& kv : a)
-            if (kv.second.IsScalar() && clips.count(kv.second.Scalar()) && kv.first.Scalar() != "name")
-              clipFields_.emplace(kv.second.Scalar(), kv.first.Scalar());
-      } catch (const YAML::Exception&) {
-        continue;  // content-check reports broken files; the trace names such a clip by itself
-      }
-    }
-  }
-
-  Lifetime lifetime_;
-  std::map<std::string, std::string> clipFields_;
-  std::ofstream trace_;
-  size_t logged_ = 0;
-  int shots_ = 0;
-  double nextSample_ = 0;
-  std::unique_ptr<GpuDevice> gpu_;
-  std::unique_ptr<SceneRenderer> renderer_;
-  std::unique_ptr<UiDrawer> panels_;
-  std::unique_ptr<OffscreenImage> image_;
-};
 
 // One device at the menu with the trainee in front of it.
 class Run : public walkthrough::Body {
@@ -279,12 +158,14 @@ class Run : public walkthrough::Body {
     fs::remove_all(data_);
     w_.Get<DeviceData>().Open(data_);
     script_ = w_.Get<XrInput>().SetSource(std::make_unique<ScriptedInput>());
+    script_->limits = BodyLimits{};  // a person's body, checked in every frame
     w_.Get<HandPointers>();
     trainee_ = std::make_unique<walkthrough::Trainee>(w_, *script_);
     trainee_->alongside = [this] {
       if (alongside) alongside();
     };
-    recorder_ = std::make_unique<Recorder>(w_, o_);
+    recorder_ =
+        std::make_unique<walkthrough::Recorder>(w_, walkthrough::RecordWhat{o_.trace, o_.shots, o_.stats, o_.device});
     const auto t0 = Clock::now();
     auto load = SceneLoader(ContentRoot()).Load(w_, "menu");
     loadMs_ = std::max(loadMs_, Ms(Clock::now() - t0));
@@ -394,12 +275,31 @@ class Run : public walkthrough::Body {
     Token alive;  // the steps' own: a sim that goes (a restart, the way back) is forgotten
     int count = 0;
     std::vector<int> entered;
-    int action = 0;      // the internal step of the last step entered, as last seen
-    double lookAt = -1;  // when to look for faces on one plane next, once what moved has settled
-    double boardAt = 0;  // and through the in-sim menu's boards
-    double quietSince = -1;
+    int action = 0;          // the internal step of the last step entered, as last seen
+    double lookAt = -1;      // when to look for faces on one plane next, once what moved has settled
+    double boardAt = 0;      // and through the in-sim menu's boards
+    int shotStep = -1;       // the step last pictured
+    bool completed = false;  // the last step completed
     bool done = false;
   };
+  // A step begun: its row in the trace, at once.
+  void Entered(int index) {
+    Progress& p = progress_;
+    if (index >= p.count) return;
+    p.entered.push_back(index);
+    const StepScriptBase* s = p.steps ? p.steps->step(index) : nullptr;
+    recorder_->Step(s && s->typeInfo() ? s->typeInfo()->name : std::string("step"));
+  }
+  // The cement plant's sims end with their last step ("All Steps Completed"), after their
+  // evaluation or questionnaire; the others on their completion screen.
+  bool EndsWithoutScreen() const {
+    // The first Vesk tray walkthrough completes its last action and, with it, the sim; nothing
+    // opens a completion screen after it.
+    for (const char* sim : {"packing-plant", "conveyor-maintenance", "conveyor-walkway", "energy-isolation",
+                            "truck-loading", "legacy-vesk-tray-tour"})
+      if (o_.sim == sim) return true;
+    return false;
+  }
   // With --panel-shots: the module panel from the same eyes, turned towards it.
   void PanelShots(const std::string& what) {
     if (o_.panelShots)
@@ -422,22 +322,23 @@ class Run : public walkthrough::Body {
       p.alive = p.steps->token();
       ++simsMet_;
       p.count = static_cast<int>(p.steps->_steps.size());
-      // A step may end in the frame it begins (a solo start): its end is seen all the same.
-      if (SimScript* sim = p.steps->_sim.tryGet())
+      // The next step begins as one ends, within the frame: its row is written then, before what
+      // it does. A step may end in the frame it begins (a solo start): it is seen all the same.
+      if (SimScript* sim = p.steps->_sim.tryGet()) {
         sim->OnSimStepComplete.Add(watch_.get(), [this](int index) {
           Progress& q = progress_;
-          if (!q.entered.empty() && q.entered.back() == index) return;
-          q.entered.push_back(index);
-          const StepScriptBase* ended = q.steps ? q.steps->step(index) : nullptr;
-          recorder_->Step(ended && ended->typeInfo() ? ended->typeInfo()->name : std::string("step"));
+          if (q.entered.empty() || q.entered.back() != index) Entered(index);
+          Entered(index + 1);
         });
+        sim->SimCompleted.Add(watch_.get(), [this] { progress_.completed = true; });
+      }
     }
     StepScriptBase* now = p.steps->current();
     const int index = now ? now->stepindex : -1;
     const InternalStepsHandler* h = now ? now->internalStepHandler() : nullptr;
-    if (index >= 0 && (p.entered.empty() || p.entered.back() != index)) {
-      p.entered.push_back(index);
-      recorder_->Step(now->typeInfo() ? now->typeInfo()->name : std::string("step"));
+    if (index >= 0 && (p.entered.empty() || p.entered.back() != index)) Entered(index);
+    if (index >= 0 && p.shotStep != index) {
+      p.shotStep = index;
       recorder_->Shot("step-" + std::to_string(index));
       PanelShots("step-" + std::to_string(index));
       p.action = h ? h->currentStep() : 0;
@@ -455,13 +356,10 @@ class Run : public walkthrough::Body {
       // until the trainee takes it, and a careful trainee hears the prompt out first.
       LookThroughBoards("step " + std::to_string(index));
     }
-    const bool lastAction = index == p.count - 1 && h && h->currentStep() >= LastInternalStep(*now);
-    if (!(lastAction || (!now && !p.entered.empty()))) return;
-    if (Speaking() || Holding()) {
-      p.quietSince = -1;
-    } else if (p.quietSince < 0) {
-      p.quietSince = w_.time();
-    } else if (w_.time() - p.quietSince > 5) {
+    // The sim's end: its completion screen shown; a sim without one, its last step completed
+    // ("All Steps Completed").
+    const bool lastBegun = !p.entered.empty() && p.entered.back() == p.count - 1;
+    if (lastBegun && (completionShown() || (p.completed && EndsWithoutScreen()))) {
       p.done = true;
       recorder_->Shot("sim-end");
       LookAtSurfaces("end");
@@ -471,6 +369,7 @@ class Run : public walkthrough::Body {
   // A step's start or a new action sets parts moving (a part drawn into its zone, a panel let
   // down): faces are looked at this long after, once they rest.
   static constexpr double kSettle = 1;
+  static constexpr int kLookEvery = 12;  // frames between looks round, while nothing is to be done
   // With --surfaces: the pairs of faces on one plane the world shows now that it has not shown
   // before in this run, each as "SIM WHEN: A and B: area".
   void LookAtSurfaces(const std::string& when) {
@@ -545,14 +444,28 @@ class Run : public walkthrough::Body {
   const std::vector<std::string>& boardFindings() const { return boardFindings_; }
   static constexpr double kBoardEvery = 1;
   bool done() const { return progress_.done; }
+  // The furthest step begun, -1 before the first; and whether the body went past a person's.
+  int furthest() const {
+    const auto& e = progress_.entered;
+    return e.empty() ? -1 : *std::max_element(e.begin(), e.end());
+  }
+  bool breached() const { return !script_->breach.empty(); }
   int currentStep() const {
     const bool live = progress_.steps && progress_.alive->alive;
     StepScriptBase* now = live ? progress_.steps->current() : nullptr;
     return now ? now->stepindex : -1;
   }
   // Every step once, in order, to the end; else where it waits.
-  bool Finished(std::string& why) const {
+  bool Finished(std::string& why) {
     const Progress& p = progress_;
+    if (!gaveUp_.empty()) {
+      why = "the trainee gave up: it " + gaveUp_ + HeldNote();
+      return false;
+    }
+    if (!script_->breach.empty()) {
+      why = "the trainee's body went past a person's " + script_->breach + HeldNote();
+      return false;
+    }
     std::vector<int> want(static_cast<size_t>(p.count));
     for (int i = 0; i < p.count; ++i) want[static_cast<size_t>(i)] = i;
     if (p.steps && p.done && p.entered == want) {
@@ -577,19 +490,24 @@ class Run : public walkthrough::Body {
       why += ", having run the steps";
       for (int i : p.entered) why += " " + std::to_string(i);
       why += " instead of each once in order";
+    } else if (p.completed || (!now && !p.entered.empty())) {
+      why += ": the last step completed, but no completion screen showed";
     } else {
-      why += ", for a part to take or place that the trainee cannot see";
+      why += "; the trainee looked for " + lookedFor_ + " and saw none" + HeldNote() + GlowNote();
     }
     return false;
   }
   // Works the sim alone as a person does until its last step has run its last action.
   bool WalkSim(std::string& why) {
-    for (int frame = 0; frame < 60 * 600 && !done(); ++frame) {
+    // A person who gets nowhere for five minutes has stopped.
+    std::pair<int, int> at{-2, -2};
+    double since = w_.time();
+    for (int frame = 0; !done() && script_->breach.empty() && gaveUp_.empty(); ++frame) {
       Observe();
-      if (!Act())
-        Step(1);
-      else if (lastSkill_ == walkthrough::PressPanelButton)
-        progress_.quietSince = -1;  // a panel still being worked (a questionnaire after the last step) is no quiet end
+      if (std::pair<int, int> now{currentStep(), progress_.action}; now != at) at = now, since = w_.time();
+      if (w_.time() - since > 300) break;
+      // A person looks round for what to do a few times a second; a hasty one every frame.
+      if ((o_.style != Style::Hasty && frame % kLookEvery != 0) || !Act()) Step(1);
     }
     return Finished(why);
   }
@@ -658,6 +576,14 @@ class Run : public walkthrough::Body {
     Interactable* held = hand ? hand->grabbedObject() : nullptr;
     if (!held) return {};
     return "; the hand holds " + held->node().path() + (held->node().activeInHierarchy() ? "" : " (hidden)");
+  }
+  // What glows anywhere, for a failure's message: what the trainee may have failed to make out.
+  std::string GlowNote() {
+    std::string out;
+    std::set<std::string> names;
+    for (const walkthrough::Drawn& d : sight_.Glowing())
+      if (names.insert(d.node->path()).second && names.size() <= 6) out += (out.empty() ? "" : ", ") + d.node->path();
+    return out.empty() ? "; nothing glows" : "; glowing: " + out;
   }
   // The step managers this device holds, for a failure's message.
   std::string Sims() {
@@ -820,6 +746,7 @@ class Run : public walkthrough::Body {
   // One thing a person would do now, if there is one. A careful trainee first hears the
   // prompt out.
   bool Act() {
+    lookedFor_ = "a glow, a ghost, a panel it can answer or a button it knows";
     if (o_.style == Style::Careful && Speaking()) return false;
     for (const walkthrough::NamedSkill& skill : walkthrough::Skills())
       if (skill.run(*this)) {
@@ -832,11 +759,28 @@ class Run : public walkthrough::Body {
     return false;
   }
   walkthrough::Skill lastSkill_ = nullptr;
+  std::string lookedFor_ = "the sim";
   bool menuMovedAway_ = false;
   World& world() override { return w_; }
   walkthrough::Trainee& trainee() override { return *trainee_; }
   Style style() const override { return o_.style; }
-  void Grip(float amount) override { script_->state.hand(Hand::Right).grip = amount; }
+  void Grip(float amount) override {
+    float& grip = script_->state.hand(Hand::Right).grip;
+    if ((amount > 0.5f) != (grip > 0.5f)) {
+      Interactor* hand = RightHand();
+      Interactable* held = hand ? hand->grabbedObject() : nullptr;
+      recorder_->Note(amount > 0.5f ? "grab" : "release" + (held ? " " + held->node().name() : std::string()));
+    }
+    grip = amount;
+  }
+  walkthrough::Sight& sight() override { return sight_; }
+  void LookAt(const Vec3& world) override { trainee_->LookAt(world); }
+  void Note(const std::string& act) override { recorder_->Note(act); }
+  // What the trainee could not get past; nothing after the sim's end counts.
+  void GiveUp(const std::string& why) override {
+    if (gaveUp_.empty() && !done()) gaveUp_ = why;
+  }
+  std::string gaveUp_;
   void Shot(const std::string& what) override {
     recorder_->Shot(what);
     PanelShots(what);
@@ -848,40 +792,8 @@ class Run : public walkthrough::Body {
     return nullptr;
   }
   // Walks so that the point is within a comfortable reach, then moves the hand there at a
-  // person's pace; the hand never strays beyond 0.9 m of the head. The point is found again in
-  // the play area at every frame: a scene just come in may still move the rig to its place.
-  void MoveHandTo(const Vec3& world) override {
-    const auto local = [&] { return Vec3(glm::inverse(w_.Get<XrInput>().trackingToWorld()) * Vec4(world, 1)); };
-    Pose& head = script_->state.head;
-    // A step up to the work, bending over it when it lies low, kneeling when it lies at the feet.
-    const float reach = 0.35f, pace = static_cast<float>(trainee_->dt);  // a metre a second
-    for (int frame = 0; frame < 60 * 60; ++frame) {
-      const Vec3 target = local();
-      Vec3 flat = target - head.position;
-      flat.y = 0;
-      const float headHeight = std::clamp(target.y + 0.65f, target.y < 0.3f ? 0.75f : 1.1f, 1.7f);
-      Vec3 to = glm::length(flat) > reach ? head.position + flat - glm::normalize(flat) * reach : head.position;
-      to.y = headHeight;
-      const float left = glm::length(to - head.position);
-      if (left < 0.005f) break;
-      head.position += (to - head.position) * std::min(1.0f, pace / left);
-      Step(1);
-    }
-    head.rotation = glm::quatLookAtLH(glm::normalize(local() - head.position), Vec3(0, 1, 0));
-    HandSample& h = script_->state.hand(Hand::Right);
-    const Vec3 from = h.pose.position;
-    const auto reached = [&] {
-      const Vec3 target = local();
-      return glm::length(target - head.position) > 0.9f ? head.position + glm::normalize(target - head.position) * 0.9f
-                                                        : target;
-    };
-    const int steps = std::max(1, static_cast<int>(glm::length(reached() - from) / 0.8f / trainee_->dt));
-    for (int i = 1; i <= steps; ++i) {
-      h.pose.position = glm::mix(from, reached(), static_cast<float>(i) / static_cast<float>(steps));
-      h.aim = h.pose;
-      Step(1);
-    }
-  }
+  // person's pace (walkthrough/motion.cpp).
+  void MoveHandTo(const Vec3& world) override { trainee_->ReachWith(world); }
 
   // Lets the right hand down to the side, out of the way of the work (a participant whose turn is
   // over; a hand resting in a part would keep it from the others).
@@ -904,9 +816,12 @@ class Run : public walkthrough::Body {
     std::vector<double> t = tickMs_;
     std::sort(t.begin(), t.end());
     auto at = [&](double q) { return t.empty() ? 0.0 : t[std::min(t.size() - 1, static_cast<size_t>(q * t.size()))]; };
+    // The whole run, trainee and all, without the frames drawn to count their cost.
+    const double walking = realSeconds - recorder_->drawingSeconds();
     double ticking = 0;
     for (double x : tickMs_) ticking += x;
-    std::printf("speedup %.1f\n", ticking > 0 ? w_.time() * 1000 / ticking : 0.0);
+    std::printf("speedup %.1f\n", walking > 0 ? w_.time() / walking : 0.0);
+    std::printf("tick_speedup %.1f\n", ticking > 0 ? w_.time() * 1000 / ticking : 0.0);
     std::printf("tick_ms_median %.3f\n", at(0.5));
     std::printf("tick_ms_p99 %.3f\n", at(0.99));
     std::printf("load_ms %.0f\n", loadMs_);
@@ -914,7 +829,7 @@ class Run : public walkthrough::Body {
       std::printf("draw_calls_max %d\n", p->drawCalls);
       std::printf("triangles_max %lld\n", static_cast<long long>(p->triangles));
     }
-    std::printf("simulated_s %.1f\nreal_s %.1f\n", w_.time(), realSeconds);
+    std::printf("simulated_s %.1f\nreal_s %.1f\ndrawing_s %.1f\n", w_.time(), realSeconds, recorder_->drawingSeconds());
   }
   void Flush() { recorder_->Flush(); }
   // The last lines of the device's log, for a failure's report, after the screen it shows.
@@ -970,6 +885,7 @@ class Run : public walkthrough::Body {
   void Press(std::string_view path) { Press(Find(path)); }
   void Press(Node& n) {
     recorder_->Shot("press-" + n.name());
+    recorder_->Note("press " + n.name());
     trainee_->Press(n);
   }
   void Fill(std::string_view path, const std::string& text) {
@@ -1004,7 +920,8 @@ class Run : public walkthrough::Body {
   World::Scope scope_{w_};
   ScriptedInput* script_ = nullptr;
   std::unique_ptr<walkthrough::Trainee> trainee_;
-  std::unique_ptr<Recorder> recorder_;
+  std::unique_ptr<walkthrough::Recorder> recorder_;
+  walkthrough::Sight sight_{w_};
   MainMenuManager* menu_ = nullptr;
   Platform* platform_ = nullptr;
   bool ok_ = false;
@@ -1041,7 +958,8 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
       o.board = true;
     } else if (a == "--panel-shots") {
       o.panelShots = true;
-    } else if (a == "--devices" || a == "--latency" || a == "--loss" || a == "--lag" || a == "--tail") {
+    } else if (a == "--devices" || a == "--latency" || a == "--loss" || a == "--lag" || a == "--tail" ||
+               a == "--reach") {
       const char* v = value();
       char* end = nullptr;
       const double x = v ? std::strtod(v, &end) : 0;
@@ -1051,6 +969,7 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
       if (a == "--loss") o.lossPercent = std::min(x, 100.0);
       if (a == "--lag") o.lagMs = x;
       if (a == "--tail") o.tail = static_cast<size_t>(x);
+      if (a == "--reach") o.reach = static_cast<int>(x);
     } else if (a == "--style" || a == "--seed" || a == "--trace" || a == "--shots") {
       const char* v = value();
       if (!v) return error = a + " needs a value", false;
@@ -1699,12 +1618,19 @@ int main(int argc, char** argv) {
       for (size_t d = 0; d < runs.size() && ok; ++d)
         if (!runs[d]->Finished(why)) why = fmt::format("device {}: {}", d, why), ok = false;
     }
-    if (!ok) {
+    const bool reached = !ok && o.reach >= 0 && std::all_of(runs.begin(), runs.end(), [&](auto& r) {
+      return !r->breached() && r->furthest() >= o.reach;
+    });
+    if (reached) {
+      std::printf("%s: not finished yet, but every device began step %d as it should: %s\n", o.sim.c_str(), o.reach,
+                  why.c_str());
+    } else if (!ok) {
       std::fprintf(stderr, "walkthrough: %s: %s\n", o.sim.c_str(), why.c_str());
       status = 1;
     } else {
-      std::printf("%s: every step ran once, in order, to the sim's end%s\n", o.sim.c_str(),
-                  o.devices > 1 ? (" on " + std::to_string(o.devices) + " devices").c_str() : "");
+      std::printf("%s: every step ran once, in order, to the sim's end%s%s\n", o.sim.c_str(),
+                  o.devices > 1 ? (" on " + std::to_string(o.devices) + " devices").c_str() : "",
+                  o.reach >= 0 ? " (finished: its test needs --reach no more)" : "");
     }
     for (const std::string& pair : runs[0]->surfacePairs()) std::fprintf(stderr, "walkthrough: %s\n", pair.c_str());
     if (!runs[0]->surfacePairs().empty()) status = 1;

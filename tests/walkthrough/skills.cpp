@@ -1,5 +1,7 @@
 #include "walkthrough/skills.h"
 
+#include "walkthrough/sight.h"
+
 namespace mw::walkthrough {
 
 #define MW_SKILL(s) {#s, s}
@@ -8,22 +10,20 @@ const std::vector<NamedSkill>& Skills() {
   // A held thing is dealt with before anything new is taken.
   // clang-format off
   static const std::vector<NamedSkill> all = {
+      MW_SKILL(Dawdle),
       MW_SKILL(LetGoOfVanished),
       MW_SKILL(PlaceHeldPart),
       MW_SKILL(WipeDirt),
       MW_SKILL(WipeMarkedDirt),
       MW_SKILL(RubDirtPatch),
-      MW_SKILL(PutOnPPE),
       MW_SKILL(LetGoOfTool),
       MW_SKILL(BringCarriedTool),
-      MW_SKILL(TakeHandedOver),
       MW_SKILL(PushWithRod),
       MW_SKILL(TakePart),
-      MW_SKILL(PullOutGlowingTool),
       MW_SKILL(TakeGlowingCloth),
-      MW_SKILL(TakeGlowingTool),
-      MW_SKILL(TakeGlowingRod),
       MW_SKILL(TurnGlowingHandle),
+      MW_SKILL(TakeHandedOver),
+      MW_SKILL(TakeGlowingTool),  // a bar that glows to be touched is touched by the reach too
       MW_SKILL(TouchGlowingBar),
       MW_SKILL(AnswerQuestion),
       MW_SKILL(PressPanelButton),
@@ -32,11 +32,23 @@ const std::vector<NamedSkill>& Skills() {
       MW_SKILL(SelectBoardNext),  // nothing glows while a board of checks is read
       MW_SKILL(OperateGlowingSwitch),
       MW_SKILL(TouchGlowing),
+      MW_SKILL(LookRound),  // last: only when nothing to do is seen
   };
   // clang-format on
   return all;
 }
 
 #undef MW_SKILL
+
+bool LookRound(Body& body) {
+  // A few times a minute at most: a person who has looked round waits a while for what comes.
+  static WorldLocal<double> last;
+  double& at = last.In(body.world());
+  if (at > 0 && body.world().time() - at < 15) return false;
+  at = body.world().time();
+  body.Note("look round");
+  body.sight().LookRound(body.trainee());
+  return true;
+}
 
 }  // namespace mw::walkthrough

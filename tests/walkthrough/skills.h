@@ -21,6 +21,7 @@ class Interactor;
 namespace walkthrough {
 
 class Trainee;
+class Sight;
 
 enum class Style { Careful, Hasty, Clumsy };
 
@@ -31,10 +32,19 @@ class Body {
   virtual World& world() = 0;
   virtual Trainee& trainee() = 0;
   virtual Style style() const = 0;
+  // What the eyes show.
+  virtual Sight& sight() = 0;
   // Walks within reach of a world point and moves the right hand there at a person's pace.
   virtual void MoveHandTo(const Vec3& world) = 0;
+  // Turns the head to look at a world point.
+  virtual void LookAt(const Vec3& world) = 0;
   // Closes (1) or opens (0) the right hand.
   virtual void Grip(float amount) = 0;
+  // Records one of the trainee's own actions ("grab S_Bolt", "press Next") in the trace.
+  virtual void Note(const std::string& act) = 0;
+  // Gives up on the sim: what a person saw that they could not get past ("pressed ... five
+  // times"). The run stops and fails with it.
+  virtual void GiveUp(const std::string& why) = 0;
   // Frames of this device while the others go on.
   virtual void Step(int frames) = 0;
   // Whether a voice or sound of the sim is playing.
@@ -113,6 +123,7 @@ struct NamedSkill {
 const std::vector<NamedSkill>& Skills();
 
 // Skills (one file each under skills/).
+bool Dawdle(Body& body);                // clumsy: stands about, once something glows, until reminded
 bool LetGoOfVanished(Body& body);       // basket steps: the hand opens when what it held was put away
 bool PlaceHeldPart(Body& body);         // a held part into its zone
 bool TakePart(Body& body);              // a part waiting to be placed into the hand
@@ -120,23 +131,25 @@ bool TakeGlowingCloth(Body& body);      // the cloth that glows to be taken
 bool WipeDirt(Body& body);              // the held cloth over the dirt shown to be wiped
 bool TouchGlowingBar(Body& body);       // a bar that glows to be turned by touch
 bool TurnGlowingHandle(Body& body);     // a glowing handle on a rotary drive, swung as far as it goes
-bool PutOnPPE(Body& body);              // cement: a PPE item taken and let go of, which puts it on
 bool AnswerQuestion(Body& body);        // cement: the option a trained person knows is right
 bool TouchGlowing(Body& body);          // cement: a touchable thing that pulses (a clumsy trainee's slip)
-bool LetGoOfTool(Body& body);           // lock-out: a held tool that goes nowhere, let go of (collected)
+bool LetGoOfTool(Body& body);           // a thing taken because it glowed, with nowhere shown to go, let go of
 bool BringCarriedTool(Body& body);      // lock-out: a tool carried in a hand to where its ghost shows
-bool TakeGlowingTool(Body& body);       // lock-out: a loose tool that glows into the hand
-bool OperateGlowingSwitch(Body& body);  // lock-out: a switch that glows, touched (none while a question is up)
-bool TakeHandedOver(Body& body);        // lock-out: what a co-worker holds out, taken and let go of
-bool PullOutGlowingTool(Body& body);    // lock-out: a tool that sits in its place and glows again, pulled out
-bool TakeGlowingRod(Body& body);        // packing: the lifting rod that glows into the hand
-bool PushWithRod(Body& body);           // packing: the held rod over the barrier onto the jammed bag
+bool TakeGlowingTool(Body& body);       // what glows, reached for: into the hand, or touched
+bool OperateGlowingSwitch(Body& body);  // what glows and would not come into the hand, pressed
+bool TakeHandedOver(Body& body);        // what has just been held out before the eyes, taken and let go of
+bool PushWithRod(Body& body);           // a held rod onto what glowed a moment ago
 bool PressPanelButton(Body& body);      // packing: a slide's Next, the questionnaire's start, Retry
 bool SelectGlowing(Body& body);         // with the hand's ray shown, what glows, pointed at and selected
 bool PressShownStart(Body& body);       // with the hand's ray shown, the Start of a start panel
-bool RubDirtPatch(Body& body);          // the held cloth over a patch of dirt until it is gone
+bool RubDirtPatch(Body& body);          // a held cloth that still glows, no dirt in sight: put down
 bool SelectBoardNext(Body& body);       // with the hand's ray shown, a board of checks paged by its Next
 bool WipeMarkedDirt(Body& body);        // basket steps: the held, glowing cloth over dirt marked to be wiped
+bool LookRound(Body& body);             // nothing to do in sight: the head turned round to look for a glow
+// Whether the hand's straight ray is shown (what glows is then pointed at, not touched).
+bool RayShown(Body& body);
+// Holds the right hand out before the chest towards a point, to point at it.
+void HoldOutToward(Body& body, const Vec3& target);
 // The trainer's: the start button shown to them.
 bool PressShownStartButton(Body& body);
 

@@ -12,8 +12,6 @@
 namespace mw::walkthrough {
 
 namespace {
-constexpr float kTurnSpeed = 120;  // degrees a second, a wrist turning to aim
-
 constexpr Vec3 kRightRest{0.18f, 1.25f, 0.3f}, kLeftRest{-0.18f, 1.0f, 0.25f};
 }  // namespace
 
@@ -28,30 +26,6 @@ void Trainee::StandBack() { WalkTo(kStand); }
 void Trainee::StandUp() {
   const Vec3 at = input_.state.head.position;
   WalkTo({at.x, kStand.y, at.z});
-}
-
-void Trainee::WalkTo(const Vec3& stand) {
-  Pose& head = input_.state.head;
-  HandSample& right = input_.state.hand(Hand::Right);
-  HandSample& left = input_.state.hand(Hand::Left);
-  right.grip = left.grip = right.trigger = left.trigger = 0;
-  const Pose from = head, rightFrom = right.pose, leftFrom = left.pose;
-  const Quat ahead(1, 0, 0, 0);
-  // A metre a second on foot; the hands come down meanwhile.
-  const Vec3 off{stand.x, 0, stand.z};
-  const int steps = std::max(1, static_cast<int>(glm::length(stand - from.position) / 1.0f / dt));
-  for (int i = 1; i <= steps; ++i) {
-    const float t = static_cast<float>(i) / static_cast<float>(steps);
-    head.position = glm::mix(from.position, stand, t);
-    head.rotation = glm::slerp(from.rotation, ahead, t);
-    right.pose.position = glm::mix(rightFrom.position, kRightRest + off, t);
-    right.pose.rotation = glm::slerp(rightFrom.rotation, ahead, t);
-    left.pose.position = glm::mix(leftFrom.position, kLeftRest + off, t);
-    left.pose.rotation = glm::slerp(leftFrom.rotation, ahead, t);
-    right.aim = right.pose;
-    left.aim = left.pose;
-    Frames(1);
-  }
 }
 
 void Trainee::Frames(int frames) {
@@ -71,36 +45,8 @@ bool Trainee::Until(const std::function<bool()>& done, double timeout) {
   return done();
 }
 
-void Trainee::AimAt(const Vec3& target) {
+void Trainee::PullTrigger() {
   HandSample& h = input_.state.hand(Hand::Right);
-  const Mat4 toTracking = glm::inverse(world_.Get<XrInput>().trackingToWorld());
-  const Vec3 local = Vec3(toTracking * Vec4(target, 1));
-  const Vec3 dir = glm::normalize(local - h.aim.position);
-  const Quat want = glm::quatLookAtLH(dir, Vec3(0, 1, 0));
-  const Quat from = h.aim.rotation;
-  const float angle = glm::degrees(glm::angle(glm::normalize(glm::inverse(from) * want)));
-  const int steps = std::max(1, static_cast<int>(angle / kTurnSpeed / dt));
-  for (int i = 1; i <= steps; ++i) {
-    h.aim.rotation = glm::slerp(from, want, static_cast<float>(i) / static_cast<float>(steps));
-    h.aim.tracked = true;
-    Frames(1);
-  }
-}
-
-void Trainee::PointAndSelect(Node& pointer, const Vec3& target) {
-  HandSample& h = input_.state.hand(Hand::Right);
-  const Mat4 toTracking = glm::inverse(world_.Get<XrInput>().trackingToWorld());
-  const Vec3 dir = glm::normalize(Vec3(toTracking * Vec4(target - pointer.position(), 0)));
-  const Quat want = glm::quatLookAtLH(dir, Vec3(0, 1, 0));
-  const Quat from = h.pose.rotation;
-  const float angle = glm::degrees(glm::angle(glm::normalize(glm::inverse(from) * want)));
-  const int steps = std::max(1, static_cast<int>(angle / kTurnSpeed / dt));
-  for (int i = 1; i <= steps; ++i) {
-    h.pose.rotation = h.aim.rotation = glm::slerp(from, want, static_cast<float>(i) / static_cast<float>(steps));
-    h.pose.tracked = h.aim.tracked = true;
-    Frames(1);
-  }
-  Frames(2);  // the ray settles on what it points at
   h.trigger = 1;
   Frames(3);
   h.trigger = 0;
@@ -118,11 +64,7 @@ bool Trainee::PointAt(Node& element) {
 
 bool Trainee::Press(Node& element) {
   if (!PointAt(element)) return false;
-  HandSample& h = input_.state.hand(Hand::Right);
-  h.trigger = 1;
-  Frames(3);
-  h.trigger = 0;
-  Frames(3);
+  PullTrigger();
   return true;
 }
 

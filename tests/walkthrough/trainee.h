@@ -1,6 +1,8 @@
 #pragma once
 // The scripted trainee: it acts only through the input a person has (head and hand poses at
-// human speed, trigger, grip, buttons, keys) and reads the world to see where things are.
+// human speed, trigger, grip, buttons, keys). Every pose it writes is steered a frame at a time
+// towards where it wants to be, within what a body can do: hands within reach of the head, and
+// head, hands and feet no faster than a person's (engine/xr/scripted_input.h checks the same).
 #include <cmath>
 #include <functional>
 #include <string>
@@ -17,6 +19,14 @@ namespace walkthrough {
 // Where the eyes are, in the play area, of a trainee standing in its middle.
 inline constexpr Vec3 kStand{0, 1.7f, 0};
 
+// Where the trainee wants its head and hands, in the play area. The hands turn with their aim.
+struct Posture {
+  Vec3 head{0};
+  Quat look{1, 0, 0, 0};
+  Vec3 right{0}, left{0};
+  Quat rightTurn{1, 0, 0, 0}, leftTurn{1, 0, 0, 0};
+};
+
 class Trainee {
  public:
   Trainee(World& world, ScriptedInput& input);
@@ -30,6 +40,19 @@ class Trainee {
   void Seconds(double s) { Frames(static_cast<int>(std::lround(s / dt))); }
   // Ticks until `done` holds or `timeout` simulated seconds pass; false on time-out.
   bool Until(const std::function<bool()>& done, double timeout = 10);
+
+  // Where head and hands are now.
+  Posture posture() const;
+  // Moves a frame at a time towards `goal`, asked again each frame (the rig may move meanwhile),
+  // until there or `timeout` seconds pass; false on time-out. Hands that would leave the head's
+  // reach are drawn along with it.
+  bool MoveTo(const std::function<Posture()>& goal, double timeout = 30);
+  // Turns the head, at a person's pace, to look at a point of the world.
+  void LookAt(const Vec3& world);
+  // Walks within reach of a world point, looking at it, and brings the right hand there.
+  void ReachWith(const Vec3& world);
+  // The same for the left hand, the right one kept where it is beside the head.
+  void ReachLeftWith(const Vec3& world);
 
   // Turns the right hand's aim, at a person's speed, onto the middle of a panel element (a
   // node with a UiRect on a shown canvas), then pulls and lets go of the trigger. False when
@@ -56,6 +79,10 @@ class Trainee {
   void Type(const std::string& text);
   void Tap(Key k);
 
+  // A world point in the play area, and back.
+  Vec3 ToPlayArea(const Vec3& world) const;
+  Vec3 ToWorld(const Vec3& local) const;
+
   double dt = 1.0 / 60;
   double realDelayMs = 0;  // slept per frame, for replies from other threads
   // Runs after each of this trainee's frames: the other devices of a session go on meanwhile.
@@ -63,9 +90,12 @@ class Trainee {
 
  private:
   void AimAt(const Vec3& target);
+  // Turns the right hand until `dir` (play area) runs along its aim.
+  void TurnHand(const Vec3& dir);
   // Walks to `stand` (the eyes' place in the play area), upright and facing ahead, the hands
   // coming down to rest beside it.
   void WalkTo(const Vec3& stand);
+  void PullTrigger();
 
   World& world_;
   ScriptedInput& input_;

@@ -1,6 +1,18 @@
 #include "engine/xr/scripted_input.h"
 
+#include <fmt/format.h>
+
+#include <cmath>
+
 namespace mw {
+
+namespace {
+// Rounding in the script's own steps is no breach: a hair over the limit is let through.
+constexpr float kSlack = 1.001f;
+
+const char* HandName(int i) { return i == HandIndex(Hand::Left) ? "left" : "right"; }
+std::string At(const Vec3& p) { return fmt::format("({:.2f}, {:.2f}, {:.2f})", p.x, p.y, p.z); }
+}  // namespace
 
 ScriptedInput::ScriptedInput() {
   SetHead({0, 1.7f, 0});
@@ -16,13 +28,43 @@ void ScriptedInput::SetHand(Hand h, const Vec3& position, const Quat& rotation) 
   s.aim = s.pose;
 }
 
-void ScriptedInput::Sample(const InputContext&, InputSample& out) {
+std::string ScriptedInput::Breach(const InputSample& next, double dt) const {
+  const BodyLimits& l = *limits;
+  const Vec3 head = next.head.position;
+  for (int i = 0; i < kHandCount; ++i)
+    for (const Pose* p : {&next.hands[i].pose, &next.hands[i].aim}) {
+      const float d = glm::length(p->position - head);
+      if (p->tracked && d > l.reach * kSlack)
+        return fmt::format("the {} hand {:.2f} m from the head, at {}", HandName(i), d, At(p->position));
+    }
+  if (!last_ || dt <= 0) return {};
+  const float s = static_cast<float>(dt);
+  const float walk = glm::length(head - last_->head.position) / s;
+  if (walk > l.walkSpeed * kSlack) return fmt::format("the head moved at {:.2f} m/s, to {}", walk, At(head));
+  const float turn =
+      glm::degrees(glm::angle(glm::normalize(glm::inverse(last_->head.rotation) * next.head.rotation))) / s;
+  if (turn > l.turnSpeed * kSlack)
+    return fmt::format("the head turned at {:.0f} degrees a second, at {}", turn, At(head));
+  for (int i = 0; i < kHandCount; ++i) {
+    const float v = glm::length(next.hands[i].pose.position - last_->hands[i].pose.position) / s;
+    if (v > l.handSpeed * kSlack)
+      return fmt::format("the {} hand moved at {:.2f} m/s, to {}", HandName(i), v, At(next.hands[i].pose.position));
+  }
+  return {};
+}
+
+void ScriptedInput::Sample(const InputContext& ctx, InputSample& out) {
   if (!queued.empty()) {
     state = std::move(queued.front());
     queued.pop_front();
   }
   out = state;
   state.text.clear();  // typed once
+  if (!limits) return;
+  if (breach.empty())
+    if (std::string what = Breach(out, ctx.dt); !what.empty())
+      breach = fmt::format("at {:.2f} s: {}", ctx.world.time(), what);
+  last_ = out;
 }
 
 }  // namespace mw

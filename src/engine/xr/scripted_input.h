@@ -10,11 +10,25 @@
 //
 // `state` is repeated every frame until changed; frames queued with Queue() come first, one a
 // frame, each also becoming the repeated state.
+//
+// With `limits` set, every frame's poses are held to a person's body as they enter the world:
+// the first frame that breaks one is kept in `breach` ("at 12.35 s: the right hand 1.02 m from
+// the head, at (0.41, 1.20, 0.95)"), and the frames go on as written.
 #include <deque>
+#include <optional>
+#include <string>
 
 #include "engine/xr/input.h"
 
 namespace mw {
+
+// What a person's body allows, in tracking space.
+struct BodyLimits {
+  float reach = 0.9f;      // metres from the head to either hand
+  float handSpeed = 2.0f;  // metres a second
+  float turnSpeed = 120;   // degrees a second, the head
+  float walkSpeed = 1.4f;  // metres a second, the head
+};
 
 class ScriptedInput : public InputSource {
  public:
@@ -23,6 +37,8 @@ class ScriptedInput : public InputSource {
 
   InputSample state;
   std::deque<InputSample> queued;
+  std::optional<BodyLimits> limits;
+  std::string breach;  // the first frame past `limits`, with when and where; empty while none
 
   void SetHead(const Vec3& position, const Quat& rotation = Quat(1, 0, 0, 0));
   void SetHand(Hand h, const Vec3& position, const Quat& rotation = Quat(1, 0, 0, 0));
@@ -32,6 +48,12 @@ class ScriptedInput : public InputSource {
 
   std::string_view name() const override { return "scripted"; }
   void Sample(const InputContext& ctx, InputSample& out) override;
+
+ private:
+  // The first limit `next` breaks after `last`, `dt` seconds before it; empty when none.
+  std::string Breach(const InputSample& next, double dt) const;
+
+  std::optional<InputSample> last_;  // the frame before, for speeds
 };
 
 }  // namespace mw

@@ -2,6 +2,7 @@
 
 #include "engine/animation/record_reader.h"
 #include "engine/scene/node.h"
+#include "engine/toolkit/interactor.h"
 #include "engine/ui/canvas.h"
 #include "session/widgets/vr_button.h"
 
@@ -84,9 +85,13 @@ void EvaluationHandler::ShowScore() {
 
 namespace {
 // Another button's trigger, or a panel element, never presses one.
+// What does not press a button: another button, and the fixed scene. A panel shown before the
+// eyes may open into a rail or a housing, which would otherwise hold its button down for good and
+// leave the panel deaf to the hand.
 bool IsButton(const Collider& c) {
   const Node& n = c.node();
-  return n.GetComponent<Evaluation>() || n.GetComponent<UiRect>();
+  return n.GetComponent<Evaluation>() || n.GetComponent<UiRect>() ||
+         (!c.body() && !n.GetComponentInParent<Interactor>());
 }
 }  // namespace
 

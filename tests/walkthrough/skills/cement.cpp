@@ -1,20 +1,17 @@
-// The cement-plant sims' skills: answering the question panels as a trained person does (they
-// know the right answer to each question they are shown; a clumsy one slips once on each),
-// putting on the PPE laid out in the PPE room, and touching what glows to be touched.
+// The cement-plant sims' questions, answered as a trained person does: they read the question a
+// panel shows and press the button whose caption is the answer they know (a clumsy one slips
+// once on each, and presses the right one twice). A press that leaves the question up is tried
+// again, a few times.
 #include <map>
 #include <set>
 #include <string>
 
-#include "core/object_highlighter.h"
-#include "engine/physics/collider.h"
-#include "engine/toolkit/interactable.h"
+#include "engine/scene/node.h"
 #include "engine/toolkit/interactor.h"
 #include "engine/ui/canvas.h"
-#include "engine/ui/controls.h"
-#include "engine/ui/graphics.h"
 #include "engine/xr/input.h"
-#include "engine/xr/scripted_input.h"
-#include "sims/cement/ppe_kit.h"
+#include "walkthrough/seen.h"
+#include "walkthrough/sight.h"
 #include "walkthrough/skills.h"
 #include "walkthrough/trainee.h"
 
@@ -80,25 +77,13 @@ const std::map<std::string, std::string>& Answers() {
   return known;
 }
 
-// The line of a panel's text after its last line break (the English beneath the Hindi).
-std::string LastLine(const std::string& text) {
-  const size_t at = text.rfind('\n');
-  return at == std::string::npos ? text : text.substr(at + 1);
-}
-
-// The option buttons shown on a panel, with their captions.
-std::vector<std::pair<UiButton*, std::string>> Options(Canvas& panel) {
-  std::vector<std::pair<UiButton*, std::string>> out;
-  for (UiButton* b : panel.node().GetComponentsInChildren<UiButton>())
-    if (UiText* caption = b->node().GetComponentInChildren<UiText>()) out.emplace_back(b, caption->text);
-  return out;
-}
-
-// Per run: the questions a clumsy trainee has already slipped on, and the last press.
+// Per run: the questions a clumsy trainee has already slipped on, and the last press: which
+// question, which caption, when, and how often in a row the same press left the same question up.
 struct Memory {
   std::set<std::string> slipped;
-  std::string lastQuestion;
+  std::string lastQuestion, lastCaption;
   double lastPress = -100;
+  int unheard = 0;
   std::map<const void*, double> triedAt;
 };
 Memory& Remembered(World& w) {
@@ -106,41 +91,49 @@ Memory& Remembered(World& w) {
   return memory.In(w);
 }
 
-// Turns the head, at a person's pace, to look at a point.
-void LookAt(Body& body, const Vec3& world) {
-  ScriptedInput& input = body.trainee().input();
-  const Mat4 toTracking = glm::inverse(body.world().Get<XrInput>().trackingToWorld());
-  Pose& head = input.state.head;
-  const Vec3 to = Vec3(toTracking * Vec4(world, 1)) - head.position;
-  if (glm::length(to) < 1e-3f) return;
-  const Quat from = head.rotation, want = glm::quatLookAtLH(glm::normalize(to), Vec3(0, 1, 0));
-  for (int i = 1; i <= 20; ++i) {
-    head.rotation = glm::slerp(from, want, static_cast<float>(i) / 20);
-    body.Step(1);
-  }
-}
+// A press that leaves the same question up is tried again this often before the trainee gives
+// up: the buttons do not answer.
+constexpr int kTries = 5;
 
 }  // namespace
 
 bool AnswerQuestion(Body& body) {
   World& w = body.world();
   Memory& m = Remembered(w);
-  for (Canvas* panel : body.AllOf<Canvas>()) {
-    for (UiText* label : panel->node().GetComponentsInChildren<UiText>()) {
-      const std::string question = LastLine(label->text);
+  RememberGlow(body);
+  for (const ShownPanel& panel : ShownPanels(body)) {
+    for (const std::string& line : panel.lines) {
+      const std::string question = LastLine(line);
       auto known = Answers().find(question);
       if (known == Answers().end()) continue;
       // A person reads the panel before pressing, and does not press twice in a blink.
       if (question == m.lastQuestion && w.time() - m.lastPress < 1.5) return false;
       const bool slip = body.style() == Style::Clumsy && !m.slipped.count(question);
-      for (auto& [button, caption] : Options(*panel)) {
-        const bool right = caption.find(known->second) != std::string::npos;
+      for (const ShownButton& button : panel.buttons) {
+        const bool right = button.caption.find(known->second) != std::string::npos;
         if (right == slip) continue;
         if (slip) m.slipped.insert(question);
-        LookAt(body, panel->node().position());
+        // The same right answer pressed again on the same question: the press went unheard.
+        const bool again = right && question == m.lastQuestion && button.caption == m.lastCaption;
+        m.unheard = again ? m.unheard + 1 : 0;
+        if (m.unheard >= kTries) {
+          body.GiveUp("pressed \"" + English(LastLine(button.caption)) + "\" on the question \"" + question + "\" " +
+                      std::to_string(kTries + 1) + " times and the question stayed up");
+          return false;
+        }
+        StandBefore(body, *panel.canvas);
+        body.LookAt(panel.canvas->node().position());
+        body.Note(std::string("answer ") + (slip ? "wrong" : "right") + (again ? " again" : ""));
         body.Shot(slip ? "answer-wrong" : "answer");
-        if (!body.trainee().Press(button->node())) return false;
+        if (!PressShown(body, *button.node)) return false;
+        // A clumsy trainee presses the right answer twice.
+        if (right && body.style() == Style::Clumsy && !again) {
+          body.Step(3);
+          body.Note("press again " + English(LastLine(button.caption)));
+          PressShown(body, *button.node);
+        }
         m.lastQuestion = question;
+        m.lastCaption = button.caption;
         m.lastPress = w.time();
         body.Step(10);
         return true;
@@ -150,49 +143,24 @@ bool AnswerQuestion(Body& body) {
   return false;
 }
 
-bool PutOnPPE(Body& body) {
-  Interactor* hand = body.RightHand();
-  if (!hand) return false;
-  Memory& m = Remembered(body.world());
-  if (Interactable* held = hand->grabbedObject()) {
-    if (!held->node().GetComponent<PPEKitWearer>()) return false;
-    body.Grip(0);  // letting go of it puts it on
-    body.Step(10);
-    return true;
-  }
-  for (PPEKitWearer* item : body.AllOf<PPEKitWearer>()) {
-    // An item that would not come into the hand is left a moment before the next try.
-    auto tried = m.triedAt.find(item);
-    if (tried != m.triedAt.end() && body.world().time() - tried->second < 2) continue;
-    m.triedAt[item] = body.world().time();
-    body.Grip(0);
-    const auto* box = item->node().GetComponent<CollisionBox>();
-    body.MoveHandTo(box ? item->node().TransformPoint(box->center) : item->node().position());
-    body.Grip(1);
-    body.Step(8);
-    if (hand->grabbedObject()) return true;
-    body.Grip(0);
-    body.Step(2);
-  }
-  return false;
-}
-
 bool TouchGlowing(Body& body) {
   // Only a clumsy trainee reaches for a glowing thing instead of answering about it.
-  if (body.style() != Style::Clumsy) return false;
+  if (body.style() != Style::Clumsy || !QuestionUp(body)) return false;
   Interactor* hand = body.RightHand();
   if (!hand || hand->grabbedObject()) return false;
-  for (ObjectHighlighter* glow : body.AllOf<ObjectHighlighter>()) {
-    auto* thing = glow->node().GetComponent<Interactable>();
-    if (!glow->pulsing() || !thing || thing->isGrabbable || !thing->isTouchable) continue;
-    Memory& m = Remembered(body.world());
-    auto tried = m.triedAt.find(thing);
-    if (tried != m.triedAt.end() && body.world().time() - tried->second < 3) continue;
-    m.triedAt[thing] = body.world().time();
-    body.Shot("touch-" + glow->node().name());
-    body.MoveHandTo(glow->node().position() + Vec3(0, 0.02f, 0));
+  Sight& eyes = body.sight();
+  Memory& m = Remembered(body.world());
+  for (const Drawn& d : eyes.Glowing()) {
+    if (d.translucent || OwnBody(body, *d.node) || m.triedAt.count(d.node)) continue;
+    m.triedAt[d.node] = body.world().time();
+    const Vec3 at = d.bounds().center();
+    body.LookAt(at);
+    if (!eyes.InView(*d.node)) continue;
+    body.Shot("touch-" + d.node->name());
+    body.Note("touch " + d.node->name());
+    body.MoveHandTo(at);
     body.Step(20);
-    body.MoveHandTo(glow->node().position() + Vec3(0, 0.45f, -0.3f));
+    body.MoveHandTo(at + Vec3(0, 0.45f, 0) + (body.world().Get<XrInput>().headWorld().position - at) * 0.3f);
     return true;
   }
   return false;

@@ -1,9 +1,11 @@
 // Boards: with the hand's ray shown, a board of checks in front of the trainee is read and paged
-// by pointing the ray at its Next and pulling the trigger.
+// by pointing the ray at the button that reads "Next" and pulling the trigger.
 #include <map>
 
-#include "engine/physics/collider.h"
 #include "engine/toolkit/ray_pointer.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/graphics.h"
+#include "walkthrough/sight.h"
 #include "walkthrough/skills.h"
 #include "walkthrough/trainee.h"
 
@@ -15,22 +17,31 @@ bool SelectBoardNext(Body& body) {
     if (p->hand == Hand::Right && !p->curved && p->isActiveAndEnabled()) ray = p;
   if (!ray) return false;
   World& w = body.world();
+  Sight& eyes = body.sight();
   // When the trainee last paged, per run: each check is read before the next.
   static std::map<World*, double> last;
   static std::map<World*, int> pages;
   const double gap = body.style() == Style::Hasty ? 1.0 : 2.5;
   if (auto it = last.find(&w); it != last.end() && w.time() - it->second < gap) return false;
-  for (Collider* c : body.AllOf<Collider>()) {
-    Node& n = c->node();
-    if (!c->enabled() || c->isTrigger || !n.activeInHierarchy() || !n.CompareTag("Next")) continue;
+  for (UiText* t : body.AllOf<UiText>()) {
+    if (t->text != "Next" || !t->isActiveAndEnabled()) continue;
+    // The drawn key the label lies on: the piece behind the label's canvas.
+    Node* key = t->node().parent();
+    while (key && !eyes.IsDrawn(*key)) key = key->parent();
+    const Canvas* canvas = t->node().GetComponentInParent<Canvas>();
+    if (!key || !canvas || !canvas->enabled()) continue;
+    const Vec3 at = eyes.MiddleOf(*key);
     // The board in front of the trainee, not one across the site.
-    if (glm::distance(n.position(), ray->node().position()) > 3.0f) continue;
+    if (glm::distance(at, ray->node().position()) > 3.0f) continue;
+    body.LookAt(at);
+    if (!eyes.InView(*key)) continue;
     last[&w] = w.time();
-    const Vec3 at = n.position();
+    HoldOutToward(body, at);
     // A clumsy trainee first lands the ray on the board's text, above its Next.
     if (body.style() == Style::Clumsy && pages[&w]++ == 0)
       body.trainee().PointAndSelect(ray->node(), at + Vec3(0, 0.2f, 0));
     body.Shot("page-board");
+    body.Note("select Next");
     body.trainee().PointAndSelect(ray->node(), at);
     return true;
   }

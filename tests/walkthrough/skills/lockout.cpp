@@ -1,21 +1,19 @@
-// Lock-out: a loose tool that glows is picked up and let go of (collected), a tool carried in
-// a hand is brought to where its ghost shows it goes, a switch that glows is worked by touching
-// it, what a co-worker holds out is taken and let go of, and a tool that sits in its place and
-// glows again is pulled out of it. Padlocks with a zone of their own are placed by the placing
-// skills.
+// Lock-out and the tools of the cement plant, by what is drawn: what glows is reached for (it
+// comes into the hand, or the hand touches it); a thing taken that has nowhere shown to go is
+// held a moment and let go of (collected, put on, handed back); what a step puts into a hand is
+// brought to where a ghost of its shape shows; and what a co-worker holds out before the eyes is
+// taken, looked at and let go of.
 #include <algorithm>
+#include <map>
+#include <set>
 
-#include "core/object_highlighter.h"
-#include "engine/physics/collider.h"
 #include "engine/scene/node.h"
 #include "engine/toolkit/interactable.h"
 #include "engine/toolkit/interactor.h"
-#include "engine/toolkit/snap_zone.h"
+#include "engine/toolkit/ray_pointer.h"
 #include "engine/xr/input.h"
-#include "engine/xr/scripted_input.h"
-#include "sims/cement/conveyor_maintenance.h"
-#include "sims/cement/energy_isolation.h"
-#include "sims/cement/question_panel.h"
+#include "walkthrough/seen.h"
+#include "walkthrough/sight.h"
 #include "walkthrough/skills.h"
 #include "walkthrough/trainee.h"
 
@@ -23,50 +21,135 @@ namespace mw::walkthrough {
 
 namespace {
 
-bool IsZonePart(Body& body, const Interactable* part) {
-  for (SnapZone* z : body.AllOf<SnapZone>(true))
-    if (z->part.tryGet() == part) return true;
+// Per run: what came into the hand when it was reached for because it glowed, what would not
+// (it is touched instead), and what was seen drawn and since when.
+struct Memory {
+  std::set<const Node*> tools;
+  std::map<const Node*, double> refused, touched, firstSeen;
+  double firstLook = -1;
+  std::map<const Node*, double> broughtTo;  // what glowed that a held tool was brought to
+  bool dropped = false;                     // a clumsy trainee's one drop on the way
+  std::map<const Node*, double> takenAt;    // when a tool held now came into the hand
+  double silentSince = -1;                  // since when no voice has spoken, while a tool is held
+  double lastHeld = -1;                     // when a held tool was last looked at
+};
+Memory& Remembered(World& w) {
+  static WorldLocal<Memory> memory;
+  return memory.In(w);
+}
+
+bool Under(const Node* n, const Node& root) {
+  for (; n; n = n->parent())
+    if (n == &root) return true;
   return false;
 }
 
-// Tools are taken and let go of only where there is somewhere to put them on afterwards.
-bool LockOutPlace(Body& body) { return !body.AllOf<ObjectTrigger>(true).empty(); }
+// Reaches into `at` with the right hand and closes it; true when something came into it.
+bool ReachAndClose(Body& body, const Vec3& at) {
+  body.Grip(0);
+  body.MoveHandTo(at);
+  body.Grip(1);
+  body.Step(8);
+  Interactor* hand = body.RightHand();
+  return hand && hand->grabbedObject();
+}
 
-// A wiping cloth is the wiping skills' business.
-bool IsCloth(const Node& n) { return n.Find("S_Cloth") != nullptr || n.name() == "S_Cloth"; }
+// The hand's way back from `at`, towards the eyes.
+Vec3 Back(Body& body, const Vec3& at, float by) {
+  const Vec3 head = body.world().Get<XrInput>().headWorld().position;
+  return glm::length(head - at) > 1e-3f ? at + glm::normalize(head - at) * by : at + Vec3(0, by, 0);
+}
 
-// Moves the left hand to a world point at a person's pace, the head already near it.
-void MoveLeftHandTo(Body& body, const Vec3& world) {
-  ScriptedInput& in = body.trainee().input();
-  const Mat4 toTracking = glm::inverse(body.world().Get<XrInput>().trackingToWorld());
-  Vec3 to = Vec3(toTracking * Vec4(world, 1));
-  const Pose& head = in.state.head;
-  if (glm::length(to - head.position) > 0.9f) to = head.position + glm::normalize(to - head.position) * 0.9f;
-  HandSample& h = in.state.hand(Hand::Left);
-  const Vec3 from = h.pose.position;
-  const int steps = std::max(1, static_cast<int>(glm::length(to - from) / 0.6f / body.trainee().dt));
-  for (int i = 1; i <= steps; ++i) {
-    h.pose.position = glm::mix(from, to, static_cast<float>(i) / static_cast<float>(steps));
-    h.aim = h.pose;
-    body.Step(1);
+// What glows now and may be reached for: drawn, not see-through, not the trainee's own, and not
+// a part that sits in a ghost of its shape (placed, and glowing for its zone).
+std::vector<Drawn> GlowingThings(Body& body) {
+  Sight& eyes = body.sight();
+  std::vector<Drawn> ghosts;
+  for (const Drawn& d : eyes.drawn())
+    if (d.translucent) ghosts.push_back(d);
+  // While ghosts show near by, what glows is the placing skills' business (a part to take, a
+  // placed one glowing for its zone), not a thing to reach into.
+  const Vec3 eye = body.world().Get<XrInput>().headWorld().position;
+  for (const Drawn& g : ghosts) {
+    if (glm::length(g.bounds().center() - eye) > 4 || OwnBody(body, *g.node)) continue;
+    // A ghost is see-through all over: a lens in a solid frame is none.
+    bool solidBeside = false;
+    if (const Node* up = g.node->parent())
+      for (const Drawn& d : eyes.PiecesOf(*up)) solidBeside = solidBeside || !d.translucent;
+    if (!solidBeside) return {};
   }
+  std::vector<Drawn> out;
+  for (const Drawn& d : eyes.Glowing()) {
+    if (d.translucent || OwnBody(body, *d.node)) continue;
+    const Vec3 c = d.bounds().center();
+    bool placed = false;
+    for (const Drawn& g : ghosts)
+      placed = placed || (SameShape(*g.mesh, *d.mesh) && glm::length(g.bounds().center() - c) < 0.03f);
+    if (!placed) out.push_back(d);
+  }
+  return out;
 }
 
 }  // namespace
 
 bool TakeGlowingTool(Body& body) {
   Interactor* hand = body.RightHand();
-  if (!hand || hand->grabbedObject() || !LockOutPlace(body)) return false;
-  for (ObjectHighlighter* h : body.AllOf<ObjectHighlighter>()) {
-    if (!h->pulsing()) continue;
-    Interactable* tool = h->node().GetComponent<Interactable>();
-    if (!tool || !tool->isGrabbable || !tool->isActiveAndEnabled() || IsZonePart(body, tool) || IsCloth(tool->node()))
-      continue;
-    if (tool->node().parent() && tool->node().parent()->GetComponent<Interactor>()) continue;  // carried
+  if (!hand || hand->grabbedObject() || RayShown(body) || QuestionUp(body)) return false;
+  Sight& eyes = body.sight();
+  Memory& m = Remembered(body.world());
+  const double now = body.world().time();
+  std::vector<Drawn> glowing = GlowingThings(body);
+  // Several at once: a hasty trainee takes the last first.
+  if (body.style() == Style::Hasty) std::reverse(glowing.begin(), glowing.end());
+  for (const Drawn& d : glowing) {
+    if (auto r = m.refused.find(d.node); r != m.refused.end() && now - r->second < 4) continue;
+    if (!eyes.Unhidden(*d.node)) continue;
+    const Vec3 at = d.bounds().center();
+    body.LookAt(at);
+    if (!eyes.InView(*d.node)) continue;
+    body.Shot("take-" + d.node->name());
+    if (ReachAndClose(body, at)) {
+      m.tools.insert(&hand->grabbedObject()->node());
+      m.takenAt[&hand->grabbedObject()->node()] = body.world().time();
+      return true;
+    }
+    // It does not come into the hand: the hand that reached for it has touched it.
     body.Grip(0);
-    body.MoveHandTo(tool->node().position());
-    body.Grip(1);
-    body.Step(6);
+    body.Step(2);
+    m.refused[d.node] = body.world().time();
+    return true;
+  }
+  return false;
+}
+
+bool OperateGlowingSwitch(Body& body) {
+  // A glowing thing that would not come into the hand is pressed: the hand goes into it, stays
+  // a moment and comes back. Tried again while it glows, a few seconds apart.
+  Interactor* hand = body.RightHand();
+  if (!hand || hand->grabbedObject() || RayShown(body) || QuestionUp(body)) return false;
+  Sight& eyes = body.sight();
+  Memory& m = Remembered(body.world());
+  const double now = body.world().time();
+  for (const Drawn& d : GlowingThings(body)) {
+    auto r = m.refused.find(d.node);
+    if (r == m.refused.end() || now - r->second > 30) continue;
+    if (auto t = m.touched.find(d.node); t != m.touched.end() && now - t->second < 3) continue;
+    m.touched[d.node] = now;
+    const Vec3 at = d.bounds().center();
+    body.LookAt(at);
+    if (!eyes.InView(*d.node)) continue;
+    body.Shot("operate-" + d.node->name());
+    body.Note("press " + d.node->name());
+    body.MoveHandTo(Back(body, at, 0.12f));
+    body.MoveHandTo(at);
+    body.Step(body.style() == Style::Hasty ? 4 : 15);
+    // A clumsy trainee pokes twice.
+    if (body.style() == Style::Clumsy) {
+      body.MoveHandTo(Back(body, at, 0.1f));
+      body.MoveHandTo(at);
+      body.Step(4);
+    }
+    body.MoveHandTo(Back(body, at, 0.25f));
     return true;
   }
   return false;
@@ -75,134 +158,152 @@ bool TakeGlowingTool(Body& body) {
 bool LetGoOfTool(Body& body) {
   Interactor* hand = body.RightHand();
   Interactable* held = hand ? hand->grabbedObject() : nullptr;
-  if (!held || IsZonePart(body, held) || IsCloth(held->node()) || !LockOutPlace(body)) return false;
-  body.Step(body.style() == Style::Hasty ? 2 : 20);
+  Memory& m = Remembered(body.world());
+  if (!held || !m.tools.count(&held->node())) return false;
+  Sight& eyes = body.sight();
+  // Kept while a ghost shows where it goes (placed by the placing skills), and a rod is kept
+  // for its work.
+  if (!GhostsLike(eyes, held->node()).empty() || LooksLikeRod(eyes, held->node())) return false;
+  // Where something else glows near by (a hook to hang it on, a place to put it), it is brought
+  // there first, held a little below what glows; a clumsy trainee drops the first on the way.
+  const double now = body.world().time();
+  XrInput& xr = body.world().Get<XrInput>();
+  const Vec3 eye = xr.headWorld().position;
+  for (const Drawn& d : GlowingThings(body)) {
+    if (Under(d.node, held->node()) || !GhostsLike(eyes, *d.node).empty()) continue;
+    bool alike = false;
+    for (const Drawn& mine : eyes.PiecesOf(held->node())) alike = alike || SameShape(*mine.mesh, *d.mesh);
+    const Vec3 at = d.bounds().center() - Vec3(0, 0.15f, 0);
+    if (alike || glm::length(at - eye) > 3) continue;
+    if (auto b = m.broughtTo.find(d.node); b != m.broughtTo.end() && now - b->second < 6) continue;
+    m.broughtTo[d.node] = now;
+    const Vec3 hold = xr.handWorld(Hand::Right).position - eyes.MiddleOf(held->node());
+    body.LookAt(at);
+    if (body.style() == Style::Clumsy && !m.dropped) {
+      m.dropped = true;
+      body.Note("drop " + held->node().name());
+      body.MoveHandTo(glm::mix(xr.handWorld(Hand::Right).position, at + hold, 0.5f));
+      body.Grip(0);
+      body.Step(40);
+      m.tools.erase(&held->node());
+      return true;
+    }
+    body.Shot("bring-" + held->node().name());
+    body.Note("place " + held->node().name());
+    body.MoveHandTo(at + hold);
+    body.Step(body.style() == Style::Hasty ? 4 : 20);
+    break;
+  }
+  // Looked at a moment, as a person does with what they have just taken, and held while the
+  // voice speaks and a moment after: it may say, or show, where it goes.
+  const double hold = body.style() == Style::Hasty ? 0.1 : body.style() == Style::Careful ? 1.0 : 0.4;
+  // A careful trainee does nothing while the voice speaks: a gap since the last look is a voice
+  // heard out.
+  if (body.Speaking())
+    m.silentSince = -1;
+  else if (m.silentSince < 0 || now - m.lastHeld > 0.5)
+    m.silentSince = now;
+  m.lastHeld = now;
+  auto taken = m.takenAt.try_emplace(&held->node(), now).first;
+  // Not for ever: a voice that goes on and on says something else.
+  const bool heardOut = (m.silentSince >= 0 && now - m.silentSince >= 1.0) || now - taken->second > 6;
+  if (now - taken->second < hold || !heardOut) {
+    body.Step(6);
+    return true;
+  }
+  body.Shot("held-" + held->node().name());
+  if (hand->grabbedObject() != held) return true;  // taken from the hand meanwhile
+  m.takenAt.erase(&held->node());
   body.Grip(0);
   body.Step(10);
+  m.tools.erase(&held->node());
   return true;
 }
 
 bool BringCarriedTool(Body& body) {
-  for (ObjectTrigger* t : body.AllOf<ObjectTrigger>()) {
-    Node* tool = t->object.tryGet();
-    Collider* zone = t->node().GetComponent<Collider>();
-    Interactor* carrier = tool && tool->parent() ? tool->parent()->GetComponent<Interactor>() : nullptr;
-    if (!tool || !tool->activeInHierarchy() || !carrier || !zone || !zone->isActiveAndEnabled()) continue;
-    if (carrier->hand == Hand::Right) {
-      // Carried in the hand the trainee works with: that hand goes to the ghost, and back.
-      const auto* box = t->node().GetComponent<CollisionBox>();
-      const Vec3 at = box ? t->node().TransformPoint(box->center) : t->node().position();
-      const Vec3 head = body.world().Get<XrInput>().headWorld().position;
-      const Vec3 back = glm::length(head - at) > 1e-3f ? glm::normalize(head - at) * 0.3f : Vec3(0, 0.3f, 0);
-      if (body.style() == Style::Clumsy && body.world().random()() % 10 < 3) {
-        body.MoveHandTo(at + Vec3(0.35f, 0.3f, 0) + back);  // the wrong place first
-        body.Step(30);
-      }
-      body.Shot("bring-" + tool->name());
-      body.MoveHandTo(at);
-      body.Step(20);
-      body.MoveHandTo(at + back);
-      return true;
-    }
-    if (carrier->hand != Hand::Left) continue;
-    const Vec3 at = t->node().position();
+  // What a step puts into a hand (not taken by it: it sits in the hand) goes where a ghost of
+  // its shape shows.
+  Sight& eyes = body.sight();
+  XrInput& xr = body.world().Get<XrInput>();
+  for (Interactor* carrier : body.AllOf<Interactor>()) {
+    if (!carrier->isActiveAndEnabled() || carrier->grabbedObject()) continue;
+    if (carrier->hand != Hand::Right && carrier->hand != Hand::Left) continue;
+    std::vector<GhostOf> ghosts = GhostsLike(eyes, carrier->node());
+    if (ghosts.empty()) continue;
+    const Vec3 eye = xr.headWorld().position;
+    std::sort(ghosts.begin(), ghosts.end(), [&](const GhostOf& a, const GhostOf& b) {
+      return glm::length(a.ghost.bounds().center() - eye) < glm::length(b.ghost.bounds().center() - eye);
+    });
+    const GhostOf& g = ghosts.front();
+    const Vec3 at = g.ghost.bounds().center();
+    Vec3 hold = xr.handWorld(carrier->hand).position - g.piece.bounds().center();
+    body.LookAt(at);
+    if (!eyes.InView(*g.ghost.node)) continue;
+    const bool right = carrier->hand == Hand::Right;
+    const auto bring = [&](const Vec3& to) {
+      if (right)
+        body.MoveHandTo(to + hold);
+      else
+        body.trainee().ReachLeftWith(to + hold);
+    };
     if (body.style() == Style::Clumsy && body.world().random()() % 10 < 3) {
-      // Brings it to the wrong place first.
-      body.MoveHandTo(at + Vec3(0, 0.4f, 0));
-      MoveLeftHandTo(body, at + Vec3(0.35f, 0.3f, 0));
+      body.Note("wrong-place " + g.piece.node->name());
+      bring(at + Vec3(0.3f, 0.25f, 0));  // beside it first
       body.Step(30);
     }
-    body.MoveHandTo(at + Vec3(0.15f, 0, 0));
-    MoveLeftHandTo(body, at);
+    body.Shot("bring-" + g.piece.node->name());
+    body.Note("place " + g.piece.node->name());
+    bring(at);
+    // What sits in the hand may have been turned in it meanwhile: the hand corrects by what the
+    // eyes see, a few times.
+    for (int look = 0; look < 3 && carrier->isActiveAndEnabled() && eyes.IsDrawn(*g.piece.node); ++look) {
+      const Vec3 off = eyes.MiddleOf(*g.piece.node) - at;
+      if (glm::length(off) < 0.03f) break;
+      hold = xr.handWorld(carrier->hand).position - eyes.MiddleOf(*g.piece.node);
+      bring(at);
+    }
     body.Step(20);
-    MoveLeftHandTo(body, at + Vec3(0, -0.35f, -0.25f));
+    bring(Back(body, at, 0.3f));
     return true;
   }
   return false;
 }
-
-}  // namespace mw::walkthrough
-
-namespace mw::walkthrough {
-
-bool OperateGlowingSwitch(Body& body) {
-  Interactor* hand = body.RightHand();
-  if (!hand || hand->grabbedObject()) return false;
-  // While a question is up, what glows is to be answered about, not touched.
-  for (QuestionPanel* q : body.AllOf<QuestionPanel>())
-    if (q->node().activeInHierarchy()) return false;
-  for (ObjectHighlighter* glow : body.AllOf<ObjectHighlighter>()) {
-    auto* control = glow->node().GetComponent<Interactable>();
-    auto* box = glow->node().GetComponent<CollisionBox>();
-    if (!glow->pulsing() || !control || control->isGrabbable || !control->isTouchable || !box ||
-        !box->isActiveAndEnabled())
-      continue;
-    const Vec3 at = glow->node().TransformPoint(box->center);
-    body.Shot("operate-" + glow->node().name());
-    body.MoveHandTo(at + Vec3(0, 0.15f, 0));
-    body.MoveHandTo(at);
-    body.Step(body.style() == Style::Hasty ? 4 : 15);
-    body.MoveHandTo(at + Vec3(0, 0.25f, 0));
-    return true;
-  }
-  return false;
-}
-
-}  // namespace mw::walkthrough
-
-namespace mw::walkthrough {
 
 bool TakeHandedOver(Body& body) {
+  // Something that has just come to be held out before the eyes, within reach, is taken: what a
+  // co-worker hands over. What has stood there since the trainee first looked round is scenery.
   Interactor* hand = body.RightHand();
-  if (!hand || hand->grabbedObject()) return false;
-  for (M4_UnGrab* given : body.AllOf<M4_UnGrab>()) {
-    auto* thing = given->node().GetComponent<Interactable>();
-    if (!thing || !thing->isGrabbable || !thing->isActiveAndEnabled() || thing->isGrabbed()) continue;
-    const auto* box = given->node().GetComponentInChildren<CollisionBox>();
-    const Vec3 at = box ? box->node().TransformPoint(box->center) : given->node().position();
-    body.Grip(0);
-    body.MoveHandTo(at);
-    body.Grip(1);
-    body.Step(8);
-    if (hand->grabbedObject() != thing) {
+  if (!hand || hand->grabbedObject() || RayShown(body)) return false;
+  Sight& eyes = body.sight();
+  Memory& m = Remembered(body.world());
+  const double now = body.world().time();
+  if (m.firstLook < 0) m.firstLook = now;
+  XrInput& xr = body.world().Get<XrInput>();
+  const Pose head = xr.headWorld();
+  for (const Drawn& d : eyes.drawn()) {
+    if (d.translucent || OwnBody(body, *d.node)) continue;
+    auto [seen, fresh] = m.firstSeen.try_emplace(d.node, now);
+    if (fresh && now - m.firstLook < 1) seen->second = -100;  // there from the start
+    if (now - seen->second > 20 || now - seen->second < 1) continue;
+    const Vec3 at = d.bounds().center();
+    const Vec3 to = at - head.position;
+    if (glm::length(to) > 0.9f || glm::dot(glm::normalize(to), head.forward()) < 0.5f) continue;
+    if (auto r = m.refused.find(d.node); r != m.refused.end() && now - r->second < 4) continue;
+    if (!eyes.InView(*d.node)) continue;
+    body.Shot("handed-" + d.node->name());
+    if (!ReachAndClose(body, at)) {
       body.Grip(0);
       body.Step(2);
-      return false;
+      m.refused[d.node] = body.world().time();
+      continue;
     }
     // Read, or looked at, before it is let go of.
-    body.Shot("taken-" + given->node().name());
+    Interactable* taken = hand->grabbedObject();
     body.Step(body.style() == Style::Careful ? 120 : 20);
-    body.Grip(0);
-    body.Step(10);
-    return true;
-  }
-  return false;
-}
-
-bool PullOutGlowingTool(Body& body) {
-  // The switch room's fuse puller sits on the fuse and glows when it is to be pulled; elsewhere a
-  // placed part that glows is glowing for its zone and stays where it is.
-  Interactor* hand = body.RightHand();
-  if (!hand || hand->grabbedObject() || body.AllOf<Sim_Energy_Isolation>().empty()) return false;
-  for (SnapZone* z : body.AllOf<SnapZone>()) {
-    Interactable* part = z->part.tryGet();
-    if (!part || !z->isSnapped() || !part->isGrabbable || !part->node().activeInHierarchy()) continue;
-    bool glows = false;
-    for (ObjectHighlighter* h : part->node().GetComponentsInChildren<ObjectHighlighter>())
-      glows = glows || h->pulsing();
-    if (!glows) continue;
-    const Vec3 at = part->node().position();
-    const Vec3 head = body.world().Get<XrInput>().headWorld().position;
-    const Vec3 back = glm::length(head - at) > 1e-3f ? glm::normalize(head - at) * 0.3f : Vec3(0, 0.3f, 0);
-    body.Grip(0);
-    body.MoveHandTo(at);
-    body.Grip(1);
-    body.Step(8);
-    body.MoveHandTo(at + back);
-    body.Shot("pulled-" + part->node().name());
-    // A clumsy trainee lets go of it at once; the others hold it until it is taken from them.
-    if (body.style() == Style::Clumsy) body.Grip(0);
-    body.Step(10);
+    if (hand->grabbedObject() == taken) {
+      body.Grip(0);
+      body.Step(10);
+    }
     return true;
   }
   return false;

@@ -1,15 +1,18 @@
-// The packing plant: the lifting rod that glows is taken, and held over the barrier into the
-// jammed bag to push it back; the buttons of the slide panel and of the questionnaire's closing
-// screens are pressed when they show (a trainee who failed the questionnaire tries again).
+// A held rod is put to work on what was pointed out a moment ago (the packing plant's jammed bag
+// glowed as the jam was shown): its middle over the barrier and down onto each, one after
+// another, until the step takes the rod. The buttons a slide panel and the questionnaire's screens show (Next, Start,
+// Retry) are pressed once read; a press that changed nothing is tried again.
 #include <map>
+#include <set>
 #include <string>
 
-#include "core/object_highlighter.h"
-#include "engine/physics/collider.h"
+#include "engine/scene/node.h"
 #include "engine/toolkit/interactable.h"
 #include "engine/toolkit/interactor.h"
-#include "engine/ui/controls.h"
-#include "sims/cement/packing_plant.h"
+#include "engine/toolkit/ray_pointer.h"
+#include "engine/ui/canvas.h"
+#include "engine/xr/input.h"
+#include "walkthrough/seen.h"
 #include "walkthrough/skills.h"
 #include "walkthrough/trainee.h"
 
@@ -17,69 +20,75 @@ namespace mw::walkthrough {
 
 namespace {
 
-bool IsRod(const Node& n) { return n.CompareTag("Rod"); }
+// Per run: when each button was last pressed, and what the rod has been put to.
+struct Memory {
+  std::map<const Node*, double> pressed;
+  std::set<const Node*> poked;
+};
+Memory& Remembered(World& w) {
+  static WorldLocal<Memory> memory;
+  return memory.In(w);
+}
 
-// When each button was last pressed, per run.
-std::map<const void*, double>& Pressed(World& w) {
-  static WorldLocal<std::map<const void*, double>> pressed;
-  return pressed.In(w);
+bool Under(const Node* n, const Node& root) {
+  for (; n; n = n->parent())
+    if (n == &root) return true;
+  return false;
 }
 
 }  // namespace
 
-bool TakeGlowingRod(Body& body) {
-  Interactor* hand = body.RightHand();
-  if (!hand || hand->grabbedObject()) return false;
-  for (ObjectHighlighter* h : body.AllOf<ObjectHighlighter>()) {
-    Interactable* rod = h->node().GetComponent<Interactable>();
-    if (!h->pulsing() || !rod || !rod->isGrabbable || !IsRod(h->node())) continue;
-    body.Shot("take-rod");
-    body.Grip(0);
-    body.MoveHandTo(h->node().position());
-    body.Grip(1);
-    body.Step(6);
-    return true;
-  }
-  return false;
-}
-
 bool PushWithRod(Body& body) {
   Interactor* hand = body.RightHand();
   Interactable* held = hand ? hand->grabbedObject() : nullptr;
-  if (!held || !IsRod(held->node())) return false;
-  for (AttachedWithRod* jam : body.AllOf<AttachedWithRod>()) {
-    Node* bag = jam->JammedBag.tryGet();
-    auto* box = bag ? bag->GetComponent<CollisionBox>() : nullptr;
-    if (!box || !box->enabled()) continue;  // already cleared
-    // Over the barrier, then down onto the bag.
-    const Vec3 at = jam->node().position();
-    body.MoveHandTo(at + Vec3(0, 0.35f, -0.2f));
+  if (!held || !LooksLikeRod(body.sight(), held->node())) return false;
+  RememberGlow(body);
+  Memory& m = Remembered(body.world());
+  Sight& eyes = body.sight();
+  const Node& rod = held->node();
+  for (const GlowSeen& seen : GlowedLately(body, 90)) {
+    if (Under(seen.node, rod) || m.poked.count(seen.node)) continue;
+    m.poked.insert(seen.node);
+    // Held out so that the rod's middle comes down onto it: from over the barrier, then onto it.
+    const Vec3 at = eyes.MiddleOf(*seen.node);
+    const Vec3 reach = body.world().Get<XrInput>().handWorld(Hand::Right).position - eyes.MiddleOf(rod);
+    body.LookAt(at);
+    body.Shot("push-" + seen.node->name());
+    body.Note("push " + seen.node->name());
+    // Once the rod is taken from the hand (the step goes on, and may take the trainee elsewhere)
+    // the arm comes back no further.
+    const auto still = [&] { return hand->grabbedObject() == held; };
+    body.MoveHandTo(at + reach + Vec3(0, 0.35f, 0));
     body.Step(body.style() == Style::Hasty ? 4 : 15);
-    body.MoveHandTo(at + Vec3(0, 0.05f, 0));
-    body.Shot("push-bag");
-    body.Step(30);
-    body.MoveHandTo(at + Vec3(0, 0.4f, -0.6f));
+    if (still()) body.MoveHandTo(at + reach + Vec3(0, 0.02f, 0));
+    if (still()) body.Step(30);
+    if (still()) body.MoveHandTo(at + reach + Vec3(0, 0.4f, 0));
     return true;
   }
   return false;
 }
 
 bool PressPanelButton(Body& body) {
-  static const char* const kButtons[] = {"Next", "Start", "Retry"};
-  // The packing plant's slides and questionnaire: other sims' boards have Next buttons of their own.
-  if (body.AllOf<Tessaro_Sim>().empty()) return false;
+  for (RayPointer* p : body.AllOf<RayPointer>())
+    if (p->hand == Hand::Right && !p->curved && p->isActiveAndEnabled()) return false;  // the boards' own
   World& w = body.world();
-  for (UiButton* b : body.AllOf<UiButton>()) {
-    Node& n = b->node();
-    bool named = false;
-    for (const char* name : kButtons) named = named || n.name() == name;
-    if (!named || !n.activeInHierarchy()) continue;
-    // A person reads a slide before moving on, and does not press twice in a blink.
-    auto last = Pressed(w).find(b);
-    if (last != Pressed(w).end() && w.time() - last->second < (body.style() == Style::Hasty ? 1.0 : 3.0)) continue;
-    Pressed(w)[b] = w.time();
-    body.Shot("press-" + n.name());
-    return body.trainee().Press(n);
+  Memory& m = Remembered(w);
+  const Vec3 eye = w.Get<XrInput>().headWorld().position;
+  for (const ShownPanel& panel : ShownPanels(body)) {
+    if (glm::length(panel.canvas->node().position() - eye) > 4) continue;
+    for (const ShownButton& b : panel.buttons) {
+      const std::string caption = English(b.caption);
+      // A slide's Next, a questionnaire's Start, a failed one's Retry; not the menu's "Next module".
+      if (caption != "Next" && caption != "Retry" && caption.rfind("Start ", 0) != 0) continue;
+      // A person reads a slide before moving on, and presses again what did not move on.
+      auto last = m.pressed.find(b.node);
+      if (last != m.pressed.end() && w.time() - last->second < (body.style() == Style::Hasty ? 1.0 : 3.0)) continue;
+      m.pressed[b.node] = w.time();
+      StandBefore(body, *panel.canvas);
+      body.Shot("press-" + caption);
+      body.Note("press " + caption);
+      return PressShown(body, *b.node);
+    }
   }
   return false;
 }

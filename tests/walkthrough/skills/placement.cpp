@@ -1,35 +1,77 @@
-// Placing parts: a part that is there to be taken goes into the hand, and a held part goes into
-// the zone that is shown for it.
+// Placing parts: a part whose ghost shows (a see-through copy of it where it goes), or that glows,
+// is taken into the hand; a held part is brought to where its ghost shows and let go of. The
+// trainee goes by what it sees: it cannot know which part a zone takes, only which ghost looks
+// like the part, and tries a part to learn whether it comes into the hand.
 #include <algorithm>
+#include <map>
+#include <unordered_set>
 
 #include "engine/animation/blend_shapes.h"
-#include "engine/physics/collider.h"
 #include "engine/toolkit/interactable.h"
 #include "engine/toolkit/interactor.h"
-#include "engine/toolkit/snap_zone.h"
+#include "engine/xr/input.h"
+#include "walkthrough/seen.h"
+#include "walkthrough/sight.h"
 #include "walkthrough/skills.h"
 
 namespace mw::walkthrough {
 
 namespace {
-// A zone with an outline of its part is used once the outline shows.
-bool OutlineShown(const SnapZone& z) {
-  const Node* ghost = z.node().Find("Ghost");
-  return !ghost || ghost->activeInHierarchy();
-}
 // A part that a blend shape still holds out of sight, or that is still growing from nothing,
 // has not come in yet.
-bool CameIn(const Node& n) {
+bool CameIn(Sight& eyes, const Node& n) {
   for (BlendShapeSet* b : n.GetComponentsInChildren<BlendShapeSet>())
     if (b->count() > 0 && b->GetWeight(0) > 50) return false;
-  const Vec3 s = n.lossyScale();
-  return std::max({s.x, s.y, s.z}) >= 0.1f;
+  Bounds seen;
+  for (const Drawn& d : eyes.PiecesOf(n)) seen.Add(d.bounds());
+  const Vec3 s = seen.size();
+  return std::max({s.x, s.y, s.z}) >= 0.01f;
 }
-// Something solid of the part itself that the hand can close on (a part whose colliders are
-// off is not offered).
-bool CanGrip(const Node& n, const Interactable* part) {
-  for (Collider* c : n.GetComponentsInChildren<Collider>())
-    if (c->isActiveAndEnabled() && c->node().GetComponentInParent<Interactable>() == part) return true;
+
+// Per run: when each thing was last tried for and would not come into the hand, and the parts a
+// clumsy trainee has already dropped or taken to the wrong place.
+struct Memory {
+  std::map<const Node*, double> refused;
+  std::map<const Node*, int> slips;
+  // Where a part was let go of at a ghost of its shape and did not go in (parts of one shape,
+  // such as two keys, each have their own place).
+  std::map<const Node*, std::vector<Vec3>> notHere;
+};
+Memory& Remembered(World& w) {
+  static WorldLocal<Memory> memory;
+  return memory.In(w);
+}
+
+// Whether a ghost of this shape shows at one of the places.
+bool ShowsAt(uint64_t shape, const std::vector<Vec3>& places, const std::vector<Drawn>& drawn) {
+  for (const Drawn& g : drawn)
+    if (g.translucent && g.shape == shape)
+      for (const Vec3& p : places)
+        if (glm::length(g.bounds().center() - p) < 0.03f) return true;
+  return false;
+}
+
+bool AtAGhost(const Drawn& piece, const std::vector<Drawn>& ghosts) {
+  const Vec3 c = piece.box.center();
+  for (const Drawn& g : ghosts)
+    if (g.shape == piece.shape && glm::length(g.box.center() - c) < 0.03f) return true;
+  return false;
+}
+
+// Tries to take what is drawn at `at`: the hand goes there and closes.
+bool TryTake(Body& body, Node& thing, const Vec3& at) {
+  Interactor* hand = body.RightHand();
+  body.LookAt(at);
+  if (!body.sight().InView(thing)) return false;
+  body.Shot("take-" + thing.name());
+  body.Grip(0);
+  body.MoveHandTo(at);
+  body.Grip(1);
+  body.Step(6);
+  if (hand->grabbedObject()) return true;
+  body.Grip(0);
+  body.Step(2);
+  Remembered(body.world()).refused[&thing] = body.world().time();
   return false;
 }
 }  // namespace
@@ -38,32 +80,86 @@ bool PlaceHeldPart(Body& body) {
   Interactor* hand = body.RightHand();
   Interactable* held = hand ? hand->grabbedObject() : nullptr;
   if (!held) return false;
-  for (SnapZone* z : body.AllOf<SnapZone>())
-    if (z->part.tryGet() == held && !z->isSnapped() && OutlineShown(*z)) {
-      body.Shot("place-" + held->node().name());
-      body.MoveHandTo(z->node().position() + Vec3(0, 0.03f, 0));
+  Sight& eyes = body.sight();
+  Node& part = held->node();
+  std::vector<Drawn> ghosts = eyes.GhostsOf(part);
+  Memory& m = Remembered(body.world());
+  std::erase_if(ghosts, [&](const Drawn& g) { return ShowsAt(g.shape, m.notHere[&part], {g}); });
+  if (ghosts.empty()) return false;  // held until its ghost shows
+  const auto bring = [&](const Vec3& to) {
+    const Vec3 hold = body.world().Get<XrInput>().handWorld(Hand::Right).position - eyes.MiddleOf(part);
+    body.MoveHandTo(to + hold);
+  };
+  const Vec3 at = ghosts.front().bounds().center();
+  if (body.style() == Style::Clumsy && m.slips[&part] < 2) {
+    const int slip = m.slips[&part]++;
+    if (slip == 0) {
+      // Taken to the wrong place first: another ghost, or a hand's width beside this one.
+      Vec3 wrong = at + Vec3(0.3f, 0.1f, 0);
+      for (const Drawn& d : eyes.drawn())
+        if (d.translucent && d.shape != ghosts.front().shape && glm::length(d.bounds().center() - at) < 0.6f &&
+            glm::length(d.bounds().center() - at) > 0.15f) {
+          wrong = d.bounds().center();
+          break;
+        }
+      body.Note("wrong-place " + part.name());
+      bring(wrong);
+      body.Step(30);
+    } else {
+      // Dropped on the way: the hand opens half way there, and the part must be taken again.
+      const Vec3 from = body.world().Get<XrInput>().handWorld(Hand::Right).position;
+      body.MoveHandTo(glm::mix(from, at, 0.5f));
       body.Grip(0);
-      body.Step(20);
+      body.Step(40);
       return true;
     }
-  return false;  // held until its zone shows
+  }
+  body.LookAt(at);
+  body.Shot("place-" + part.name());
+  bring(at + Vec3(0, 0.01f, 0));
+  body.Grip(0);
+  body.Step(20);
+  // A part that went in glides into place and stops glowing, and its ghost goes; one let go of at
+  // a place that is not its own stays there, glowing, with the ghost still showing. Then it is
+  // taken back (it is still at the hand) to try another place of its shape.
+  const uint64_t shape = ghosts.front().shape;
+  if (!ShowsAt(shape, {at}, eyes.drawn())) return true;
+  body.Step(130);  // longer than a glow that has stopped is still remembered
+  if (!ShowsAt(shape, {at}, eyes.drawn()) || !eyes.Glows(part)) return true;
+  m.notHere[&part].push_back(at);
+  body.Note("not-here " + part.name());
+  body.Grip(1);
+  body.Step(6);
+  if (!hand->grabbedObject()) body.Grip(0);
+  return true;
 }
 
 bool TakePart(Body& body) {
   Interactor* hand = body.RightHand();
   if (!hand || hand->grabbedObject()) return false;
-  for (SnapZone* z : body.AllOf<SnapZone>(true)) {
-    Interactable* part = z->part.tryGet();
-    if (!part || z->isSnapped() || !part->node().activeInHierarchy() || !part->isGrabbable || !CameIn(part->node()) ||
-        !CanGrip(part->node(), part))
-      continue;
-    body.Shot("take-" + part->node().name());
-    body.Grip(0);
-    body.MoveHandTo(part->node().position());
-    body.Grip(1);
-    body.Step(6);
-    return true;
+  Sight& eyes = body.sight();
+  Memory& m = Remembered(body.world());
+  const double now = body.world().time();
+  std::vector<Drawn> ghosts;
+  std::unordered_set<uint64_t> ghostShapes;
+  for (const Drawn& d : eyes.drawn())
+    if (d.translucent) ghosts.push_back(d), ghostShapes.insert(d.shape);
+  // What to take: what glows, then what looks like a ghost shown and is not at one.
+  std::vector<std::pair<Node*, Vec3>> wanted;
+  for (const Drawn& d : eyes.drawn()) {
+    if (d.translucent || !ghostShapes.count(d.shape) || AtAGhost(d, ghosts)) continue;
+    Node& thing = *d.node;
+    if (OwnBody(body, thing)) continue;  // what a hand carries already
+    if (auto r = m.refused.find(&thing); r != m.refused.end() && now - r->second < 5) continue;
+    if (!CameIn(eyes, thing) || !eyes.Unhidden(thing)) continue;
+    wanted.emplace_back(&thing, Sight::SurfacePoint(d));
   }
+  // Where several are shown at once, a hasty trainee takes the last first.
+  if (body.style() == Style::Hasty) std::reverse(wanted.begin(), wanted.end());
+  // What glows first.
+  for (bool glowing : {true, false})
+    for (auto& [thing, at] : wanted)
+      if (eyes.Glows(*thing) == glowing && TryTake(body, *thing, at)) return true;
   return false;
 }
 

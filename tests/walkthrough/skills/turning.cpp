@@ -1,54 +1,107 @@
-// Turning: a handle on a rotary drive that glows, and that the hand can close on, is taken by
-// its grip and swung round the drive's axis as far as it goes, then let go. A clumsy trainee
-// lets go half way the first time and has to turn it on.
+// Turning: a handle seen glowing, that no ghost looks like, is taken in the hand and felt: a small
+// tug shows whether it swings about a hinge (its foot stays where it is while it turns), comes
+// loose, or does not give. A handle that swings is turned on the way it gave, round its hinge, as
+// far as it goes, and let go. A clumsy trainee lets go half way the first time and turns it on.
 #include <cmath>
 #include <map>
 
-#include "core/object_highlighter.h"
-#include "engine/physics/collider.h"
-#include "engine/toolkit/drive.h"
 #include "engine/toolkit/interactable.h"
 #include "engine/toolkit/interactor.h"
+#include "engine/xr/input.h"
+#include "walkthrough/sight.h"
 #include "walkthrough/skills.h"
 
 namespace mw::walkthrough {
 
 namespace {
-Collider* GripOf(Node& n) {
-  for (Collider* c : n.GetComponentsInChildren<Collider>())
-    if (c->isActiveAndEnabled() && !c->isTrigger) return c;
-  return nullptr;
+// Per run: when each thing was last taken to be turned and would not turn, and how often each
+// handle was turned.
+struct Tries {
+  std::map<const Node*, double> refused;
+  std::map<const Node*, int> turns;
+};
+Tries& Tried(World& w) {
+  static WorldLocal<Tries> tries;
+  return tries.In(w);
 }
-// How often each handle was taken, per run.
-std::map<const void*, int>& Turns(World& w) {
-  static std::map<World*, std::map<const void*, int>> all;
-  return all[&w];
+
+Vec3 HandAt(Body& body) { return body.world().Get<XrInput>().handWorld(Hand::Right).position; }
+
+float Degrees(const Quat& a, Quat b) {
+  if (glm::dot(a, b) < 0) b = -b;
+  return glm::degrees(glm::angle(glm::normalize(b * glm::inverse(a))));
 }
 }  // namespace
 
 bool TurnGlowingHandle(Body& body) {
   Interactor* hand = body.RightHand();
-  if (!hand || hand->grabbedObject()) return false;
-  for (RotaryDrive* d : body.AllOf<RotaryDrive>()) {
-    Node& n = d->node();
-    const ObjectHighlighter* glow = n.GetComponent<ObjectHighlighter>();
-    const Interactable* handle = n.GetComponent<Interactable>();
-    Collider* grip = GripOf(n);
-    if (!glow || !glow->pulsing() || !handle || !handle->isGrabbable || !grip) continue;
-    const int tries = Turns(body.world())[d]++;
-    // The hinge: the handle turns about its pivot's axis.
-    const Vec3 pivot = n.position();
-    const Vec3 axis = glm::normalize(n.rotation() * d->axis);
-    const Vec3 start = grip->node().TransformPoint(grip->center);
-    body.Shot("turn-" + n.name());
+  if (!hand || hand->grabbedObject() || RayShown(body)) return false;
+  Sight& eyes = body.sight();
+  Tries& t = Tried(body.world());
+  const double now = body.world().time();
+  for (const Drawn& d : eyes.GlowingSeen()) {
+    if (d.translucent || eyes.LooksLikeCloth(*d.node) || !eyes.GhostsOf(*d.node).empty()) continue;
+    if (auto r = t.refused.find(d.node); r != t.refused.end() && now - r->second < 10) continue;
+    const Vec3 at = Sight::SurfacePoint(d);
+    if (!eyes.SeenOnApproach(body.trainee(), *d.node, at)) continue;
+    body.LookAt(at);
     body.Grip(0);
-    body.MoveHandTo(start);
+    body.MoveHandTo(at);
     body.Grip(1);
     body.Step(6);
-    const int sweep = body.style() == Style::Clumsy && tries == 0 ? 50 : 100;
-    for (int a = 10; a <= sweep; a += 10) {
-      body.MoveHandTo(pivot + AngleAxis(static_cast<float>(a), axis) * (start - pivot));
+    Interactable* held = hand->grabbedObject();
+    if (!held) {
+      body.Grip(0);
+      t.refused[d.node] = now;
+      continue;
+    }
+    // What the eye follows: the handle as drawn.
+    Node& handle = held->node();
+    const Vec3 foot = handle.position();
+    // Feel which way it gives: across the handle, level, then up and down.
+    Vec3 radial = HandAt(body) - foot;
+    if (glm::length(radial) < 0.05f) radial = at - foot;
+    Vec3 axis(0), sweepFrom(0);
+    float sign = 1;
+    const Vec3 level = glm::cross(Vec3(0, 1, 0), radial);
+    const Vec3 tries[] = {level, -level, glm::cross(radial, level), -glm::cross(radial, level)};
+    for (const Vec3& way : tries) {
+      if (glm::length(way) < 1e-4f) continue;
+      const Quat before = handle.rotation();
+      const Vec3 from = HandAt(body);
+      body.MoveHandTo(from + glm::normalize(way) * 0.06f);
+      body.Step(4);
+      const Quat turned = glm::normalize(handle.rotation() * glm::inverse(before));
+      if (glm::length(handle.position() - foot) > 0.03f) {
+        // It came loose: no handle. Put back where it lay.
+        body.MoveHandTo(from);
+        break;
+      }
+      if (Degrees(before, handle.rotation()) < 2) {
+        body.MoveHandTo(from);
+        continue;
+      }
+      axis = glm::normalize(glm::axis(turned));
+      sign = glm::angle(turned) > glm::pi<float>() ? -1.0f : 1.0f;
+      sweepFrom = HandAt(body);
+      break;
+    }
+    if (glm::length(axis) < 0.5f) {
+      body.Grip(0);
+      body.Step(10);
+      t.refused[d.node] = now;
+      continue;
+    }
+    const int turn = t.turns[&handle]++;
+    body.Shot("turn-" + handle.name());
+    body.Note("turn " + handle.name());
+    // On round the hinge until it stops giving, or half way for a clumsy first try.
+    const int most = body.style() == Style::Clumsy && turn == 0 ? 5 : 18;
+    for (int step = 1; step <= most; ++step) {
+      const Quat before = handle.rotation();
+      body.MoveHandTo(foot + AngleAxis(sign * 10.0f * static_cast<float>(step), axis) * (sweepFrom - foot));
       body.Step(2);
+      if (Degrees(before, handle.rotation()) < 0.5f && step > 2) break;
     }
     body.Grip(0);
     body.Step(10);

@@ -1,28 +1,45 @@
-// Wiping: a glowing cloth is taken, and rubbed over the dirt that is there to be wiped until the
-// dirt is gone.
-#include "core/object_highlighter.h"
+// Wiping: a glowing cloth, known by how it looks, is taken, and rubbed over the dirt that shows until the dirt is gone.
+#include <map>
+
+#include "engine/render/look.h"
+#include "engine/render/renderer.h"
 #include "engine/toolkit/interactable.h"
 #include "engine/toolkit/interactor.h"
-#include "engine/toolkit/snap_zone.h"
-#include "interaction/surface_cleaner.h"
+#include "engine/xr/input.h"
+#include "walkthrough/sight.h"
 #include "walkthrough/skills.h"
 
 namespace mw::walkthrough {
 
 namespace {
-bool IsCloth(const Node& n) { return n.Find("S_Cloth") != nullptr || n.name() == "S_Cloth"; }
+// Per run: how often each patch of dirt was wiped.
+std::map<const Node*, int>& Wiped(World& w) {
+  static WorldLocal<std::map<const Node*, int>> wiped;
+  return wiped.In(w);
+}
+
+// A patch of dirt drawn now: a piece whose material draws dirt that is still there.
+bool DirtShows(const Drawn& d) {
+  for (const Material* m : d.renderer->sharedMaterials())
+    if (m && m->shader() == "dirt" && LookOf(*m).dirt > 0.001f) return true;
+  return false;
+}
 }  // namespace
 
 bool TakeGlowingCloth(Body& body) {
   Interactor* hand = body.RightHand();
   if (!hand || hand->grabbedObject()) return false;
-  for (Interactable* i : body.AllOf<Interactable>()) {
-    Node& n = i->node();
-    if (!i->isGrabbable || !IsCloth(n)) continue;
-    const ObjectHighlighter* glow = n.GetComponent<ObjectHighlighter>();
-    if (!glow || !glow->pulsing()) continue;
+  Sight& eyes = body.sight();
+  // A cloth glowing out of sight is stepped up to (SeenOnApproach), as a person told to take it
+  // looks for it.
+  for (const Drawn& d : eyes.Glowing()) {
+    // A cloth by how it looks: a small flat piece of matte woven stuff.
+    if (!eyes.LooksLikeCloth(*d.node)) continue;
+    const Vec3 at = Sight::SurfacePoint(d);
+    if (!eyes.SeenOnApproach(body.trainee(), *d.node, at)) continue;
+    body.LookAt(at);
     body.Grip(0);
-    body.MoveHandTo(n.position());
+    body.MoveHandTo(at);
     body.Grip(1);
     body.Step(6);
     return true;
@@ -33,14 +50,42 @@ bool TakeGlowingCloth(Body& body) {
 bool WipeDirt(Body& body) {
   Interactor* hand = body.RightHand();
   Interactable* held = hand ? hand->grabbedObject() : nullptr;
-  if (!held || !IsCloth(held->node())) return false;
-  for (SurfaceCleaner* s : body.AllOf<SurfaceCleaner>()) {
-    const Vec3 c = s->node().position();
-    // Back and forth across the dirt, a hand's width each way.
-    for (int stroke = 0; stroke < 6; ++stroke) body.MoveHandTo(c + Vec3(stroke % 2 ? 0.2f : -0.2f, 0, 0));
-    return true;
+  Sight& eyes = body.sight();
+  if (!held || !eyes.LooksLikeCloth(held->node())) return false;
+  // The dirt that glows is the dirt asked for; other dirt shown is for later, or for nobody. Of
+  // those, the patch wiped least: a person whose rubbing changes nothing tries the next one.
+  std::map<const Node*, int>& wiped = Wiped(body.world());
+  const Drawn* best = nullptr;
+  bool bestGlows = false;
+  const std::vector<Drawn> shown = eyes.drawn();  // a step up to look moves on the frames
+  for (const Drawn& d : shown) {
+    if (!DirtShows(d)) continue;
+    const bool glows = eyes.Glows(*d.node);
+    if (best && (bestGlows && !glows)) continue;
+    if (best && bestGlows == glows && wiped[d.node] >= wiped[best->node]) continue;
+    if (!(glows ? eyes.SeenOnApproach(body.trainee(), *d.node, d.box.center()) : eyes.Unhidden(*d.node))) continue;
+    best = &d, bestGlows = glows;
   }
-  return false;
+  if (!best) return false;
+  Node& dirt = *best->node;
+  const Bounds box = best->box;
+  ++wiped[&dirt];
+  const Vec3 c = box.center();
+  body.LookAt(c);
+  body.Note("wipe " + dirt.name());
+  // Back and forth along the patch, the cloth (not the hand that holds it) down on the dirt.
+  const Vec3 size = box.size();
+  const Vec3 along = size.x >= size.z ? Vec3(0.15f, 0, 0) : Vec3(0, 0, 0.15f);
+  const auto stillDirty = [&] {
+    for (const Drawn& d : eyes.PiecesOf(dirt))
+      if (DirtShows(d)) return true;
+    return false;
+  };
+  for (int stroke = 0; stroke < 8 && stillDirty(); ++stroke) {
+    const Vec3 hold = body.world().Get<XrInput>().handWorld(Hand::Right).position - eyes.MiddleOf(held->node());
+    body.MoveHandTo(c + (stroke % 2 ? along : -along) + hold + Vec3(0, 0.01f, 0));
+  }
+  return true;
 }
 
 }  // namespace mw::walkthrough

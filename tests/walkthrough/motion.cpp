@@ -1,0 +1,183 @@
+// The trainee's body in motion: each frame head and hands go a little way towards where the
+// trainee wants them, no faster than a person moves, the hands never leaving the head's reach.
+// The paces stay under the limits the input path checks (engine/xr/scripted_input.h).
+#include <algorithm>
+
+#include "engine/xr/input.h"
+#include "walkthrough/trainee.h"
+
+namespace mw::walkthrough {
+
+namespace {
+constexpr float kWalk = 1.0f;       // metres a second, on foot and bending down
+constexpr float kTurn = 100;        // degrees a second, the head turning to look
+constexpr float kHand = 0.9f;       // metres a second, a hand; with the walk, under 2 m/s
+constexpr float kWrist = 120;       // degrees a second, a hand turning to aim
+constexpr float kReach = 0.85f;     // metres from the head, a hand comfortably out
+constexpr float kStandOff = 0.35f;  // how far from the work the head stays, across the floor
+
+Vec3 Toward(const Vec3& from, const Vec3& to, float most) {
+  const Vec3 d = to - from;
+  const float l = glm::length(d);
+  return l <= most ? to : from + d * (most / l);
+}
+
+float Degrees(const Quat& a, Quat b) {
+  if (glm::dot(a, b) < 0) b = -b;
+  return glm::degrees(glm::angle(glm::normalize(glm::inverse(a) * b)));
+}
+
+Quat TurnToward(const Quat& from, Quat to, float mostDegrees) {
+  if (glm::dot(from, to) < 0) to = -to;
+  const float angle = Degrees(from, to);
+  return angle <= mostDegrees ? to : glm::normalize(glm::slerp(from, to, mostDegrees / angle));
+}
+
+// Within reach of `head`: a hand pulled in along the line to it.
+Vec3 InReach(const Vec3& head, const Vec3& hand) {
+  const Vec3 d = hand - head;
+  const float l = glm::length(d);
+  return l <= kReach ? hand : head + d * (kReach / l);
+}
+
+Quat Facing(const Vec3& dir) {
+  Vec3 d = glm::normalize(dir);
+  if (std::abs(d.y) > 0.995f) d = glm::normalize(d + Vec3(0, 0, 0.1f));  // straight down: the chin a little ahead
+  return glm::quatLookAtLH(d, Vec3(0, 1, 0));
+}
+
+// Where the left hand hangs beside a head facing `look`.
+Vec3 LeftRest(const Vec3& head, const Quat& look) {
+  const Vec3 f = look * Vec3(0, 0, 1);
+  const Vec3 ahead = glm::length(Vec2(f.x, f.z)) > 1e-3f ? glm::normalize(Vec3(f.x, 0, f.z)) : Vec3(0, 0, 1);
+  const Vec3 side(ahead.z, 0, -ahead.x);  // to the right of `ahead`
+  return head + Vec3(0, -std::min(0.7f, head.y - 0.2f), 0) + ahead * 0.2f - side * 0.2f;
+}
+}  // namespace
+
+Posture Trainee::posture() const {
+  const InputSample& s = input_.state;
+  return {s.head.position,
+          s.head.rotation,
+          s.hand(Hand::Right).pose.position,
+          s.hand(Hand::Left).pose.position,
+          s.hand(Hand::Right).aim.rotation,
+          s.hand(Hand::Left).aim.rotation};
+}
+
+bool Trainee::MoveTo(const std::function<Posture()>& goal, double timeout) {
+  const float s = static_cast<float>(dt);
+  for (int frame = 0; frame < static_cast<int>(timeout / dt); ++frame) {
+    const Posture want = goal(), now = posture();
+    if (glm::length(want.head - now.head) < 1e-3f && Degrees(now.look, want.look) < 0.2f &&
+        glm::length(want.right - now.right) < 1e-3f && glm::length(want.left - now.left) < 1e-3f &&
+        Degrees(now.rightTurn, want.rightTurn) < 0.5f && Degrees(now.leftTurn, want.leftTurn) < 0.5f)
+      return true;
+    InputSample& in = input_.state;
+    in.head.position = Toward(now.head, want.head, kWalk * s);
+    in.head.rotation = TurnToward(now.look, want.look, kTurn * s);
+    in.head.tracked = true;
+    const Vec3 eyes = in.head.position;
+    for (Hand h : {Hand::Right, Hand::Left}) {
+      HandSample& hand = in.hand(h);
+      const bool right = h == Hand::Right;
+      hand.pose.position = InReach(eyes, Toward(hand.pose.position, right ? want.right : want.left, kHand * s));
+      hand.pose.rotation = TurnToward(hand.aim.rotation, right ? want.rightTurn : want.leftTurn, kWrist * s);
+      hand.aim = hand.pose;
+      hand.pose.tracked = hand.aim.tracked = true;
+    }
+    Frames(1);
+  }
+  return false;
+}
+
+Vec3 Trainee::ToPlayArea(const Vec3& world) const {
+  return Vec3(glm::inverse(world_.Get<XrInput>().trackingToWorld()) * Vec4(world, 1));
+}
+
+Vec3 Trainee::ToWorld(const Vec3& local) const {
+  return Vec3(world_.Get<XrInput>().trackingToWorld() * Vec4(local, 1));
+}
+
+void Trainee::LookAt(const Vec3& world) {
+  const Posture start = posture();
+  MoveTo([&] {
+    Posture p = start;
+    const Vec3 to = ToPlayArea(world) - p.head;
+    if (glm::length(to) > 1e-3f) p.look = Facing(to);
+    return p;
+  });
+}
+
+namespace {
+// Where to stand to work at `target` (play area) from `head`: a step short of it across the floor,
+// bending over it when it lies low, kneeling when it lies at the feet.
+Vec3 StandFor(const Vec3& head, const Vec3& target) {
+  Vec3 flat = target - head;
+  flat.y = 0;
+  Vec3 to = glm::length(flat) > kStandOff ? head + flat - glm::normalize(flat) * kStandOff : head;
+  to.y = std::clamp(target.y + 0.65f, target.y < 0.3f ? 0.75f : 1.1f, 1.7f);
+  return to;
+}
+}  // namespace
+
+void Trainee::ReachWith(const Vec3& world) {
+  const Vec3 stand = StandFor(posture().head, ToPlayArea(world));
+  MoveTo([&] {
+    Posture p = posture();
+    const Vec3 target = ToPlayArea(world);
+    p.head = stand;
+    if (glm::length(target - stand) > 1e-3f) p.look = Facing(target - stand);
+    p.right = InReach(stand, target);
+    p.left = LeftRest(stand, p.look);
+    return p;
+  });
+}
+
+void Trainee::ReachLeftWith(const Vec3& world) {
+  const Vec3 stand = StandFor(posture().head, ToPlayArea(world));
+  const Vec3 rightFromHead = posture().right - posture().head;
+  MoveTo([&] {
+    Posture p = posture();
+    const Vec3 target = ToPlayArea(world);
+    p.head = stand;
+    if (glm::length(target - stand) > 1e-3f) p.look = Facing(target - stand);
+    p.left = InReach(stand, target);
+    p.right = InReach(stand, stand + rightFromHead);
+    return p;
+  });
+}
+
+void Trainee::WalkTo(const Vec3& stand) {
+  HandSample& right = input_.state.hand(Hand::Right);
+  HandSample& left = input_.state.hand(Hand::Left);
+  right.grip = left.grip = right.trigger = left.trigger = 0;
+  const Quat ahead(1, 0, 0, 0);
+  MoveTo([&] {
+    return Posture{
+        stand, ahead, stand + (Vec3{0.18f, 1.25f, 0.3f} - kStand), stand + (Vec3{-0.18f, 1.0f, 0.25f} - kStand),
+        ahead, ahead};
+  });
+}
+
+void Trainee::TurnHand(const Vec3& dir) {
+  MoveTo([&] {
+    Posture p = posture();
+    p.rightTurn = Facing(dir);
+    return p;
+  });
+}
+
+void Trainee::AimAt(const Vec3& target) {
+  const Vec3 local = ToPlayArea(target);
+  TurnHand(local - input_.state.hand(Hand::Right).aim.position);
+}
+
+void Trainee::PointAndSelect(Node& pointer, const Vec3& target) {
+  const Mat4 toTracking = glm::inverse(world_.Get<XrInput>().trackingToWorld());
+  TurnHand(Vec3(toTracking * Vec4(target - pointer.position(), 0)));
+  Frames(2);  // the ray settles on what it points at
+  PullTrigger();
+}
+
+}  // namespace mw::walkthrough

@@ -1,0 +1,72 @@
+#pragma once
+// What the trainee makes of what it sees, beyond the eyes themselves (walkthrough/sight.h): the
+// panels shown with their text and buttons, ghosts of a shape, and what a thing looks like.
+#include <string>
+#include <vector>
+
+#include "walkthrough/sight.h"
+#include "walkthrough/skills.h"
+
+namespace mw {
+
+class Canvas;
+
+namespace walkthrough {
+
+struct ShownButton {
+  Node* node = nullptr;
+  std::string caption;
+};
+// A panel drawn now: its lines of text and its buttons, in the order they are laid out.
+struct ShownPanel {
+  Canvas* canvas = nullptr;
+  std::vector<std::string> lines;
+  std::vector<ShownButton> buttons;
+};
+// Every panel drawn now, wherever it stands (the trainee turns to read one).
+std::vector<ShownPanel> ShownPanels(Body& body);
+// Whether a question is put to the trainee: a panel near it that asks something ("...?") and
+// offers two or more buttons.
+bool QuestionUp(Body& body);
+// The last line of a text (the English beneath the Hindi).
+std::string LastLine(const std::string& text);
+
+// Two meshes of one shape: the same mesh, or one as big with as many corners.
+bool SameShape(const Mesh& a, const Mesh& b);
+// Ghosts drawn now of the shape of something drawn under `n`, nearest the eyes first, with the
+// piece of `n` each one is of.
+struct GhostOf {
+  Drawn ghost, piece;
+};
+std::vector<GhostOf> GhostsLike(Sight& eyes, const Node& n);
+
+// How a thing looks: a long thin bar (a rod, a pole) from what is drawn of it.
+bool LooksLikeRod(Sight& eyes, const Node& n);
+
+// What was seen glowing a while ago and where: a person remembers what was pointed out to them.
+struct GlowSeen {
+  Node* node = nullptr;
+  Vec3 at{0};
+  double when = 0;
+};
+// Looks over what glows now and remembers it (call where the trainee looks round).
+void RememberGlow(Body& body);
+// What glowed within the last `seconds`, still drawn, the latest first.
+std::vector<GlowSeen> GlowedLately(Body& body, double seconds);
+
+// The English of a caption or line written "Hindi · English".
+std::string English(const std::string& text);
+
+// Walks, at a person's pace, to stand before a panel's face at an easy reading distance, when it
+// is seen from too far aside, too near or too far: a panel read edge on is not pressed.
+void StandBefore(Body& body, const Canvas& panel);
+
+// Presses a panel's button where the eyes see it and the hand's ray reaches it: its middle, else
+// the first part of it that nothing solid stands before (a rail across its lower half).
+bool PressShown(Body& body, Node& button);
+
+// Whether the trainee's own body (its rig, its hands) holds `n`.
+bool OwnBody(Body& body, const Node& n);
+
+}  // namespace walkthrough
+}  // namespace mw

@@ -1,0 +1,355 @@
+#include "walkthrough/sight.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "engine/render/look.h"
+#include "engine/render/renderer.h"
+#include "engine/scene/node.h"
+#include "engine/toolkit/interactor.h"
+#include "engine/xr/input.h"
+#include "surfaces/panel_overlaps.h"
+#include "walkthrough/trainee.h"
+
+namespace mw::walkthrough {
+
+namespace {
+// How often what glows is looked over, and how long a pulse seen is remembered.
+constexpr double kGlowEvery = 0.2, kGlowMemory = 2.0;
+// The pieces of one thing whose lines of sight are tried, at most.
+constexpr size_t kRayPieces = 4;
+
+bool Under(const Node* n, const Node& root) {
+  for (; n; n = n->parent())
+    if (n == &root) return true;
+  return false;
+}
+
+// The point of triangle abc nearest p.
+Vec3 ClosestOnTriangle(const Vec3& p, const Vec3& a, const Vec3& b, const Vec3& c) {
+  const Vec3 ab = b - a, ac = c - a, ap = p - a;
+  const float d1 = glm::dot(ab, ap), d2 = glm::dot(ac, ap);
+  if (d1 <= 0 && d2 <= 0) return a;
+  const Vec3 bp = p - b;
+  const float d3 = glm::dot(ab, bp), d4 = glm::dot(ac, bp);
+  if (d3 >= 0 && d4 <= d3) return b;
+  const float vc = d1 * d4 - d3 * d2;
+  if (vc <= 0 && d1 >= 0 && d3 <= 0) return a + ab * (d1 / (d1 - d3));
+  const Vec3 cp = p - c;
+  const float d5 = glm::dot(ab, cp), d6 = glm::dot(ac, cp);
+  if (d6 >= 0 && d5 <= d6) return c;
+  const float vb = d5 * d2 - d1 * d6;
+  if (vb <= 0 && d2 >= 0 && d6 <= 0) return a + ac * (d2 / (d2 - d6));
+  const float va = d3 * d6 - d5 * d4;
+  if (va <= 0 && d4 - d3 >= 0 && d5 - d6 >= 0) return b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6)));
+  const float denom = 1 / (va + vb + vc);
+  return a + ab * (vb * denom) + ac * (vc * denom);
+}
+
+// Whether the segment from `o` along `d`, up to the fraction `until` of it, passes through `b`.
+bool SegmentHitsBox(const Vec3& o, const Vec3& d, float until, const Bounds& b) {
+  float lo = 0, hi = until;
+  for (int i = 0; i < 3; ++i) {
+    if (std::abs(d[i]) < 1e-9f) {
+      if (o[i] < b.min[i] || o[i] > b.max[i]) return false;
+      continue;
+    }
+    float t0 = (b.min[i] - o[i]) / d[i], t1 = (b.max[i] - o[i]) / d[i];
+    if (t0 > t1) std::swap(t0, t1);
+    lo = std::max(lo, t0), hi = std::min(hi, t1);
+    if (lo > hi) return false;
+  }
+  return true;
+}
+
+// The same for triangle abc, either face.
+bool SegmentHitsTriangle(const Vec3& o, const Vec3& d, float until, const Vec3& a, const Vec3& b, const Vec3& c) {
+  const Vec3 e1 = b - a, e2 = c - a, pv = glm::cross(d, e2);
+  const float det = glm::dot(e1, pv);
+  if (std::abs(det) < 1e-12f) return false;
+  const float inv = 1 / det;
+  const Vec3 tv = o - a;
+  const float u = glm::dot(tv, pv) * inv;
+  if (u < 0 || u > 1) return false;
+  const Vec3 qv = glm::cross(tv, e1);
+  const float v = glm::dot(d, qv) * inv;
+  if (v < 0 || u + v > 1) return false;
+  const float t = glm::dot(e2, qv) * inv;
+  return t > 1e-4f && t < until;
+}
+
+uint64_t Mix(uint64_t h, uint64_t v) { return (h ^ v) * 0x100000001b3ull; }
+}  // namespace
+
+Bounds Drawn::bounds() const { return mesh->bounds.Transformed(node->localToWorld()); }
+
+uint64_t Sight::ShapeOf(const std::shared_ptr<const Mesh>& mesh) {
+  auto [it, fresh] = shapes_.try_emplace(mesh.get());
+  if (!fresh && it->second.mesh.lock() == mesh) return it->second.key;
+  // Counts and extent to the millimetre: a copy of a mesh has them all alike.
+  uint64_t h = 0xcbf29ce484222325ull;
+  h = Mix(h, mesh->positions.size());
+  h = Mix(h, mesh->indices.size());
+  const Vec3 size = mesh->bounds.max - mesh->bounds.min;
+  for (int i = 0; i < 3; ++i) h = Mix(h, static_cast<uint64_t>(std::llround(size[i] * 1000.0f)));
+  it->second = {mesh, h};
+  return h;
+}
+
+void Sight::Visit(Node* n, int layers) {
+  if (!n->activeInHierarchy()) return;
+  const size_t first = drawn_.size();
+  Renderer* r = nullptr;
+  MeshSource* src = nullptr;
+  for (auto& c : n->components()) {
+    if (!c->enabled() || !c->created()) continue;
+    if (auto* x = dynamic_cast<Renderer*>(c.get())) r = x;
+    if (auto* x = dynamic_cast<MeshSource*>(c.get())) src = x;
+  }
+  const bool seenLayer =
+      layers == -1 || (n->layer() >= 0 && n->layer() < 32 && ((unsigned(layers) >> n->layer()) & 1u));
+  if (r && src && seenLayer)
+    if (auto mesh = src->mesh(); mesh && !mesh->indices.empty()) {
+      const std::vector<Material*> ms = r->sharedMaterials();
+      bool shown = ms.empty(), translucent = !ms.empty();
+      for (const Material* m : ms) {
+        if (!m) continue;
+        auto [it, fresh] = looks_.try_emplace(m);
+        if (fresh) {
+          const SurfaceLook look = LookOf(*m);
+          it->second = {look.baseColor.a < 0.02f || (look.dirtOnly && look.dirt <= 0.001f), look.transparent};
+        }
+        shown = shown || !it->second.clear;
+        translucent = translucent && it->second.translucent;
+      }
+      if (shown)
+        drawn_.push_back({n, r, mesh.get(), ShapeOf(mesh), translucent, mesh->bounds.Transformed(n->localToWorld())});
+    }
+  for (Node* c : n->children()) Visit(c, layers);
+  under_[n] = {first, drawn_.size()};
+}
+
+void Sight::Refresh() {
+  if (frame_ == w_.frame()) return;
+  frame_ = w_.frame();
+  drawn_.clear();
+  under_.clear();
+  looks_.clear();
+  if (shapes_.size() > 4096) shapes_.clear();  // meshes remade as they bend
+  const int layers = surfaces::ScreenLayers(w_);
+  for (Node* r : w_.roots()) Visit(r, layers);
+}
+
+const std::vector<Drawn>& Sight::drawn() {
+  Refresh();
+  return drawn_;
+}
+
+void Sight::ScanGlow() {
+  if (glowScan_ >= 0 && w_.time() - glowScan_ < kGlowEvery) return;
+  glowScan_ = w_.time();
+  for (const Drawn& d : drawn()) {
+    float e = 0;
+    for (const Material* m : d.renderer->sharedMaterials())
+      if (m && m->HasColor("_EmissionColor")) {
+        const Color c = m->GetColor("_EmissionColor");
+        e += c.r + c.g + c.b;
+      }
+    Glow& g = glow_[d.renderer];
+    if (g.last >= 0 && std::abs(e - g.last) > 0.03f) g.changed = w_.time();
+    g.last = e;
+  }
+  NoteInView();
+}
+
+void Sight::NoteInView() {
+  const Pose head = w_.Get<XrInput>().headWorld();
+  const float cosHalf = std::cos(glm::radians(kHalfView));
+  const Node* last = nullptr;
+  for (const Drawn& d : drawn()) {
+    if (d.translucent || d.node == last) continue;
+    auto it = glow_.find(d.renderer);
+    if (it == glow_.end() || w_.time() - it->second.changed >= kGlowMemory) continue;
+    const Vec3 to = d.box.center() - head.position;
+    const float l = glm::length(to);
+    if (l > 1e-3f && glm::dot(to / l, head.forward()) < cosHalf) continue;
+    last = d.node;
+    if (RayReaches(head.position, Sight::SurfacePoint(d), *d.node) ||
+        RayReaches(head.position, d.box.center(), *d.node))
+      sighted_[d.node] = w_.time();
+  }
+}
+
+std::vector<Drawn> Sight::GlowingSeen() {
+  // Where a glow was seen is remembered a while: a person turns back to it.
+  constexpr double kRemember = 20;
+  std::vector<Drawn> out;
+  for (const Drawn& d : Glowing())
+    if (auto it = sighted_.find(d.node); it != sighted_.end() && w_.time() - it->second < kRemember) out.push_back(d);
+  return out;
+}
+
+void Sight::LookRound(Trainee& body) {
+  const Pose head = w_.Get<XrInput>().headWorld();
+  Vec3 ahead = head.forward();
+  ahead.y = 0;
+  ahead = glm::length(ahead) > 1e-3f ? glm::normalize(ahead) : Vec3(0, 0, 1);
+  for (int k = 1; k <= 6; ++k) {
+    const Vec3 dir = AngleAxis(60.0f * static_cast<float>(k), Vec3(0, 1, 0)) * ahead;
+    body.LookAt(head.position + dir * 2.0f + Vec3(0, -0.7f, 0));
+    body.Frames(6);
+    glowScan_ = -1;
+    ScanGlow();
+  }
+  // And back to where it looked before.
+  body.LookAt(head.position + head.forward() * 2.0f);
+}
+
+bool Sight::LooksLikeCloth(const Node& n) {
+  const std::span<const Drawn> pieces = PiecesOf(n);
+  if (pieces.empty()) return false;
+  Bounds all;
+  for (const Drawn& d : pieces) {
+    if (d.translucent) return false;
+    for (const Material* m : d.renderer->sharedMaterials()) {
+      if (!m) continue;
+      const SurfaceLook look = LookOf(*m);
+      if (look.roughness < 0.9f || look.metallic > 0.2f || !look.baseMap || look.dirtOnly) return false;
+    }
+    all.Add(d.box);
+  }
+  // Folded or crumpled, still a hand's size; laid flat, no thicker than a few layers.
+  const Vec3 s = all.size();
+  const float most = std::max({s.x, s.y, s.z}), least = std::min({s.x, s.y, s.z});
+  return most <= 0.35f && least <= 0.06f;
+}
+
+bool Sight::Glows(const Node& n) {
+  ScanGlow();
+  for (const Drawn& d : PiecesOf(n))
+    if (auto it = glow_.find(d.renderer); it != glow_.end() && w_.time() - it->second.changed < kGlowMemory)
+      return true;
+  return false;
+}
+
+std::vector<Drawn> Sight::Glowing() {
+  ScanGlow();
+  std::vector<Drawn> out;
+  for (const Drawn& d : drawn())
+    if (auto it = glow_.find(d.renderer); it != glow_.end() && w_.time() - it->second.changed < kGlowMemory)
+      out.push_back(d);
+  return out;
+}
+
+std::span<const Drawn> Sight::PiecesOf(const Node& n) {
+  Refresh();
+  auto it = under_.find(&n);
+  if (it == under_.end()) return {};
+  return std::span<const Drawn>(drawn_).subspan(it->second.first, it->second.second - it->second.first);
+}
+
+Vec3 Sight::SurfacePoint(const Drawn& d) { return SurfacePoint(d, d.box.center()); }
+
+Vec3 Sight::SurfacePoint(const Drawn& d, const Vec3& middle) {
+  const Mat4 toWorld = d.node->localToWorld();
+  const std::vector<Vec3>& p = d.mesh->positions;
+  const std::vector<uint32_t>& ix = d.mesh->indices;
+  // In the world's metres: a piece may be scaled unevenly.
+  Vec3 best = middle;
+  float nearest = -1;
+  for (size_t i = 0; i + 2 < ix.size(); i += 3) {
+    const Vec3 a = Vec3(toWorld * Vec4(p[ix[i]], 1)), b = Vec3(toWorld * Vec4(p[ix[i + 1]], 1)),
+               c = Vec3(toWorld * Vec4(p[ix[i + 2]], 1));
+    const Vec3 q = ClosestOnTriangle(middle, a, b, c);
+    const float far = glm::length(q - middle);
+    if (nearest < 0 || far < nearest) nearest = far, best = q;
+  }
+  return best;
+}
+
+Vec3 Sight::MiddleOf(const Node& n) {
+  Bounds b;
+  for (const Drawn& d : PiecesOf(n)) b.Add(d.box);
+  return b.empty() ? n.position() : b.center();
+}
+
+bool Sight::RayReaches(const Vec3& eye, const Vec3& point, const Node& n) {
+  const Vec3 d = point - eye;
+  const float far = glm::length(d);
+  if (far < 0.05f) return true;
+  const Node* held[2] = {w_.Get<XrInput>().held(Hand::Left), w_.Get<XrInput>().held(Hand::Right)};
+  Node* rig = w_.Get<XrInput>().origin();
+  const Node* rigRoot = rig ? rig->root() : nullptr;
+  // Along the line from the eye, up to a little short of the point (a surface it lies on).
+  const float until = 1 - 0.08f / far;
+  for (const Drawn& o : drawn_) {
+    if (o.translucent || !SegmentHitsBox(eye, d, until, o.box)) continue;
+    const Node* at = o.node;
+    // The thing itself, the trainee's own body and what its hands hold do not hide it.
+    if (Under(at, n) || Under(&n, *at) || (rigRoot && Under(at, *rigRoot))) continue;
+    if ((held[0] && Under(at, *held[0])) || (held[1] && Under(at, *held[1]))) continue;
+    // Into the piece's own space, where its triangles are.
+    const Mat4 toLocal = glm::inverse(at->localToWorld());
+    const Vec3 from = Vec3(toLocal * Vec4(eye, 1)), along = Vec3(toLocal * Vec4(d, 0));
+    const std::vector<Vec3>& p = o.mesh->positions;
+    const std::vector<uint32_t>& ix = o.mesh->indices;
+    for (size_t i = 0; i + 2 < ix.size(); i += 3)
+      if (SegmentHitsTriangle(from, along, until, p[ix[i]], p[ix[i + 1]], p[ix[i + 2]])) return false;
+  }
+  return true;
+}
+
+bool Sight::Unhidden(const Node& n) {
+  Refresh();
+  const Vec3 eye = w_.Get<XrInput>().headWorld().position;
+  const std::span<const Drawn> pieces = PiecesOf(n);
+  for (const Drawn& d : pieces.first(std::min(pieces.size(), kRayPieces))) {
+    // Its surface nearest the middle of its box, and nearest the box's corners drawn in a
+    // little: a thing partly in sight is seen.
+    if (RayReaches(eye, SurfacePoint(d), n)) return true;
+    const Vec3 c = d.box.center(), h = d.box.size() * 0.4f;
+    for (int corner = 0; corner < 8; ++corner) {
+      const Vec3 to(corner & 1 ? h.x : -h.x, corner & 2 ? h.y : -h.y, corner & 4 ? h.z : -h.z);
+      if (RayReaches(eye, SurfacePoint(d, c + to), n)) return true;
+    }
+  }
+  return false;
+}
+
+bool Sight::SeenOnApproach(Trainee& body, const Node& n, const Vec3& at) {
+  if (Unhidden(n)) return true;
+  auto [it, fresh] = approached_.try_emplace(&n, w_.time());
+  if (!fresh && w_.time() - it->second < 5) return false;
+  it->second = w_.time();
+  body.ReachWith(at);
+  return Unhidden(n);
+}
+
+bool Sight::InView(const Node& n) {
+  const Pose head = w_.Get<XrInput>().headWorld();
+  const float cosHalf = std::cos(glm::radians(kHalfView));
+  for (const Drawn& d : PiecesOf(n)) {
+    const Vec3 to = d.box.center() - head.position;
+    const float l = glm::length(to);
+    if (l < 1e-3f || glm::dot(to / l, head.forward()) >= cosHalf) return Unhidden(n);
+  }
+  return false;
+}
+
+std::vector<Drawn> Sight::GhostsOf(const Node& n) {
+  std::vector<uint64_t> shapes;
+  for (const Drawn& d : PiecesOf(n))
+    if (!d.translucent) shapes.push_back(d.shape);
+  std::vector<Drawn> out;
+  if (shapes.empty()) return out;
+  for (const Drawn& d : drawn_)
+    if (d.translucent && std::find(shapes.begin(), shapes.end(), d.shape) != shapes.end() && !Under(d.node, n))
+      out.push_back(d);
+  const Vec3 eye = w_.Get<XrInput>().headWorld().position;
+  std::sort(out.begin(), out.end(), [&](const Drawn& a, const Drawn& b) {
+    return glm::length(a.box.center() - eye) < glm::length(b.box.center() - eye);
+  });
+  return out;
+}
+
+}  // namespace mw::walkthrough

@@ -1,0 +1,202 @@
+#include "walkthrough/seen.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_world.h"
+#include "engine/scene/node.h"
+#include "engine/toolkit/interactor.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/controls.h"
+#include "engine/ui/graphics.h"
+#include "engine/xr/input.h"
+#include "surfaces/panel_overlaps.h"
+#include "walkthrough/trainee.h"
+
+namespace mw::walkthrough {
+
+namespace {
+bool Under(const Node* n, const Node& root) {
+  for (; n; n = n->parent())
+    if (n == &root) return true;
+  return false;
+}
+bool TextShows(const UiText& t) { return t.isActiveAndEnabled() && t.color.a > 0.02f && !t.text.empty(); }
+}  // namespace
+
+std::string LastLine(const std::string& text) {
+  const size_t at = text.rfind('\n');
+  return at == std::string::npos ? text : text.substr(at + 1);
+}
+
+std::vector<ShownPanel> ShownPanels(Body& body) {
+  const int layers = surfaces::ScreenLayers(body.world());
+  std::vector<ShownPanel> out;
+  for (Canvas* c : body.AllOf<Canvas>()) {
+    const Node& n = c->node();
+    const bool seenLayer = layers == -1 || (n.layer() >= 0 && n.layer() < 32 && ((unsigned(layers) >> n.layer()) & 1u));
+    if (!c->enabled() || !seenLayer) continue;
+    ShownPanel p{c, {}, {}};
+    for (UiButton* b : n.GetComponentsInChildren<UiButton>()) {
+      if (!b->isActiveAndEnabled()) continue;
+      std::string caption;
+      for (UiText* t : b->node().GetComponentsInChildren<UiText>())
+        if (TextShows(*t)) caption += (caption.empty() ? "" : " ") + t->text;
+      p.buttons.push_back({&b->node(), caption});
+    }
+    for (UiText* t : n.GetComponentsInChildren<UiText>()) {
+      if (!TextShows(*t) || t->node().GetComponentInParent<UiButton>()) continue;
+      p.lines.push_back(t->text);
+    }
+    if (!p.lines.empty() || !p.buttons.empty()) out.push_back(std::move(p));
+  }
+  return out;
+}
+
+bool QuestionUp(Body& body) {
+  const Vec3 eye = body.world().Get<XrInput>().headWorld().position;
+  for (const ShownPanel& p : ShownPanels(body)) {
+    if (p.buttons.size() < 2 || glm::length(p.canvas->node().position() - eye) > 4) continue;
+    for (const std::string& line : p.lines) {
+      const std::string last = LastLine(line);
+      if (!last.empty() && last.back() == '?') return true;
+    }
+  }
+  return false;
+}
+
+bool SameShape(const Mesh& a, const Mesh& b) {
+  if (&a == &b) return true;
+  if (a.vertexCount() != b.vertexCount() || a.indices.size() != b.indices.size()) return false;
+  return glm::length(a.bounds.size() - b.bounds.size()) < 0.002f;
+}
+
+std::vector<GhostOf> GhostsLike(Sight& eyes, const Node& n) {
+  std::vector<Drawn> pieces;
+  for (const Drawn& d : eyes.PiecesOf(n))
+    if (!d.translucent) pieces.push_back(d);
+  std::vector<GhostOf> out;
+  for (const Drawn& g : eyes.drawn()) {
+    if (!g.translucent || Under(g.node, n)) continue;
+    for (const Drawn& p : pieces)
+      if (SameShape(*g.mesh, *p.mesh)) {
+        out.push_back({g, p});
+        break;
+      }
+  }
+  return out;
+}
+
+bool LooksLikeRod(Sight& eyes, const Node& n) {
+  Bounds b;
+  for (const Drawn& d : eyes.PiecesOf(n)) b.Add(d.bounds());
+  if (b.empty()) return false;
+  Vec3 s = b.size();
+  std::sort(&s[0], &s[0] + 3);
+  return s[2] > 0.8f && s[1] < 0.12f;
+}
+
+namespace {
+std::map<const Node*, GlowSeen>& Glows(World& w) {
+  static WorldLocal<std::map<const Node*, GlowSeen>> glows;
+  return glows.In(w);
+}
+}  // namespace
+
+void RememberGlow(Body& body) {
+  Sight& eyes = body.sight();
+  auto& glows = Glows(body.world());
+  for (const Drawn& d : eyes.Glowing())
+    if (!d.translucent && !OwnBody(body, *d.node) && eyes.Unhidden(*d.node))
+      glows[d.node] = {d.node, d.bounds().center(), body.world().time()};
+}
+
+std::vector<GlowSeen> GlowedLately(Body& body, double seconds) {
+  Sight& eyes = body.sight();
+  const double now = body.world().time();
+  std::vector<GlowSeen> out;
+  for (auto& [node, seen] : Glows(body.world()))
+    if (now - seen.when <= seconds && eyes.IsDrawn(*node)) out.push_back(seen);
+  std::sort(out.begin(), out.end(), [](const GlowSeen& a, const GlowSeen& b) { return a.when > b.when; });
+  return out;
+}
+
+std::string English(const std::string& text) {
+  const std::string dot = "\u00b7 ";
+  const size_t at = text.rfind(dot);
+  return at == std::string::npos ? text : text.substr(at + dot.size());
+}
+
+void StandBefore(Body& body, const Canvas& panel) {
+  Trainee& t = body.trainee();
+  const Node& n = panel.node();
+  const Vec3 at = n.position();
+  // A panel faces its own -Z.
+  Vec3 face = n.rotation() * Vec3(0, 0, -1);
+  face.y = 0;
+  if (glm::length(face) < 1e-3f) return;
+  face = glm::normalize(face);
+  const Vec3 eye = body.world().Get<XrInput>().headWorld().position;
+  Vec3 from = eye - at;
+  from.y = 0;
+  const float d = glm::length(from);
+  const bool placed = d > 0.6f && d < 1.2f && glm::dot(from / d, face) > std::cos(glm::radians(35.0f));
+  // The eyes a little above the panel's middle, within a person's height over the floor; where
+  // they already see it well, they stay, and only the hands come back from it to rest (a hand
+  // left in a panel's buttons holds them down).
+  Vec3 local = placed ? t.posture().head : t.ToPlayArea(at + face * 0.75f);
+  if (!placed) local.y = std::clamp(t.ToPlayArea(at).y + 0.1f, 0.8f, 1.75f);
+  const Vec3 look = t.ToPlayArea(at) - local;
+  const Quat facing = glm::quatLookAtLH(glm::normalize(look), Vec3(0, 1, 0));
+  if (!placed) body.Note("stand before " + n.name());
+  t.MoveTo([&] {
+    Posture p = t.posture();
+    p.head = local;
+    p.look = facing;
+    p.right = local + facing * Vec3(0.2f, -0.5f, 0.05f);
+    p.left = local + facing * Vec3(-0.2f, -0.6f, 0.05f);
+    return p;
+  });
+}
+
+bool PressShown(Body& body, Node& button) {
+  auto* rect = button.GetComponent<UiRect>();
+  Canvas* canvas = rect ? rect->canvas() : nullptr;
+  Interactor* hand = body.RightHand();
+  if (!canvas || !hand || !button.activeInHierarchy()) return false;
+  canvas->Layout();
+  const UiBox box = rect->box();
+  const Vec3 from = hand->node().position();
+  PhysicsWorld& physics = body.world().Get<PhysicsWorld>();
+  const auto clear = [&](const Vec3& to) {
+    const Vec3 d = to - from;
+    const float far = glm::length(d);
+    if (far < 0.05f) return true;
+    for (const RayHit& hit : physics.CastRayAll(from, d / far, far)) {
+      const Node& at = hit.collider->node();
+      if (hit.distance > far - 0.02f) return true;
+      if (OwnBody(body, at) || Under(&at, canvas->node()) || hit.collider->isTrigger) continue;
+      return false;
+    }
+    return true;
+  };
+  static const Vec2 kWhere[] = {{0.5f, 0.5f}, {0.5f, 0.8f}, {0.5f, 0.2f},   {0.25f, 0.75f}, {0.75f, 0.75f},
+                                {0.2f, 0.5f}, {0.8f, 0.5f}, {0.25f, 0.25f}, {0.75f, 0.25f}};
+  for (const Vec2& f : kWhere) {
+    const Vec3 at = canvas->CanvasToWorld(box.min + box.size() * f);
+    if (!clear(at)) continue;
+    if (f == kWhere[0]) return body.trainee().Press(button);
+    body.trainee().PointAndSelect(hand->node(), at);
+    return true;
+  }
+  return body.trainee().Press(button);
+}
+
+bool OwnBody(Body& body, const Node& n) {
+  Node* rig = body.world().Get<XrInput>().origin();
+  return rig && Under(&n, *rig->root());
+}
+
+}  // namespace mw::walkthrough
