@@ -63,6 +63,31 @@ TEST(SceneLoading, AsyncLoadSpreadsOverFramesAndKeepsKeptObjects) {
   EXPECT_TRUE(world.log().Contains("create Workshop/Bench count=0 target=Rig/Hand"));
 }
 
+// A world made to repeat itself builds every asynchronous load a fixed number of steps a frame,
+// whoever starts the load: it takes the frames a load with those steps asked for takes.
+TEST(SceneLoading, AWorldsFixedStepsHoldForEveryLoad) {
+  Log::SetDefaultEcho(false);
+  const auto frames = [](WorldOptions worldOptions, LoadOptions options) {
+    World world(worldOptions);
+    auto op = SceneLoader(Fixtures()).LoadAsync(world, "bolted", options);
+    int n = 0;
+    for (; n < 1000 && !op->done(); ++n) world.Tick(0.016);
+    EXPECT_TRUE(op->ok()) << ::testing::PrintToString(op->errors());
+    return n;
+  };
+  LoadOptions oneStep;
+  oneStep.stepsPerFrame = 1;
+  const int asked = frames({}, oneStep);
+  EXPECT_GT(asked, 4);
+  EXPECT_EQ(frames({.loadStepsPerFrame = 1}, {}), asked);
+  EXPECT_EQ(frames({.loadStepsPerFrame = 1}, {}), asked);
+  // The load's own steps come first.
+  LoadOptions threeSteps;
+  threeSteps.stepsPerFrame = 3;
+  EXPECT_EQ(frames({.loadStepsPerFrame = 1}, threeSteps), frames({}, threeSteps));
+  EXPECT_LT(frames({}, threeSteps), asked);
+}
+
 TEST(SceneLoading, ALaterLoadReplacesOneInProgress) {
   Log::SetDefaultEcho(false);
   World world;

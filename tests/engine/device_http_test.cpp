@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/device/http.h"
 
@@ -207,6 +209,37 @@ TEST(Http, RoutinesWaitWithoutBlockingTheFrame) {
   }
   EXPECT_EQ(c.got, "done");
   EXPECT_GT(frames, 10);  // the world ran on meanwhile
+}
+
+// A scripted run waits between frames for what is in flight: every answer is then handed back in
+// the next frame, the first sent first, however long each took and whichever came in first.
+TEST(Http, AwaitedAnswersComeInTheNextFrameInTheOrderSent) {
+  Server s;
+  s.http.Get("/slow", [](const httplib::Request&, httplib::Response& a) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    a.set_content("slow", "text/plain");
+  });
+  s.http.Get("/quick", [](const httplib::Request&, httplib::Response& a) { a.set_content("quick", "text/plain"); });
+  World w;
+  HttpClient& http = w.Get<HttpClient>();
+  std::vector<std::string> order;
+  Lifetime listening;
+  auto slow = http.Send({.url = s.Url("/slow")});
+  auto quick = http.Send({.url = s.Url("/quick")});
+  for (auto* call : {&slow, &quick})
+    (*call)->Completed.Add(&listening, [&](const HttpResponse& r) { order.push_back(r.body); });
+  ASSERT_TRUE(http.AwaitAnswers());
+  EXPECT_TRUE(order.empty());  // in, not yet handed back
+  w.Tick(0.01);
+  EXPECT_EQ(order, (std::vector<std::string>{"slow", "quick"}));
+  EXPECT_EQ(http.inFlight(), 0);
+  // Nothing in flight: no wait.
+  EXPECT_TRUE(http.AwaitAnswers(0));
+  // An answer that does not come within the time given is reported.
+  auto late = http.Send({.url = s.Url("/slow")});
+  EXPECT_FALSE(http.AwaitAnswers(20));
+  http.Drain();
+  EXPECT_EQ(late->response().body, "slow");
 }
 
 TEST(Http, PercentEncoding) {

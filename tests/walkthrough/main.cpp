@@ -161,6 +161,7 @@ class Run : public walkthrough::Body {
     script_->limits = BodyLimits{};  // a person's body, checked in every frame
     w_.Get<HandPointers>();
     trainee_ = std::make_unique<walkthrough::Trainee>(w_, *script_);
+    trainee_->beforeFrame = [this] { AwaitPlatform(); };
     trainee_->alongside = [this] {
       if (alongside) alongside();
     };
@@ -722,6 +723,7 @@ class Run : public walkthrough::Body {
   }
   // One frame of this device while another acts.
   void TickOnce() {
+    AwaitPlatform();
     w_.Tick(trainee_->dt);
     Observe();
   }
@@ -851,16 +853,24 @@ class Run : public walkthrough::Body {
     if (!n) throw std::runtime_error("the menu has no " + std::string(path));
     return *n;
   }
-  // A frame, timed; while the platform is answering, the clock waits for it as a person would.
+  // What was sent to the platform is answered, in real time, before the simulated clock moves
+  // on: each answer is handed over in the frame after its request, however busy the machine.
+  void AwaitPlatform() {
+    if (w_.Get<HttpClient>().inFlight() > 0 && !w_.Get<HttpClient>().AwaitAnswers(kPlatformWaitMs))
+      throw std::runtime_error(
+          fmt::format("device {}: the platform did not answer within {} s", o_.device, kPlatformWaitMs / 1000));
+  }
+  static constexpr int kPlatformWaitMs = 60000;  // longer than any request's own time-out
+  // A frame, timed.
   void Step(int frames) override {
     for (int i = 0; i < frames; ++i) {
+      AwaitPlatform();
       const auto t0 = Clock::now();
       w_.Tick(trainee_->dt);
       if (o_.stats) tickMs_.push_back(Ms(Clock::now() - t0));  // a soak's hours of frames are not kept
       Observe();
       if (alongside) alongside();
       recorder_->Sample();
-      if (w_.Get<HttpClient>().inFlight() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   }
   bool Screen(e_ScreenNames s, std::string& why) {
@@ -893,13 +903,10 @@ class Run : public walkthrough::Body {
     recorder_->Shot("press-" + field.name());
     trainee_->Fill(field, text);
   }
-  // Scenes are read on a worker thread: the frames wait for one (a millisecond each, at most
-  // `frames` of them) as a person waits for a load.
+  // Scenes are read on a worker thread and built a fixed number of steps a frame (kLoadSteps):
+  // the frames wait for one, at most `frames` of them, as a person waits for a load.
   bool WaitForLoad(const std::function<bool()>& ready, int frames) {
-    for (int i = 0; i < frames && !ready(); ++i) {
-      Step(1);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    for (int i = 0; i < frames && !ready(); ++i) Step(1);
     return ready();
   }
   // Whether the entry lies inside the list's visible rect.
@@ -916,7 +923,9 @@ class Run : public walkthrough::Body {
   std::string user_, pin_;
   std::mt19937_64 rng_;
   fs::path data_;
-  World w_;
+  // A load builds as many steps a frame on every machine, so that it ends in the same frame.
+  static constexpr int kLoadSteps = 2000;
+  World w_{WorldOptions{.loadStepsPerFrame = kLoadSteps}};
   World::Scope scope_{w_};
   ScriptedInput* script_ = nullptr;
   std::unique_ptr<walkthrough::Trainee> trainee_;
@@ -1595,28 +1604,34 @@ int main(int argc, char** argv) {
     if (o.devices == 1) runs[0]->alongside = nullptr;
     std::string why;
     bool ok = true;
-    for (size_t d = 0; d < runs.size() && ok; ++d)
-      ok = runs[d]->SignIn(why) || (why = fmt::format("device {}: {}", d, why), false);
-    if (ok && o.devices == 1) ok = runs[0]->Choose(index, why) && runs[0]->WalkSim(why);
-    if (ok && o.devices > 1) {
-      ok = runs[0]->StartSession(index, why);
-      for (size_t d = 1; d < runs.size() && ok; ++d) {
-        // The last one is late, by --lag.
-        if (d + 1 == runs.size() && o.lagMs > 0) runs[0]->Idle(o.lagMs / 1000);
-        ok = runs[d]->JoinSession(runs[0]->roomCode(), why) || (why = fmt::format("device {}: {}", d, why), false);
-      }
-      Run* previous = nullptr;
-      for (int frame = 0; ok && frame < 60 * 900; ++frame) {
-        bool all = true;
-        for (auto& r : runs) {
-          r->Observe();
-          all = all && r->done();
-        }
-        if (all) break;
-        CrewActs(runs, IsOwn(o.sim) || ConfirmsAlone(o.sim), previous);
-      }
+    // What the run cannot go on from (the platform silent, the menu without a screen it needs)
+    // fails it with the reason.
+    try {
       for (size_t d = 0; d < runs.size() && ok; ++d)
-        if (!runs[d]->Finished(why)) why = fmt::format("device {}: {}", d, why), ok = false;
+        ok = runs[d]->SignIn(why) || (why = fmt::format("device {}: {}", d, why), false);
+      if (ok && o.devices == 1) ok = runs[0]->Choose(index, why) && runs[0]->WalkSim(why);
+      if (ok && o.devices > 1) {
+        ok = runs[0]->StartSession(index, why);
+        for (size_t d = 1; d < runs.size() && ok; ++d) {
+          // The last one is late, by --lag.
+          if (d + 1 == runs.size() && o.lagMs > 0) runs[0]->Idle(o.lagMs / 1000);
+          ok = runs[d]->JoinSession(runs[0]->roomCode(), why) || (why = fmt::format("device {}: {}", d, why), false);
+        }
+        Run* previous = nullptr;
+        for (int frame = 0; ok && frame < 60 * 900; ++frame) {
+          bool all = true;
+          for (auto& r : runs) {
+            r->Observe();
+            all = all && r->done();
+          }
+          if (all) break;
+          CrewActs(runs, IsOwn(o.sim) || ConfirmsAlone(o.sim), previous);
+        }
+        for (size_t d = 0; d < runs.size() && ok; ++d)
+          if (!runs[d]->Finished(why)) why = fmt::format("device {}: {}", d, why), ok = false;
+      }
+    } catch (const std::exception& e) {
+      why = e.what(), ok = false;
     }
     const bool reached = !ok && o.reach >= 0 && std::all_of(runs.begin(), runs.end(), [&](auto& r) {
       return !r->breached() && r->furthest() >= o.reach;

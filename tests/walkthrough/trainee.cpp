@@ -30,6 +30,7 @@ void Trainee::StandUp() {
 
 void Trainee::Frames(int frames) {
   for (int i = 0; i < frames; ++i) {
+    if (beforeFrame) beforeFrame();
     world_.Tick(dt);
     if (alongside) alongside();
     if (realDelayMs > 0) std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(realDelayMs));

@@ -85,6 +85,9 @@ class Trainee {
 
   double dt = 1.0 / 60;
   double realDelayMs = 0;  // slept per frame, for replies from other threads
+  // Runs before each of this trainee's frames: what the frame must not race (answers from other
+  // threads still on their way) is waited for.
+  std::function<void()> beforeFrame;
   // Runs after each of this trainee's frames: the other devices of a session go on meanwhile.
   std::function<void()> alongside;
 

@@ -178,9 +178,11 @@ std::shared_ptr<LoadOperation> SceneLoader::LoadAsync(World& world, std::string_
   // The registry is read-only once these exist; make sure they do before the worker reads it.
   TypeOf<Component>();
   TypeOf<Asset>();
+  LoadOptions fixed = options;
+  if (fixed.stepsPerFrame <= 0) fixed.stepsPerFrame = world.options().loadStepsPerFrame;
   loading.Parse(std::async(std::launch::async,
                            [root = root_, file, withAssets] { return MakePlan(root, file, withAssets, false); }),
-                options);
+                fixed);
   return op;
 }
 

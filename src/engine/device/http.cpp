@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 
@@ -131,6 +132,7 @@ void HttpClient::Shutdown() {
 std::shared_ptr<HttpCall> HttpClient::Send(HttpRequest r) {
   auto call = std::make_shared<HttpCall>();
   call->self_ = call;
+  call->sent_ = ++sent_;
   call->request_ = std::move(r);
   pending_.push_back(call);
   ++inFlight_;
@@ -179,6 +181,8 @@ void HttpClient::Network() {
     std::lock_guard<std::mutex> l(m_);
     done.swap(finished_);
   }
+  // The workers finish in any order; answers in together are handed back in the order sent.
+  std::sort(done.begin(), done.end(), [](const auto& a, const auto& b) { return a.first->sent_ < b.first->sent_; });
   for (auto& [call, resp] : done) {
     if (resp.refusedPlainHttp) world_.log().Error(resp.error);
     call->response_ = std::move(resp);
@@ -200,6 +204,13 @@ void HttpClient::Drain(int timeoutMs) {
     }
     Network();
   }
+}
+
+bool HttpClient::AwaitAnswers(int timeoutMs) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  std::unique_lock<std::mutex> l(m_);
+  // Every call not yet handed back is in finished_ once its worker is through with it.
+  return cv_.wait_until(l, until, [this] { return finished_.size() >= static_cast<size_t>(inFlight_); });
 }
 
 HttpResponse HttpClient::Perform(const HttpRequest& req, const std::atomic<bool>& stopping) {

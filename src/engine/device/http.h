@@ -64,6 +64,7 @@ class HttpCall {
  private:
   friend class HttpClient;
   std::weak_ptr<HttpCall> self_;
+  uint64_t sent_ = 0;  // the order of sending, in which answers are handed back
   HttpRequest request_;
   HttpResponse response_;
   bool done_ = false;
@@ -79,6 +80,10 @@ class HttpClient final : public WorldSystem {
   int inFlight() const { return inFlight_; }
   // Blocks until every call sent so far has its answer handed back (tests, shutdown).
   void Drain(int timeoutMs = 30000);
+  // Blocks until every call sent so far has its answer in, to be handed back by the next
+  // network phase; false when the time ran out first. A scripted run waits so between frames,
+  // so that what it sees arrive, and when, does not depend on the machine's speed.
+  bool AwaitAnswers(int timeoutMs = 30000);
 
   void Network() override;
   void Shutdown() override;
@@ -96,6 +101,7 @@ class HttpClient final : public WorldSystem {
   bool stop_ = false;
   std::atomic<bool> stopping_{false};
   int inFlight_ = 0;
+  uint64_t sent_ = 0;
 };
 
 // Whether a URL's host names this machine's loopback: localhost, 127.0.0.0/8 or ::1 (in

@@ -38,6 +38,10 @@ struct WorldOptions {
   std::string device;  // name in log lines
   uint64_t seed = 1;
   double physicsStep = 0.02;
+  // Above 0: every asynchronous scene load of this world builds this many steps a frame, as
+  // LoadOptions::stepsPerFrame, so that a load takes the same frames on every run and machine
+  // (scripted runs that must repeat themselves).
+  int loadStepsPerFrame = 0;
 };
 
 class World {
