@@ -44,6 +44,7 @@ std::vector<GhostOf> GhostsLike(Sight& eyes, const Node& n);
 bool LooksLikeRod(Sight& eyes, const Node& n);
 
 // What was seen glowing a while ago and where: a person remembers what was pointed out to them.
+// The node is this frame's: it is not kept.
 struct GlowSeen {
   Node* node = nullptr;
   Vec3 at{0};

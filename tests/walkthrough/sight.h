@@ -23,6 +23,7 @@
 #include "engine/render/mesh.h"
 #include "engine/scene/math.h"
 #include "engine/scene/world.h"
+#include "walkthrough/memory.h"
 
 namespace mw {
 
@@ -73,6 +74,13 @@ class Sight {
   // shows, bending to look past what is in the way, as a person told to take it looks round for it.
   // Tried once every few seconds for each thing.
   bool SeenOnApproach(Trainee& body, const Node& n, const Vec3& at);
+  // Whether the straight way from `from` to a point of `n` passes through nothing solid that is
+  // drawn (but `n` and what holds it, the trainee's own body and what its hands hold): a hand
+  // reaches the point along it.
+  bool WayClear(const Vec3& from, const Vec3& to, const Node& n) {
+    Refresh();
+    return RayReaches(from, to, n);
+  }
   // Whether a drawn piece of `n` lies within the eyes' field of view as the head is turned now,
   // and is not hidden.
   bool InView(const Node& n);
@@ -112,14 +120,14 @@ class Sight {
     bool clear = false, translucent = false;
   };
   std::unordered_map<const Material*, Shows> looks_;  // this frame's
-  std::unordered_map<const Node*, double> approached_;
+  ThingMemory<Node, double> approached_;
   double glowScan_ = -1;
   struct Glow {
     float last = -1;
     double changed = -100;
   };
-  std::map<const Renderer*, Glow> glow_;
-  std::unordered_map<const Node*, double> sighted_;  // when each glowing thing was last seen
+  ThingMemory<Renderer, Glow> glow_;
+  ThingMemory<Node, double> sighted_;  // when each glowing thing was last seen
 };
 
 }  // namespace walkthrough

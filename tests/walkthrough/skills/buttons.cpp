@@ -1,17 +1,19 @@
-// Buttons: the trainer starts the module with the start button that is shown to them.
-#include "session/widgets/panel_widgets.h"
+// Buttons: the trainer starts the module with the button shown to them that reads
+// "Start module".
+#include "walkthrough/seen.h"
 #include "walkthrough/skills.h"
 #include "walkthrough/trainee.h"
 
 namespace mw::walkthrough {
 
 bool PressShownStartButton(Body& body) {
-  for (CustomButton* b : body.AllOf<CustomButton>()) {
-    Node& n = b->node();
-    if (!n.activeInHierarchy() || n.name() != "StartButton") continue;
-    body.Shot("press-start");
-    return body.trainee().Press(n);
-  }
+  for (const ShownPanel& p : ShownPanels(body))
+    for (const ShownButton& b : p.buttons) {
+      if (English(b.caption) != "Start module") continue;
+      body.Shot("press-start");
+      body.Note("press Start module");
+      return body.trainee().Press(*b.node);
+    }
   return false;
 }
 

@@ -84,7 +84,7 @@ struct Memory {
   std::string lastQuestion, lastCaption;
   double lastPress = -100;
   int unheard = 0;
-  std::map<const void*, double> triedAt;
+  ThingMemory<Node, double> triedAt;
 };
 Memory& Remembered(World& w) {
   static WorldLocal<Memory> memory;

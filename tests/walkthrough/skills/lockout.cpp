@@ -24,14 +24,14 @@ namespace {
 // Per run: what came into the hand when it was reached for because it glowed, what would not
 // (it is touched instead), and what was seen drawn and since when.
 struct Memory {
-  std::set<const Node*> tools;
-  std::map<const Node*, double> refused, touched, firstSeen;
+  ThingSet<Node> tools;
+  ThingMemory<Node, double> refused, touched, firstSeen;
   double firstLook = -1;
-  std::map<const Node*, double> broughtTo;  // what glowed that a held tool was brought to
-  bool dropped = false;                     // a clumsy trainee's one drop on the way
-  std::map<const Node*, double> takenAt;    // when a tool held now came into the hand
-  double silentSince = -1;                  // since when no voice has spoken, while a tool is held
-  double lastHeld = -1;                     // when a held tool was last looked at
+  ThingMemory<Node, double> broughtTo;  // what glowed that a held tool was brought to
+  bool dropped = false;                 // a clumsy trainee's one drop on the way
+  ThingMemory<Node, double> takenAt;    // when a tool held now came into the hand
+  double silentSince = -1;              // since when no voice has spoken, while a tool is held
+  double lastHeld = -1;                 // when a held tool was last looked at
 };
 Memory& Remembered(World& w) {
   static WorldLocal<Memory> memory;

@@ -22,8 +22,8 @@ namespace {
 
 // Per run: when each button was last pressed, and what the rod has been put to.
 struct Memory {
-  std::map<const Node*, double> pressed;
-  std::set<const Node*> poked;
+  ThingMemory<Node, double> pressed;
+  ThingSet<Node> poked;
 };
 Memory& Remembered(World& w) {
   static WorldLocal<Memory> memory;

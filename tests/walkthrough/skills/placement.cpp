@@ -31,11 +31,11 @@ bool CameIn(Sight& eyes, const Node& n) {
 // Per run: when each thing was last tried for and would not come into the hand, and the parts a
 // clumsy trainee has already dropped or taken to the wrong place.
 struct Memory {
-  std::map<const Node*, double> refused;
-  std::map<const Node*, int> slips;
+  ThingMemory<Node, double> refused;
+  ThingMemory<Node, int> slips;
   // Where a part was let go of at a ghost of its shape and did not go in (parts of one shape,
   // such as two keys, each have their own place).
-  std::map<const Node*, std::vector<Vec3>> notHere;
+  ThingMemory<Node, std::vector<Vec3>> notHere;
 };
 Memory& Remembered(World& w) {
   static WorldLocal<Memory> memory;

@@ -1,8 +1,6 @@
 // Pointing: with the hand's ray shown, what is seen glowing is selected by pointing the ray at
 // its surface and pulling the trigger; a panel's button that reads "Start" is pressed when the
 // ray shows beside it; and a held cloth that still glows, with no dirt in sight, is put down.
-#include <map>
-
 #include "engine/animation/blend_shapes.h"
 #include "engine/render/look.h"
 #include "engine/render/renderer.h"
@@ -47,8 +45,8 @@ bool IsDirt(const Drawn& d) {
 // Per run: when each thing was last selected (a person waits to see what a selection did), and
 // what was pointed at last.
 struct Pointed {
-  std::map<const Node*, double> at;
-  Node* last = nullptr;
+  ThingMemory<Node, double> at;
+  Ref<Node> last;
   Vec3 lastAt{0};
 };
 Pointed& Remembered(World& w) {
@@ -78,12 +76,13 @@ bool SelectGlowing(Body& body) {
   // The ray is still out and nothing is seen to glow: a selection that went astray put the glow
   // out, and the trainee points again at what glowed, where it saw it.
   if (glowing.empty()) {
-    if (!p.last || !eyes.IsDrawn(*p.last)) return false;
-    auto last = p.at.find(p.last);
+    Node* again = p.last.tryGet();
+    if (!again || !eyes.IsDrawn(*again)) return false;
+    auto last = p.at.find(again);
     if (last == p.at.end() || w.time() - last->second < 4.0) return false;
-    p.at[p.last] = w.time();
-    body.Shot("reselect-" + p.last->name());
-    body.Note("select " + p.last->name());
+    p.at[again] = w.time();
+    body.Shot("reselect-" + again->name());
+    body.Note("select " + again->name());
     HoldOutToward(body, p.lastAt);
     body.trainee().PointAndSelect(ray->node(), p.lastAt);
     return true;

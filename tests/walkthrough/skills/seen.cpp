@@ -2,10 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 
-#include "engine/physics/collider.h"
-#include "engine/physics/physics_world.h"
 #include "engine/scene/node.h"
 #include "engine/toolkit/interactor.h"
 #include "engine/ui/canvas.h"
@@ -99,8 +96,14 @@ bool LooksLikeRod(Sight& eyes, const Node& n) {
 }
 
 namespace {
-std::map<const Node*, GlowSeen>& Glows(World& w) {
-  static WorldLocal<std::map<const Node*, GlowSeen>> glows;
+// What was seen glowing, in the order first seen; a thing gone is forgotten.
+struct Glowed {
+  Ref<Node> node;
+  Vec3 at{0};
+  double when = 0;
+};
+std::vector<Glowed>& Glows(World& w) {
+  static WorldLocal<std::vector<Glowed>> glows;
   return glows.In(w);
 }
 }  // namespace
@@ -108,19 +111,29 @@ std::map<const Node*, GlowSeen>& Glows(World& w) {
 void RememberGlow(Body& body) {
   Sight& eyes = body.sight();
   auto& glows = Glows(body.world());
+  std::erase_if(glows, [](const Glowed& g) { return !g.node.valid(); });
   for (const Drawn& d : eyes.Glowing())
-    if (!d.translucent && !OwnBody(body, *d.node) && eyes.Unhidden(*d.node))
-      glows[d.node] = {d.node, d.bounds().center(), body.world().time()};
+    if (!d.translucent && !OwnBody(body, *d.node) && eyes.Unhidden(*d.node)) {
+      auto it = std::find_if(glows.begin(), glows.end(), [&](const Glowed& g) { return g.node == d.node; });
+      if (it == glows.end()) it = glows.insert(glows.end(), Glowed{d.node});
+      it->at = d.bounds().center(), it->when = body.world().time();
+    }
 }
 
 std::vector<GlowSeen> GlowedLately(Body& body, double seconds) {
   Sight& eyes = body.sight();
   const double now = body.world().time();
   std::vector<GlowSeen> out;
-  for (auto& [node, seen] : Glows(body.world()))
-    if (now - seen.when <= seconds && eyes.IsDrawn(*node)) out.push_back(seen);
-  std::sort(out.begin(), out.end(), [](const GlowSeen& a, const GlowSeen& b) { return a.when > b.when; });
-  return out;
+  for (const Glowed& g : Glows(body.world()))
+    if (Node* n = g.node.tryGet(); n && now - g.when <= seconds && eyes.IsDrawn(*n)) out.push_back({n, g.at, g.when});
+  // The latest first; of those seen at once, the first seen first.
+  std::vector<size_t> order(out.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(),
+            [&](size_t a, size_t b) { return out[a].when != out[b].when ? out[a].when > out[b].when : a < b; });
+  std::vector<GlowSeen> sorted;
+  for (size_t i : order) sorted.push_back(out[i]);
+  return sorted;
 }
 
 std::string English(const std::string& text) {
@@ -168,20 +181,9 @@ bool PressShown(Body& body, Node& button) {
   if (!canvas || !hand || !button.activeInHierarchy()) return false;
   canvas->Layout();
   const UiBox box = rect->box();
+  // The finger goes to a point of the button by a way that nothing drawn stands in.
   const Vec3 from = hand->node().position();
-  PhysicsWorld& physics = body.world().Get<PhysicsWorld>();
-  const auto clear = [&](const Vec3& to) {
-    const Vec3 d = to - from;
-    const float far = glm::length(d);
-    if (far < 0.05f) return true;
-    for (const RayHit& hit : physics.CastRayAll(from, d / far, far)) {
-      const Node& at = hit.collider->node();
-      if (hit.distance > far - 0.02f) return true;
-      if (OwnBody(body, at) || Under(&at, canvas->node()) || hit.collider->isTrigger) continue;
-      return false;
-    }
-    return true;
-  };
+  const auto clear = [&](const Vec3& to) { return body.sight().WayClear(from, to, canvas->node()); };
   static const Vec2 kWhere[] = {{0.5f, 0.5f}, {0.5f, 0.8f}, {0.5f, 0.2f},   {0.25f, 0.75f}, {0.75f, 0.75f},
                                 {0.2f, 0.5f}, {0.8f, 0.5f}, {0.25f, 0.25f}, {0.75f, 0.25f}};
   for (const Vec2& f : kWhere) {

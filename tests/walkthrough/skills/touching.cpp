@@ -15,8 +15,8 @@ namespace mw::walkthrough {
 namespace {
 // Per run: when each thing was last touched, and how often.
 struct Touches {
-  std::map<const Node*, double> first, at;
-  std::map<const Node*, int> count;
+  ThingMemory<Node, double> first, at;
+  ThingMemory<Node, int> count;
 };
 Touches& Touched(World& w) {
   static WorldLocal<Touches> touched;

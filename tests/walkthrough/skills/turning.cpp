@@ -17,8 +17,8 @@ namespace {
 // Per run: when each thing was last taken to be turned and would not turn, and how often each
 // handle was turned.
 struct Tries {
-  std::map<const Node*, double> refused;
-  std::map<const Node*, int> turns;
+  ThingMemory<Node, double> refused;
+  ThingMemory<Node, int> turns;
 };
 Tries& Tried(World& w) {
   static WorldLocal<Tries> tries;

@@ -13,8 +13,8 @@ namespace mw::walkthrough {
 
 namespace {
 // Per run: how often each patch of dirt was wiped.
-std::map<const Node*, int>& Wiped(World& w) {
-  static WorldLocal<std::map<const Node*, int>> wiped;
+ThingMemory<Node, int>& Wiped(World& w) {
+  static WorldLocal<ThingMemory<Node, int>> wiped;
   return wiped.In(w);
 }
 
@@ -54,7 +54,7 @@ bool WipeDirt(Body& body) {
   if (!held || !eyes.LooksLikeCloth(held->node())) return false;
   // The dirt that glows is the dirt asked for; other dirt shown is for later, or for nobody. Of
   // those, the patch wiped least: a person whose rubbing changes nothing tries the next one.
-  std::map<const Node*, int>& wiped = Wiped(body.world());
+  ThingMemory<Node, int>& wiped = Wiped(body.world());
   const Drawn* best = nullptr;
   bool bestGlows = false;
   const std::vector<Drawn> shown = eyes.drawn();  // a step up to look moves on the frames
