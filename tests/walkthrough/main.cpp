@@ -151,7 +151,7 @@ fs::path ContentRoot() { return SceneLoader::DefaultContentRoot(); }
 class Run : public walkthrough::Body {
  public:
   Run(const Options& o, const std::string& platformBase, fs::path otpFolder, std::string user, std::string pin)
-      : o_(o), otpFolder_(std::move(otpFolder)), user_(std::move(user)), pin_(std::move(pin)), rng_(o.seed) {
+      : o_(o), otpFolder_(std::move(otpFolder)), user_(std::move(user)), pin_(std::move(pin)) {
     Log::SetDefaultEcho(false);
     w_.log().SetEcho(false);
     data_ = fs::temp_directory_path() / ("walkthrough-" + std::to_string(::getpid()) + "-" + user_);
@@ -162,7 +162,10 @@ class Run : public walkthrough::Body {
     w_.Get<HandPointers>();
     trainee_ = std::make_unique<walkthrough::Trainee>(w_, *script_);
     trainee_->beforeFrame = [this] { AwaitPlatform(); };
+    // The sim is looked at in the trainee's own frames too: a step that begins and ends while a
+    // hand moves (a start taken by the press that loads the sim) is seen all the same.
     trainee_->alongside = [this] {
+      Observe();
       if (alongside) alongside();
     };
     recorder_ =
@@ -921,11 +924,12 @@ class Run : public walkthrough::Body {
   Options o_;
   fs::path otpFolder_;
   std::string user_, pin_;
-  std::mt19937_64 rng_;
   fs::path data_;
   // A load builds as many steps a frame on every machine, so that it ends in the same frame.
   static constexpr int kLoadSteps = 2000;
-  World w_{WorldOptions{.loadStepsPerFrame = kLoadSteps}};
+  // The run's seed draws what the sim and the trainee leave to chance (a clumsy slip), each
+  // device of a session its own.
+  World w_{WorldOptions{.seed = o_.seed + 7919 * static_cast<uint64_t>(o_.device), .loadStepsPerFrame = kLoadSteps}};
   World::Scope scope_{w_};
   ScriptedInput* script_ = nullptr;
   std::unique_ptr<walkthrough::Trainee> trainee_;
