@@ -3,7 +3,8 @@
 #
 #   cmake -DWALKTHROUGH=bin/walkthrough -DCONTENT=content -DWORK=dir -DSIM=energy-isolation
 #         -DFILE=templates/energy_isolation.yaml -DENTRY="  - name: FusePuller"
-#         -DFROM="..." -DTO="..." [-DFROM2=... -DTO2=...] -DEXPECT=regex -P negative.cmake
+#         -DFROM="..." -DTO="..." [-DFROM2=... -DTO2=...] [-DSTYLE=clumsy] [-DSEED=2]
+#         -DEXPECT=regex -P negative.cmake
 #
 # The change is made within one entry of FILE: from the line ENTRY to the next entry of the same
 # depth. Every FROM in it becomes TO (and FROM2 TO2); the test stops if there is none, so that it
@@ -50,8 +51,14 @@ foreach(pair "" 2)
 endforeach()
 file(WRITE "${path}" "${head}${region}${tail}")
 
+if(NOT DEFINED STYLE)
+  set(STYLE careful)
+endif()
+if(NOT DEFINED SEED)
+  set(SEED 1)
+endif()
 execute_process(
-  COMMAND ${CMAKE_COMMAND} -E env "MW_CONTENT=${WORK}/content" "${WALKTHROUGH}" ${SIM} --style careful
+  COMMAND ${CMAKE_COMMAND} -E env "MW_CONTENT=${WORK}/content" "${WALKTHROUGH}" ${SIM} --style ${STYLE} --seed ${SEED}
   RESULT_VARIABLE rc
   OUTPUT_VARIABLE out
   ERROR_VARIABLE out
@@ -59,7 +66,7 @@ execute_process(
 file(REMOVE_RECURSE "${WORK}")
 string(REGEX MATCH "walkthrough: [^\n]*" said "${out}")
 if(NOT rc STREQUAL "1")
-  message(FATAL_ERROR "the walkthrough of ${SIM} with the change exited ${rc}, not 1:\n${out}")
+  message(FATAL_ERROR "the walkthrough of ${SIM} (${STYLE}, seed ${SEED}) with the change exited ${rc}, not 1:\n${out}")
 endif()
 if(NOT out MATCHES "${EXPECT}")
   message(FATAL_ERROR "the walkthrough of ${SIM} failed, but not with \"${EXPECT}\":\n${out}")
