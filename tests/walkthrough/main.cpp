@@ -61,6 +61,7 @@
 #include "surfaces/coincident_faces.h"
 #include "surfaces/panel_overlaps.h"
 #include "walkthrough/recorder.h"
+#include "walkthrough/seen.h"
 #include "walkthrough/sight.h"
 #include "walkthrough/skills.h"
 #include "walkthrough/trainee.h"
@@ -454,6 +455,19 @@ class Run : public walkthrough::Body {
     return e.empty() ? -1 : *std::max_element(e.begin(), e.end());
   }
   bool breached() const { return !script_->breach.empty(); }
+  // The step and internal step this device is in now.
+  std::pair<int, int> where() const { return {currentStep(), progress_.action}; }
+  // The step number the module panel shows ("Step 3"), read as the crew reads it; -1 while no
+  // panel shows one.
+  int PanelStep() {
+    for (const walkthrough::ShownPanel& p : walkthrough::ShownPanels(*this))
+      for (const std::string& line : p.lines) {
+        int n = -1;
+        char more = 0;
+        if (std::sscanf(line.c_str(), "Step %d%c", &n, &more) == 1 && n >= 0) return n;
+      }
+    return -1;
+  }
   int currentStep() const {
     const bool live = progress_.steps && progress_.alive->alive;
     StepScriptBase* now = live ? progress_.steps->current() : nullptr;
@@ -1037,9 +1051,10 @@ bool ConfirmsAlone(const std::string& sim) { return Listed(kConfirmAloneSims, si
 
 // One frame of a session's crew at work. In a sim each device works alone (`own`), everyone works
 // its own copy, the trainer pressing the start its copy waits for as in a shared one; in a shared
-// sim the trainees take turns, each step's parts handled by the next trainee, the one before
-// letting its hand down. `previous` is who acted last.
-void CrewActs(std::vector<std::unique_ptr<Run>>& runs, bool own, Run*& previous) {
+// sim the trainees take turns, each step the module panel shows (`turn`, the last number it
+// showed) handled by the next trainee, the one before letting its hand down. `previous` is who
+// acted last.
+void CrewActs(std::vector<std::unique_ptr<Run>>& runs, bool own, Run*& previous, int& turn) {
   if (own) {
     bool acted = walkthrough::PressShownStartButton(*runs[0]);
     for (auto& r : runs)
@@ -1047,8 +1062,8 @@ void CrewActs(std::vector<std::unique_ptr<Run>>& runs, bool own, Run*& previous)
     if (!acted) runs[0]->Idle(1.0 / 60);
     return;
   }
-  const int step = std::max(0, runs[0]->currentStep());
-  Run& actor = *runs[1 + static_cast<size_t>(step) % (runs.size() - 1)];
+  if (const int shown = runs[0]->PanelStep(); shown >= 0) turn = shown;
+  Run& actor = *runs[1 + static_cast<size_t>(turn) % (runs.size() - 1)];
   if (previous && previous != &actor) previous->LowerHand();
   previous = &actor;
   if (!walkthrough::PressShownStartButton(*runs[0]) && !actor.Act()) runs[0]->Idle(1.0 / 60);
@@ -1207,6 +1222,7 @@ class Soak {
     std::vector<int> last(runs_.size(), -2);
     std::vector<double> since(runs_.size(), Now());
     Run* previous = nullptr;
+    int turn = 0;
     while (Seconds() < o_.soakSeconds) {
       bool all = true;
       for (size_t d = 0; d < runs_.size(); ++d) {
@@ -1278,7 +1294,7 @@ class Soak {
         eventAt = Now() + Pause();
         continue;
       }
-      CrewActs(runs_, IsOwn(runs_[0]->chosenSim()), previous);
+      CrewActs(runs_, IsOwn(runs_[0]->chosenSim()), previous, turn);
     }
     return true;
   }
@@ -1622,14 +1638,22 @@ int main(int argc, char** argv) {
           ok = runs[d]->JoinSession(runs[0]->roomCode(), why) || (why = fmt::format("device {}: {}", d, why), false);
         }
         Run* previous = nullptr;
+        int turn = 0;
+        // A crew that gets nowhere for five minutes has stopped, as a person alone does.
+        std::vector<std::pair<int, int>> at;
+        double since = runs[0]->world().time();
         for (int frame = 0; ok && frame < 60 * 900; ++frame) {
           bool all = true;
+          std::vector<std::pair<int, int>> now;
           for (auto& r : runs) {
             r->Observe();
             all = all && r->done();
+            now.push_back(r->where());
           }
           if (all) break;
-          CrewActs(runs, IsOwn(o.sim) || ConfirmsAlone(o.sim), previous);
+          if (now != at) at = now, since = runs[0]->world().time();
+          if (runs[0]->world().time() - since > 300) break;
+          CrewActs(runs, IsOwn(o.sim) || ConfirmsAlone(o.sim), previous, turn);
         }
         for (size_t d = 0; d < runs.size() && ok; ++d)
           if (!runs[d]->Finished(why)) why = fmt::format("device {}: {}", d, why), ok = false;
