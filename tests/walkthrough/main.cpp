@@ -1657,6 +1657,11 @@ int main(int argc, char** argv) {
         }
         for (size_t d = 0; d < runs.size() && ok; ++d)
           if (!runs[d]->Finished(why)) why = fmt::format("device {}: {}", d, why), ok = false;
+        // The trainer's device does not look for work: what the trainee whose turn it was looked
+        // for says more.
+        for (size_t d = 1; d < runs.size() && !ok; ++d)
+          if (std::string its; runs[d].get() == previous && !runs[d]->Finished(its))
+            why += fmt::format("; device {}, whose turn it was: {}", d, its);
       }
     } catch (const std::exception& e) {
       why = e.what(), ok = false;
