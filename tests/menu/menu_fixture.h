@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "../session/session_fixture.h"
+#include "engine/content/asset_library.h"
 #include "engine/content/scene_loader.h"
 #include "engine/scene/node.h"
 #include "engine/toolkit/hand_pointers.h"
 #include "engine/ui/graphics.h"
 #include "session/main_menu_manager.h"
+#include "session/platform.h"
 #include "walkthrough/trainee.h"
 
 namespace mw::test {
@@ -33,15 +35,24 @@ struct MenuDevice {
     w.Get<HandPointers>();
     trainee = std::make_unique<walkthrough::Trainee>(w, *script);
     trainee->realDelayMs = 1;
-    auto load = SceneLoader(MW_SOURCE_DIR "/content").Load(w, "menu");
+    // The shipped settings point at this test's platform before the menu is made: the menu asks
+    // the platform at once, and a local platform of the machine's own may be listening where the
+    // shipped settings point.
+    const SceneLoader loader(MW_SOURCE_DIR "/content");
+    for (auto& e : loader.LoadAssets(w)) ADD_FAILURE() << e;
+    if (auto* settings = w.Get<AssetLibrary>().Find<PlatformSettings>("PlatformSettings"))
+      settings->baseUrl = base;
+    else
+      ADD_FAILURE() << "the content has no PlatformSettings";
+    auto load = loader.Load(w, "menu");
     for (auto& e : load->errors()) ADD_FAILURE() << e;
     menu = MainMenuManager::Instance();
     platform = Platform::Instance();
-    // The settings of this device, pointed at the test's platform; the menu opened the login
-    // screen of the shipped settings, so it opens the one of these.
+    // The settings of this device; the menu opened the login screen of the shipped settings, so
+    // it opens the one of these.
     platform->loginType = loginType;
     platform->requiresPIN = requiresPIN;
-    platform->GetQorvApi()->baseUrl = base;
+    EXPECT_EQ(platform->GetQorvApi()->baseUrl, base);
     if (menu->screen() == e_ScreenNames::loginPanel || menu->screen() == e_ScreenNames::loginDevicePanel)
       menu->OpenScreen(loginType == e_LoginType::Device ? e_ScreenNames::loginDevicePanel : e_ScreenNames::loginPanel);
   }

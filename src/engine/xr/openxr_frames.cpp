@@ -1,6 +1,7 @@
 // The headset's frames: a swapchain per eye, waited, drawn through the view sink and handed back.
 #include <algorithm>
 
+#include "engine/render/gl/program.h"
 #include "engine/xr/openxr_impl.h"
 
 namespace mw {
@@ -30,35 +31,12 @@ void main() {
 }
 )";
 
-GLuint Compile(GLenum kind, const char* source, std::string* log) {
-  GLuint s = glCreateShader(kind);
-  glShaderSource(s, 1, &source, nullptr);
-  glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char buf[512] = {};
-    glGetShaderInfoLog(s, sizeof buf, nullptr, buf);
-    *log = buf;
-  }
-  return s;
-}
-
 }  // namespace
 
 bool OpenXrInput::Impl::CreateCopyPass(std::string* error) {
   std::string why;
-  GLuint vs = Compile(GL_VERTEX_SHADER, kCopyVs, &why);
-  GLuint fs = Compile(GL_FRAGMENT_SHADER, kCopyFs, &why);
-  copyProgram = glCreateProgram();
-  glAttachShader(copyProgram, vs);
-  glAttachShader(copyProgram, fs);
-  glLinkProgram(copyProgram);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  GLint ok = 0;
-  glGetProgramiv(copyProgram, GL_LINK_STATUS, &ok);
-  if (!ok) return *error = "the eyes' copy pass does not build (" + why + ")", false;
+  copyProgram = gl::LinkProgram(kCopyVs, kCopyFs, &why);
+  if (!copyProgram) return *error = "the eyes' copy pass does not build (" + why + ")", false;
   glUseProgram(copyProgram);
   glUniform1i(glGetUniformLocation(copyProgram, "picture"), 0);
   glUseProgram(0);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/render/gl/program.h"
 #include "engine/render/gpu/gpu.h"
 
 namespace mw::gpu {
@@ -258,37 +259,10 @@ std::string Fragment(const char* body) {
   return std::string("#version 300 es\nprecision highp float;\n") + kEncode + body;
 }
 
-GLuint Compile(GLenum type, const std::string& src, const char* name) {
-  GLuint s = glCreateShader(type);
-  const char* p = src.c_str();
-  glShaderSource(s, 1, &p, nullptr);
-  glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[2048] = {};
-    glGetShaderInfoLog(s, sizeof log, nullptr, log);
-    glDeleteShader(s);
-    throw GpuError(std::string("the graphics driver rejected the ") + name + " shader: " + log);
-  }
-  return s;
-}
-
 GLuint Link(const std::string& vs, const std::string& fs, const char* name) {
-  GLuint v = Compile(GL_VERTEX_SHADER, vs, name), f = Compile(GL_FRAGMENT_SHADER, fs, name);
-  GLuint p = glCreateProgram();
-  glAttachShader(p, v);
-  glAttachShader(p, f);
-  glLinkProgram(p);
-  glDeleteShader(v);
-  glDeleteShader(f);
-  GLint ok = 0;
-  glGetProgramiv(p, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    char log[2048] = {};
-    glGetProgramInfoLog(p, sizeof log, nullptr, log);
-    throw GpuError(std::string("the graphics driver could not link the ") + name + " program: " + log);
-  }
+  std::string why;
+  const GLuint p = gl::LinkProgram(vs, fs, &why);
+  if (!p) throw GpuError(std::string("the graphics driver could not build the ") + name + " program: " + why);
   return p;
 }
 

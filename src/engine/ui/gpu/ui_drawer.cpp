@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/render/gl/program.h"
 #include "engine/ui/draw_list.h"
 #include "engine/ui/ui_system.h"
 
@@ -95,20 +96,6 @@ struct Vertex {
   Vec4 color, clip, shape, params, fill;
 };
 
-GLuint Compile(GLenum type, const char* src) {
-  GLuint s = glCreateShader(type);
-  glShaderSource(s, 1, &src, nullptr);
-  glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[2048];
-    glGetShaderInfoLog(s, sizeof log, nullptr, log);
-    throw std::runtime_error(std::string("panel shader does not compile: ") + log);
-  }
-  return s;
-}
-
 }  // namespace
 
 struct UiDrawer::Impl {
@@ -184,16 +171,9 @@ struct UiDrawer::Impl {
   }
 
   Impl() {
-    GLuint vs = Compile(GL_VERTEX_SHADER, kVs), fs = Compile(GL_FRAGMENT_SHADER, kFs);
-    program = glCreateProgram();
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    glLinkProgram(program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (!ok) throw std::runtime_error("panel shader does not link");
+    std::string why;
+    program = gl::LinkProgram(kVs, kFs, &why);
+    if (!program) throw std::runtime_error("the panel program does not build: " + why);
     mvp = glGetUniformLocation(program, "uMvp");
     image = glGetUniformLocation(program, "uImage");
     atlas = glGetUniformLocation(program, "uAtlas");
