@@ -60,6 +60,7 @@
 #include "session/widgets/in_game_sim_list.h"
 #include "surfaces/coincident_faces.h"
 #include "surfaces/panel_overlaps.h"
+#include "walkthrough/hand_watch.h"
 #include "walkthrough/recorder.h"
 #include "walkthrough/seen.h"
 #include "walkthrough/sight.h"
@@ -314,6 +315,10 @@ class Run : public walkthrough::Body {
   // Looks at the sim once a frame; at the last step's last internal step, once nothing more is
   // said, held or done for five seconds, the sim is done.
   void Observe() {
+    std::vector<Interactor*> own;
+    for (Interactor* i : AllOf<Interactor>())
+      if (i->isActiveAndEnabled()) own.push_back(i);
+    hands_.Look(w_.time(), own, w_.Get<XrInput>(), AllOf<SnapZone>(true));
     Progress& p = progress_;
     if (p.steps && !p.alive->alive) {
       progress_ = {};
@@ -454,7 +459,7 @@ class Run : public walkthrough::Body {
     const auto& e = progress_.entered;
     return e.empty() ? -1 : *std::max_element(e.begin(), e.end());
   }
-  bool breached() const { return !script_->breach.empty(); }
+  bool breached() const { return !script_->breach.empty() || !hands_.lost().empty(); }
   // The step and internal step this device is in now.
   std::pair<int, int> where() const { return {currentStep(), progress_.action}; }
   // The step number the module panel shows ("Step 3"), read as the crew reads it; -1 while no
@@ -482,6 +487,10 @@ class Run : public walkthrough::Body {
     }
     if (!script_->breach.empty()) {
       why = "the trainee's body went past a person's " + script_->breach + HeldNote();
+      return false;
+    }
+    if (!hands_.lost().empty()) {
+      why = "a part vanished from a hand: " + hands_.lost();
       return false;
     }
     std::vector<int> want(static_cast<size_t>(p.count));
@@ -520,7 +529,7 @@ class Run : public walkthrough::Body {
     // A person who gets nowhere for five minutes has stopped.
     std::pair<int, int> at{-2, -2};
     double since = w_.time();
-    for (int frame = 0; !done() && script_->breach.empty() && gaveUp_.empty(); ++frame) {
+    for (int frame = 0; !done() && script_->breach.empty() && hands_.lost().empty() && gaveUp_.empty(); ++frame) {
       Observe();
       if (std::pair<int, int> now{currentStep(), progress_.action}; now != at) at = now, since = w_.time();
       if (w_.time() - since > 300) break;
@@ -961,6 +970,7 @@ class Run : public walkthrough::Body {
   std::set<std::string> boardSeen_;
   std::vector<std::string> boardFindings_;
   std::unique_ptr<Lifetime> watch_ = std::make_unique<Lifetime>();
+  walkthrough::HandWatch hands_;
 };
 
 bool Parse(int argc, char** argv, Options& o, std::string& error) {

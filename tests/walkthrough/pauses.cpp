@@ -1,0 +1,141 @@
+// walkthrough-pauses: checks that in a session every device hears the sim's own pauses as a
+// trainee alone does.
+//
+//   walkthrough-pauses CAREFUL.tsv HASTY.tsv SESSION.tsv --delay MS
+//
+// CAREFUL and HASTY are the traces of one sim walked alone by a careful and a hasty trainee,
+// SESSION the trace of its first device in a session (the others' beside it, in SESSION.1 ...).
+// A pause between two sounds is the sim's own when both lone trainees heard those two sounds one
+// after the other, with nothing done by the trainee between, and every time after the same pause:
+// nothing but the sim decides it. In the session, where a device hears the same two sounds with
+// nothing done by its own trainee between, the pause may be longer (a peer acts, the link is
+// slow) but not shorter than alone by more than the link's delay: a shorter one means something
+// came early, such as a peer's stale event completing a stage whose sounds were still to come.
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Two sounds one after the other, and what lay between.
+struct Pause {
+  std::string from, to;  // the clips, by the field that names them
+  double at = 0;         // when the second began
+  double seconds = 0;
+  std::string step;  // the step the second came in
+};
+
+// A device's pauses with nothing done by its trainee between. Trace lines are
+// `SECONDS DEVICE KIND NAME`; the sounds are `voice` and `effect`, the trainee's deeds `act`.
+bool ReadPauses(const fs::path& file, std::vector<Pause>& out) {
+  std::ifstream in(file);
+  if (!in) return false;
+  std::string line, step, last;
+  double lastAt = 0;
+  bool acted = true;  // nothing before the first sound to pair it with
+  while (std::getline(in, line)) {
+    std::istringstream row(line);
+    double t = 0;
+    int device = 0;
+    std::string kind, name;
+    if (!(row >> t >> device >> kind)) continue;
+    std::getline(row >> std::ws, name);
+    if (kind == "step") {
+      step = name;
+    } else if (kind == "act") {
+      acted = true;
+    } else if (kind == "voice" || kind == "effect") {
+      if (!acted) out.push_back({last, name, t, t - lastAt, step});
+      last = name, lastAt = t, acted = false;
+    }
+  }
+  return true;
+}
+
+using Key = std::pair<std::string, std::string>;
+
+// The pauses the sim alone decides: heard by both lone trainees, the same every time.
+std::map<Key, double> SimsOwn(const std::vector<Pause>& careful, const std::vector<Pause>& hasty) {
+  constexpr double kSame = 0.05;  // about three frames
+  std::map<Key, std::vector<double>> heard[2];
+  for (const Pause& p : careful) heard[0][{p.from, p.to}].push_back(p.seconds);
+  for (const Pause& p : hasty) heard[1][{p.from, p.to}].push_back(p.seconds);
+  std::map<Key, double> own;
+  for (const auto& [key, a] : heard[0]) {
+    auto b = heard[1].find(key);
+    if (b == heard[1].end()) continue;
+    std::vector<double> all = a;
+    all.insert(all.end(), b->second.begin(), b->second.end());
+    const auto [lo, hi] = std::minmax_element(all.begin(), all.end());
+    if (*hi - *lo <= kSame) own[key] = *lo;
+  }
+  return own;
+}
+
+int Usage() {
+  std::fprintf(stderr, "usage: walkthrough-pauses CAREFUL.tsv HASTY.tsv SESSION.tsv --delay MS\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 6 || std::string(argv[4]) != "--delay") return Usage();
+  char* end = nullptr;
+  const double delay = std::strtod(argv[5], &end) / 1000;
+  if (!end || *end || delay < 0) return Usage();
+
+  std::vector<Pause> careful, hasty;
+  for (auto [file, into] : {std::pair{argv[1], &careful}, std::pair{argv[2], &hasty}})
+    if (!ReadPauses(file, *into)) {
+      std::fprintf(stderr, "walkthrough-pauses: cannot read %s\n", file);
+      return 2;
+    }
+  const std::map<Key, double> own = SimsOwn(careful, hasty);
+  if (own.empty()) {
+    std::fprintf(stderr, "walkthrough-pauses: the lone traces share no pause of the sim's own: nothing to compare\n");
+    return 1;
+  }
+
+  constexpr double kFrames = 2.0 / 60;  // a device's frame either side
+  int compared = 0, devices = 0;
+  std::vector<std::string> short_;
+  for (int d = 0;; ++d) {
+    const fs::path file = d == 0 ? fs::path(argv[3]) : fs::path(std::string(argv[3]) + "." + std::to_string(d));
+    if (d > 0 && !fs::exists(file)) break;
+    std::vector<Pause> heard;
+    if (!ReadPauses(file, heard)) {
+      std::fprintf(stderr, "walkthrough-pauses: cannot read %s\n", file.string().c_str());
+      return 2;
+    }
+    ++devices;
+    for (const Pause& p : heard) {
+      auto alone = own.find({p.from, p.to});
+      if (alone == own.end()) continue;
+      ++compared;
+      if (p.seconds < alone->second - delay - kFrames)
+        short_.push_back(fmt::format("device {} at {:.2f} s in {}: {} to {} after {:.2f} s, alone after {:.2f} s", d,
+                                     p.at, p.step.empty() ? "the menu" : p.step, p.from, p.to, p.seconds,
+                                     alone->second));
+    }
+  }
+  for (const std::string& s : short_) std::fprintf(stderr, "walkthrough-pauses: %s\n", s.c_str());
+  if (compared == 0) {
+    std::fprintf(stderr, "walkthrough-pauses: no device heard a pause of the sim's own: nothing compared\n");
+    return 1;
+  }
+  std::printf("walkthrough-pauses: %zu pauses of the sim's own; %d heard on %d devices, %zu shorter than alone\n",
+              own.size(), compared, devices, short_.size());
+  return short_.empty() ? 0 : 1;
+}
