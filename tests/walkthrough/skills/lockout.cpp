@@ -285,7 +285,8 @@ bool TakeHandedOver(Body& body) {
     auto [seen, fresh] = m.firstSeen.try_emplace(d.node, now);
     if (fresh && now - m.firstLook < 1) seen->second = -100;  // there from the start
     if (now - seen->second > 20 || now - seen->second < 1) continue;
-    const Vec3 at = d.bounds().center();
+    // Taken where it is drawn: the middle of a shell's box is in the air inside it.
+    const Vec3 at = Sight::SurfacePoint(d);
     const Vec3 to = at - head.position;
     if (glm::length(to) > 0.9f || glm::dot(glm::normalize(to), head.forward()) < 0.5f) continue;
     if (auto r = m.refused.find(d.node); r != m.refused.end() && now - r->second < 4) continue;
