@@ -356,6 +356,7 @@ class Run : public walkthrough::Body {
     } else if (index >= 0 && h && h->currentStep() != p.action) {
       p.action = h->currentStep();
       p.lookAt = w_.time() + kSettle;
+      recorder_->Shot("step-" + std::to_string(index) + "-" + std::to_string(p.action));
     }
     if (p.lookAt >= 0 && w_.time() >= p.lookAt) {
       p.lookAt = -1;
@@ -532,7 +533,10 @@ class Run : public walkthrough::Body {
     for (int frame = 0; !done() && script_->breach.empty() && hands_.lost().empty() && gaveUp_.empty(); ++frame) {
       Observe();
       if (std::pair<int, int> now{currentStep(), progress_.action}; now != at) at = now, since = w_.time();
-      if (w_.time() - since > 300) break;
+      if (w_.time() - since > 300) {
+        recorder_->Shot("stuck");
+        break;
+      }
       // A person looks round for what to do a few times a second; a hasty one every frame.
       if ((o_.style != Style::Hasty && frame % kLookEvery != 0) || !Act()) Step(1);
     }

@@ -285,11 +285,31 @@ bool TakeHandedOver(Body& body) {
     auto [seen, fresh] = m.firstSeen.try_emplace(d.node, now);
     if (fresh && now - m.firstLook < 1) seen->second = -100;  // there from the start
     if (now - seen->second > 20 || now - seen->second < 1) continue;
-    const Vec3 at = d.bounds().center();
+    // Taken where it is drawn: the middle of a shell's box is in the air inside it.
+    const Vec3 at = Sight::SurfacePoint(d);
     const Vec3 to = at - head.position;
     if (glm::length(to) > 0.9f || glm::dot(glm::normalize(to), head.forward()) < 0.5f) continue;
     if (auto r = m.refused.find(d.node); r != m.refused.end() && now - r->second < 4) continue;
     if (!eyes.InView(*d.node)) continue;
+    // A sheet or a tool is held out to the hand; something bigger that comes to be drawn round a
+    // hand where it works (a part put together about it) is not held out to be taken. What came
+    // at once, together, is one thing.
+    const auto within = [](const Bounds& b, const Vec3& p) {
+      return glm::all(glm::greaterThanEqual(p, b.min - 0.02f)) && glm::all(glm::lessThanEqual(p, b.max + 0.02f));
+    };
+    const auto touching = [](const Bounds& a, const Bounds& b) {
+      return glm::all(glm::lessThanEqual(a.min, b.max + 0.02f)) && glm::all(glm::lessThanEqual(b.min, a.max + 0.02f));
+    };
+    Bounds around = d.bounds();
+    for (const Drawn& o : eyes.PiecesOf(d.node->parent() ? *d.node->parent() : *d.node))
+      if (auto w = m.firstSeen.find(o.node);
+          w != m.firstSeen.end() && std::abs(w->second - seen->second) < 0.5 && touching(d.bounds(), o.bounds()))
+        around.Add(o.bounds());
+    const auto inside = [&](const Vec3& p) { return within(around, p); };
+    const Vec3 span = around.size();
+    if (std::max({span.x, span.y, span.z}) > 0.5f &&
+        (inside(xr.handWorld(Hand::Right).position) || inside(xr.handWorld(Hand::Left).position)))
+      continue;
     body.Shot("handed-" + d.node->name());
     if (!ReachAndClose(body, at)) {
       body.Grip(0);

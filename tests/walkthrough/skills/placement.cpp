@@ -151,7 +151,10 @@ bool TakePart(Body& body) {
     Node& thing = *d.node;
     if (OwnBody(body, thing)) continue;  // what a hand carries already
     if (auto r = m.refused.find(&thing); r != m.refused.end() && now - r->second < 5) continue;
-    if (!CameIn(eyes, thing) || !eyes.Unhidden(thing)) continue;
+    if (!CameIn(eyes, thing)) continue;
+    // What glows to be taken is looked for, stepping up to it and past what stands in the way;
+    // what does not is taken only where it is seen from here.
+    if (!eyes.Glows(thing) && !eyes.Unhidden(thing)) continue;
     wanted.emplace_back(&thing, Sight::SurfacePoint(d));
   }
   // Where several are shown at once, a hasty trainee takes the last first.
@@ -159,7 +162,9 @@ bool TakePart(Body& body) {
   // What glows first.
   for (bool glowing : {true, false})
     for (auto& [thing, at] : wanted)
-      if (eyes.Glows(*thing) == glowing && TryTake(body, *thing, at)) return true;
+      if (eyes.Glows(*thing) == glowing && (!glowing || eyes.SeenOnApproach(body.trainee(), *thing, at)) &&
+          TryTake(body, *thing, at))
+        return true;
   return false;
 }
 
