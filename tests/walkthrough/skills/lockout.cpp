@@ -32,6 +32,7 @@ struct Memory {
   std::map<const Node*, double> takenAt;    // when a tool held now came into the hand
   double silentSince = -1;                  // since when no voice has spoken, while a tool is held
   double lastHeld = -1;                     // when a held tool was last looked at
+  double steppedBack = -100;                // when the trainee last stepped back to see
 };
 Memory& Remembered(World& w) {
   static WorldLocal<Memory> memory;
@@ -90,6 +91,21 @@ std::vector<Drawn> GlowingThings(Body& body) {
   return out;
 }
 
+// What glows close by and is hidden from where the trainee stands (its head has leant through a
+// door that closed in front of it, into a cabinet it reached into): it steps back to where it was
+// standing, as a person who sees only the inside of a door does, and looks again. Tried once in a
+// while.
+bool SteppedBackToSee(Body& body, const Node& n) {
+  Memory& m = Remembered(body.world());
+  const double now = body.world().time();
+  const Vec3 eye = body.world().Get<XrInput>().headWorld().position;
+  if (glm::length(body.sight().MiddleOf(n) - eye) > 1 || now - m.steppedBack < 10) return false;
+  m.steppedBack = now;
+  body.Note("step back");
+  body.trainee().StandBack();
+  return body.sight().Unhidden(n);
+}
+
 }  // namespace
 
 bool TakeGlowingTool(Body& body) {
@@ -103,7 +119,7 @@ bool TakeGlowingTool(Body& body) {
   if (body.style() == Style::Hasty) std::reverse(glowing.begin(), glowing.end());
   for (const Drawn& d : glowing) {
     if (auto r = m.refused.find(d.node); r != m.refused.end() && now - r->second < 4) continue;
-    if (!eyes.Unhidden(*d.node)) continue;
+    if (!eyes.Unhidden(*d.node) && !SteppedBackToSee(body, *d.node)) continue;
     const Vec3 at = d.bounds().center();
     body.LookAt(at);
     if (!eyes.InView(*d.node)) continue;
@@ -220,6 +236,10 @@ bool LetGoOfTool(Body& body) {
   return true;
 }
 
+// How far from the hand's middle a thing it carries may be (a padlock held by its body, a tag
+// by its string).
+constexpr float kInHand = 0.3f;
+
 bool BringCarriedTool(Body& body) {
   // What a step puts into a hand (not taken by it: it sits in the hand) goes where a ghost of
   // its shape shows.
@@ -237,6 +257,9 @@ bool BringCarriedTool(Body& body) {
     const GhostOf& g = ghosts.front();
     const Vec3 at = g.ghost.bounds().center();
     Vec3 hold = xr.handWorld(carrier->hand).position - g.piece.bounds().center();
+    // What the step has only just tied to the hand may still hang where it lay: it is not in the
+    // hand until it comes to it.
+    if (glm::length(hold) > kInHand) continue;
     body.LookAt(at);
     if (!eyes.InView(*g.ghost.node)) continue;
     const bool right = carrier->hand == Hand::Right;
@@ -287,8 +310,13 @@ bool TakeHandedOver(Body& body) {
     if (now - seen->second > 20 || now - seen->second < 1) continue;
     const Vec3 at = d.bounds().center();
     const Vec3 to = at - head.position;
-    if (glm::length(to) > 0.9f || glm::dot(glm::normalize(to), head.forward()) < 0.5f) continue;
-    if (auto r = m.refused.find(d.node); r != m.refused.end() && now - r->second < 4) continue;
+    // Held out at arm's length before the eyes as it came up: a trainee whose head has turned
+    // since (looking round), or who has stepped aside (reaching for the co-worker's own copy),
+    // turns back to it, a step away at most. What would not come into the hand is not tried again
+    // while it is new.
+    if (glm::length(to) > 1.2f) continue;
+    if (m.refused.count(d.node) && m.refused[d.node] >= seen->second) continue;
+    if (!eyes.InView(*d.node)) body.LookAt(at);
     if (!eyes.InView(*d.node)) continue;
     body.Shot("handed-" + d.node->name());
     if (!ReachAndClose(body, at)) {
