@@ -50,8 +50,10 @@ bool ReachAndClose(Body& body, const Vec3& at) {
   body.Grip(0);
   body.MoveHandTo(at);
   body.Grip(1);
-  body.Step(8);
   Interactor* hand = body.RightHand();
+  // A part that the hand reaches while it still moves (a bag swinging on its hook) may come into
+  // it a little after the hand has closed.
+  for (int look = 0; look < 3 && hand && !hand->grabbedObject(); ++look) body.Step(8);
   return hand && hand->grabbedObject();
 }
 
@@ -107,6 +109,12 @@ bool SteppedBackToSee(Body& body, const Node& n) {
 }
 
 }  // namespace
+
+void TookTool(Body& body, Node& thing) {
+  Memory& m = Remembered(body.world());
+  m.tools.insert(&thing);
+  m.takenAt[&thing] = body.world().time();
+}
 
 bool TakeGlowingTool(Body& body) {
   Interactor* hand = body.RightHand();

@@ -73,9 +73,9 @@ bool TurnGlowingHandle(Body& body) {
       body.Step(4);
       const Quat turned = glm::normalize(handle.rotation() * glm::inverse(before));
       if (glm::length(handle.position() - foot) > 0.03f) {
-        // It came loose: no handle. Put back where it lay.
-        body.MoveHandTo(from);
-        break;
+        // It came loose: no handle, but a thing to take (a bag), kept in the hand as one.
+        TookTool(body, handle);
+        return true;
       }
       if (Degrees(before, handle.rotation()) < 2) {
         body.MoveHandTo(from);
