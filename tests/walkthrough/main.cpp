@@ -758,7 +758,10 @@ class Run : public walkthrough::Body {
   // prompt out.
   bool Act() {
     lookedFor_ = "a glow, a ghost, a panel it can answer or a button it knows";
-    if (o_.style == Style::Careful && Speaking()) return false;
+    if (o_.style == Style::Careful && Speaking()) {
+      sight_.Glowing();  // the eyes go on seeing what glows and what stops glowing meanwhile
+      return false;
+    }
     for (const walkthrough::NamedSkill& skill : walkthrough::Skills())
       if (skill.run(*this)) {
         lastSkill_ = skill.run;

@@ -155,12 +155,9 @@ void Sight::ScanGlow() {
         const Color c = m->GetColor("_EmissionColor");
         e += c.r + c.g + c.b;
       }
-    // A change between two looks far apart may be a glow that stopped meanwhile: only one seen
-    // between looks a moment apart is a pulse.
     Glow& g = glow_[d.renderer];
-    if (g.last >= 0 && std::abs(e - g.last) > 0.03f && w_.time() - g.scanned < kGlowMemory) g.changed = w_.time();
+    if (g.last >= 0 && std::abs(e - g.last) > 0.03f) g.changed = w_.time();
     g.last = e;
-    g.scanned = w_.time();
   }
   NoteInView();
 }

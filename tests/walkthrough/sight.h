@@ -117,7 +117,6 @@ class Sight {
   struct Glow {
     float last = -1;
     double changed = -100;
-    double scanned = -100;  // when last looked at
   };
   std::map<const Renderer*, Glow> glow_;
   std::unordered_map<const Node*, double> sighted_;  // when each glowing thing was last seen

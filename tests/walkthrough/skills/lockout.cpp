@@ -93,7 +93,7 @@ std::vector<Drawn> GlowingThings(Body& body) {
   return out;
 }
 
-// What glows close by and is hidden from where the trainee stands (its head has leant through a
+// What glows at the trainee's face and is hidden from where it stands (its head has leant through a
 // door that closed in front of it, into a cabinet it reached into): it steps back to where it was
 // standing, as a person who sees only the inside of a door does, and looks again. Tried once in a
 // while.
@@ -101,7 +101,7 @@ bool SteppedBackToSee(Body& body, const Node& n) {
   Memory& m = Remembered(body.world());
   const double now = body.world().time();
   const Vec3 eye = body.world().Get<XrInput>().headWorld().position;
-  if (glm::length(body.sight().MiddleOf(n) - eye) > 1 || now - m.steppedBack < 10) return false;
+  if (glm::length(body.sight().MiddleOf(n) - eye) > 0.5f || now - m.steppedBack < 10) return false;
   m.steppedBack = now;
   body.Note("step back");
   body.trainee().StandBack();
@@ -127,7 +127,10 @@ bool TakeGlowingTool(Body& body) {
   if (body.style() == Style::Hasty) std::reverse(glowing.begin(), glowing.end());
   for (const Drawn& d : glowing) {
     if (auto r = m.refused.find(d.node); r != m.refused.end() && now - r->second < 4) continue;
-    if (!eyes.Unhidden(*d.node) && !SteppedBackToSee(body, *d.node)) continue;
+    // Hidden from here: stepped back from when the face is at it, else stepped up to.
+    if (!eyes.Unhidden(*d.node) && !SteppedBackToSee(body, *d.node) &&
+        !eyes.SeenOnApproach(body.trainee(), *d.node, d.bounds().center()))
+      continue;
     const Vec3 at = d.bounds().center();
     body.LookAt(at);
     if (!eyes.InView(*d.node)) continue;

@@ -51,9 +51,11 @@ bool TurnGlowingHandle(Body& body) {
     body.Step(6);
     Interactable* held = hand->grabbedObject();
     if (!held) {
+      // The hand has been there: what glows is looked at afresh before the next try (a glow
+      // seen a while ago may have stopped meanwhile).
       body.Grip(0);
       t.refused[d.node] = now;
-      continue;
+      return true;
     }
     // What the eye follows: the handle as drawn.
     Node& handle = held->node();
