@@ -51,11 +51,9 @@ bool TurnGlowingHandle(Body& body) {
     body.Step(6);
     Interactable* held = hand->grabbedObject();
     if (!held) {
-      // The hand has been there: what glows is looked at afresh before the next try (a glow
-      // seen a while ago may have stopped meanwhile).
       body.Grip(0);
       t.refused[d.node] = now;
-      return true;
+      continue;
     }
     // What the eye follows: the handle as drawn.
     Node& handle = held->node();
@@ -75,9 +73,14 @@ bool TurnGlowingHandle(Body& body) {
       body.Step(4);
       const Quat turned = glm::normalize(handle.rotation() * glm::inverse(before));
       if (glm::length(handle.position() - foot) > 0.03f) {
-        // It came loose: no handle, but a thing to take (a bag), kept in the hand as one.
-        TookTool(body, handle);
-        return true;
+        // It came loose: no handle. A thing with nowhere shown to go (a bag) is kept in the hand
+        // as a thing taken; a part whose ghost shows is put back where it lay.
+        if (eyes.GhostsOf(handle).empty()) {
+          TookTool(body, handle);
+          return true;
+        }
+        body.MoveHandTo(from);
+        break;
       }
       if (Degrees(before, handle.rotation()) < 2) {
         body.MoveHandTo(from);
