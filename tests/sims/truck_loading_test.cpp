@@ -68,6 +68,10 @@ TEST(TruckLoading, RunsFromThePPECheckToTheScoreWithEachHandlerActingOnceInItsOw
   Node& key = t.At("TruckLoading/TruckBayLocation/Ignition/Key");
   Node* ignition = key.parent();
   ASSERT_TRUE(t.Until([&] { return key.GetComponent<Collider>()->enabled(); }, 30));
+  // The steps remind by voice alone: what is offered does not pulse.
+  t.Seconds(0.2);
+  for (ObjectHighlighter* h : t.At("TruckLoading").GetComponentsInChildren<ObjectHighlighter>(true))
+    EXPECT_FALSE(h->pulsing()) << h->node().name();
   t.BringTo("TruckLoading/KeyStore/LockedHook/Ghost_S_Key", key);
   EXPECT_TRUE(key.activeSelf());
   t.Grab(key);

@@ -281,11 +281,12 @@ class Run : public walkthrough::Body {
     Token alive;  // the steps' own: a sim that goes (a restart, the way back) is forgotten
     int count = 0;
     std::vector<int> entered;
-    int action = 0;          // the internal step of the last step entered, as last seen
-    double lookAt = -1;      // when to look for faces on one plane next, once what moved has settled
-    double boardAt = 0;      // and through the in-sim menu's boards
-    int shotStep = -1;       // the step last pictured
-    bool completed = false;  // the last step completed
+    int action = 0;            // the internal step of the last step entered, as last seen
+    double lookAt = -1;        // when to look for faces on one plane next, once what moved has settled
+    double boardAt = 0;        // and through the in-sim menu's boards
+    double lastActionAt = -1;  // when the last step's last internal step began
+    int shotStep = -1;         // the step last pictured
+    bool completed = false;    // the last step completed
     bool done = false;
   };
   // A step begun: its row in the trace, at once.
@@ -370,7 +371,15 @@ class Run : public walkthrough::Body {
     // The sim's end: its completion screen shown; a sim without one, its last step completed
     // ("All Steps Completed").
     const bool lastBegun = !p.entered.empty() && p.entered.back() == p.count - 1;
-    if (lastBegun && (completionShown() || (p.completed && EndsWithoutScreen()))) {
+    // The example's last step never completes its closing internal step: the sim ends there, once
+    // its closing line has been heard out and the board is handed back.
+    const bool inLastAction = lastBegun && now && h && h->currentStep() == LastInternalStep(*now);
+    if (!inLastAction)
+      p.lastActionAt = -1;
+    else if (p.lastActionAt < 0)
+      p.lastActionAt = w_.time();
+    const bool closed = o_.sim == kExample && inLastAction && w_.time() - p.lastActionAt >= kExampleClose;
+    if (lastBegun && (completionShown() || (p.completed && EndsWithoutScreen()) || closed)) {
       p.done = true;
       recorder_->Shot("sim-end");
       LookAtSurfaces("end");
@@ -380,6 +389,8 @@ class Run : public walkthrough::Body {
   // A step's start or a new action sets parts moving (a part drawn into its zone, a panel let
   // down): faces are looked at this long after, once they rest.
   static constexpr double kSettle = 1;
+  // The example's closing internal step: its line, then 3.5 s before the board is handed back.
+  static constexpr double kExampleClose = 5;
   static constexpr int kLookEvery = 12;  // frames between looks round, while nothing is to be done
   // With --surfaces: the pairs of faces on one plane the world shows now that it has not shown
   // before in this run, each as "SIM WHEN: A and B: area".
@@ -779,7 +790,10 @@ class Run : public walkthrough::Body {
   // prompt out.
   bool Act() {
     lookedFor_ = "a glow, a ghost, a panel it can answer or a button it knows";
-    if (o_.style == Style::Careful && Speaking()) return false;
+    if (o_.style == Style::Careful && Speaking()) {
+      sight_.Glowing();  // the eyes go on seeing what glows and what stops glowing meanwhile
+      return false;
+    }
     for (const walkthrough::NamedSkill& skill : walkthrough::Skills())
       if (skill.run(*this)) {
         lastSkill_ = skill.run;

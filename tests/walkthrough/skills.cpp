@@ -1,6 +1,7 @@
 #include "walkthrough/skills.h"
 
 #include "walkthrough/sight.h"
+#include "walkthrough/trainee.h"
 
 namespace mw::walkthrough {
 
@@ -32,6 +33,8 @@ const std::vector<NamedSkill>& Skills() {
       MW_SKILL(SelectBoardNext),  // nothing glows while a board of checks is read
       MW_SKILL(OperateGlowingSwitch),
       MW_SKILL(TouchGlowing),
+      MW_SKILL(FollowArrow),
+      MW_SKILL(TouchNewlyShown),
       MW_SKILL(LookRound),  // last: only when nothing to do is seen
   };
   // clang-format on
@@ -42,10 +45,20 @@ const std::vector<NamedSkill>& Skills() {
 
 bool LookRound(Body& body) {
   // A few times a minute at most: a person who has looked round waits a while for what comes.
-  static WorldLocal<double> last;
-  double& at = last.In(body.world());
-  if (at > 0 && body.world().time() - at < 15) return false;
-  at = body.world().time();
+  struct Looks {
+    double last = -1;
+    int count = 0;
+  };
+  static WorldLocal<Looks> looks;
+  Looks& l = looks.In(body.world());
+  if (l.last > 0 && body.world().time() - l.last < 15) return false;
+  l.last = body.world().time();
+  // Every other time from a crouch, stood up first: what a low look did not find may be seen
+  // over what is in the way (into a truck's cab through its door).
+  if (++l.count % 2 == 0 && body.trainee().posture().head.y < kStand.y - 0.2f) {
+    body.Note("stand up");
+    body.trainee().StandUp();
+  }
   body.Note("look round");
   body.sight().LookRound(body.trainee());
   return true;

@@ -145,7 +145,12 @@ bool PressShownStart(Body& body);       // with the hand's ray shown, the Start 
 bool RubDirtPatch(Body& body);          // a held cloth that still glows, no dirt in sight: put down
 bool SelectBoardNext(Body& body);       // with the hand's ray shown, a board of checks paged by its Next
 bool WipeMarkedDirt(Body& body);        // basket steps: the held, glowing cloth over dirt marked to be wiped
+bool FollowArrow(Body& body);           // an arrow sign shown: what it points at, taken or touched
+bool TouchNewlyShown(Body& body);       // nothing glows: what has just come to be shown in sight, touched
 bool LookRound(Body& body);             // nothing to do in sight: the head turned round to look for a glow
+// A glowing thing that came into the hand when another skill tried it (a loose bag taken for a
+// handle): held as what was reached for because it glowed, for LetGoOfTool.
+void TookTool(Body& body, Node& thing);
 // Whether the hand's straight ray is shown (what glows is then pointed at, not touched).
 bool RayShown(Body& body);
 // Holds the right hand out before the chest towards a point, to point at it.

@@ -34,28 +34,6 @@ void LocksHelper_M5::OnObjectUnGrabbed(Ref<Node> obj) {
   if (Node* o = obj.tryGet()) o->SetActive(false);
 }
 
-// ---- the glow of what is offered ----
-
-void GlowWhileUsable::OnUpdate() {
-  const Collider* c = collider.tryGet();
-  const bool usable = !collider || (c && c->isActiveAndEnabled());
-  if (usable && !usable_) taken_ = false;
-  usable_ = usable;
-  if (const auto* i = node().GetComponent<Interactable>(); i && i->isGrabbed()) taken_ = true;
-  Glow(usable_ && !taken_);
-}
-
-void GlowWhileUsable::OnDisable() {
-  usable_ = false;
-  Glow(false);
-}
-
-void GlowWhileUsable::Glow(bool on) {
-  if (on == glowing_) return;
-  glowing_ = on;
-  if (auto* h = node().GetComponent<ObjectHighlighter>()) on ? h->StartPulse(-1, 1) : h->StopPulse();
-}
-
 // ---- the frame of every step ----
 
 void TruckStep::Remind(const Ref<AudioClip>& clip, float delay) const {
@@ -610,7 +588,6 @@ MW_REGISTER(mw::SD_Truck_Loading)
 MW_REGISTER(mw::ObjectHighlightHelper_M5)
 MW_REGISTER(mw::Sim_Truck_Loading)
 MW_REGISTER(mw::LocksHelper_M5)
-MW_REGISTER(mw::GlowWhileUsable)
 MW_REGISTER(mw::TL_PPE_step)
 MW_REGISTER(mw::S1_TL)
 MW_REGISTER(mw::S2_TL)

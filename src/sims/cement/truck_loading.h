@@ -214,23 +214,6 @@ class LocksHelper_M5 : public Component {
   MW_ACTION(OnObjectUnGrabbed)
 };
 
-// Makes an object glow while it can be used: while it is shown and its collider (if named) is on,
-// until a hand takes it. Lets the trainee see what is offered where no step pulses it.
-class GlowWhileUsable : public Component {
-  MW_TYPE(GlowWhileUsable, Component)
- public:
-  Ref<Collider> collider;
-  MW_FIELD(collider)
-
- protected:
-  void OnUpdate() override;
-  void OnDisable() override;
-
- private:
-  void Glow(bool on);
-  bool usable_ = false, taken_ = false, glowing_ = false;
-};
-
 class TL_PPE_step : public PPECheckStep<Sim_Truck_Loading> {
   MW_TYPE(TL_PPE_step, StepScriptBase)
   MW_ACTION(OnPPEObjectUngrabbed)

@@ -32,6 +32,7 @@ struct Memory {
   ThingMemory<Node, double> takenAt;    // when a tool held now came into the hand
   double silentSince = -1;              // since when no voice has spoken, while a tool is held
   double lastHeld = -1;                 // when a held tool was last looked at
+  double steppedBack = -100;            // when the trainee last stepped back to see
 };
 Memory& Remembered(World& w) {
   static WorldLocal<Memory> memory;
@@ -49,8 +50,10 @@ bool ReachAndClose(Body& body, const Vec3& at) {
   body.Grip(0);
   body.MoveHandTo(at);
   body.Grip(1);
-  body.Step(8);
   Interactor* hand = body.RightHand();
+  // A part that the hand reaches while it still moves (a bag swinging on its hook) may come into
+  // it a little after the hand has closed.
+  for (int look = 0; look < 3 && hand && !hand->grabbedObject(); ++look) body.Step(8);
   return hand && hand->grabbedObject();
 }
 
@@ -90,7 +93,28 @@ std::vector<Drawn> GlowingThings(Body& body) {
   return out;
 }
 
+// What glows at the trainee's face and is hidden from where it stands (its head has leant through a
+// door that closed in front of it, into a cabinet it reached into): it steps back to where it was
+// standing, as a person who sees only the inside of a door does, and looks again. Tried once in a
+// while.
+bool SteppedBackToSee(Body& body, const Node& n) {
+  Memory& m = Remembered(body.world());
+  const double now = body.world().time();
+  const Vec3 eye = body.world().Get<XrInput>().headWorld().position;
+  if (glm::length(body.sight().MiddleOf(n) - eye) > 0.5f || now - m.steppedBack < 10) return false;
+  m.steppedBack = now;
+  body.Note("step back");
+  body.trainee().StandBack();
+  return body.sight().Unhidden(n);
+}
+
 }  // namespace
+
+void TookTool(Body& body, Node& thing) {
+  Memory& m = Remembered(body.world());
+  m.tools.insert(&thing);
+  m.takenAt[&thing] = body.world().time();
+}
 
 bool TakeGlowingTool(Body& body) {
   Interactor* hand = body.RightHand();
@@ -103,7 +127,10 @@ bool TakeGlowingTool(Body& body) {
   if (body.style() == Style::Hasty) std::reverse(glowing.begin(), glowing.end());
   for (const Drawn& d : glowing) {
     if (auto r = m.refused.find(d.node); r != m.refused.end() && now - r->second < 4) continue;
-    if (!eyes.Unhidden(*d.node)) continue;
+    // Hidden from here: stepped back from when the face is at it, else stepped up to.
+    if (!eyes.Unhidden(*d.node) && !SteppedBackToSee(body, *d.node) &&
+        !eyes.SeenOnApproach(body.trainee(), *d.node, d.bounds().center()))
+      continue;
     const Vec3 at = d.bounds().center();
     body.LookAt(at);
     if (!eyes.InView(*d.node)) continue;
@@ -220,6 +247,10 @@ bool LetGoOfTool(Body& body) {
   return true;
 }
 
+// How far from the hand's middle a thing it carries may be (a padlock held by its body, a tag
+// by its string).
+constexpr float kInHand = 0.3f;
+
 bool BringCarriedTool(Body& body) {
   // What a step puts into a hand (not taken by it: it sits in the hand) goes where a ghost of
   // its shape shows.
@@ -237,6 +268,9 @@ bool BringCarriedTool(Body& body) {
     const GhostOf& g = ghosts.front();
     const Vec3 at = g.ghost.bounds().center();
     Vec3 hold = xr.handWorld(carrier->hand).position - g.piece.bounds().center();
+    // What the step has only just tied to the hand may still hang where it lay: it is not in the
+    // hand until it comes to it.
+    if (glm::length(hold) > kInHand) continue;
     body.LookAt(at);
     if (!eyes.InView(*g.ghost.node)) continue;
     const bool right = carrier->hand == Hand::Right;
@@ -288,8 +322,13 @@ bool TakeHandedOver(Body& body) {
     // Taken where it is drawn: the middle of a shell's box is in the air inside it.
     const Vec3 at = Sight::SurfacePoint(d);
     const Vec3 to = at - head.position;
-    if (glm::length(to) > 0.9f || glm::dot(glm::normalize(to), head.forward()) < 0.5f) continue;
-    if (auto r = m.refused.find(d.node); r != m.refused.end() && now - r->second < 4) continue;
+    // Held out at arm's length before the eyes as it came up: a trainee whose head has turned
+    // since (looking round), or who has stepped aside (reaching for the co-worker's own copy),
+    // turns back to it, a step away at most. What would not come into the hand is not tried again
+    // while it is new.
+    if (glm::length(to) > 1.2f) continue;
+    if (m.refused.count(d.node) && m.refused[d.node] >= seen->second) continue;
+    if (!eyes.InView(*d.node)) body.LookAt(at);
     if (!eyes.InView(*d.node)) continue;
     // A sheet or a tool is held out to the hand; something bigger that comes to be drawn round a
     // hand where it works (a part put together about it) is not held out to be taken. What came
@@ -317,8 +356,13 @@ bool TakeHandedOver(Body& body) {
       m.refused[d.node] = body.world().time();
       continue;
     }
-    // Read, or looked at, before it is let go of.
+    // Taken once: what has been let go of is no longer new. A part whose ghost shows is kept
+    // for its place.
     Interactable* taken = hand->grabbedObject();
+    m.firstSeen[d.node] = -100;
+    for (const Drawn& piece : eyes.PiecesOf(taken->node())) m.firstSeen[piece.node] = -100;
+    if (!GhostsLike(eyes, taken->node()).empty()) return true;
+    // Read, or looked at, before it is let go of.
     body.Step(body.style() == Style::Careful ? 120 : 20);
     if (hand->grabbedObject() == taken) {
       body.Grip(0);

@@ -73,7 +73,12 @@ bool TurnGlowingHandle(Body& body) {
       body.Step(4);
       const Quat turned = glm::normalize(handle.rotation() * glm::inverse(before));
       if (glm::length(handle.position() - foot) > 0.03f) {
-        // It came loose: no handle. Put back where it lay.
+        // It came loose: no handle. A thing with nowhere shown to go (a bag) is kept in the hand
+        // as a thing taken; a part whose ghost shows is put back where it lay.
+        if (eyes.GhostsOf(handle).empty()) {
+          TookTool(body, handle);
+          return true;
+        }
         body.MoveHandTo(from);
         break;
       }
