@@ -7,6 +7,8 @@
 #include <map>
 #include <set>
 
+#include "engine/render/look.h"
+#include "engine/render/renderer.h"
 #include "engine/scene/node.h"
 #include "engine/toolkit/interactable.h"
 #include "engine/toolkit/interactor.h"
@@ -70,8 +72,20 @@ std::vector<Drawn> GlowingThings(Body& body) {
   // While ghosts show near by, what glows is the placing skills' business (a part to take, a
   // placed one glowing for its zone), not a thing to reach into.
   const Vec3 eye = body.world().Get<XrInput>().headWorld().position;
+  const auto dust = [](const Drawn& g) {
+    for (const Material* m : g.renderer->sharedMaterials())
+      if (m && LookOf(*m).dirtOnly) return true;
+    return false;
+  };
+  const auto filled = [&](const Drawn& g) {
+    for (const Drawn& d : eyes.drawn())
+      if (!d.translucent && d.shape == g.shape && glm::length(d.box.center() - g.box.center()) < 0.03f) return true;
+    return false;
+  };
   for (const Drawn& g : ghosts) {
     if (glm::length(g.bounds().center() - eye) > 4 || OwnBody(body, *g.node)) continue;
+    // A ghost with its part sitting in it shows a place already filled; dust is no ghost.
+    if (filled(g) || dust(g)) continue;
     // A ghost is see-through all over: a lens in a solid frame is none.
     bool solidBeside = false;
     if (const Node* up = g.node->parent())
@@ -103,8 +117,9 @@ bool TakeGlowingTool(Body& body) {
   if (body.style() == Style::Hasty) std::reverse(glowing.begin(), glowing.end());
   for (const Drawn& d : glowing) {
     if (auto r = m.refused.find(d.node); r != m.refused.end() && now - r->second < 4) continue;
-    if (!eyes.Unhidden(*d.node)) continue;
     const Vec3 at = d.bounds().center();
+    // Hidden from where the trainee stands (behind the work it has just done), it is stepped up to.
+    if (!eyes.SeenOnApproach(body.trainee(), *d.node, at)) continue;
     body.LookAt(at);
     if (!eyes.InView(*d.node)) continue;
     body.Shot("take-" + d.node->name());

@@ -51,6 +51,28 @@ bool ShowsAt(uint64_t shape, const std::vector<Vec3>& places, const std::vector<
   return false;
 }
 
+// Ghosts of a part that is itself drawn see-through until it is placed: the see-through copies
+// of its shape shown elsewhere.
+std::vector<Drawn> GhostsOfClear(Sight& eyes, const Node& part) {
+  std::vector<uint64_t> shapes;
+  for (const Drawn& d : eyes.PiecesOf(part)) {
+    if (!d.translucent) return {};
+    shapes.push_back(d.shape);
+  }
+  std::vector<Drawn> out;
+  for (const Drawn& g : eyes.drawn()) {
+    if (!g.translucent || std::find(shapes.begin(), shapes.end(), g.shape) == shapes.end()) continue;
+    bool own = false;
+    for (const Node* at = g.node; at && !own; at = at->parent()) own = at == &part;
+    if (!own) out.push_back(g);
+  }
+  const Vec3 eye = eyes.MiddleOf(part);
+  std::sort(out.begin(), out.end(), [&](const Drawn& a, const Drawn& b) {
+    return glm::length(a.box.center() - eye) < glm::length(b.box.center() - eye);
+  });
+  return out;
+}
+
 bool AtAGhost(const Drawn& piece, const std::vector<Drawn>& ghosts) {
   const Vec3 c = piece.box.center();
   for (const Drawn& g : ghosts)
@@ -83,8 +105,20 @@ bool PlaceHeldPart(Body& body) {
   Sight& eyes = body.sight();
   Node& part = held->node();
   std::vector<Drawn> ghosts = eyes.GhostsOf(part);
+  if (ghosts.empty()) ghosts = GhostsOfClear(eyes, part);
   Memory& m = Remembered(body.world());
   std::erase_if(ghosts, [&](const Drawn& g) { return ShowsAt(g.shape, m.notHere[&part], {g}); });
+  // A ghost with a part of its shape already sitting in it is a place filled, not one to go to.
+  const std::vector<Drawn>& shown = eyes.drawn();
+  std::erase_if(ghosts, [&](const Drawn& g) {
+    for (const Drawn& d : shown)
+      if (!d.translucent && d.shape == g.shape && glm::length(d.box.center() - g.box.center()) < 0.03f) {
+        bool held = false;
+        for (const Node* at = d.node; at && !held; at = at->parent()) held = at == &part;
+        if (!held) return true;
+      }
+    return false;
+  });
   if (ghosts.empty()) return false;  // held until its ghost shows
   const auto bring = [&](const Vec3& to) {
     const Vec3 hold = body.world().Get<XrInput>().handWorld(Hand::Right).position - eyes.MiddleOf(part);
@@ -153,6 +187,18 @@ bool TakePart(Body& body) {
     if (auto r = m.refused.find(&thing); r != m.refused.end() && now - r->second < 5) continue;
     if (!CameIn(eyes, thing) || !eyes.Unhidden(thing)) continue;
     wanted.emplace_back(&thing, Sight::SurfacePoint(d));
+  }
+  // A part drawn see-through until it is placed tells itself from its ghost by its glow: a
+  // see-through piece that glows, with a copy of its shape shown elsewhere.
+  for (const Drawn& d : eyes.drawn()) {
+    Node& thing = *d.node;
+    if (!d.translucent || OwnBody(body, thing) || !eyes.Glows(thing)) continue;
+    if (auto r = m.refused.find(&thing); r != m.refused.end() && now - r->second < 5) continue;
+    bool elsewhere = false;
+    for (const Drawn& g : ghosts)
+      elsewhere =
+          elsewhere || (g.node != &thing && g.shape == d.shape && glm::length(g.box.center() - d.box.center()) > 0.1f);
+    if (elsewhere && CameIn(eyes, thing) && eyes.Unhidden(thing)) wanted.emplace_back(&thing, Sight::SurfacePoint(d));
   }
   // Where several are shown at once, a hasty trainee takes the last first.
   if (body.style() == Style::Hasty) std::reverse(wanted.begin(), wanted.end());
