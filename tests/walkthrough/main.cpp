@@ -300,6 +300,10 @@ class Run : public walkthrough::Body {
       if (o_.sim == sim) return true;
     return false;
   }
+  // The single-step walkthroughs of the bottom basket and of the manway insert rest in their
+  // last action, which nothing completes and after which no screen opens: they end once it is
+  // entered (the action before it done) and its prompt is heard out.
+  bool RestsInLastAction() const { return o_.sim == "legacy-bottom-basket-tour" || o_.sim == "legacy-manway-tour"; }
   // With --panel-shots: the module panel from the same eyes, turned towards it.
   void PanelShots(const std::string& what) {
     if (o_.panelShots)
@@ -359,7 +363,9 @@ class Run : public walkthrough::Body {
     // The sim's end: its completion screen shown; a sim without one, its last step completed
     // ("All Steps Completed").
     const bool lastBegun = !p.entered.empty() && p.entered.back() == p.count - 1;
-    if (lastBegun && (completionShown() || (p.completed && EndsWithoutScreen()))) {
+    const bool resting = RestsInLastAction() && h && !h->values().empty() &&
+                         h->currentStep() == *std::max_element(h->values().begin(), h->values().end()) && !Speaking();
+    if (lastBegun && (completionShown() || (p.completed && EndsWithoutScreen()) || resting)) {
       p.done = true;
       recorder_->Shot("sim-end");
       LookAtSurfaces("end");

@@ -117,6 +117,9 @@ bool TakeGlowingTool(Body& body) {
   if (body.style() == Style::Hasty) std::reverse(glowing.begin(), glowing.end());
   for (const Drawn& d : glowing) {
     if (auto r = m.refused.find(d.node); r != m.refused.end() && now - r->second < 4) continue;
+    // Nobody reaches to take a thing as big as a room (a band of the vessel's shell).
+    const Vec3 size = d.bounds().size();
+    if (std::max({size.x, size.y, size.z}) > 3.0f) continue;
     const Vec3 at = d.bounds().center();
     // Hidden from where the trainee stands (behind the work it has just done), it is stepped up to.
     if (!eyes.SeenOnApproach(body.trainee(), *d.node, at)) continue;
