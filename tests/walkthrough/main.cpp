@@ -61,6 +61,7 @@
 #include "surfaces/coincident_faces.h"
 #include "surfaces/panel_overlaps.h"
 #include "walkthrough/recorder.h"
+#include "walkthrough/seen.h"
 #include "walkthrough/sight.h"
 #include "walkthrough/skills.h"
 #include "walkthrough/trainee.h"
@@ -164,6 +165,7 @@ class Run : public walkthrough::Body {
     trainee_->alongside = [this] {
       if (alongside) alongside();
     };
+    trainee_->floorAt = [this](const Vec3& feet) { return walkthrough::FloorSeenAt(sight_, feet); };
     recorder_ =
         std::make_unique<walkthrough::Recorder>(w_, walkthrough::RecordWhat{o_.trace, o_.shots, o_.stats, o_.device});
     const auto t0 = Clock::now();

@@ -87,6 +87,9 @@ class Trainee {
   double realDelayMs = 0;  // slept per frame, for replies from other threads
   // Runs after each of this trainee's frames: the other devices of a session go on meanwhile.
   std::function<void()> alongside;
+  // Whether the trainee sees floor to stand on at a world point of the play area's floor level;
+  // unset, everywhere.
+  std::function<bool(const Vec3&)> floorAt;
 
  private:
   void AimAt(const Vec3& target);

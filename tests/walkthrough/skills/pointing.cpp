@@ -53,6 +53,7 @@ struct Pointed {
   std::map<const Node*, double> at;
   Node* last = nullptr;
   Vec3 lastAt{0};
+  int reselected = 0;  // times pointed again at the last, since
   // The ray, once the trainee has looked round for a glow since it came out.
   std::set<const RayPointer*> lookedRound;
 };
@@ -70,8 +71,12 @@ void StepBackFrom(Body& body, const Vec3& target, float apart) {
   away.y = 0;
   const float d = glm::length(away);
   if (d >= apart || d < 1e-3f) return;
+  // Only onto floor seen to be there: something drawn whose top lies at the feet, under the
+  // place stepped to (a step back off the boards would be a fall).
+  const Vec3 local = t.ToPlayArea(eye + away / d * (apart - d));
+  if (!FloorSeenAt(body.sight(), t.ToWorld(Vec3(local.x, 0, local.z)))) return;
   body.Note("step back");
-  const Vec3 stand = t.ToPlayArea(eye + away / d * (apart - d));
+  const Vec3 stand = local;
   t.MoveTo([&] {
     Posture p = t.posture();
     p.head = stand;
@@ -122,6 +127,8 @@ bool SelectGlowing(Body& body) {
     if (!p.last || !eyes.IsDrawn(*p.last)) return false;
     auto last = p.at.find(p.last);
     if (last == p.at.end() || w.time() - last->second < 4.0) return false;
+    // Twice at most: then the trainee looks round for where the glow went.
+    if (p.reselected++ >= 2) return false;
     p.at[p.last] = w.time();
     body.Shot("reselect-" + p.last->name());
     body.Note("select " + p.last->name());
@@ -161,7 +168,7 @@ bool SelectGlowing(Body& body) {
     body.LookAt(at);
     if (!eyes.InView(n)) continue;
     p.at[&n] = w.time();
-    p.last = &n, p.lastAt = at;
+    p.last = &n, p.lastAt = at, p.reselected = 0;
     HoldOutToward(body, at);
     // A clumsy trainee first lands the ray beside the target.
     if (body.style() == Style::Clumsy && last == p.at.end())

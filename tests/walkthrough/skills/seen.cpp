@@ -199,4 +199,12 @@ bool OwnBody(Body& body, const Node& n) {
   return rig && Under(&n, *rig->root());
 }
 
+bool FloorSeenAt(Sight& eyes, const Vec3& feet) {
+  for (const Drawn& f : eyes.drawn())
+    if (feet.x >= f.box.min.x && feet.x <= f.box.max.x && feet.z >= f.box.min.z && feet.z <= f.box.max.z &&
+        std::abs(f.box.max.y - feet.y) < 0.15f)
+      return true;
+  return false;
+}
+
 }  // namespace mw::walkthrough
