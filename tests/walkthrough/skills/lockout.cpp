@@ -298,8 +298,10 @@ bool TakeHandedOver(Body& body) {
   if (m.firstLook < 0) m.firstLook = now;
   XrInput& xr = body.world().Get<XrInput>();
   const Pose head = xr.headWorld();
-  for (const Drawn& d : eyes.drawn()) {
-    if (d.translucent || OwnBody(body, *d.node)) continue;
+  // A copy: a reach moves on the frames, and what is drawn is gathered anew.
+  const std::vector<Drawn> shown = eyes.drawn();
+  for (const Drawn& d : shown) {
+    if (d.translucent || !d.node->activeInHierarchy() || OwnBody(body, *d.node)) continue;
     auto [seen, fresh] = m.firstSeen.try_emplace(d.node, now);
     if (fresh && now - m.firstLook < 1) seen->second = -100;  // there from the start
     if (now - seen->second > 20 || now - seen->second < 1) continue;
