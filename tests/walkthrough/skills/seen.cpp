@@ -208,7 +208,7 @@ bool FloorSeenAt(Sight& eyes, const Vec3& feet) {
     return false;
   };
   // Under the feet, or on both sides of them: a gap between two boards is stood across, an edge is not.
-  constexpr float kFoot = 0.1f;
+  constexpr float kFoot = 0.05f;
   return under(feet.x, feet.z) || (under(feet.x - kFoot, feet.z) && under(feet.x + kFoot, feet.z)) ||
          (under(feet.x, feet.z - kFoot) && under(feet.x, feet.z + kFoot));
 }
