@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/scene/node.h"
+#include "multiplayer/shared_object_view.h"
 
 namespace mw::walkthrough {
 
@@ -28,7 +29,12 @@ void HandWatch::Look(double now, const std::vector<Interactor*>& hands, const Xr
     // Brought home: its zone holds it.
     if (std::any_of(zones.begin(), zones.end(), [&](SnapZone* z) { return z->snappedObject() == &part->node(); }))
       continue;
-    lost_ = fmt::format("at {:.2f} s {} left the {} hand, which still gripped it", now, h.path, which);
+    // Taken by the sim (a cloth laid back on its tray when the wiping is done) is what a person
+    // sees alone as well; taken by another device while this one still held it is not.
+    const SharedObjectView* view = part->node().GetComponent<SharedObjectView>();
+    if (!view || view->isMine()) continue;
+    lost_ =
+        fmt::format("at {:.2f} s {} left the {} hand, which still gripped it, for another device", now, h.path, which);
   }
   held_.clear();
   for (Interactor* i : hands)

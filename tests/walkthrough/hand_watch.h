@@ -1,7 +1,7 @@
 #pragma once
 // What a device's hands hold leaves them only as a person would see it go: let go of, taken by
-// the zone it was brought to, or put away by the sim. A part that leaves a gripping hand and stays
-// in the scene (another device took it over a slow link) fails the run with when and where.
+// the zone it was brought to, or taken or put away by the sim. A part that leaves a gripping hand
+// for another device (which took it over a slow link) fails the run with when and where.
 #include <string>
 #include <vector>
 

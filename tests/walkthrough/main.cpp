@@ -170,6 +170,7 @@ class Run : public walkthrough::Body {
       Observe();
       if (alongside) alongside();
     };
+    trainee_->floorAt = [this](const Vec3& feet) { return walkthrough::FloorSeenAt(sight_, feet); };
     recorder_ =
         std::make_unique<walkthrough::Recorder>(w_, walkthrough::RecordWhat{o_.trace, o_.shots, o_.stats, o_.device});
     const auto t0 = Clock::now();
@@ -307,6 +308,10 @@ class Run : public walkthrough::Body {
       if (o_.sim == sim) return true;
     return false;
   }
+  // The single-step walkthroughs of the bottom basket and of the manway insert rest in their
+  // last action, which nothing completes and after which no screen opens: they end once it is
+  // entered (the action before it done) and its prompt is heard out.
+  bool RestsInLastAction() const { return o_.sim == "legacy-bottom-basket-tour" || o_.sim == "legacy-manway-tour"; }
   // With --panel-shots: the module panel from the same eyes, turned towards it.
   void PanelShots(const std::string& what) {
     if (o_.panelShots)
@@ -379,7 +384,9 @@ class Run : public walkthrough::Body {
     else if (p.lastActionAt < 0)
       p.lastActionAt = w_.time();
     const bool closed = o_.sim == kExample && inLastAction && w_.time() - p.lastActionAt >= kExampleClose;
-    if (lastBegun && (completionShown() || (p.completed && EndsWithoutScreen()) || closed)) {
+    const bool resting = RestsInLastAction() && h && !h->values().empty() &&
+                         h->currentStep() == *std::max_element(h->values().begin(), h->values().end()) && !Speaking();
+    if (lastBegun && (completionShown() || (p.completed && EndsWithoutScreen()) || closed || resting)) {
       p.done = true;
       recorder_->Shot("sim-end");
       LookAtSurfaces("end");

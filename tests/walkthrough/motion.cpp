@@ -3,6 +3,9 @@
 // The paces stay under the limits the input path checks (engine/xr/scripted_input.h).
 #include <algorithm>
 
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_world.h"
+#include "engine/scene/node.h"
 #include "engine/xr/input.h"
 #include "walkthrough/trainee.h"
 
@@ -67,7 +70,11 @@ Posture Trainee::posture() const {
 
 bool Trainee::MoveTo(const std::function<Posture()>& goal, double timeout) {
   const float s = static_cast<float>(dt);
+  // Where the play area stands in the world: a teleport that moves it under the trainee's feet
+  // ends the move (a person put somewhere else looks again before going on).
+  const Vec3 area = Vec3(world_.Get<XrInput>().trackingToWorld()[3]);
   for (int frame = 0; frame < static_cast<int>(timeout / dt); ++frame) {
+    if (glm::length(Vec3(world_.Get<XrInput>().trackingToWorld()[3]) - area) > 0.3f) return false;
     const Posture want = goal(), now = posture();
     if (glm::length(want.head - now.head) < 1e-3f && Degrees(now.look, want.look) < 0.2f &&
         glm::length(want.right - now.right) < 1e-3f && glm::length(want.left - now.left) < 1e-3f &&
@@ -122,7 +129,11 @@ Vec3 StandFor(const Vec3& head, const Vec3& target) {
 }  // namespace
 
 void Trainee::ReachWith(const Vec3& world) {
-  const Vec3 stand = StandFor(posture().head, ToPlayArea(world));
+  Vec3 stand = StandFor(posture().head, ToPlayArea(world));
+  // Where no floor is seen under the place to stand, the trainee stays on its own and reaches
+  // from there, bending as it would have.
+  if (floorAt && !floorAt(ToWorld(Vec3(stand.x, 0, stand.z))))
+    stand = Vec3(posture().head.x, stand.y, posture().head.z);
   MoveTo([&] {
     Posture p = posture();
     const Vec3 target = ToPlayArea(world);
@@ -135,7 +146,9 @@ void Trainee::ReachWith(const Vec3& world) {
 }
 
 void Trainee::ReachLeftWith(const Vec3& world) {
-  const Vec3 stand = StandFor(posture().head, ToPlayArea(world));
+  Vec3 stand = StandFor(posture().head, ToPlayArea(world));
+  if (floorAt && !floorAt(ToWorld(Vec3(stand.x, 0, stand.z))))
+    stand = Vec3(posture().head.x, stand.y, posture().head.z);
   const Vec3 rightFromHead = posture().right - posture().head;
   MoveTo([&] {
     Posture p = posture();

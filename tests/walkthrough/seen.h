@@ -69,5 +69,9 @@ bool PressShown(Body& body, Node& button);
 // Whether the trainee's own body (its rig, its hands) holds `n`.
 bool OwnBody(Body& body, const Node& n);
 
+// Whether floor is seen at `feet` (a world point where a person's feet would be): something drawn
+// whose top lies there, under it.
+bool FloorSeenAt(Sight& eyes, const Vec3& feet);
+
 }  // namespace walkthrough
 }  // namespace mw

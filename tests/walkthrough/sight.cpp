@@ -174,8 +174,9 @@ void Sight::NoteInView() {
     const float l = glm::length(to);
     if (l > 1e-3f && glm::dot(to / l, head.forward()) < cosHalf) continue;
     last = d.node;
+    // Seen as Unhidden sees: a thing partly in sight (a key half behind the ring it sits on).
     if (RayReaches(head.position, Sight::SurfacePoint(d), *d.node) ||
-        RayReaches(head.position, d.box.center(), *d.node))
+        RayReaches(head.position, d.box.center(), *d.node) || Unhidden(*d.node))
       sighted_[d.node] = w_.time();
   }
 }

@@ -1,5 +1,6 @@
 #include "walkthrough/skills.h"
 
+#include "engine/xr/input.h"
 #include "walkthrough/sight.h"
 #include "walkthrough/trainee.h"
 
@@ -61,6 +62,17 @@ bool LookRound(Body& body) {
   }
   body.Note("look round");
   body.sight().LookRound(body.trainee());
+  // And down before the feet, into an opening the work may lie in, on three sides.
+  const Pose head = body.world().Get<XrInput>().headWorld();
+  Vec3 ahead = head.forward();
+  ahead.y = 0;
+  ahead = glm::length(ahead) > 1e-3f ? glm::normalize(ahead) : Vec3(0, 0, 1);
+  for (float turn : {0.0f, 90.0f, -90.0f}) {
+    body.LookAt(head.position + AngleAxis(turn, Vec3(0, 1, 0)) * ahead * 0.6f + Vec3(0, -1.6f, 0));
+    body.Step(6);
+    body.sight().GlowingSeen();
+  }
+  body.LookAt(head.position + head.forward() * 2.0f);
   return true;
 }
 

@@ -90,6 +90,9 @@ class Trainee {
   std::function<void()> beforeFrame;
   // Runs after each of this trainee's frames: the other devices of a session go on meanwhile.
   std::function<void()> alongside;
+  // Whether the trainee sees floor to stand on at a world point of the play area's floor level;
+  // unset, everywhere.
+  std::function<bool(const Vec3&)> floorAt;
 
  private:
   void AimAt(const Vec3& target);

@@ -7,6 +7,8 @@
 #include <map>
 #include <set>
 
+#include "engine/render/look.h"
+#include "engine/render/renderer.h"
 #include "engine/scene/node.h"
 #include "engine/toolkit/interactable.h"
 #include "engine/toolkit/interactor.h"
@@ -73,8 +75,20 @@ std::vector<Drawn> GlowingThings(Body& body) {
   // While ghosts show near by, what glows is the placing skills' business (a part to take, a
   // placed one glowing for its zone), not a thing to reach into.
   const Vec3 eye = body.world().Get<XrInput>().headWorld().position;
+  const auto dust = [](const Drawn& g) {
+    for (const Material* m : g.renderer->sharedMaterials())
+      if (m && LookOf(*m).dirtOnly) return true;
+    return false;
+  };
+  const auto filled = [&](const Drawn& g) {
+    for (const Drawn& d : eyes.drawn())
+      if (!d.translucent && d.shape == g.shape && glm::length(d.box.center() - g.box.center()) < 0.03f) return true;
+    return false;
+  };
   for (const Drawn& g : ghosts) {
     if (glm::length(g.bounds().center() - eye) > 4 || OwnBody(body, *g.node)) continue;
+    // A ghost with its part sitting in it shows a place already filled; dust is no ghost.
+    if (filled(g) || dust(g)) continue;
     // A ghost is see-through all over: a lens in a solid frame is none.
     bool solidBeside = false;
     if (const Node* up = g.node->parent())
@@ -127,6 +141,9 @@ bool TakeGlowingTool(Body& body) {
   if (body.style() == Style::Hasty) std::reverse(glowing.begin(), glowing.end());
   for (const Drawn& d : glowing) {
     if (auto r = m.refused.find(d.node); r != m.refused.end() && now - r->second < 4) continue;
+    // Nobody reaches to take a thing as big as a room (a band of the vessel's shell).
+    const Vec3 size = d.bounds().size();
+    if (std::max({size.x, size.y, size.z}) > 3.0f) continue;
     // Hidden from here: stepped back from when the face is at it, else stepped up to.
     if (!eyes.Unhidden(*d.node) && !SteppedBackToSee(body, *d.node) &&
         !eyes.SeenOnApproach(body.trainee(), *d.node, d.bounds().center()))
@@ -314,8 +331,10 @@ bool TakeHandedOver(Body& body) {
   if (m.firstLook < 0) m.firstLook = now;
   XrInput& xr = body.world().Get<XrInput>();
   const Pose head = xr.headWorld();
-  for (const Drawn& d : eyes.drawn()) {
-    if (d.translucent || OwnBody(body, *d.node)) continue;
+  // A copy: a reach moves on the frames, and what is drawn is gathered anew.
+  const std::vector<Drawn> shown = eyes.drawn();
+  for (const Drawn& d : shown) {
+    if (d.translucent || !d.node->activeInHierarchy() || OwnBody(body, *d.node)) continue;
     auto [seen, fresh] = m.firstSeen.try_emplace(d.node, now);
     if (fresh && now - m.firstLook < 1) seen->second = -100;  // there from the start
     if (now - seen->second > 20 || now - seen->second < 1) continue;

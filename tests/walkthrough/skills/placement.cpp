@@ -7,6 +7,8 @@
 #include <unordered_set>
 
 #include "engine/animation/blend_shapes.h"
+#include "engine/render/look.h"
+#include "engine/render/renderer.h"
 #include "engine/toolkit/interactable.h"
 #include "engine/toolkit/interactor.h"
 #include "engine/xr/input.h"
@@ -51,6 +53,38 @@ bool ShowsAt(uint64_t shape, const std::vector<Vec3>& places, const std::vector<
   return false;
 }
 
+// Whether two pieces are drawn in the same stuff: the same colour and see-through alike, whatever
+// light a glow gives one of them.
+bool LookAlike(const Drawn& a, const Drawn& b) {
+  const std::vector<Material*> ma = a.renderer->sharedMaterials(), mb = b.renderer->sharedMaterials();
+  if (ma.empty() || mb.empty() || !ma.front() || !mb.front()) return false;
+  const SurfaceLook la = LookOf(*ma.front()), lb = LookOf(*mb.front());
+  return glm::length(la.baseColor - lb.baseColor) < 0.02f && la.baseMap == lb.baseMap;
+}
+
+// Ghosts of a part that is itself drawn see-through until it is placed: the see-through copies
+// of its shape shown elsewhere in another look (copies in its own look are parts waiting too).
+std::vector<Drawn> GhostsOfClear(Sight& eyes, const Node& part) {
+  std::vector<Drawn> pieces;
+  for (const Drawn& d : eyes.PiecesOf(part)) {
+    if (!d.translucent) return {};
+    pieces.push_back(d);
+  }
+  std::vector<Drawn> out;
+  for (const Drawn& g : eyes.drawn()) {
+    const auto like = std::find_if(pieces.begin(), pieces.end(), [&](const Drawn& p) { return p.shape == g.shape; });
+    if (!g.translucent || like == pieces.end() || LookAlike(*like, g)) continue;
+    bool own = false;
+    for (const Node* at = g.node; at && !own; at = at->parent()) own = at == &part;
+    if (!own) out.push_back(g);
+  }
+  const Vec3 eye = eyes.MiddleOf(part);
+  std::sort(out.begin(), out.end(), [&](const Drawn& a, const Drawn& b) {
+    return glm::length(a.box.center() - eye) < glm::length(b.box.center() - eye);
+  });
+  return out;
+}
+
 bool AtAGhost(const Drawn& piece, const std::vector<Drawn>& ghosts) {
   const Vec3 c = piece.box.center();
   for (const Drawn& g : ghosts)
@@ -83,19 +117,41 @@ bool PlaceHeldPart(Body& body) {
   Sight& eyes = body.sight();
   Node& part = held->node();
   std::vector<Drawn> ghosts = eyes.GhostsOf(part);
+  if (ghosts.empty()) ghosts = GhostsOfClear(eyes, part);
   Memory& m = Remembered(body.world());
   std::erase_if(ghosts, [&](const Drawn& g) { return ShowsAt(g.shape, m.notHere[&part], {g}); });
+  // A ghost with a part of its shape already sitting in it is a place filled, not one to go to.
+  const std::vector<Drawn>& shown = eyes.drawn();
+  std::erase_if(ghosts, [&](const Drawn& g) {
+    for (const Drawn& d : shown)
+      if (!d.translucent && d.shape == g.shape && glm::length(d.box.center() - g.box.center()) < 0.03f) {
+        bool held = false;
+        for (const Node* at = d.node; at && !held; at = at->parent()) held = at == &part;
+        if (!held) return true;
+      }
+    return false;
+  });
   if (ghosts.empty()) return false;  // held until its ghost shows
+  // The part brought to a place by its hand, the eyes on the part: where it hangs back (caught on
+  // an edge on the way), the hand goes on until the part is there, a few times at most.
   const auto bring = [&](const Vec3& to) {
-    const Vec3 hold = body.world().Get<XrInput>().handWorld(Hand::Right).position - eyes.MiddleOf(part);
-    body.MoveHandTo(to + hold);
+    for (int tries = 0; tries < 3; ++tries) {
+      const Vec3 hold = body.world().Get<XrInput>().handWorld(Hand::Right).position - eyes.MiddleOf(part);
+      body.MoveHandTo(to + hold);
+      body.Step(3);
+      if (glm::length(eyes.MiddleOf(part) - to) < 0.03f || !hand->grabbedObject()) break;
+    }
   };
   const Vec3 at = ghosts.front().bounds().center();
   if (body.style() == Style::Clumsy && m.slips[&part] < 2) {
     const int slip = m.slips[&part]++;
     if (slip == 0) {
-      // Taken to the wrong place first: another ghost, or a hand's width beside this one.
-      Vec3 wrong = at + Vec3(0.3f, 0.1f, 0);
+      // Taken to the wrong place first: another ghost, or a hand's width short of this one, on the
+      // trainee's side of it (past it may be off the boards it stands on).
+      Vec3 toward = body.world().Get<XrInput>().headWorld().position - at;
+      toward.y = 0;
+      toward = glm::length(toward) > 1e-3f ? glm::normalize(toward) : Vec3(1, 0, 0);
+      Vec3 wrong = at + toward * 0.3f + Vec3(0, 0.1f, 0);
       for (const Drawn& d : eyes.drawn())
         if (d.translucent && d.shape != ghosts.front().shape && glm::length(d.bounds().center() - at) < 0.6f &&
             glm::length(d.bounds().center() - at) > 0.15f) {
@@ -156,6 +212,18 @@ bool TakePart(Body& body) {
     // what does not is taken only where it is seen from here.
     if (!eyes.Glows(thing) && !eyes.Unhidden(thing)) continue;
     wanted.emplace_back(&thing, Sight::SurfacePoint(d));
+  }
+  // A part drawn see-through until it is placed tells itself from its ghost by its glow: a
+  // see-through piece that glows, with a copy of its shape in another look shown elsewhere.
+  for (const Drawn& d : eyes.drawn()) {
+    Node& thing = *d.node;
+    if (!d.translucent || OwnBody(body, thing) || !eyes.Glows(thing)) continue;
+    if (auto r = m.refused.find(&thing); r != m.refused.end() && now - r->second < 5) continue;
+    bool elsewhere = false;
+    for (const Drawn& g : ghosts)
+      elsewhere = elsewhere || (g.node != &thing && g.shape == d.shape && !LookAlike(g, d) &&
+                                glm::length(g.box.center() - d.box.center()) > 0.1f);
+    if (elsewhere && CameIn(eyes, thing) && eyes.Unhidden(thing)) wanted.emplace_back(&thing, Sight::SurfacePoint(d));
   }
   // Where several are shown at once, a hasty trainee takes the last first.
   if (body.style() == Style::Hasty) std::reverse(wanted.begin(), wanted.end());

@@ -201,4 +201,18 @@ bool OwnBody(Body& body, const Node& n) {
   return rig && Under(&n, *rig->root());
 }
 
+bool FloorSeenAt(Sight& eyes, const Vec3& feet) {
+  const auto under = [&](float x, float z) {
+    for (const Drawn& f : eyes.drawn())
+      if (x >= f.box.min.x && x <= f.box.max.x && z >= f.box.min.z && z <= f.box.max.z &&
+          std::abs(f.box.max.y - feet.y) < 0.15f)
+        return true;
+    return false;
+  };
+  // Under the feet, or on both sides of them: a gap between two boards is stood across, an edge is not.
+  constexpr float kFoot = 0.05f;
+  return under(feet.x, feet.z) || (under(feet.x - kFoot, feet.z) && under(feet.x + kFoot, feet.z)) ||
+         (under(feet.x, feet.z - kFoot) && under(feet.x, feet.z + kFoot));
+}
+
 }  // namespace mw::walkthrough

@@ -42,6 +42,11 @@ bool TakeGlowingCloth(Body& body) {
     body.MoveHandTo(at);
     body.Grip(1);
     body.Step(6);
+    // Not taken (it does not come into the hand yet): the hand opens again before the next try.
+    if (!hand->grabbedObject()) {
+      body.Grip(0);
+      body.Step(2);
+    }
     return true;
   }
   return false;

@@ -1,5 +1,6 @@
 #include "sims/reactor/legacy/legacy_sim.h"
 
+#include "engine/physics/physics.h"
 #include "interaction/player_rig.h"
 
 namespace mw {
@@ -67,6 +68,14 @@ Routine PutAwayCloth(StepScriptBase& step, VandryReactor_Sim& sim) {
   Hide(sim.ClothInteractionUIFill);
   co_await Wait(1000);
   ReleaseFromHand(sim.cloth.tryGet());
+  // Let go of, it is carried no more: it rests wherever it is shown next (a cloth left falling
+  // would drop through the work, come back to its tray and be taken before it is asked for).
+  if (Node* c = sim.ClothObj.tryGet())
+    if (Body* b = c->GetComponentInChildren<Body>()) {
+      b->SetVelocity(Vec3(0));
+      b->SetAngularVelocity(Vec3(0));
+      b->SetKinematic(true);
+    }
   co_await Wait(1000);
   Hide(sim.ClothObj);
 }

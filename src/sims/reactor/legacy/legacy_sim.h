@@ -349,7 +349,7 @@ class LegacyTour : public LegacyStep {
 bool PutsGlowOut(VandryReactor_Sim& s, bool accepted);
 
 // The wipe is over: the cloth's progress fill goes, a second later the hand lets go of the
-// cloth, and a second after that the cloth goes.
+// cloth, which comes to rest, and a second after that the cloth goes.
 Routine PutAwayCloth(StepScriptBase& step, VandryReactor_Sim& sim);
 
 // Places everyone by role: solo play goes on at once, the trainer's start press starts a session.
