@@ -3,7 +3,9 @@
 # does, less the link's delay (walkthrough-pauses).
 #
 #   cmake -DWALKTHROUGH=bin/walkthrough -DPAUSES=bin/walkthrough-pauses -DCONTENT=content -DWORK=dir
-#         -DSIM=module03 -DLATENCY=150 -DLOSS=10 -DLAG=8000 -P session.cmake
+#         -DSIM=module03 -DLATENCY=150 -DLOSS=10 -DLAG=8000 [-DREACH=STEP] -P session.cmake
+#
+# With REACH, for a sim whose session does not end yet: every device must have begun that step.
 foreach(v WALKTHROUGH PAUSES CONTENT WORK SIM LATENCY LOSS LAG)
   if(NOT DEFINED ${v})
     message(FATAL_ERROR "session.cmake needs -D${v}")
@@ -28,7 +30,11 @@ endfunction()
 walk(careful --style careful)
 walk(hasty --style hasty)
 
-walk(session --devices 4 --latency ${LATENCY} --loss ${LOSS} --lag ${LAG})
+set(reach "")
+if(DEFINED REACH)
+  set(reach --reach ${REACH})
+endif()
+walk(session --devices 4 --latency ${LATENCY} --loss ${LOSS} --lag ${LAG} ${reach})
 message("${out}")
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the session did not end on every device (exit ${rc})")
