@@ -4,6 +4,8 @@
 // like the part, and tries a part to learn whether it comes into the hand.
 #include <algorithm>
 #include <map>
+#include <optional>
+#include <span>
 #include <unordered_set>
 
 #include "engine/animation/blend_shapes.h"
@@ -38,6 +40,9 @@ struct Memory {
   // Where a part was let go of at a ghost of its shape and did not go in (parts of one shape,
   // such as two keys, each have their own place).
   ThingMemory<Node, std::vector<Vec3>> notHere;
+  // Where and when each part was last seen: one that glowed there and is hidden from here now
+  // (behind a beam the trainee walked round) is stepped back to.
+  ThingMemory<Node, std::pair<double, Vec3>> seen;
 };
 Memory& Remembered(World& w) {
   static WorldLocal<Memory> memory;
@@ -92,6 +97,31 @@ bool AtAGhost(const Drawn& piece, const std::vector<Drawn>& ghosts) {
   return false;
 }
 
+// The piece of a part to set on a ghost piece of its shape so that as much of the part as can be
+// lies over the ghost: the one that brings most of the part's pieces onto ghost pieces of their
+// own shape (a part drawn as its ghost is, piece for piece, lands on it whole).
+const Node* LinedUpPiece(std::span<const Drawn> pieces, const Drawn& ghost, const std::vector<Drawn>& drawn) {
+  const Vec3 to = ghost.bounds().center();
+  const Node* best = nullptr;
+  int bestCount = -1;
+  for (const Drawn& p : pieces) {
+    if (p.translucent || p.shape != ghost.shape) continue;
+    const Vec3 shift = to - p.bounds().center();
+    int count = 0;
+    for (const Drawn& q : pieces) {
+      if (q.translucent) continue;
+      const Vec3 lands = q.bounds().center() + shift;
+      for (const Drawn& g : drawn)
+        if (g.translucent && g.shape == q.shape && glm::length(g.bounds().center() - lands) < 0.03f) {
+          ++count;
+          break;
+        }
+    }
+    if (count > bestCount) best = p.node, bestCount = count;
+  }
+  return best;
+}
+
 // Tries to take what is drawn at `at`: the hand goes there and closes.
 bool TryTake(Body& body, Node& thing, const Vec3& at) {
   Interactor* hand = body.RightHand();
@@ -132,17 +162,21 @@ bool PlaceHeldPart(Body& body) {
     return false;
   });
   if (ghosts.empty()) return false;  // held until its ghost shows
-  // The part brought to a place by its hand, the eyes on the part: where it hangs back (caught on
-  // an edge on the way), the hand goes on until the part is there, a few times at most.
-  const auto bring = [&](const Vec3& to) {
-    for (int tries = 0; tries < 3; ++tries) {
-      const Vec3 hold = body.world().Get<XrInput>().handWorld(Hand::Right).position - eyes.MiddleOf(part);
-      body.MoveHandTo(to + hold);
-      body.Step(3);
-      if (glm::length(eyes.MiddleOf(part) - to) < 0.03f || !hand->grabbedObject()) break;
-    }
-  };
   const Vec3 at = ghosts.front().bounds().center();
+  // The part is brought so that as much of it as can be lies over the ghost (a ring drawn as
+  // three segments over a ghost of three segments), the piece set on the nearest ghost piece
+  // wherever the hand has gone since.
+  const Node* piece = LinedUpPiece(eyes.PiecesOf(part), ghosts.front(), eyes.drawn());
+  const auto pieceAt = [&] {
+    Vec3 from = eyes.MiddleOf(part);
+    if (piece)
+      for (const Drawn& d : eyes.PiecesOf(*piece))
+        if (d.node == piece) from = d.bounds().center();
+    return from;
+  };
+  const auto bring = [&](const Vec3& to) {
+    body.MoveHandTo(body.world().Get<XrInput>().handWorld(Hand::Right).position + to - pieceAt());
+  };
   if (body.style() == Style::Clumsy && m.slips[&part] < 2) {
     const int slip = m.slips[&part]++;
     if (slip == 0) {
@@ -173,6 +207,12 @@ bool PlaceHeldPart(Body& body) {
   body.LookAt(at);
   body.Shot("place-" + part.name());
   bring(at + Vec3(0, 0.01f, 0));
+  // What the hand carries can catch on something on the way and hang back: the trainee sees it is
+  // not over its ghost yet and brings it on, before letting go.
+  for (int again = 0; again < 3 && glm::length(pieceAt() - at) > 0.08f; ++again) {
+    body.Step(10);
+    bring(at + Vec3(0, 0.01f, 0));
+  }
   body.Grip(0);
   body.Step(20);
   // A part that went in glides into place and stops glowing, and its ghost goes; one let go of at
@@ -201,16 +241,35 @@ bool TakePart(Body& body) {
   for (const Drawn& d : eyes.drawn())
     if (d.translucent) ghosts.push_back(d), ghostShapes.insert(d.shape);
   // What to take: what glows, then what looks like a ghost shown and is not at one.
-  std::vector<std::pair<Node*, Vec3>> wanted;
-  for (const Drawn& d : eyes.drawn()) {
+  std::vector<std::pair<Node*, Vec3>> wanted, outOfSight;
+  const std::vector<Drawn> shown = eyes.drawn();            // a step to look again moves on the frames
+  std::optional<std::unordered_set<const Node*>> glowSeen;  // what was seen glowing a moment ago
+  for (const Drawn& d : shown) {
+    // What glows is noted where it is seen, ghost or not yet: the trainee remembers the parts
+    // that came in, and steps back to one hidden from it later.
+    if (!d.translucent && eyes.Glows(*d.node)) {
+      auto s = m.seen.try_emplace(d.node, -100.0, Vec3(0)).first;
+      if (now - s->second.first > 2 && eyes.Unhidden(*d.node)) s->second = {now, Sight::SurfacePoint(d)};
+    }
     if (d.translucent || !ghostShapes.count(d.shape) || AtAGhost(d, ghosts)) continue;
     Node& thing = *d.node;
     if (OwnBody(body, thing)) continue;  // what a hand carries already
     if (auto r = m.refused.find(&thing); r != m.refused.end() && now - r->second < 5) continue;
     if (!CameIn(eyes, thing)) continue;
-    // What glows to be taken is looked for, stepping up to it and past what stands in the way;
-    // what does not is taken only where it is seen from here.
-    if (!eyes.Glows(thing) && !eyes.Unhidden(thing)) continue;
+    if (!eyes.Unhidden(thing)) {
+      if (!eyes.Glows(thing)) continue;
+      if (auto s = m.seen.find(&thing); s != m.seen.end() && now - s->second.first < 60) {
+        outOfSight.emplace_back(&thing, s->second.second);
+      } else {
+        if (!glowSeen) {
+          glowSeen.emplace();
+          for (const Drawn& g : eyes.GlowingSeen()) glowSeen->insert(g.node);
+        }
+        if (glowSeen->count(&thing)) outOfSight.emplace_back(&thing, Sight::SurfacePoint(d));
+      }
+      continue;
+    }
+    m.seen[&thing] = {now, Sight::SurfacePoint(d)};
     wanted.emplace_back(&thing, Sight::SurfacePoint(d));
   }
   // A part drawn see-through until it is placed tells itself from its ghost by its glow: a
@@ -230,9 +289,13 @@ bool TakePart(Body& body) {
   // What glows first.
   for (bool glowing : {true, false})
     for (auto& [thing, at] : wanted)
-      if (eyes.Glows(*thing) == glowing && (!glowing || eyes.SeenOnApproach(body.trainee(), *thing, at)) &&
-          TryTake(body, *thing, at))
-        return true;
+      if (eyes.Glows(*thing) == glowing && TryTake(body, *thing, at)) return true;
+  for (auto& [thing, at] : outOfSight)
+    if (eyes.SeenOnApproach(body.trainee(), *thing, at)) {
+      const std::span<const Drawn> pieces = eyes.PiecesOf(*thing);
+      if (!pieces.empty()) TryTake(body, *thing, Sight::SurfacePoint(pieces.front()));
+      return true;  // it stepped up to look, and reached for it
+    }
   return false;
 }
 
