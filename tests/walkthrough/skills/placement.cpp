@@ -265,7 +265,11 @@ bool TakePart(Body& body) {
           glowSeen.emplace();
           for (const Drawn& g : eyes.GlowingSeen()) glowSeen->insert(g.node);
         }
-        if (glowSeen->count(&thing)) outOfSight.emplace_back(&thing, Sight::SurfacePoint(d));
+        // Seen to glow a moment ago, it is stepped back to; glowing now, it is stepped up to.
+        if (glowSeen->count(&thing))
+          outOfSight.emplace_back(&thing, Sight::SurfacePoint(d));
+        else
+          wanted.emplace_back(&thing, Sight::SurfacePoint(d));
       }
       continue;
     }
@@ -289,7 +293,9 @@ bool TakePart(Body& body) {
   // What glows first.
   for (bool glowing : {true, false})
     for (auto& [thing, at] : wanted)
-      if (eyes.Glows(*thing) == glowing && TryTake(body, *thing, at)) return true;
+      if (eyes.Glows(*thing) == glowing && (!glowing || eyes.SeenOnApproach(body.trainee(), *thing, at)) &&
+          TryTake(body, *thing, at))
+        return true;
   for (auto& [thing, at] : outOfSight)
     if (eyes.SeenOnApproach(body.trainee(), *thing, at)) {
       const std::span<const Drawn> pieces = eyes.PiecesOf(*thing);
