@@ -62,11 +62,13 @@ bool SegmentHitsBox(const Vec3& o, const Vec3& d, float until, const Bounds& b) 
   return true;
 }
 
-// The same for triangle abc, either face.
+// The same for triangle abc, by its front face only: the scene is drawn with back faces culled,
+// so an eye inside a closed shape (a co-worker's head where both stand) sees out through it.
+// The front is the side the winding's cross product points to (outwards), as the renderer has it.
 bool SegmentHitsTriangle(const Vec3& o, const Vec3& d, float until, const Vec3& a, const Vec3& b, const Vec3& c) {
   const Vec3 e1 = b - a, e2 = c - a, pv = glm::cross(d, e2);
-  const float det = glm::dot(e1, pv);
-  if (std::abs(det) < 1e-12f) return false;
+  const float det = glm::dot(e1, pv);  // -d . (e1 x e2): above zero where d meets the front face
+  if (det < 1e-12f) return false;
   const float inv = 1 / det;
   const Vec3 tv = o - a;
   const float u = glm::dot(tv, pv) * inv;
