@@ -70,6 +70,9 @@ Routine Bottom_Basket::Run(int step) {
       co_await Wait(1000);
       co_await Say(s, v.BB_3);
       BlendIn(s.BB_Cloth);
+      // The wipe's progress shows on the reactor on every device, also on one whose trainee did
+      // not take the cloth (its take may reach a late device before it listens).
+      if (s.Reactor && s.cleaninganim) s.cleaninganim->reactormaterial = Ref<Material>(s.Reactor->material());
       co_await Wait(1000);
       Pulse(s.Cloth.tryGet());
       Remind(v.BB_3b, 0);
