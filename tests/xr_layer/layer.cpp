@@ -201,15 +201,21 @@ float Value(const XrActionStateGetInfo* info, bool* any) {
   return 0;  // every other button and stick rests
 }
 
+// An action of ours is active and reads as unchanged since the last sync.
+template <class State>
+XrResult Held(State* st) {
+  st->changedSinceLastSync = XR_FALSE;
+  st->lastChangeTime = 0;
+  st->isActive = XR_TRUE;
+  return XR_SUCCESS;
+}
+
 XrResult StateFloat(XrSession session, const XrActionStateGetInfo* info, XrActionStateFloat* st) {
   bool ours = false;
   const float v = Value(info, &ours);
   if (!ours) return nextFloat(session, info, st);
   st->currentState = v;
-  st->changedSinceLastSync = XR_FALSE;
-  st->lastChangeTime = 0;
-  st->isActive = XR_TRUE;
-  return XR_SUCCESS;
+  return Held(st);
 }
 
 XrResult StateBoolean(XrSession session, const XrActionStateGetInfo* info, XrActionStateBoolean* st) {
@@ -217,10 +223,7 @@ XrResult StateBoolean(XrSession session, const XrActionStateGetInfo* info, XrAct
   const float v = Value(info, &ours);
   if (!ours) return nextBoolean(session, info, st);
   st->currentState = v > 0.5f ? XR_TRUE : XR_FALSE;
-  st->changedSinceLastSync = XR_FALSE;
-  st->lastChangeTime = 0;
-  st->isActive = XR_TRUE;
-  return XR_SUCCESS;
+  return Held(st);
 }
 
 XrResult StateVector(XrSession session, const XrActionStateGetInfo* info, XrActionStateVector2f* st) {
@@ -228,10 +231,7 @@ XrResult StateVector(XrSession session, const XrActionStateGetInfo* info, XrActi
   Value(info, &ours);
   if (!ours) return nextVector(session, info, st);
   st->currentState = {0, 0};
-  st->changedSinceLastSync = XR_FALSE;
-  st->lastChangeTime = 0;
-  st->isActive = XR_TRUE;
-  return XR_SUCCESS;
+  return Held(st);
 }
 
 XrResult StatePose(XrSession session, const XrActionStateGetInfo* info, XrActionStatePose* st) {
