@@ -1,9 +1,11 @@
 // Reactor module 5 on its own, solo, as the menu makes it in the reactor: the start, the
-// checklist, and the four quench-ring segments set in any order.
+// checklist, the four quench-ring segments set in any order, and the floors under the tray.
 #include <gtest/gtest.h>
 
 #include "core/step_manager.h"
 #include "engine/content/scene_loader.h"
+#include "engine/physics/body.h"
+#include "engine/physics/collider.h"
 #include "engine/scene/node.h"
 #include "engine/toolkit/interactable.h"
 #include "engine/toolkit/snap_zone.h"
@@ -57,6 +59,32 @@ TEST(ReactorModule5, TheFourthSegmentSetCompletesTheRingWhicheverItIs) {
   b.Zone(1).Snap();
   EXPECT_EQ(b.internal(), 1) << "the flanges, bolts and nuts follow at once";
   for (int n = 1; n <= 4; ++n) EXPECT_FALSE(b.Zone(n).isSnapped()) << "zone " << n << " lets its segment go";
+}
+
+// A lower split key let go of at its place under the insert, or up to a hand's breadth under it,
+// the hand still moving down, falls 1.9 m: each floor the crew stands on down there stops it on
+// the boards (a thin floor lets a key through from some of those heights).
+TEST(ReactorModule5, AKeyLetFallUnderTheInsertStopsOnTheFloorBelow) {
+  for (const char* floor : {"Environment/Surfaces4", "ReactorModule5/Floors/BelowMiddle"}) {
+    SCOPED_TRACE(floor);
+    Module5Bench b;
+    Node& ground = b.Object(floor);
+    ground.SetActive(true);
+    for (Collider* c : ground.GetComponentsInChildren<Collider>(false)) c->SetEnabled(true);
+    Node& key = b.At("Insert/LowerKey1/Part");
+    Body& body = *key.GetComponent<Body>();
+    key.SetActive(true);
+    key.SetLocalScale(Vec3(1));
+    for (int cm = 0; cm < 12; ++cm) {
+      body.SetKinematic(true);
+      key.SetPosition(b.At("Insert/LowerKey1/Zone").position() - Vec3(0, 0.01f * static_cast<float>(cm), 0));
+      b.Frames(1);
+      body.SetKinematic(false);
+      body.SetVelocity(Vec3(0, -3, 0));
+      b.Seconds(3);
+      EXPECT_NEAR(key.position().y, 7.8f, 0.06f) << "let go " << cm << " cm under its place; the boards are at 7.75 m";
+    }
+  }
 }
 
 }  // namespace
