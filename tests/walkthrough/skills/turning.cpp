@@ -41,6 +41,8 @@ bool TurnGlowingHandle(Body& body) {
   const double now = body.world().time();
   for (const Drawn& d : eyes.GlowingSeen()) {
     if (d.translucent || eyes.LooksLikeCloth(*d.node) || !eyes.GhostsOf(*d.node).empty()) continue;
+    // A part just put in its place glows a moment longer as its glow fades: no handle.
+    if (JustPutInPlace(body, *d.node, 5)) continue;
     if (auto r = t.refused.find(d.node); r != t.refused.end() && now - r->second < 10) continue;
     const Vec3 at = Sight::SurfacePoint(d);
     if (!eyes.SeenOnApproach(body.trainee(), *d.node, at)) continue;
