@@ -75,14 +75,11 @@ bool TurnGlowingHandle(Body& body) {
       body.Step(4);
       const Quat turned = glm::normalize(handle.rotation() * glm::inverse(before));
       if (glm::length(handle.position() - foot) > 0.03f) {
-        // It came loose: no handle. A thing with nowhere shown to go (a bag) is kept in the hand
-        // as a thing taken; a part whose ghost shows is put back where it lay.
-        if (eyes.GhostsOf(handle).empty()) {
-          TookTool(body, handle);
-          return true;
-        }
-        body.MoveHandTo(from);
-        break;
+        // It came loose: no handle. A part whose ghost shows is kept in the hand, to be brought
+        // there (let go of in the air it would fall); a thing with nowhere shown to go (a bag) is
+        // kept as a thing taken.
+        if (eyes.GhostsOf(handle).empty()) TookTool(body, handle);
+        return true;
       }
       if (Degrees(before, handle.rotation()) < 2) {
         body.MoveHandTo(from);
