@@ -151,6 +151,10 @@ bool LookRound(Body& body);             // nothing to do in sight: the head turn
 // A glowing thing that came into the hand when another skill tried it (a loose bag taken for a
 // handle): held as what was reached for because it glowed, for LetGoOfTool.
 void TookTool(Body& body, Node& thing);
+// Whether `piece` is of a part the trainee let go of at its ghost within the last `seconds`: a
+// person knows what they have just put in its place, and does not take it for something else
+// while the glow it had fades.
+bool JustPutInPlace(Body& body, const Node& piece, double seconds);
 // Whether the hand's straight ray is shown (what glows is then pointed at, not touched).
 bool RayShown(Body& body);
 // Holds the right hand out before the chest towards a point, to point at it.

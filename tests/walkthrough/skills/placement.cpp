@@ -43,6 +43,8 @@ struct Memory {
   // Where and when each part was last seen: one that glowed there and is hidden from here now
   // (behind a beam the trainee walked round) is stepped back to.
   ThingMemory<Node, std::pair<double, Vec3>> seen;
+  // When each part was last let go of at a ghost of its shape.
+  ThingMemory<Node, double> putAt;
 };
 Memory& Remembered(World& w) {
   static WorldLocal<Memory> memory;
@@ -214,6 +216,7 @@ bool PlaceHeldPart(Body& body) {
     bring(at + Vec3(0, 0.01f, 0));
   }
   body.Grip(0);
+  m.putAt[&part] = body.world().time();
   body.Step(20);
   // A part that went in glides into place and stops glowing, and its ghost goes; one let go of at
   // a place that is not its own stays there, glowing, with the ghost still showing. Then it is
@@ -228,6 +231,13 @@ bool PlaceHeldPart(Body& body) {
   body.Step(6);
   if (!hand->grabbedObject()) body.Grip(0);
   return true;
+}
+
+bool JustPutInPlace(Body& body, const Node& piece, double seconds) {
+  Memory& m = Remembered(body.world());
+  for (const Node* at = &piece; at; at = at->parent())
+    if (auto p = m.putAt.find(at); p != m.putAt.end() && body.world().time() - p->second < seconds) return true;
+  return false;
 }
 
 bool TakePart(Body& body) {

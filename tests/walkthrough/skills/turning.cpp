@@ -41,6 +41,8 @@ bool TurnGlowingHandle(Body& body) {
   const double now = body.world().time();
   for (const Drawn& d : eyes.GlowingSeen()) {
     if (d.translucent || eyes.LooksLikeCloth(*d.node) || !eyes.GhostsOf(*d.node).empty()) continue;
+    // A part just put in its place glows a moment longer as its glow fades: no handle.
+    if (JustPutInPlace(body, *d.node, 5)) continue;
     if (auto r = t.refused.find(d.node); r != t.refused.end() && now - r->second < 10) continue;
     const Vec3 at = Sight::SurfacePoint(d);
     if (!eyes.SeenOnApproach(body.trainee(), *d.node, at)) continue;
@@ -73,14 +75,11 @@ bool TurnGlowingHandle(Body& body) {
       body.Step(4);
       const Quat turned = glm::normalize(handle.rotation() * glm::inverse(before));
       if (glm::length(handle.position() - foot) > 0.03f) {
-        // It came loose: no handle. A thing with nowhere shown to go (a bag) is kept in the hand
-        // as a thing taken; a part whose ghost shows is put back where it lay.
-        if (eyes.GhostsOf(handle).empty()) {
-          TookTool(body, handle);
-          return true;
-        }
-        body.MoveHandTo(from);
-        break;
+        // It came loose: no handle. A part whose ghost shows is kept in the hand, to be brought
+        // there (let go of in the air it would fall); a thing with nowhere shown to go (a bag) is
+        // kept as a thing taken.
+        if (eyes.GhostsOf(handle).empty()) TookTool(body, handle);
+        return true;
       }
       if (Degrees(before, handle.rotation()) < 2) {
         body.MoveHandTo(from);
