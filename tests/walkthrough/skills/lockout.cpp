@@ -376,11 +376,11 @@ bool TakeHandedOver(Body& body) {
       continue;
     }
     // Taken once: what has been let go of is no longer new. A part whose ghost shows is kept
-    // for its place.
+    // for its place, and a cloth for the wiping it is put out for.
     Interactable* taken = hand->grabbedObject();
     m.firstSeen[d.node] = -100;
     for (const Drawn& piece : eyes.PiecesOf(taken->node())) m.firstSeen[piece.node] = -100;
-    if (!GhostsLike(eyes, taken->node()).empty()) return true;
+    if (!GhostsLike(eyes, taken->node()).empty() || eyes.LooksLikeCloth(taken->node())) return true;
     // Read, or looked at, before it is let go of.
     body.Step(body.style() == Style::Careful ? 120 : 20);
     if (hand->grabbedObject() == taken) {
