@@ -64,8 +64,26 @@ void AvatarRenderPolicy::OnDestroy() {
 
 void AvatarRenderPolicy::ShowOwnBody() {
   const bool mine = Mine();
-  if (Node* body = renderer.tryGet()) body->SetActive(!mine);
+  if (Node* body = renderer.tryGet()) body->SetActive(!mine && !inTheWay_);
   if (Component* f = followTransforms.tryGet()) f->SetEnabled(mine);
+}
+
+void AvatarRenderPolicy::KeepOutOfTheEyes() {
+  // Teleported to the same spot, participants stand in one another: a worker whose head is where
+  // this device's eyes are would fill the view from the inside, so it is not drawn until it has
+  // stepped away.
+  constexpr float kNear = 0.3f;
+  if (Mine()) return;
+  if (!head_)
+    for (Node* ch : node().children())
+      if (ch->name() == "Head") head_ = ch;
+  Node* head = head_.tryGet();
+  const XrInput* xr = world().Find<XrInput>();
+  if (!head || !xr) return;
+  const bool near = glm::distance(head->position(), xr->headWorld().position) < kNear;
+  if (near == inTheWay_) return;
+  inTheWay_ = near;
+  ShowOwnBody();
 }
 
 void AvatarRenderPolicy::UpdateAvatarBasedOnSelection() {
@@ -133,7 +151,10 @@ void AvatarShowcase::OnUpdate() {
   }
 }
 
-void AvatarRenderPolicy::OnUpdate() { CheckPing(); }
+void AvatarRenderPolicy::OnUpdate() {
+  KeepOutOfTheEyes();
+  CheckPing();
+}
 
 void AvatarRenderPolicy::CheckPing() {
   auto* net = world().Find<NetClient>();

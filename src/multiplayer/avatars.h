@@ -69,11 +69,14 @@ class AvatarRenderPolicy : public Component {
  private:
   bool Mine() const;
   void ShowOwnBody();
+  void KeepOutOfTheEyes();
   avatarInformation myInformation;
   int32_t selectedIndex = 0;
   int32_t shownOption_ = -1;
   bool isHighPingMessageActive = false;
   Ref<Component> followTransforms;
+  Ref<Node> head_;         // the copy's streamed head
+  bool inTheWay_ = false;  // that head is where this device's eyes are
 };
 
 // Shows the avatar rigs below it as another device would, one option each in order, with the

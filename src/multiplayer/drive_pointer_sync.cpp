@@ -99,7 +99,14 @@ void PointerEventSync::FromPeer(MirroredEvent<PointerHitData>& e, const RemoteAr
 
 // ---- BlendShapes ----
 
+int32_t BlendShapes::Begin() {
+  const StepMark now = StepNow(world());
+  if (!(now == runsIn_)) runsIn_ = now, runs_ = 0;
+  return ++runs_;
+}
+
 Routine BlendShapes::ResetBlendshapes(Ref<BlendShapeSet> renderer, int32_t Index) {
+  const int32_t run = Begin();
   float value = 100;
   renderer->SetWeight(Index, value);
   co_await NextFrame{};
@@ -110,10 +117,11 @@ Routine BlendShapes::ResetBlendshapes(Ref<BlendShapeSet> renderer, int32_t Index
     co_await NextFrame{};
   }
   renderer->SetWeight(Index, 0);
-  Finished();
+  Finished(run);
 }
 
 Routine BlendShapes::ResetBlendshapesReverse(Ref<BlendShapeSet> renderer, int32_t Index) {
+  const int32_t run = Begin();
   float value = 0;
   renderer->SetWeight(Index, value);
   co_await NextFrame{};
@@ -124,12 +132,22 @@ Routine BlendShapes::ResetBlendshapesReverse(Ref<BlendShapeSet> renderer, int32_
     co_await NextFrame{};
   }
   renderer->SetWeight(Index, 100);
-  Finished();
+  Finished(run);
 }
 
-void BlendShapes::Finished() {
+void BlendShapes::Finished(int32_t run) {
   const PeerMark mark = blendAnim.RaiseOwn();
-  if (InSession()) SendMarked(GetComponent<SharedObjectView>(), "blendAnimRPC", {}, mark);
+  if (InSession()) SendMarked(GetComponent<SharedObjectView>(), "blendAnimRPC", {run}, mark);
+}
+
+void BlendShapes::blendAnimRPC(const RemoteArgs& a) {
+  const auto* run = a.values.empty() ? nullptr : std::get_if<int32_t>(&a.values[0]);
+  const PeerMark mark = PeerMark::From(a.values, run ? 1 : 0);
+  // Where this device has begun runs of its own in the same internal step, only the end of the
+  // one it began last is the one waited for: an earlier one's comes late, a later one's is of a
+  // run not begun here.
+  if (run && mark.at.known() && mark.at == StepNow(world()) && mark.at == runsIn_ && *run != runs_) return;
+  blendAnim.RaiseFromPeer(mark);
 }
 
 }  // namespace mw

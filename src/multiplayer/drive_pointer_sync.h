@@ -137,7 +137,10 @@ class PointerEventSync : public Component {
 
 // One-shot blend-shape runs: forwards from 100 to 0 or backwards from 0 to 100 at 100 a second.
 // `blendAnim` is raised at the end of each run, and on the other devices of a session by the
-// run's call; they do not animate anything themselves.
+// run's call; they do not animate anything themselves. The call names the run by its place among
+// the runs begun in the sender's internal step: a device that has begun another run since in the
+// same internal step (the sender's end is of an earlier one, come late) does not raise it, so that
+// what waits for the end of the run it began last is not ended by the end of another.
 class BlendShapes : public Component {
   MW_TYPE(BlendShapes, Component)
  public:
@@ -148,8 +151,8 @@ class BlendShapes : public Component {
   Routine ResetBlendshapes(Ref<BlendShapeSet> renderer, int32_t Index);
   Routine ResetBlendshapesReverse(Ref<BlendShapeSet> renderer, int32_t Index);
 
-  // With the sender's step mark.
-  void blendAnimRPC(const RemoteArgs& a) { blendAnim.RaiseFromPeer(PeerMark::From(a.values, 0)); }
+  // The run's place in its internal step, then the sender's step mark.
+  void blendAnimRPC(const RemoteArgs& a);
   MW_REMOTE(blendAnimRPC)
 
  protected:
@@ -161,7 +164,11 @@ class BlendShapes : public Component {
   }
 
  private:
-  void Finished();
+  // A run begun: its place among the runs of the internal step this device is in.
+  int32_t Begin();
+  void Finished(int32_t run);
+  StepMark runsIn_;
+  int32_t runs_ = 0;
 };
 
 }  // namespace mw

@@ -175,6 +175,8 @@ void OwnerShipTransfer::Touch(bool reached) {
 void OwnerShipTransfer::OnUntouch() {
   // While the object itself goes, the tag goes with it.
   if (auto* tag = GetComponent<InteractableOwnerTag>(); tag && !node().destroyed()) world().Destroy(tag);
+  // Still held, it stays the holder's until it is let go of (`OnUngrab`).
+  if (auto* i = interactable.tryGet(); i && i->isGrabbed()) return;
   ReleaseClaim();
 }
 

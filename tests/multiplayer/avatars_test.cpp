@@ -217,6 +217,39 @@ TEST(Avatars, AnotherParticipantsRigCopyDoesNotFollowThisDevicesGrip) {
 }
 
 // A rig of the trainer's: its head streams, its worker follows the head.
+// Two participants put on the same spot: the worker whose head is where this device's eyes are
+// is not drawn until one of them steps away, on each device; the own copy stays hidden.
+TEST(Avatars, AWorkerStandingInTheViewersHeadIsNotDrawn) {
+  Session s(2);
+  ScriptedInput* input[2];
+  for (int i = 0; i < 2; ++i) {
+    World::Scope scope(s[i].w);
+    input[i] = s[i].w.Get<XrInput>().SetSource(std::make_unique<ScriptedInput>());
+    input[i]->state.head.position = {0, 1.7f, 0};
+    s[i].net.Instantiate("templates/player_rig.yaml#PlayerRig", Vec3(s[i].index, 0, 0));
+  }
+  s.Seconds(0.3);
+  auto drawn = [](Device& on, Device& owner) {
+    for (auto* p : on.w.FindObjectsOfType<AvatarRenderPolicy>(true))
+      if (on.net.OwnerOf(p->GetComponent<SharedObjectView>()->netId()) == owner.net.localNo())
+        return p->renderer->activeInHierarchy();
+    ADD_FAILURE() << "no copy";
+    return false;
+  };
+  EXPECT_TRUE(drawn(s[1], s[0]));
+  EXPECT_TRUE(drawn(s[0], s[1]));
+  input[1]->state.head.position = {-0.95f, 1.7f, 0.05f};  // into the other's head
+  s.Seconds(0.3);
+  EXPECT_FALSE(drawn(s[1], s[0]));
+  EXPECT_FALSE(drawn(s[0], s[1]));
+  EXPECT_FALSE(drawn(s[1], s[1]));
+  input[1]->state.head.position = {-0.5f, 1.7f, 0};  // half a metre aside
+  s.Seconds(0.3);
+  EXPECT_TRUE(drawn(s[1], s[0]));
+  EXPECT_TRUE(drawn(s[0], s[1]));
+  EXPECT_FALSE(drawn(s[1], s[1]));
+}
+
 struct HeadAndBody {
   Node* head = nullptr;
   Node* body = nullptr;

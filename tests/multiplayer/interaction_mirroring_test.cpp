@@ -106,6 +106,35 @@ TEST(GrabMirroring, APeersLockIsKeptApartFromTheStepsSwitchAndGoesWithThePeer) {
   EXPECT_EQ(a.transfer->lockedBy(), 0u);
 }
 
+// A part held in a hand stays that hand's while it is held, though the hand's touch of it ends
+// (a cloth rubbed over the work slips about in the hand): nobody else's touch takes it from it.
+TEST(GrabMirroring, AHeldPartStaysItsHoldersWhenTheTouchEndsBeforeTheHold) {
+  Session s(3);
+  Device &a = s[1], &b = s[2];
+  a.Touch();
+  s.Seconds(0.2);
+  {
+    World::Scope scope(a.w);
+    a.hand().Grab(*a.part);
+    a.transfer->OnUntouch();
+  }
+  s.Seconds(0.2);
+  EXPECT_FALSE(b.part->enabled()) << "held by a, it is kept from the others";
+  b.Touch();
+  s.Seconds(0.2);
+  EXPECT_EQ(s[0].net.OwnerOf(kPart), a.net.localNo());
+  EXPECT_TRUE(a.part->isGrabbed());
+
+  b.Untouch();
+  {
+    World::Scope scope(a.w);
+    a.hand().ForceRelease();
+  }
+  a.Untouch();
+  s.Seconds(0.2);
+  EXPECT_TRUE(b.part->enabled()) << "let go of, it is anyone's again";
+}
+
 TEST(GrabMirroring, OnlyAHandThatCouldTakeThePartHoldsItFromTheOthers) {
   Session s(3);
   Device &trainer = s[0], &a = s[1], &b = s[2];
@@ -586,6 +615,42 @@ TEST(PointerMirroring, EachEventArrivesAsItselfWithTheReceiversCopyOfTheTarget) 
   EXPECT_EQ(got.target.raw(), b.w.Find("Target"));
   EXPECT_EQ(got.point, hit.point);
   EXPECT_EQ(got.distance, 2.5f);
+}
+
+// Two runs of a stage one after the other on two devices, the second device a little behind the
+// first: its end of the first run, come after the first device has begun the second run and
+// waits for that one's end, does not end the wait; the first device's own end does.
+TEST(KeptEvents, APeersEndOfAnEarlierRunDoesNotEndTheWaitForTheLaterOne) {
+  Session s(2);
+  BlendShapes* shapes[2];
+  BlendShapeSet* mesh[2];
+  for (int i = 0; i < 2; ++i) {
+    World::Scope scope(s[i].w);
+    At(s[i], 2, 4);
+    Node* prop = s[i].w.CreateNode("Gasket");
+    Share(s[i].w, prop, kProp);
+    shapes[i] = prop->AddComponent<BlendShapes>();
+    (mesh[i] = prop->AddComponent<BlendShapeSet>())->AddShape("Reveal");
+    mesh[i]->AddShape("Seat");
+  }
+  auto run = [&](int i, int shape) {
+    World::Scope scope(s[i].w);
+    shapes[i]->CallCoroutine(mesh[i], shape);
+  };
+  int ends = 0;
+  run(0, 0);
+  s.Seconds(0.3);
+  run(1, 0);
+  s.Seconds(0.75);
+  run(0, 1);
+  {
+    World::Scope scope(s[0].w);
+    shapes[0]->blendAnim.Add(nullptr, [&ends] { ++ends; });
+  }
+  s.Seconds(0.5);
+  EXPECT_EQ(ends, 0) << "the peer's end of the first run ended the wait for the second";
+  s.Seconds(0.6);
+  EXPECT_EQ(ends, 1);
 }
 
 TEST(BlendShapeMirroring, ARunTakesASecondAndItsEndIsHeardOnceOnEachDevice) {

@@ -102,5 +102,31 @@ TEST(LegacyManway, StagesEndOnceAndTheWalkthroughRestsWithTheCloth) {
   EXPECT_EQ(b.internal(), Module4::Step7);
 }
 
+// The whole insert taken up while the voice speaks, before what it carries is hung under it:
+// the halves, the bolts and the hub come with it as they lay, so that once it is set down and
+// lowered the hub sits over the manway on the tray, not where the carrying put it.
+TEST(LegacyManway, InsertTakenUpEarlyStillCarriesTheHalvesAsTheyLay) {
+  ManwayBench b;
+  VandryReactor_Sim& s = b.sim();
+  ASSERT_TRUE(b.Until([&] { return s.OHMaywayInsert1->pulsing(); }, 60));
+  b.SnapInto(*s.SZManwayInsert1);
+  b.SnapInto(*s.SZManwayInsert2);
+  ASSERT_TRUE(b.Until([&] { return b.internal() == Module4::Step4; }, 120));
+  Node& hub = b.At("Bolts/Hub");
+  const Vec3 hubFromHalf = hub.position() - s.ManwayInsert1->position();
+  b.Seconds(0.5);
+  s.ManwayINsertGO->SetPosition(s.ManwayINsertGO->position() + Vec3(0.3f, 0.4f, -0.2f));
+  ASSERT_TRUE(b.Until([&] { return s.OHCompleteManwayInsert->pulsing(); }, 30));
+  b.SnapInto(*s.SZManwayInsertComplete);
+  ASSERT_TRUE(b.Until([&] { return b.internal() == Module4::Step5; }, 30));
+  b.Seconds(4);  // the lowering
+  const Vec3 at = hub.position();
+  EXPECT_NEAR(at.x, 0, 1e-3f);
+  EXPECT_NEAR(at.z, 0, 1e-3f);
+  EXPECT_NEAR(at.y, 10.275f, 1e-3f) << "the hub rests on the tray's manway, whose floor is at 10.23";
+  const Vec3 still = hub.position() - s.ManwayInsert1->position();
+  EXPECT_LT(glm::length(still - hubFromHalf), 1e-3f);
+}
+
 }  // namespace
 }  // namespace mw::test

@@ -7,7 +7,10 @@
 // SESSION the trace of its first device in a session (the others' beside it, in SESSION.1 ...).
 // A pause between two sounds is the sim's own when both lone trainees heard those two sounds one
 // after the other, with nothing done by the trainee between, and every time after the same pause:
-// nothing but the sim decides it. In the session, where a device hears the same two sounds with
+// nothing but the sim decides it. A pair heard after different pauses in different places (the
+// chime that confirms a selection and the chime that ends its stage, a second apart, and two
+// chimes of a stage's own, two seconds apart) is told apart by the sound heard before it. In the
+// session, where a device hears the same two sounds with
 // nothing done by its own trainee between, the pause may be longer (a peer acts, the link is
 // slow) but not shorter than alone by more than the link's delay: a shorter one means something
 // came early, such as a peer's stale event completing a stage whose sounds were still to come.
@@ -30,6 +33,7 @@ namespace fs = std::filesystem;
 
 // Two sounds one after the other, and what lay between.
 struct Pause {
+  std::string before;    // the sound heard before `from`, if any
   std::string from, to;  // the clips, by the field that names them
   double at = 0;         // when the second began
   double seconds = 0;
@@ -41,7 +45,7 @@ struct Pause {
 bool ReadPauses(const fs::path& file, std::vector<Pause>& out) {
   std::ifstream in(file);
   if (!in) return false;
-  std::string line, step, last;
+  std::string line, step, before, last;
   double lastAt = 0;
   bool acted = true;  // nothing before the first sound to pair it with
   while (std::getline(in, line)) {
@@ -56,21 +60,31 @@ bool ReadPauses(const fs::path& file, std::vector<Pause>& out) {
     } else if (kind == "act") {
       acted = true;
     } else if (kind == "voice" || kind == "effect") {
-      if (!acted) out.push_back({last, name, t, t - lastAt, step});
-      last = name, lastAt = t, acted = false;
+      if (!acted) out.push_back({before, last, name, t, t - lastAt, step});
+      before = last, last = name, lastAt = t, acted = false;
     }
   }
   return true;
 }
 
-using Key = std::pair<std::string, std::string>;
+// A pair of sounds, with the sound before them or (`before` empty) wherever it is heard.
+struct Key {
+  std::string before, from, to;
+  auto operator<=>(const Key&) const = default;
+};
+Key Pair(const Pause& p) { return {"", p.from, p.to}; }
+Key InPlace(const Pause& p) { return {p.before.empty() ? "-" : p.before, p.from, p.to}; }
 
-// The pauses the sim alone decides: heard by both lone trainees, the same every time.
+// The pauses the sim alone decides: heard by both lone trainees, the same every time, of a pair
+// wherever it is heard and of a pair after the sound before it.
 std::map<Key, double> SimsOwn(const std::vector<Pause>& careful, const std::vector<Pause>& hasty) {
   constexpr double kSame = 0.05;  // about three frames
   std::map<Key, std::vector<double>> heard[2];
-  for (const Pause& p : careful) heard[0][{p.from, p.to}].push_back(p.seconds);
-  for (const Pause& p : hasty) heard[1][{p.from, p.to}].push_back(p.seconds);
+  for (int i = 0; i < 2; ++i)
+    for (const Pause& p : i == 0 ? careful : hasty) {
+      heard[i][Pair(p)].push_back(p.seconds);
+      heard[i][InPlace(p)].push_back(p.seconds);
+    }
   std::map<Key, double> own;
   for (const auto& [key, a] : heard[0]) {
     auto b = heard[1].find(key);
@@ -121,13 +135,14 @@ int main(int argc, char** argv) {
     }
     ++devices;
     for (const Pause& p : heard) {
-      auto alone = own.find({p.from, p.to});
+      auto alone = own.find(InPlace(p));
+      if (alone == own.end()) alone = own.find(Pair(p));
       if (alone == own.end()) continue;
       ++compared;
       if (p.seconds < alone->second - delay - kFrames)
-        short_.push_back(fmt::format("device {} at {:.2f} s in {}: {} to {} after {:.2f} s, alone after {:.2f} s", d,
-                                     p.at, p.step.empty() ? "the menu" : p.step, p.from, p.to, p.seconds,
-                                     alone->second));
+        short_.push_back(fmt::format("device {} at {:.2f} s in {}: {} to {} after {:.2f} s, alone after {:.2f} s{}", d,
+                                     p.at, p.step.empty() ? "the menu" : p.step, p.from, p.to, p.seconds, alone->second,
+                                     alone->first.before.empty() ? "" : " (after " + p.before + ")"));
     }
   }
   for (const std::string& s : short_) std::fprintf(stderr, "walkthrough-pauses: %s\n", s.c_str());
@@ -135,7 +150,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "walkthrough-pauses: no device heard a pause of the sim's own: nothing compared\n");
     return 1;
   }
-  std::printf("walkthrough-pauses: %zu pauses of the sim's own; %d heard on %d devices, %zu shorter than alone\n",
-              own.size(), compared, devices, short_.size());
+  const auto inPlace = std::count_if(own.begin(), own.end(), [](const auto& o) { return !o.first.before.empty(); });
+  std::printf(
+      "walkthrough-pauses: %zu pauses of the sim's own (%zu of them after a given sound); %d heard on %d devices, %zu "
+      "shorter than alone\n",
+      own.size(), static_cast<size_t>(inPlace), compared, devices, short_.size());
   return short_.empty() ? 0 : 1;
 }

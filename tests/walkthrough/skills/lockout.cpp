@@ -376,7 +376,7 @@ bool TakeHandedOver(Body& body) {
       continue;
     }
     // Taken once: what has been let go of is no longer new. A part whose ghost shows is kept
-    // for its place, and a cloth for the wiping.
+    // for its place, and a cloth for the wiping it is put out for.
     Interactable* taken = hand->grabbedObject();
     m.firstSeen[d.node] = -100;
     for (const Drawn& piece : eyes.PiecesOf(taken->node())) m.firstSeen[piece.node] = -100;

@@ -344,10 +344,33 @@ Routine Bottom_Basket::GaugeGrabbedRun() {
     Pulse(h);
   }
   s.Feeler->Snapped.Add(this, &Bottom_Basket::GaugeSnapped);
+  gaugeAwaited_ = true;
+  WatchGaugeLaidIn();
+}
+
+// In a session the crew shares one gauge, but each device's zone takes it only from its own
+// hands: one laid in its place by another participant is taken here too once it lies still there,
+// or every other device would wait for a gauge that is already in.
+Routine Bottom_Basket::WatchGaugeLaidIn() {
+  VandryReactor_Sim& s = *sim;
+  Vec3 last(1e9f);
+  while (gaugeAwaited_) {
+    co_await Wait(500);
+    Node* gauge = s.FeerlerGaugeGameObj.tryGet();
+    SnapZone* zone = s.Feeler.tryGet();
+    Interactable* part = zone ? zone->part.tryGet() : nullptr;
+    if (!gaugeAwaited_ || !gauge || !zone || !part || !reactor::InSession()) continue;
+    const Vec3 at = gauge->position();
+    const bool still = glm::distance(at, last) < 0.002f;
+    last = at;
+    const Node& spot = zone->snapPoint.valid() ? *zone->snapPoint.raw() : zone->node();
+    if (still && !part->isGrabbed() && glm::distance(at, spot.position()) <= zone->snapDistance) zone->Snap();
+  }
 }
 
 Routine Bottom_Basket::GaugeSnappedRun() {
   VandryReactor_Sim& s = *sim;
+  gaugeAwaited_ = false;
   Chime();
   Hide(s.HighlightMeshContainerforGauge);
   Stop(s.SnapZoneHightlighter.tryGet());

@@ -36,11 +36,13 @@ class Bottom_Basket : public LegacyTour {
   Routine ClothGrabbedRun();
   Routine GaugeGrabbedRun();
   Routine GaugeSnappedRun();
+  Routine WatchGaugeLaidIn();
   Routine CleaningCompletionRun();
   Routine BasketCleanedRun();
   Routine PutClothAway();
   void BlendIn(const Ref<BlendShapeSet>& r);
   bool HitTagged(const PointerHitData& hit, const char* tag) const;
+  bool gaugeAwaited_ = false;  // the gauge's zone waits for it
 };
 
 }  // namespace mw

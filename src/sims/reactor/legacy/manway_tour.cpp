@@ -9,6 +9,23 @@ namespace {
 void Reparent(Node* n, Node* parent) {
   if (n && parent) n->SetParent(parent, true);
 }
+// Where a node is in the world.
+struct Laid {
+  Vec3 position{0};
+  Quat rotation{1, 0, 0, 0};
+};
+Laid LaidAt(const Node* n) { return n ? Laid{n->position(), n->rotation()} : Laid{}; }
+// Under `parent`, placed as it lies relative to where the parent was (`laid`): where the parent
+// has not moved since, it keeps where it is in the world.
+void HangUnder(Node* n, Node* parent, const Laid& laid) {
+  if (!n || !parent) return;
+  const Quat back = glm::inverse(laid.rotation);
+  const Vec3 at = back * (n->position() - laid.position);
+  const Quat turned = back * n->rotation();
+  n->SetParent(parent, false);
+  n->SetLocalPosition(at);
+  n->SetLocalRotation(turned);
+}
 Node* FirstChild(Node* n) { return n && n->childCount() > 0 ? n->child(0) : nullptr; }
 void Play(const Ref<ClipPlayer>& a) {
   if (ClipPlayer* p = a.tryGet()) p->PlayDefault();
@@ -81,12 +98,15 @@ Routine Module4::Run(int step) {
       Show(s.ManwayINsertGO);
       CheckColliderOFF(s.ManwayInsert1.tryGet());
       CheckColliderOFF(s.ManwayInsert2.tryGet());
+      // Where the insert is shown, over the joined halves: they are hung under it as they lie
+      // there, though it may have been taken up in the meantime.
+      const Laid laid = LaidAt(FirstChild(s.ManwayINsertGO.tryGet()));
       co_await Wait(2000);
       co_await Say(s, v.BMI_11);
       Node* mount = FirstChild(s.ManwayINsertGO.tryGet());
       for (Node* n : {s.ManwayInsert1.tryGet(), s.ManwayInsert2.tryGet(), s.NUtsMod4GO.tryGet(), s.BoltsGo.tryGet(),
                       s.PreCutGasketMod4.tryGet()})
-        Reparent(n, mount);
+        HangUnder(n, mount, laid);
       Show(s.SnapZoneOfManwayInsertWhole);
       Pulse(s.OHCompleteManwayInsert.tryGet());
       Show(s.HMCSZManywayComplete);
