@@ -321,6 +321,7 @@ class Run : public walkthrough::Body {
   // Looks at the sim once a frame; at the last step's last internal step, once nothing more is
   // said, held or done for five seconds, the sim is done.
   void Observe() {
+    WatchFooting();
     std::vector<Interactor*> own;
     for (Interactor* i : AllOf<Interactor>())
       if (i->isActiveAndEnabled()) own.push_back(i);
@@ -393,6 +394,49 @@ class Run : public walkthrough::Body {
       LookThroughBoards("end");
     }
   }
+  // The rig's footing, each frame: a teleport puts it down elsewhere within a frame, a step down
+  // (a stair, a kerb) lands within a few; a rig that keeps going down further than that has
+  // fallen (through a floor, off a platform), and a person who fell would not go on.
+  void WatchFooting() {
+    const Vec3 at = Vec3(w_.Get<XrInput>().trackingToWorld()[3]);
+    Footing& f = footing_;
+    if (!f.seen || glm::length(at - f.last) > kTeleportJump) {
+      f = {true, at, at, 0};
+    } else if (at.y < f.last.y - 1e-4f) {
+      f.still = 0;
+      if (fell_.empty() && f.landed.y - at.y > kFall)
+        fell_ = fmt::format(
+            "at {:.2f} s: the trainee fell {:.2f} m, from ({:.2f}, {:.2f}, {:.2f}) to ({:.2f}, {:.2f}, {:.2f})",
+            w_.time(), f.landed.y - at.y, f.landed.x, f.landed.y, f.landed.z, at.x, at.y, at.z);
+    } else if (++f.still >= 2) {
+      f.landed = at;
+    }
+    f.last = at;
+    // Where the feet are, there is floor: a rig put down in the air (a teleport's spot above
+    // the floor, a platform that is not drawn) has nothing under it. Looked at a few times a
+    // second, once the rig has come to rest in a sim.
+    if (!fell_.empty() || !progress_.steps || f.still < kFloorAfter || ++f.floorLook % kFloorEvery != 0) return;
+    const Vec3 head = script_->state.head.position;
+    const Vec3 feet = trainee_->ToWorld(Vec3(head.x, 0, head.z));
+    if (walkthrough::FloorSeenAt(sight_, feet)) {
+      f.noFloor = 0;
+    } else if (++f.noFloor >= 2) {
+      fell_ = fmt::format("at {:.2f} s: the trainee stands on no floor, its feet at ({:.2f}, {:.2f}, {:.2f})",
+                          w_.time(), feet.x, feet.y, feet.z);
+    }
+  }
+  struct Footing {
+    bool seen = false;
+    Vec3 last{0}, landed{0};         // where the rig was a frame ago, and where it last stood still
+    int still = 0;                   // frames it has not gone down
+    int floorLook = 0, noFloor = 0;  // frames since the floor was looked for; looks that found none
+  };
+  Footing footing_;
+  std::string fell_;                            // the fall, with when and where; empty while none
+  static constexpr float kTeleportJump = 0.3f;  // metres in one frame: put elsewhere, not walked or fallen
+  static constexpr float kFall = 0.6f;          // metres down without landing: more than a step
+  static constexpr int kFloorAfter = 30;        // frames at rest before the floor is looked for
+  static constexpr int kFloorEvery = 15;        // frames between looks
   // A step's start or a new action sets parts moving (a part drawn into its zone, a panel let
   // down): faces are looked at this long after, once they rest.
   static constexpr double kSettle = 1;
@@ -478,7 +522,7 @@ class Run : public walkthrough::Body {
     const auto& e = progress_.entered;
     return e.empty() ? -1 : *std::max_element(e.begin(), e.end());
   }
-  bool breached() const { return !script_->breach.empty() || !hands_.lost().empty(); }
+  bool breached() const { return !script_->breach.empty() || !hands_.lost().empty() || !fell_.empty(); }
   // The step and internal step this device is in now.
   std::pair<int, int> where() const { return {currentStep(), progress_.action}; }
   // The step number the module panel shows ("Step 3"), read as the crew reads it; -1 while no
@@ -510,6 +554,10 @@ class Run : public walkthrough::Body {
     }
     if (!hands_.lost().empty()) {
       why = "a part vanished from a hand: " + hands_.lost();
+      return false;
+    }
+    if (!fell_.empty()) {
+      why = fell_ + HeldNote();
       return false;
     }
     std::vector<int> want(static_cast<size_t>(p.count));
@@ -548,7 +596,7 @@ class Run : public walkthrough::Body {
     // A person who gets nowhere for five minutes has stopped.
     std::pair<int, int> at{-2, -2};
     double since = w_.time();
-    for (int frame = 0; !done() && script_->breach.empty() && hands_.lost().empty() && gaveUp_.empty(); ++frame) {
+    for (int frame = 0; !done() && !breached() && gaveUp_.empty(); ++frame) {
       Observe();
       if (std::pair<int, int> now{currentStep(), progress_.action}; now != at) at = now, since = w_.time();
       if (w_.time() - since > 300) {
@@ -829,6 +877,7 @@ class Run : public walkthrough::Body {
   walkthrough::Sight& sight() override { return sight_; }
   void LookAt(const Vec3& world) override { trainee_->LookAt(world); }
   void Note(const std::string& act) override { recorder_->Note(act); }
+  uint64_t Chance(uint64_t n) override { return n > 1 ? chance_() % n : 0; }
   // What the trainee could not get past; nothing after the sim's end counts.
   void GiveUp(const std::string& why) override {
     if (gaveUp_.empty() && !done()) gaveUp_ = why;
@@ -979,6 +1028,9 @@ class Run : public walkthrough::Body {
   // device of a session its own.
   World w_{WorldOptions{.seed = o_.seed + 7919 * static_cast<uint64_t>(o_.device), .loadStepsPerFrame = kLoadSteps}};
   World::Scope scope_{w_};
+  // The trainee's own chance, apart from the world's: a slip drawn does not change what the sim
+  // draws after it.
+  std::mt19937_64 chance_{o_.seed * 0x9e3779b97f4a7c15ull + static_cast<uint64_t>(o_.device)};
   ScriptedInput* script_ = nullptr;
   std::unique_ptr<walkthrough::Trainee> trainee_;
   std::unique_ptr<walkthrough::Recorder> recorder_;

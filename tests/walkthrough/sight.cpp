@@ -9,6 +9,7 @@
 #include "engine/toolkit/interactor.h"
 #include "engine/xr/input.h"
 #include "surfaces/panel_overlaps.h"
+#include "walkthrough/skills.h"
 #include "walkthrough/trainee.h"
 
 namespace mw::walkthrough {
@@ -18,12 +19,6 @@ namespace {
 constexpr double kGlowEvery = 0.2, kGlowMemory = 2.0;
 // The pieces of one thing whose lines of sight are tried, at most.
 constexpr size_t kRayPieces = 4;
-
-bool Under(const Node* n, const Node& root) {
-  for (; n; n = n->parent())
-    if (n == &root) return true;
-  return false;
-}
 
 // The point of triangle abc nearest p.
 Vec3 ClosestOnTriangle(const Vec3& p, const Vec3& a, const Vec3& b, const Vec3& c) {

@@ -3,6 +3,7 @@
 // trainee goes by what it sees: it cannot know which part a zone takes, only which ghost looks
 // like the part, and tries a part to learn whether it comes into the hand.
 #include <algorithm>
+#include <array>
 #include <map>
 #include <optional>
 #include <span>
@@ -34,9 +35,11 @@ bool CameIn(Sight& eyes, const Node& n) {
 
 // Per run: when each thing was last tried for and would not come into the hand, and the parts a
 // clumsy trainee has already dropped or taken to the wrong place.
+enum class Slip { None, WrongPlace, Drop };
 struct Memory {
   ThingMemory<Node, double> refused;
   ThingMemory<Node, int> slips;
+  ThingMemory<Node, std::array<Slip, 2>> slipPlan;  // a clumsy trainee's slips with each part, in order
   // Where a part was let go of at a ghost of its shape and did not go in (parts of one shape,
   // such as two keys, each have their own place).
   ThingMemory<Node, std::vector<Vec3>> notHere;
@@ -177,21 +180,33 @@ bool PlaceHeldPart(Body& body) {
   const auto bring = [&](const Vec3& to) {
     body.MoveHandTo(body.world().Get<XrInput>().handWorld(Hand::Right).position + to - pieceAt());
   };
-  if (body.style() == Style::Clumsy && m.slips[&part] < 2) {
-    const int slip = m.slips[&part]++;
-    if (slip == 0) {
+  // A clumsy trainee slips with a part as its chance falls: taken to the wrong place first, then
+  // dropped on the way from there; only taken to the wrong place; or not at all. (A part dropped
+  // on its way from where it lay may fall where no one gets it back: the tray's keys do.)
+  if (body.style() == Style::Clumsy && !m.slipPlan.count(&part)) {
+    static constexpr std::array<std::array<Slip, 2>, 3> kPlans = {
+        {{Slip::WrongPlace, Slip::Drop}, {Slip::WrongPlace, Slip::None}, {Slip::None, Slip::None}}};
+    const auto& plan = kPlans[body.Chance(kPlans.size())];
+    m.slipPlan[&part] = {plan[0], plan[1]};
+  }
+  const Slip next = body.style() == Style::Clumsy && m.slips[&part] < 2
+                        ? m.slipPlan[&part][static_cast<size_t>(m.slips[&part])]
+                        : Slip::None;
+  if (next != Slip::None) {
+    ++m.slips[&part];
+    if (next == Slip::WrongPlace) {
       // Taken to the wrong place first: another ghost, or a hand's width short of this one, on the
       // trainee's side of it (past it may be off the boards it stands on).
       Vec3 toward = body.world().Get<XrInput>().headWorld().position - at;
       toward.y = 0;
       toward = glm::length(toward) > 1e-3f ? glm::normalize(toward) : Vec3(1, 0, 0);
       Vec3 wrong = at + toward * 0.3f + Vec3(0, 0.1f, 0);
+      std::vector<Vec3> others;
       for (const Drawn& d : eyes.drawn())
         if (d.translucent && d.shape != ghosts.front().shape && glm::length(d.bounds().center() - at) < 0.6f &&
-            glm::length(d.bounds().center() - at) > 0.15f) {
-          wrong = d.bounds().center();
-          break;
-        }
+            glm::length(d.bounds().center() - at) > 0.15f)
+          others.push_back(d.bounds().center());
+      if (!others.empty()) wrong = others[body.Chance(others.size())];
       body.Note("wrong-place " + part.name());
       bring(wrong);
       body.Step(30);
