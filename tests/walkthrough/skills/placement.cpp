@@ -9,7 +9,6 @@
 #include <span>
 #include <unordered_set>
 
-#include "engine/animation/blend_shapes.h"
 #include "engine/render/look.h"
 #include "engine/render/renderer.h"
 #include "engine/toolkit/interactable.h"
@@ -22,11 +21,9 @@
 namespace mw::walkthrough {
 
 namespace {
-// A part that a blend shape still holds out of sight, or that is still growing from nothing,
-// has not come in yet.
+// A part still drawn flattened out of sight, or still growing from nothing, has not come in yet.
 bool CameIn(Sight& eyes, const Node& n) {
-  for (BlendShapeSet* b : n.GetComponentsInChildren<BlendShapeSet>())
-    if (b->count() > 0 && b->GetWeight(0) > 50) return false;
+  if (!eyes.DrawnWhole(n)) return false;
   Bounds seen;
   for (const Drawn& d : eyes.PiecesOf(n)) seen.Add(d.bounds());
   const Vec3 s = seen.size();
