@@ -177,15 +177,13 @@ bool PlaceHeldPart(Body& body) {
   const auto bring = [&](const Vec3& to) {
     body.MoveHandTo(body.world().Get<XrInput>().handWorld(Hand::Right).position + to - pieceAt());
   };
-  // A clumsy trainee slips with a part as its chance falls: taken to the wrong place first, then
-  // dropped on the way from there; only taken to the wrong place; or not at all. (A part dropped
-  // on its way from where it lay may fall where no one gets it back: the tray's keys do.)
-  if (body.style() == Style::Clumsy && !m.slipPlan.count(&part)) {
-    static constexpr std::array<std::array<Slip, 2>, 3> kPlans = {
-        {{Slip::WrongPlace, Slip::Drop}, {Slip::WrongPlace, Slip::None}, {Slip::None, Slip::None}}};
-    const auto& plan = kPlans[body.Chance(kPlans.size())];
-    m.slipPlan[&part] = {plan[0], plan[1]};
-  }
+  // A clumsy trainee slips with two parts in three, as its chance falls: taken to a wrong place
+  // first, then dropped on the way from there, and taken afresh. (A part dropped on its way from
+  // where it lay may fall where no one gets it back: the tray's keys do. The manway insert,
+  // brought on from a wrong place to its own without being taken afresh, did not go in.)
+  if (body.style() == Style::Clumsy && !m.slipPlan.count(&part))
+    m.slipPlan[&part] = body.Chance(3) != 0 ? std::array<Slip, 2>{Slip::WrongPlace, Slip::Drop}
+                                            : std::array<Slip, 2>{Slip::None, Slip::None};
   const Slip next = body.style() == Style::Clumsy && m.slips[&part] < 2
                         ? m.slipPlan[&part][static_cast<size_t>(m.slips[&part])]
                         : Slip::None;
