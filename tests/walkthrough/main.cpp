@@ -4,8 +4,11 @@
 //
 //   walkthrough --list
 //   walkthrough SIM [--style careful|hasty|clumsy] [--seed N] [--trace FILE] [--shots DIR [--panel-shots]] [--stats]
-//                   [--surfaces] [--board]
+//                   [--surfaces] [--board] [--walls]
 //
+// With --walls the trainee's walking stops at what a body bumps into (a bench, a railing, a
+// fence), as the desktop body does, and goes round it or works from where it stands; it is not
+// yet the default, for the sims whose work it finds behind a bench (docs/testing.md).
 // With --surfaces, the run (its first device, in a session) also looks for opaque faces of
 // different paint on one plane a second after each step's start and each of its actions, and at
 // the sim's end, and fails on any it finds. With --board it looks, at the same times, for what is
@@ -88,7 +91,7 @@ using Clock = std::chrono::steady_clock;
 constexpr const char* kUsage =
     "usage: walkthrough --list\n"
     "       walkthrough SIM [--style careful|hasty|clumsy] [--seed N] [--trace FILE] [--shots DIR [--panel-shots]]\n"
-    "                       [--stats] [--surfaces] [--board]\n"
+    "                       [--stats] [--surfaces] [--board] [--walls]\n"
     "                       [--devices N] [--latency MS] [--loss PERCENT] [--lag MS] [--reach STEP]\n"
     "       walkthrough --soak SECONDS [--seed N] [--tail LINES] [--mostly-restarts]";
 
@@ -131,6 +134,7 @@ struct Options {
   bool stats = false;
   bool surfaces = false;  // look for faces on one plane as the steps go on
   bool board = false;     // and for what passes through the in-sim menu's boards
+  bool walls = false;     // the trainee's walking stops at what a body bumps into, and goes round it
   int devices = 1;
   double latencyMs = 0, lossPercent = 0, lagMs = 0;
   int device = 0;  // which of the session's devices this run is
@@ -171,6 +175,7 @@ class Run : public walkthrough::Body {
       if (alongside) alongside();
     };
     trainee_->floorAt = [this](const Vec3& feet) { return walkthrough::FloorSeenAt(sight_, feet); };
+    trainee_->walls = o_.walls;  // a person stops at a table, a railing, a fence, and walks round
     recorder_ =
         std::make_unique<walkthrough::Recorder>(w_, walkthrough::RecordWhat{o_.trace, o_.shots, o_.stats, o_.device});
     const auto t0 = Clock::now();
@@ -321,6 +326,7 @@ class Run : public walkthrough::Body {
   // Looks at the sim once a frame; at the last step's last internal step, once nothing more is
   // said, held or done for five seconds, the sim is done.
   void Observe() {
+    WatchFooting();
     std::vector<Interactor*> own;
     for (Interactor* i : AllOf<Interactor>())
       if (i->isActiveAndEnabled()) own.push_back(i);
@@ -393,6 +399,64 @@ class Run : public walkthrough::Body {
       LookThroughBoards("end");
     }
   }
+  // The rig's footing, each frame: a teleport puts it down elsewhere within a frame, a step down
+  // (a stair, a kerb) lands within a few; a rig that keeps going down further than that has
+  // fallen (through a floor, off a platform), and a person who fell would not go on.
+  void WatchFooting() {
+    const Vec3 at = Vec3(w_.Get<XrInput>().trackingToWorld()[3]);
+    Footing& f = footing_;
+    if (!f.seen || glm::length(at - f.last) > kTeleportJump) {
+      f = {true, at, at, 0};
+    } else if (at.y < f.last.y - 1e-4f) {
+      f.still = 0;
+      if (fell_.empty() && f.landed.y - at.y > kFall)
+        fell_ = fmt::format(
+            "at {:.2f} s: the trainee fell {:.2f} m, from ({:.2f}, {:.2f}, {:.2f}) to ({:.2f}, {:.2f}, {:.2f})",
+            w_.time(), f.landed.y - at.y, f.landed.x, f.landed.y, f.landed.z, at.x, at.y, at.z);
+    } else if (++f.still >= 2) {
+      f.landed = at;
+    }
+    f.last = at;
+    // After a teleport, there is floor where the feet are: a rig put down in the air (a spot
+    // above the floor, a platform that is not drawn) has nothing under it. Looked at twice, once
+    // the rig has come to rest in a sim.
+    if (!fell_.empty() || !progress_.steps || f.floorLooks >= 2 || f.still < kFloorAfter ||
+        ++f.floorLook % kFloorEvery != 0)
+      return;
+    ++f.floorLooks;
+    const Vec3 head = script_->state.head.position;
+    const Vec3 feet = trainee_->ToWorld(Vec3(head.x, 0, head.z));
+    if (walkthrough::FloorSeenAt(sight_, feet) || FloorUnder(feet)) {
+      f.noFloor = 0;
+    } else if (++f.noFloor >= 2) {
+      fell_ = fmt::format("at {:.2f} s: the trainee stands on no floor, its feet at ({:.2f}, {:.2f}, {:.2f})",
+                          w_.time(), feet.x, feet.y, feet.z);
+    }
+  }
+  // Whether something drawn, solid, faces up under the feet (a step's height above them to a
+  // little below): under them, or a foot's length to a side (a grating's holes, a gap between
+  // two boards).
+  bool FloorUnder(const Vec3& feet) {
+    Node* rig = w_.Get<XrInput>().origin();
+    if (!rig) return true;
+    const Node& own = *rig->root();
+    for (const Vec3& side : {Vec3(0), Vec3(0.15f, 0, 0), Vec3(-0.15f, 0, 0), Vec3(0, 0, 0.15f), Vec3(0, 0, -0.15f)})
+      if (!sight_.WayClear(feet + side + Vec3(0, 0.4f, 0), feet + side - Vec3(0, 0.3f, 0), own)) return true;
+    return false;
+  }
+  struct Footing {
+    bool seen = false;
+    Vec3 last{0}, landed{0};  // where the rig was a frame ago, and where it last stood still
+    int still = 0;            // frames it has not gone down
+    int floorLook = 0, floorLooks = 0,
+        noFloor = 0;  // frames since the floor was looked for; looks; looks that found none
+  };
+  Footing footing_;
+  std::string fell_;                            // the fall, with when and where; empty while none
+  static constexpr float kTeleportJump = 0.3f;  // metres in one frame: put elsewhere, not walked or fallen
+  static constexpr float kFall = 1.0f;          // metres down without landing: more than a step down off a platform
+  static constexpr int kFloorAfter = 30;        // frames at rest before the floor is looked for
+  static constexpr int kFloorEvery = 15;        // frames between looks
   // A step's start or a new action sets parts moving (a part drawn into its zone, a panel let
   // down): faces are looked at this long after, once they rest.
   static constexpr double kSettle = 1;
@@ -478,7 +542,7 @@ class Run : public walkthrough::Body {
     const auto& e = progress_.entered;
     return e.empty() ? -1 : *std::max_element(e.begin(), e.end());
   }
-  bool breached() const { return !script_->breach.empty() || !hands_.lost().empty(); }
+  bool breached() const { return !script_->breach.empty() || !hands_.lost().empty() || !fell_.empty(); }
   // The step and internal step this device is in now.
   std::pair<int, int> where() const { return {currentStep(), progress_.action}; }
   // The step number the module panel shows ("Step 3"), read as the crew reads it; -1 while no
@@ -510,6 +574,10 @@ class Run : public walkthrough::Body {
     }
     if (!hands_.lost().empty()) {
       why = "a part vanished from a hand: " + hands_.lost();
+      return false;
+    }
+    if (!fell_.empty()) {
+      why = fell_ + HeldNote();
       return false;
     }
     std::vector<int> want(static_cast<size_t>(p.count));
@@ -548,7 +616,7 @@ class Run : public walkthrough::Body {
     // A person who gets nowhere for five minutes has stopped.
     std::pair<int, int> at{-2, -2};
     double since = w_.time();
-    for (int frame = 0; !done() && script_->breach.empty() && hands_.lost().empty() && gaveUp_.empty(); ++frame) {
+    for (int frame = 0; !done() && !breached() && gaveUp_.empty(); ++frame) {
       Observe();
       if (std::pair<int, int> now{currentStep(), progress_.action}; now != at) at = now, since = w_.time();
       if (w_.time() - since > 300) {
@@ -656,10 +724,22 @@ class Run : public walkthrough::Body {
     return said.empty() ? "(no message)" : said;
   }
   // A button of the completion panel, when the panel shows it; else null.
+  // By what is drawn: a panel that says "Module complete", and on it the button captioned as
+  // the person reads it ("Restart module" for RestartButton).
   Node* CompletionButton(const std::string& button) {
-    for (CompletionPanelHandler* h : AllOf<CompletionPanelHandler>())
-      if (Node* b = h->node().Find("CompletionButtons/" + button); b && b->activeInHierarchy()) return b;
+    const std::string caption = button == "RestartButton"      ? "Restart module"
+                                : button == "NextModuleButton" ? "Next module"
+                                : button == "MainMenuButton"   ? "Main menu"
+                                                               : button;
+    for (const walkthrough::ShownPanel& p : walkthrough::ShownPanels(*this))
+      if (SaysComplete(p))
+        for (const walkthrough::ShownButton& b : p.buttons)
+          if (walkthrough::English(b.caption) == caption) return b.node;
     return nullptr;
+  }
+  static bool SaysComplete(const walkthrough::ShownPanel& p) {
+    return std::any_of(p.lines.begin(), p.lines.end(),
+                       [](const std::string& line) { return walkthrough::English(line) == "Module complete"; });
   }
   // Presses a button of the completion panel; false when the panel does not show it. The
   // trainee stands up and steps back to the middle of its play area first, as at the menu, so
@@ -764,10 +844,10 @@ class Run : public walkthrough::Body {
     return why = "the Exit icon was not pressed in three tries; the ray rests on " + PointedAt() + IconNote("ExitIcon"),
            false;
   }
+  // The sim's end as the trainee sees it: a panel drawn that says "Module complete".
   bool completionShown() {
-    for (CompletionPanelHandler* h : AllOf<CompletionPanelHandler>())
-      if (h->node().activeInHierarchy()) return true;
-    return false;
+    const std::vector<walkthrough::ShownPanel> panels = walkthrough::ShownPanels(*this);
+    return std::any_of(panels.begin(), panels.end(), SaysComplete);
   }
   // One frame of this device while another acts.
   void TickOnce() {
@@ -829,6 +909,7 @@ class Run : public walkthrough::Body {
   walkthrough::Sight& sight() override { return sight_; }
   void LookAt(const Vec3& world) override { trainee_->LookAt(world); }
   void Note(const std::string& act) override { recorder_->Note(act); }
+  uint64_t Chance(uint64_t n) override { return n > 1 ? chance_() % n : 0; }
   // What the trainee could not get past; nothing after the sim's end counts.
   void GiveUp(const std::string& why) override {
     if (gaveUp_.empty() && !done()) gaveUp_ = why;
@@ -979,6 +1060,9 @@ class Run : public walkthrough::Body {
   // device of a session its own.
   World w_{WorldOptions{.seed = o_.seed + 7919 * static_cast<uint64_t>(o_.device), .loadStepsPerFrame = kLoadSteps}};
   World::Scope scope_{w_};
+  // The trainee's own chance, apart from the world's: a slip drawn does not change what the sim
+  // draws after it.
+  std::mt19937_64 chance_{o_.seed * 0x9e3779b97f4a7c15ull + static_cast<uint64_t>(o_.device)};
   ScriptedInput* script_ = nullptr;
   std::unique_ptr<walkthrough::Trainee> trainee_;
   std::unique_ptr<walkthrough::Recorder> recorder_;
@@ -1016,6 +1100,8 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
       o.stats = true;
     } else if (a == "--surfaces") {
       o.surfaces = true;
+    } else if (a == "--walls") {
+      o.walls = true;
     } else if (a == "--board") {
       o.board = true;
     } else if (a == "--panel-shots") {
@@ -1238,22 +1324,34 @@ class Soak {
 
   // What happens next to a sim under way, and how long before it does. Restarts from the in-sim
   // list come most often, the memory being watched over many of them; `--mostly-restarts` makes
-  // nearly every event one and brings them closer together.
+  // nearly every event one and brings them closer together. The events are dealt from a shuffled
+  // deck of seven (twelve), each kind as often as it should come: every kind comes within the
+  // first deck, so that a short soak meets each of them.
   enum class Disturbance { KillServer, Drop, FromTheList, Exit };
   Disturbance Draw() {
-    const size_t k = Pick(o_.mostlyRestarts ? 12 : 7);
-    if (k == 0) return Disturbance::KillServer;
-    if (k == 1) return Disturbance::Drop;
-    if (o_.mostlyRestarts) return k == 2 ? Disturbance::Exit : Disturbance::FromTheList;
-    return k < 6 ? Disturbance::FromTheList : Disturbance::Exit;
+    if (deck_.empty()) {
+      deck_ = {Disturbance::KillServer, Disturbance::Drop, Disturbance::Exit};
+      deck_.insert(deck_.end(), o_.mostlyRestarts ? 9 : 4, Disturbance::FromTheList);
+      std::shuffle(deck_.begin(), deck_.end(), rng_);
+    }
+    const Disturbance d = deck_.back();
+    deck_.pop_back();
+    return d;
   }
-  double Pause() { return o_.mostlyRestarts ? Uniform(5, 30) : Uniform(10, 60); }
+  std::vector<Disturbance> deck_;
+  // A soak of less than ten minutes brings its events closer together (every 5 to 20 simulated
+  // seconds): a crew of four goes at a few times real time, and a short soak still meets a deck.
+  double Pause() {
+    if (o_.mostlyRestarts) return Uniform(5, 30);
+    return o_.soakSeconds < 600 ? Uniform(5, 20) : Uniform(10, 60);
+  }
 
   // The crew takes turns at the parts until the sim ends or something happens to it.
   bool Play(std::string& why) {
-    // One round in three runs undisturbed, so that the sims' ends (restart, next module, back to
-    // the menu) are soaked too; none when the soak is of restarts.
-    double eventAt = Pick(3) == 0 && !o_.mostlyRestarts ? std::numeric_limits<double>::infinity() : Now() + Pause();
+    // Every third round runs undisturbed, so that the sims' ends (restart, next module, back to
+    // the menu) are soaked too; none when the soak is of restarts. The first two are disturbed:
+    // a short soak meets the events before a sim of many minutes takes the rest of its time.
+    double eventAt = rounds_ % 3 == 0 && !o_.mostlyRestarts ? std::numeric_limits<double>::infinity() : Now() + Pause();
     std::vector<int> last(runs_.size(), -2);
     std::vector<double> since(runs_.size(), Now());
     Run* previous = nullptr;
@@ -1375,9 +1473,10 @@ class Soak {
     if (what < 2) {
       const char* button = what == 0 ? "RestartButton" : "NextModuleButton";
       Event(std::string("the trainer presses ") + (what == 0 ? "Restart module" : "Next module"));
+      const std::vector<int> before = SimsMet();
       if (!runs_[0]->PressCompletion(button)) return why = std::string("no ") + button + " shown", false;
       if (what == 0) ++restarts_;
-      if (MovedOn(button, why)) {
+      if (MovedOn(button, before, why)) {
         if (!InSoak(runs_[0]->chosenSim())) return SwitchedOutOfTheSoak(why);
         Started();
         return Play(why);
@@ -1422,13 +1521,18 @@ class Soak {
     return i < kSoakSims.size() ? kSoakSims[i] : kOwnSims[i - kSoakSims.size()];
   }
 
-  // After `what` (a button that replaces the sim): the sim goes from every device and the new one
-  // arrives on each. False when nothing moved within 30 s (`why` empty), or with the reason when
-  // the devices were left apart.
-  bool MovedOn(const std::string& what, std::string& why) {
+  // How many sims each device has been in.
+  std::vector<int> SimsMet() const {
+    std::vector<int> met(runs_.size());
+    for (size_t d = 0; d < runs_.size(); ++d) met[d] = runs_[d]->simsMet();
+    return met;
+  }
+  // After `what` (a button that replaces the sim), pressed when each device had been in `before`
+  // sims: the sim goes from every device and the new one arrives on each. The trainer's own device
+  // may replace it within the press itself. False when nothing moved within 30 s (`why` empty),
+  // or with the reason when the devices were left apart.
+  bool MovedOn(const std::string& what, const std::vector<int>& before, std::string& why) {
     why.clear();
-    std::vector<int> before(runs_.size());
-    for (size_t d = 0; d < runs_.size(); ++d) before[d] = runs_[d]->simsMet();
     auto anew = [&](size_t d) { return runs_[d]->inSim() && runs_[d]->simsMet() > before[d]; };
     auto moved = [&] {
       for (size_t d = 0; d < runs_.size(); ++d)
@@ -1468,9 +1572,10 @@ class Soak {
     const std::string name = static_cast<size_t>(index) < kSims.size() ? kSims[static_cast<size_t>(index)] : kExample;
     Event(same ? "the trainer restarts the sim from the in-sim list"
                : "the trainer switches to " + name + " from the in-sim list");
+    const std::vector<int> before = SimsMet();
     if (!runs_[0]->ChooseInSim(index, why)) return why = "device 0: " + why, false;
     same ? ++restarts_ : ++switches_;
-    if (MovedOn(same ? "restarting from the in-sim list" : "switching from the in-sim list", why)) return true;
+    if (MovedOn(same ? "restarting from the in-sim list" : "switching from the in-sim list", before, why)) return true;
     if (why.empty()) why = "the in-sim list's entry " + std::to_string(index) + " changed nothing:" + where_;
     return false;
   }

@@ -6,6 +6,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/scene/node.h"
+#include "engine/xr/desktop_input.h"
 #include "engine/xr/input.h"
 #include "walkthrough/trainee.h"
 
@@ -18,6 +19,7 @@ constexpr float kHand = 0.9f;       // metres a second, a hand; with the walk, u
 constexpr float kWrist = 120;       // degrees a second, a hand turning to aim
 constexpr float kReach = 0.85f;     // metres from the head, a hand comfortably out
 constexpr float kStandOff = 0.35f;  // how far from the work the head stays, across the floor
+constexpr float kStepOver = 0.5f;   // metres: what a person steps over on foot (a low beam, a kerb)
 
 Vec3 Toward(const Vec3& from, const Vec3& to, float most) {
   const Vec3 d = to - from;
@@ -42,6 +44,13 @@ Vec3 InReach(const Vec3& head, const Vec3& hand) {
   const float l = glm::length(d);
   return l <= kReach ? hand : head + d * (kReach / l);
 }
+
+float Flat(const Vec3& a, const Vec3& b) { return glm::length(Vec2(a.x - b.x, a.z - b.z)); }
+
+// Frames a head held back by something in its way waits before going round it, or stopping
+// there; and how often in one move it goes round.
+constexpr int kStuckFrames = 6;
+constexpr int kMostDetours = 3;
 
 Quat Facing(const Vec3& dir) {
   Vec3 d = glm::normalize(dir);
@@ -73,15 +82,52 @@ bool Trainee::MoveTo(const std::function<Posture()>& goal, double timeout) {
   // Where the play area stands in the world: a teleport that moves it under the trainee's feet
   // ends the move (a person put somewhere else looks again before going on).
   const Vec3 area = Vec3(world_.Get<XrInput>().trackingToWorld()[3]);
+  // What stands in the way across the floor: the trainee goes round it by a place it can walk to
+  // and on from, or, where the hands reach what they are after from here, stops and works from
+  // where it stands (at a table's edge, with the part on the table).
+  std::optional<Vec3> via, standIn;
+  bool halted = false;
+  int stuck = 0, detours = 0;
   for (int frame = 0; frame < static_cast<int>(timeout / dt); ++frame) {
     if (glm::length(Vec3(world_.Get<XrInput>().trackingToWorld()[3]) - area) > 0.3f) return false;
-    const Posture want = goal(), now = posture();
+    Posture want = goal();
+    const Posture now = posture();
+    if (via && Flat(*via, now.head) < 0.02f) via.reset();
+    if (standIn) want.head = Vec3(standIn->x, want.head.y, standIn->z);
+    if (via) want.head = Vec3(via->x, want.head.y, via->z);
+    if (halted) {
+      want.head = Vec3(now.head.x, want.head.y, now.head.z);
+      want.right = InReach(want.head, want.right);
+      want.left = InReach(want.head, want.left);
+    }
     if (glm::length(want.head - now.head) < 1e-3f && Degrees(now.look, want.look) < 0.2f &&
         glm::length(want.right - now.right) < 1e-3f && glm::length(want.left - now.left) < 1e-3f &&
         Degrees(now.rightTurn, want.rightTurn) < 0.5f && Degrees(now.leftTurn, want.leftTurn) < 0.5f)
       return true;
     InputSample& in = input_.state;
-    in.head.position = Toward(now.head, want.head, kWalk * s);
+    in.head.position = StepHead(now.head, Toward(now.head, want.head, kWalk * s));
+    if (walls && !halted && Flat(want.head, now.head) > 0.02f && Flat(in.head.position, now.head) < 1e-4f &&
+        ++stuck >= kStuckFrames) {
+      stuck = 0;
+      const Posture meant = goal();
+      const bool handsThere =
+          glm::length(meant.right - now.head) < kReach + 0.05f && glm::length(meant.left - now.head) < kReach + 0.3f;
+      via.reset();
+      if (!handsThere && detours < kMostDetours) {
+        // Another place to work from, round what is in the way (the far side of a bench), else a
+        // way round to where it meant to stand.
+        ++detours;
+        if (std::optional<Vec3> spot = StandToReach(now.head, meant.right, meant.head.y)) {
+          standIn = spot;
+          if (!WalksStraight(now.head, *spot)) via = WayRound(now.head, *spot);
+        } else {
+          via = WayRound(now.head, meant.head);
+        }
+      }
+      if (!via && !standIn) halted = true;
+    } else if (Flat(in.head.position, now.head) >= 1e-4f) {
+      stuck = 0;
+    }
     in.head.rotation = TurnToward(now.look, want.look, kTurn * s);
     in.head.tracked = true;
     const Vec3 eyes = in.head.position;
@@ -96,6 +142,89 @@ bool Trainee::MoveTo(const std::function<Posture()>& goal, double timeout) {
     Frames(1);
   }
   return false;
+}
+
+std::vector<Collider*> Trainee::ObstaclesAt(const Vec3& head) const {
+  XrInput& xr = world_.Get<XrInput>();
+  InputContext ctx{world_};
+  ctx.trackingToWorld = xr.trackingToWorld();
+  ctx.dt = dt;
+  ctx.rig = xr.origin();
+  ctx.held[HandIndex(Hand::Left)] = xr.held(Hand::Left);
+  ctx.held[HandIndex(Hand::Right)] = xr.held(Hand::Right);
+  return BodyObstacles(ctx, Vec3(head.x, 0, head.z), head.y, kStepOver);
+}
+
+Vec3 Trainee::StepHead(const Vec3& from, const Vec3& to) const {
+  const Vec3 flat(to.x - from.x, 0, to.z - from.z);
+  if (!walls || glm::length(flat) < 1e-6f) return to;
+  // What the body already stands in (a step that puts it inside a table) does not hold it there.
+  const std::vector<Collider*> here = ObstaclesAt(from);
+  const auto blocked = [&](const Vec3& at) {
+    for (Collider* c : ObstaclesAt(at))
+      if (std::find(here.begin(), here.end(), c) == here.end()) return true;
+    return false;
+  };
+  for (const Vec3& step : {flat, Vec3(flat.x, 0, 0), Vec3(0, 0, flat.z)}) {
+    if (glm::length(step) < 1e-6f) continue;
+    const Vec3 at(from.x + step.x, to.y, from.z + step.z);
+    if (!blocked(at)) return at;
+  }
+  return Vec3(from.x, to.y, from.z);
+}
+
+bool Trainee::WalksStraight(const Vec3& from, const Vec3& to) const {
+  const std::vector<Collider*> here = ObstaclesAt(from);
+  const float length = Flat(from, to);
+  for (float t = 0.1f; t < length + 0.1f; t += 0.1f) {
+    const Vec3 at = glm::mix(from, to, std::min(1.0f, t / length));
+    for (Collider* c : ObstaclesAt(at))
+      if (std::find(here.begin(), here.end(), c) == here.end()) return false;
+  }
+  return true;
+}
+
+std::optional<Vec3> Trainee::WayRound(const Vec3& from, const Vec3& to) const {
+  // Places on rings about the head, every twelfth of a turn: of those walked to straight, one
+  // from which the way on is clear, the shortest way; else the one nearest the goal, if nearer
+  // than here.
+  std::optional<Vec3> best, nearer;
+  float bestWay = 1e9f, nearest = Flat(from, to) - 0.2f;
+  for (float ring : {0.5f, 1.0f, 1.6f, 2.4f})
+    for (int k = 0; k < 12; ++k) {
+      const float a = glm::radians(30.0f * static_cast<float>(k));
+      const Vec3 at = from + Vec3(std::cos(a), 0, std::sin(a)) * ring;
+      const float way = ring + Flat(at, to);
+      if (way >= bestWay && Flat(at, to) >= nearest) continue;
+      if (floorAt && !floorAt(ToWorld(Vec3(at.x, 0, at.z)))) continue;
+      if (!WalksStraight(from, at)) continue;
+      if (way < bestWay && WalksStraight(at, to)) {
+        best = at, bestWay = way;
+      } else if (Flat(at, to) < nearest) {
+        nearer = at, nearest = Flat(at, to);
+      }
+    }
+  return best ? best : nearer;
+}
+
+std::optional<Vec3> Trainee::StandToReach(const Vec3& from, const Vec3& hand, float eyes) const {
+  std::vector<std::pair<float, Vec3>> places;
+  for (float ring : {0.35f, 0.5f, 0.65f})
+    for (int k = 0; k < 16; ++k) {
+      const float a = glm::radians(22.5f * static_cast<float>(k));
+      const Vec3 at(hand.x + std::cos(a) * ring, eyes, hand.z + std::sin(a) * ring);
+      if (glm::length(hand - at) > kReach) continue;
+      if (floorAt && !floorAt(ToWorld(Vec3(at.x, 0, at.z)))) continue;
+      if (!ObstaclesAt(at).empty()) continue;
+      places.emplace_back(Flat(from, at), at);
+    }
+  std::sort(places.begin(), places.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [way, at] : places)
+    if (WalksStraight(from, at)) return at;
+  // Round one thing: the nearest few only, each a search of its own.
+  for (size_t i = 0; i < places.size() && i < 4; ++i)
+    if (WayRound(from, places[i].second)) return places[i].second;
+  return std::nullopt;
 }
 
 Vec3 Trainee::ToPlayArea(const Vec3& world) const {

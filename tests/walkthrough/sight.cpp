@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "engine/animation/blend_shapes.h"
 #include "engine/render/look.h"
 #include "engine/render/renderer.h"
+#include "engine/render/shape.h"
 #include "engine/scene/node.h"
 #include "engine/toolkit/interactor.h"
 #include "engine/xr/input.h"
 #include "surfaces/panel_overlaps.h"
+#include "walkthrough/skills.h"
 #include "walkthrough/trainee.h"
 
 namespace mw::walkthrough {
@@ -18,12 +21,6 @@ namespace {
 constexpr double kGlowEvery = 0.2, kGlowMemory = 2.0;
 // The pieces of one thing whose lines of sight are tried, at most.
 constexpr size_t kRayPieces = 4;
-
-bool Under(const Node* n, const Node& root) {
-  for (; n; n = n->parent())
-    if (n == &root) return true;
-  return false;
-}
 
 // The point of triangle abc nearest p.
 Vec3 ClosestOnTriangle(const Vec3& p, const Vec3& a, const Vec3& b, const Vec3& c) {
@@ -83,7 +80,7 @@ bool SegmentHitsTriangle(const Vec3& o, const Vec3& d, float until, const Vec3& 
 uint64_t Mix(uint64_t h, uint64_t v) { return (h ^ v) * 0x100000001b3ull; }
 }  // namespace
 
-Bounds Drawn::bounds() const { return mesh->bounds.Transformed(node->localToWorld()); }
+Bounds Drawn::bounds() const { return local.Transformed(node->localToWorld()); }
 
 uint64_t Sight::ShapeOf(const std::shared_ptr<const Mesh>& mesh) {
   auto [it, fresh] = shapes_.try_emplace(mesh.get());
@@ -124,8 +121,19 @@ void Sight::Visit(Node* n, int layers) {
         shown = shown || !it->second.clear;
         translucent = translucent && it->second.translucent;
       }
-      if (shown)
-        drawn_.push_back({n, r, mesh.get(), ShapeOf(mesh), translucent, mesh->bounds.Transformed(n->localToWorld())});
+      if (shown) {
+        // A mesh its blend shapes bend is seen as it is drawn.
+        Bounds local = mesh->bounds;
+        if (const BlendShapeSet* bends = BendingShapes(*n, dynamic_cast<mw::Shape*>(src))) {
+          Bent& b = bent_[r];
+          if (b.mesh != mesh.get() || b.version != bends->version() || b.local.empty()) {
+            b = {mesh.get(), bends->version(), {}};
+            for (const Vec3& p : BentPositions(*mesh, *bends, dynamic_cast<mw::Shape*>(src))) b.local.Add(p);
+          }
+          local = b.local;
+        }
+        drawn_.push_back({n, r, mesh.get(), ShapeOf(mesh), translucent, local.Transformed(n->localToWorld()), local});
+      }
     }
   for (Node* c : n->children()) Visit(c, layers);
   under_[n] = {first, drawn_.size()};
@@ -225,6 +233,15 @@ bool Sight::LooksLikeCloth(const Node& n) {
   const Vec3 s = all.size();
   const float most = std::max({s.x, s.y, s.z}), least = std::min({s.x, s.y, s.z});
   return most <= 0.35f && least <= 0.06f;
+}
+
+bool Sight::DrawnWhole(const Node& n) {
+  for (const Drawn& d : PiecesOf(n)) {
+    const Vec3 shape = d.mesh->bounds.size(), drawn = d.local.size();
+    for (int i = 0; i < 3; ++i)
+      if (shape[i] > 0.001f && drawn[i] < 0.5f * shape[i]) return false;
+  }
+  return true;
 }
 
 bool Sight::Glows(const Node& n) {

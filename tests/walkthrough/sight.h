@@ -44,6 +44,7 @@ struct Drawn {
   bool translucent = false;
   Bounds box;             // world space, when gathered
   Bounds bounds() const;  // world space, now
+  Bounds local;           // the mesh's own space, as drawn: bent by its blend shapes
 };
 
 class Sight {
@@ -68,6 +69,9 @@ class Sight {
   bool IsDrawn(const Node& n) { return !PiecesOf(n).empty(); }
   // Whether something of `n` glows.
   bool Glows(const Node& n);
+  // Whether every piece of `n` is drawn at least half as big as its shape is, each way: a part
+  // still growing from nothing, or flattened out of sight, has not come in yet.
+  bool DrawnWhole(const Node& n);
   // Whether a drawn piece of `n` is not hidden from the eyes by other solid things.
   bool Unhidden(const Node& n);
   // Whether `n` is seen from here, or else once the trainee has stepped up to where it glows or
@@ -128,6 +132,12 @@ class Sight {
   };
   ThingMemory<Renderer, Glow> glow_;
   ThingMemory<Node, double> sighted_;  // when each glowing thing was last seen
+  struct Bent {
+    const Mesh* mesh = nullptr;
+    uint64_t version = 0;
+    Bounds local;
+  };
+  ThingMemory<Renderer, Bent> bent_;  // what bent meshes look like, until they bend again
 };
 
 }  // namespace walkthrough

@@ -1,6 +1,8 @@
 #include "walkthrough/skills.h"
 
+#include "engine/toolkit/interactor.h"
 #include "engine/xr/input.h"
+#include "walkthrough/seen.h"
 #include "walkthrough/sight.h"
 #include "walkthrough/trainee.h"
 
@@ -43,6 +45,17 @@ const std::vector<NamedSkill>& Skills() {
 }
 
 #undef MW_SKILL
+
+bool Under(const Node* n, const Node& root) {
+  for (; n; n = n->parent())
+    if (n == &root) return true;
+  return false;
+}
+
+bool HandFreeToTouch(Body& body) {
+  Interactor* hand = body.RightHand();
+  return hand && !hand->grabbedObject() && !RayShown(body) && !QuestionUp(body);
+}
 
 bool LookRound(Body& body) {
   // A few times a minute at most: a person who has looked round waits a while for what comes.

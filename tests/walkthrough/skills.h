@@ -52,6 +52,9 @@ class Body {
   virtual Interactor* RightHand() = 0;
   // Records a picture of what the eyes see, when the run records them.
   virtual void Shot(const std::string& what) = 0;
+  // The trainee's own chance, one of `n` (0 to n-1): which part a clumsy trainee drops, which
+  // answer it gets wrong. Drawn from the run's seed, apart from the world's own numbers.
+  virtual uint64_t Chance(uint64_t n) = 0;
 
   // Every component of type T under the world's roots, in the order a depth-first walk meets
   // them. Skills ask for a few dozen types each frame, and nothing changes between ticks: the
@@ -148,6 +151,11 @@ bool WipeMarkedDirt(Body& body);        // basket steps: the held, glowing cloth
 bool FollowArrow(Body& body);           // an arrow sign shown: what it points at, taken or touched
 bool TouchNewlyShown(Body& body);       // nothing glows: what has just come to be shown in sight, touched
 bool LookRound(Body& body);             // nothing to do in sight: the head turned round to look for a glow
+// Whether `n` is `root` or lies under it.
+bool Under(const Node* n, const Node& root);
+// Whether the right hand is free to touch what is shown: it holds nothing, no ray is shown from
+// it (what glows is then pointed at) and no question is put (that is answered first).
+bool HandFreeToTouch(Body& body);
 // A glowing thing that came into the hand when another skill tried it (a loose bag taken for a
 // handle): held as what was reached for because it glowed, for LetGoOfTool.
 void TookTool(Body& body, Node& thing);

@@ -5,13 +5,16 @@
 // head, hands and feet no faster than a person's (engine/xr/scripted_input.h checks the same).
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/scene/world.h"
 #include "engine/xr/scripted_input.h"
 
 namespace mw {
 
+class Collider;
 class Node;
 
 namespace walkthrough {
@@ -93,6 +96,9 @@ class Trainee {
   // Whether the trainee sees floor to stand on at a world point of the play area's floor level;
   // unset, everywhere.
   std::function<bool(const Vec3&)> floorAt;
+  // Whether walking stops at what a body bumps into (engine/xr/desktop_input.h's BodyObstacles),
+  // sliding along it, and goes round it where the way is blocked.
+  bool walls = false;
 
  private:
   void AimAt(const Vec3& target);
@@ -102,6 +108,20 @@ class Trainee {
   // coming down to rest beside it.
   void WalkTo(const Vec3& stand);
   void PullTrigger();
+  // What the body bumps into with its eyes at `head` (play area).
+  std::vector<Collider*> ObstaclesAt(const Vec3& head) const;
+  // The head's next place from `from` towards `to` (play area), a step away: across the floor it
+  // stops at what it would walk into and slides along it; up and down it goes as it will.
+  Vec3 StepHead(const Vec3& from, const Vec3& to) const;
+  // Whether the body walks straight from `from` to `to` (play area) without bumping into
+  // anything it does not stand in at `from`.
+  bool WalksStraight(const Vec3& from, const Vec3& to) const;
+  // A place to walk by, on the way from `from` to `to` round what stands between; none if none.
+  std::optional<Vec3> WayRound(const Vec3& from, const Vec3& to) const;
+  // Where to stand, eyes at the height `eyes`, to reach `hand` (play area) from `from`: on a
+  // floor, bumping into nothing, the hand within reach, walked to straight or round one thing;
+  // the nearest such place, none if none.
+  std::optional<Vec3> StandToReach(const Vec3& from, const Vec3& hand, float eyes) const;
 
   World& world_;
   ScriptedInput& input_;

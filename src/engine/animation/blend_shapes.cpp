@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include "engine/animation/record_reader.h"
+#include "engine/render/mesh.h"
+#include "engine/render/shape.h"
 #include "engine/scene/node.h"
 
 namespace mw {
@@ -71,6 +73,29 @@ std::vector<Vec3> BlendShapeSet::Deform(std::span<const Vec3> base) const {
   std::vector<Vec3> out;
   Deform(base, out);
   return out;
+}
+
+const BlendShapeSet* BendingShapes(const Node& n, const Shape* shape) {
+  if (const auto* own = n.GetComponent<BlendShapeSet>()) return own;
+  if (!shape || shape->morphs.empty()) return nullptr;
+  for (const Node* p = n.parent(); p; p = p->parent())
+    if (const auto* set = p->GetComponent<BlendShapeSet>()) {
+      for (int i = 0; i < set->count(); ++i)
+        if (!set->deltas(i).empty()) return nullptr;
+      return set;
+    }
+  return nullptr;
+}
+
+std::vector<Vec3> BentPositions(const Mesh& base, const BlendShapeSet& shapes, Shape* shape) {
+  std::vector<Vec3> p = shapes.Deform(base.positions);
+  for (int i = 0; shape && i < shapes.count(); ++i) {
+    const float w = shapes.GetWeight(i) / 100;
+    if (w == 0 || !shapes.deltas(i).empty()) continue;
+    if (const std::vector<Vec3>* d = shape->MorphDeltas(shapes.shapeName(i)))
+      for (size_t k = 0; k < p.size() && k < d->size(); ++k) p[k] += w * (*d)[k];
+  }
+  return p;
 }
 
 }  // namespace mw

@@ -59,4 +59,17 @@ class BlendShapeSet : public Component {
   uint64_t version_ = 0;
 };
 
+struct Mesh;
+class Node;
+class Shape;
+
+// The blend shapes that bend what `n` draws with `shape` (its mesh source when that is a Shape,
+// else null): its own set, or, for a part of a mesh of several parts (a shape with morphs and no
+// set of its own), the nearest set above it whose shapes are all morphs, which it follows by
+// name. Null when nothing bends it.
+const BlendShapeSet* BendingShapes(const Node& n, const Shape* shape);
+// The positions of `base` as drawn under `shapes`: every weighted shape added, a shape content
+// gave no deltas taking those of the Shape's morph of the same name.
+std::vector<Vec3> BentPositions(const Mesh& base, const BlendShapeSet& shapes, Shape* shape);
+
 }  // namespace mw

@@ -126,16 +126,12 @@ void DesktopInput::Press(Key k, const InputContext& ctx) {
   if (k == Key::C) crouching_ = !crouching_;
 }
 
-// What the body would bump into standing at `feet`: solid colliders that do not move (a loose
-// part, a door on its hinge or anything else with a body is pushed aside or picked up, not
-// walked around), between the step height and the top of the head.
-namespace {
-std::vector<Collider*> Obstacles(const InputContext& ctx, const Vec3& feet, float eyes) {
+std::vector<Collider*> BodyObstacles(const InputContext& ctx, const Vec3& feet, float eyes, float stepOver) {
   std::vector<Collider*> found;
   auto* physics = ctx.world.Find<PhysicsWorld>();
   if (!physics) return found;
   const float r = DesktopInput::kBodyRadius;
-  for (float h = DesktopInput::kStepHeight + r; h < eyes + r; h += r * 1.5f) {
+  for (float h = (stepOver >= 0 ? stepOver : DesktopInput::kStepHeight) + r; h < eyes + r; h += r * 1.5f) {
     const Vec3 at = Vec3(ctx.trackingToWorld * Vec4(feet + Vec3(0, std::min(h, eyes), 0), 1));
     for (Collider* c : physics->CollidersInSphere(at, r)) {
       Node& n = c->node();
@@ -147,14 +143,13 @@ std::vector<Collider*> Obstacles(const InputContext& ctx, const Vec3& feet, floa
   }
   return found;
 }
-}  // namespace
 
 void DesktopInput::Walk(const InputContext& ctx, const Vec3& step) {
   // What the body already stands in (a scene that puts the rig inside a table) does not hold it
   // there: only what it would walk into stops it.
-  const std::vector<Collider*> here = Obstacles(ctx, feet_, eyeHeight());
+  const std::vector<Collider*> here = BodyObstacles(ctx, feet_, eyeHeight());
   auto blocked = [&](const Vec3& feet) {
-    for (Collider* c : Obstacles(ctx, feet, eyeHeight()))
+    for (Collider* c : BodyObstacles(ctx, feet, eyeHeight()))
       if (std::find(here.begin(), here.end(), c) == here.end()) return true;
     return false;
   };

@@ -15,6 +15,15 @@
 
 namespace mw {
 
+class Collider;
+
+// What a body standing at `feet` (tracking space), its eyes `eyes` above them, would bump into:
+// solid colliders that do not move (a loose part, a door on its hinge or anything else with a
+// body is pushed aside or picked up, not walked around), between the step height and the top of
+// the head, but the rig's own and what the hands hold. The desktop body and the scripted trainee
+// stop at the same things; a body that steps higher (over a low beam) gives its `stepOver`.
+std::vector<Collider*> BodyObstacles(const InputContext& ctx, const Vec3& feet, float eyes, float stepOver = -1);
+
 // A window-system event in this engine's terms.
 struct DesktopEvent {
   enum class Kind { KeyDown, KeyUp, Motion, ButtonDown, ButtonUp, Wheel, Text, Resize, FocusLost };

@@ -77,10 +77,10 @@ const std::map<std::string, std::string>& Answers() {
   return known;
 }
 
-// Per run: the questions a clumsy trainee has already slipped on, and the last press: which
+// Per run: whether a clumsy trainee still means to slip on each question, and the last press: which
 // question, which caption, when, and how often in a row the same press left the same question up.
 struct Memory {
-  std::set<std::string> slipped;
+  std::map<std::string, bool> slipOn;
   std::string lastQuestion, lastCaption;
   double lastPress = -100;
   int unheard = 0;
@@ -108,11 +108,18 @@ bool AnswerQuestion(Body& body) {
       if (known == Answers().end()) continue;
       // A person reads the panel before pressing, and does not press twice in a blink.
       if (question == m.lastQuestion && w.time() - m.lastPress < 1.5) return false;
-      const bool slip = body.style() == Style::Clumsy && !m.slipped.count(question);
+      // A clumsy trainee gets most questions wrong once, with one of the wrong answers its
+      // chance picks.
+      const bool slip =
+          body.style() == Style::Clumsy && m.slipOn.try_emplace(question, body.Chance(3) != 0).first->second;
+      std::vector<const ShownButton*> wrong;
+      for (const ShownButton& button : panel.buttons)
+        if (button.caption.find(known->second) == std::string::npos) wrong.push_back(&button);
+      const ShownButton* slipTo = slip && !wrong.empty() ? wrong[body.Chance(wrong.size())] : nullptr;
       for (const ShownButton& button : panel.buttons) {
         const bool right = button.caption.find(known->second) != std::string::npos;
-        if (right == slip) continue;
-        if (slip) m.slipped.insert(question);
+        if (right == slip || (slip && &button != slipTo)) continue;
+        if (slip) m.slipOn[question] = false;
         // The same right answer pressed again on the same question: the press went unheard.
         const bool again = right && question == m.lastQuestion && button.caption == m.lastCaption;
         m.unheard = again ? m.unheard + 1 : 0;
@@ -127,7 +134,7 @@ bool AnswerQuestion(Body& body) {
         body.Shot(slip ? "answer-wrong" : "answer");
         if (!PressShown(body, *button.node)) return false;
         // A clumsy trainee presses the right answer twice.
-        if (right && body.style() == Style::Clumsy && !again) {
+        if (right && body.style() == Style::Clumsy && !again && body.Chance(2) == 0) {
           body.Step(3);
           body.Note("press again " + English(LastLine(button.caption)));
           PressShown(body, *button.node);

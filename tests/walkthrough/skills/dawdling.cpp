@@ -10,7 +10,7 @@ namespace mw::walkthrough {
 namespace {
 struct Memory {
   int dawdled = 0;
-  double last = -1000;
+  double next = -1;  // when the next spell may begin, drawn once something first glows
 };
 Memory& Remembered(World& w) {
   static WorldLocal<Memory> memory;
@@ -18,6 +18,7 @@ Memory& Remembered(World& w) {
 }
 constexpr int kTimes = 2;        // in a run
 constexpr double kApart = 60;    // seconds, at least, between two
+constexpr int kLater = 60;       // seconds, at most, that a spell comes later than it could
 constexpr double kLongest = 45;  // seconds a reminder is waited for
 }  // namespace
 
@@ -26,13 +27,18 @@ bool Dawdle(Body& body) {
   World& w = body.world();
   Memory& m = Remembered(w);
   Interactor* hand = body.RightHand();
-  if (m.dawdled >= kTimes || w.time() - m.last < kApart || !hand || hand->grabbedObject()) return false;
+  if (m.dawdled >= kTimes || (m.next >= 0 && w.time() < m.next) || !hand || hand->grabbedObject()) return false;
   std::vector<Drawn> glowing;
   for (const Drawn& d : body.sight().Glowing())
     if (!d.translucent && !OwnBody(body, *d.node)) glowing.push_back(d);
   if (glowing.empty()) return false;
+  // The trainee's chance says at which glow it stands about: the first, or one a while later.
+  if (m.next < 0) {
+    m.next = w.time() + static_cast<double>(body.Chance(kLater));
+    if (w.time() < m.next) return false;
+  }
   ++m.dawdled;
-  m.last = w.time();
+  m.next = w.time() + kApart + static_cast<double>(body.Chance(kLater));
   body.Note("dawdle");
   // The reminder: the voice again, or a glow seen to start after a spell without one.
   const double from = w.time();

@@ -41,12 +41,6 @@ Memory& Remembered(World& w) {
   return memory.In(w);
 }
 
-bool Under(const Node* n, const Node& root) {
-  for (; n; n = n->parent())
-    if (n == &root) return true;
-  return false;
-}
-
 // Reaches into `at` with the right hand and closes it; true when something came into it.
 bool ReachAndClose(Body& body, const Vec3& at) {
   body.Grip(0);
@@ -169,8 +163,7 @@ bool TakeGlowingTool(Body& body) {
 bool OperateGlowingSwitch(Body& body) {
   // A glowing thing that would not come into the hand is pressed: the hand goes into it, stays
   // a moment and comes back. Tried again while it glows, a few seconds apart.
-  Interactor* hand = body.RightHand();
-  if (!hand || hand->grabbedObject() || RayShown(body) || QuestionUp(body)) return false;
+  if (!HandFreeToTouch(body)) return false;
   Sight& eyes = body.sight();
   Memory& m = Remembered(body.world());
   const double now = body.world().time();
@@ -187,8 +180,8 @@ bool OperateGlowingSwitch(Body& body) {
     body.MoveHandTo(Back(body, at, 0.12f));
     body.MoveHandTo(at);
     body.Step(body.style() == Style::Hasty ? 4 : 15);
-    // A clumsy trainee pokes twice.
-    if (body.style() == Style::Clumsy) {
+    // A clumsy trainee may poke twice.
+    if (body.style() == Style::Clumsy && body.Chance(2) == 0) {
       body.MoveHandTo(Back(body, at, 0.1f));
       body.MoveHandTo(at);
       body.Step(4);
@@ -223,7 +216,7 @@ bool LetGoOfTool(Body& body) {
     m.broughtTo[d.node] = now;
     const Vec3 hold = xr.handWorld(Hand::Right).position - eyes.MiddleOf(held->node());
     body.LookAt(at);
-    if (body.style() == Style::Clumsy && !m.dropped) {
+    if (body.style() == Style::Clumsy && !m.dropped && body.Chance(2) == 0) {
       m.dropped = true;
       body.Note("drop " + held->node().name());
       body.MoveHandTo(glm::mix(xr.handWorld(Hand::Right).position, at + hold, 0.5f));
@@ -297,7 +290,7 @@ bool BringCarriedTool(Body& body) {
       else
         body.trainee().ReachLeftWith(to + hold);
     };
-    if (body.style() == Style::Clumsy && body.world().random()() % 10 < 3) {
+    if (body.style() == Style::Clumsy && body.Chance(10) < 3) {
       body.Note("wrong-place " + g.piece.node->name());
       bring(at + Vec3(0.3f, 0.25f, 0));  // beside it first
       body.Step(30);

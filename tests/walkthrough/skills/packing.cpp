@@ -30,12 +30,6 @@ Memory& Remembered(World& w) {
   return memory.In(w);
 }
 
-bool Under(const Node* n, const Node& root) {
-  for (; n; n = n->parent())
-    if (n == &root) return true;
-  return false;
-}
-
 }  // namespace
 
 bool PushWithRod(Body& body) {

@@ -3,12 +3,12 @@
 // trainee goes by what it sees: it cannot know which part a zone takes, only which ghost looks
 // like the part, and tries a part to learn whether it comes into the hand.
 #include <algorithm>
+#include <array>
 #include <map>
 #include <optional>
 #include <span>
 #include <unordered_set>
 
-#include "engine/animation/blend_shapes.h"
 #include "engine/render/look.h"
 #include "engine/render/renderer.h"
 #include "engine/toolkit/interactable.h"
@@ -21,11 +21,9 @@
 namespace mw::walkthrough {
 
 namespace {
-// A part that a blend shape still holds out of sight, or that is still growing from nothing,
-// has not come in yet.
+// A part still drawn flattened out of sight, or still growing from nothing, has not come in yet.
 bool CameIn(Sight& eyes, const Node& n) {
-  for (BlendShapeSet* b : n.GetComponentsInChildren<BlendShapeSet>())
-    if (b->count() > 0 && b->GetWeight(0) > 50) return false;
+  if (!eyes.DrawnWhole(n)) return false;
   Bounds seen;
   for (const Drawn& d : eyes.PiecesOf(n)) seen.Add(d.bounds());
   const Vec3 s = seen.size();
@@ -34,9 +32,11 @@ bool CameIn(Sight& eyes, const Node& n) {
 
 // Per run: when each thing was last tried for and would not come into the hand, and the parts a
 // clumsy trainee has already dropped or taken to the wrong place.
+enum class Slip { None, WrongPlace, Drop };
 struct Memory {
   ThingMemory<Node, double> refused;
   ThingMemory<Node, int> slips;
+  ThingMemory<Node, std::array<Slip, 2>> slipPlan;  // a clumsy trainee's slips with each part, in order
   // Where a part was let go of at a ghost of its shape and did not go in (parts of one shape,
   // such as two keys, each have their own place).
   ThingMemory<Node, std::vector<Vec3>> notHere;
@@ -179,21 +179,31 @@ bool PlaceHeldPart(Body& body) {
   const auto bring = [&](const Vec3& to) {
     body.MoveHandTo(body.world().Get<XrInput>().handWorld(Hand::Right).position + to - pieceAt());
   };
-  if (body.style() == Style::Clumsy && m.slips[&part] < 2) {
-    const int slip = m.slips[&part]++;
-    if (slip == 0) {
+  // A clumsy trainee slips with two parts in three, as its chance falls: taken to a wrong place
+  // first, then dropped on the way from there, and taken afresh. (A part dropped on its way from
+  // where it lay may fall where no one gets it back: the tray's keys do. The manway insert,
+  // brought on from a wrong place to its own without being taken afresh, did not go in.)
+  if (body.style() == Style::Clumsy && !m.slipPlan.count(&part))
+    m.slipPlan[&part] = body.Chance(3) != 0 ? std::array<Slip, 2>{Slip::WrongPlace, Slip::Drop}
+                                            : std::array<Slip, 2>{Slip::None, Slip::None};
+  const Slip next = body.style() == Style::Clumsy && m.slips[&part] < 2
+                        ? m.slipPlan[&part][static_cast<size_t>(m.slips[&part])]
+                        : Slip::None;
+  if (next != Slip::None) {
+    ++m.slips[&part];
+    if (next == Slip::WrongPlace) {
       // Taken to the wrong place first: another ghost, or a hand's width short of this one, on the
       // trainee's side of it (past it may be off the boards it stands on).
       Vec3 toward = body.world().Get<XrInput>().headWorld().position - at;
       toward.y = 0;
       toward = glm::length(toward) > 1e-3f ? glm::normalize(toward) : Vec3(1, 0, 0);
       Vec3 wrong = at + toward * 0.3f + Vec3(0, 0.1f, 0);
+      std::vector<Vec3> others;
       for (const Drawn& d : eyes.drawn())
         if (d.translucent && d.shape != ghosts.front().shape && glm::length(d.bounds().center() - at) < 0.6f &&
-            glm::length(d.bounds().center() - at) > 0.15f) {
-          wrong = d.bounds().center();
-          break;
-        }
+            glm::length(d.bounds().center() - at) > 0.15f)
+          others.push_back(d.bounds().center());
+      if (!others.empty()) wrong = others[body.Chance(others.size())];
       body.Note("wrong-place " + part.name());
       bring(wrong);
       body.Step(30);

@@ -5,7 +5,6 @@
 #include <map>
 #include <set>
 
-#include "engine/animation/blend_shapes.h"
 #include "engine/render/look.h"
 #include "engine/render/renderer.h"
 #include "engine/toolkit/interactable.h"
@@ -29,16 +28,6 @@ RayPointer* ShownRay(Body& body) {
   for (RayPointer* p : body.AllOf<RayPointer>())
     if (p->hand == Hand::Right && !p->curved && p->isActiveAndEnabled()) return p;
   return nullptr;
-}
-
-// A mesh that a blend shape still holds out of sight has not come in yet: its shape named
-// "Reveal", else its first.
-bool CameIn(const Node& n) {
-  for (BlendShapeSet* b : n.GetComponentsInChildren<BlendShapeSet>()) {
-    const int reveal = b->IndexOf("Reveal") >= 0 ? b->IndexOf("Reveal") : 0;
-    if (b->count() > 0 && b->GetWeight(reveal) > 50) return false;
-  }
-  return true;
 }
 
 bool IsDirt(const Drawn& d) {
@@ -152,7 +141,7 @@ bool SelectGlowing(Body& body) {
   for (const Drawn& d : glowing) {
     Node& n = *d.node;
     // What the hand holds is not pointed at, nor a ghost, dirt or a cloth.
-    if (d.translucent || IsDirt(d) || !CameIn(n) || eyes.LooksLikeCloth(n)) continue;
+    if (d.translucent || IsDirt(d) || !eyes.DrawnWhole(n) || eyes.LooksLikeCloth(n)) continue;
     bool inHand = false;
     for (const Node* at = &n; held && at && !inHand; at = at->parent()) inHand = at == held;
     if (inHand) continue;

@@ -15,11 +15,6 @@
 namespace mw::walkthrough {
 
 namespace {
-bool Under(const Node* n, const Node& root) {
-  for (; n; n = n->parent())
-    if (n == &root) return true;
-  return false;
-}
 bool TextShows(const UiText& t) { return t.isActiveAndEnabled() && t.color.a > 0.02f && !t.text.empty(); }
 }  // namespace
 

@@ -29,12 +29,6 @@ Memory& Remembered(World& w) {
   return memory.In(w);
 }
 
-bool Under(const Node* n, const Node& root) {
-  for (; n; n = n->parent())
-    if (n == &root) return true;
-  return false;
-}
-
 // An arrow sign: two flat plates of one shape crossed on one upright axis (a sign readable from
 // every side), its point at the bottom. Gives the point.
 struct Arrow {
@@ -91,7 +85,7 @@ void ReachInto(Body& body, const Vec3& at, bool take) {
     body.Grip(0);
   }
   body.Step(body.style() == Style::Hasty ? 4 : 15);
-  if (body.style() == Style::Clumsy) {  // a clumsy trainee pokes twice
+  if (body.style() == Style::Clumsy && body.Chance(2) == 0) {  // a clumsy trainee may poke twice
     body.MoveHandTo(glm::mix(at, back, 0.5f));
     body.MoveHandTo(at);
     body.Step(4);
@@ -102,8 +96,7 @@ void ReachInto(Body& body, const Vec3& at, bool take) {
 }  // namespace
 
 bool FollowArrow(Body& body) {
-  Interactor* hand = body.RightHand();
-  if (!hand || hand->grabbedObject() || RayShown(body) || QuestionUp(body)) return false;
+  if (!HandFreeToTouch(body)) return false;
   Sight& eyes = body.sight();
   Memory& m = Remembered(body.world());
   const double now = body.world().time();
@@ -126,8 +119,7 @@ bool FollowArrow(Body& body) {
 }
 
 bool TouchNewlyShown(Body& body) {
-  Interactor* hand = body.RightHand();
-  if (!hand || hand->grabbedObject() || RayShown(body) || QuestionUp(body)) return false;
+  if (!HandFreeToTouch(body)) return false;
   Sight& eyes = body.sight();
   Memory& m = Remembered(body.world());
   const double now = body.world().time();

@@ -99,8 +99,9 @@ bool TurnGlowingHandle(Body& body) {
     const int turn = t.turns[&handle]++;
     body.Shot("turn-" + handle.name());
     body.Note("turn " + handle.name());
-    // On round the hinge until it stops giving, or half way for a clumsy first try.
-    const int most = body.style() == Style::Clumsy && turn == 0 ? 5 : 18;
+    // On round the hinge until it stops giving, or part way (as its chance falls) for a clumsy
+    // first try.
+    const int most = body.style() == Style::Clumsy && turn == 0 ? 3 + static_cast<int>(body.Chance(5)) : 18;
     for (int step = 1; step <= most; ++step) {
       const Quat before = handle.rotation();
       body.MoveHandTo(foot + AngleAxis(sign * 10.0f * static_cast<float>(step), axis) * (sweepFrom - foot));

@@ -17,19 +17,6 @@ namespace {
 
 bool Transparent(const Material* m) { return m && LookOf(*m).transparent; }
 
-// A part of a mesh of several parts: a shape with morphs and no blend shapes of its own follows
-// the nearest set above it whose shapes are all morphs (no deltas of their own), by name.
-const BlendShapeSet* PartOf(const Node* n, const Shape* shape) {
-  if (!shape || shape->morphs.empty()) return nullptr;
-  for (const Node* p = n->parent(); p; p = p->parent())
-    if (const auto* set = p->GetComponent<BlendShapeSet>()) {
-      for (int i = 0; i < set->count(); ++i)
-        if (!set->deltas(i).empty()) return nullptr;
-      return set;
-    }
-  return nullptr;
-}
-
 void Visit(Node* n, Scene& s, std::vector<std::pair<float, PointLightInfo>>& points, const Vec3& eye) {
   if (!n->activeInHierarchy()) return;
   Renderer* r = nullptr;
@@ -65,8 +52,7 @@ void Visit(Node* n, Scene& s, std::vector<std::pair<float, PointLightInfo>>& poi
       it.renderer = r;
       it.mesh = std::move(mesh);
       it.shape = dynamic_cast<Shape*>(src);
-      it.shapes = n->GetComponent<BlendShapeSet>();
-      if (!it.shapes) it.shapes = PartOf(n, it.shape);
+      it.shapes = BendingShapes(*n, it.shape);
       it.model = n->localToWorld();
       Bounds local = it.mesh->bounds;
       if (it.shapes) {
@@ -246,17 +232,8 @@ void CollectGroups(const Scene& scene, StaticBatches& batches, Resources& res, c
       const BlendShapeSet* shapes = it.shapes;
       Shape* shape = it.shape;
       const Mesh& base = *it.mesh;
-      mesh = &res.DeformedFor(it.renderer, it.renderer->token(), it.mesh, shapes->version(), [&] {
-        std::vector<Vec3> p = shapes->Deform(base.positions);
-        // Shapes content gave no deltas take them from the Shape's morph of the same name.
-        for (int i = 0; shape && i < shapes->count(); ++i) {
-          const float w = shapes->GetWeight(i) / 100;
-          if (w == 0 || !shapes->deltas(i).empty()) continue;
-          if (const std::vector<Vec3>* d = shape->MorphDeltas(shapes->shapeName(i)))
-            for (size_t k = 0; k < p.size() && k < d->size(); ++k) p[k] += w * (*d)[k];
-        }
-        return p;
-      });
+      mesh = &res.DeformedFor(it.renderer, it.renderer->token(), it.mesh, shapes->version(),
+                              [&] { return BentPositions(base, *shapes, shape); });
     } else {
       mesh = &res.MeshFor(it.mesh);
     }
