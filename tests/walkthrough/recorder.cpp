@@ -113,6 +113,20 @@ void Recorder::Sample() {
   nextSample_ = w_.time() + 1;
   const Pose head = w_.Get<XrInput>().headWorld();
   Draw(head.position, head.rotation, *small_);
+  if (!o_.fps || renderer_->stats().triangles <= busiest_.stats.triangles) return;
+  // The busiest view yet, drawn whole a few times; each frame is read back, so that it is done.
+  constexpr int kFrames = 7;
+  std::vector<double> ms;
+  for (int i = 0; i < kFrames; ++i) {
+    const auto t0 = std::chrono::steady_clock::now();
+    Draw(head.position, head.rotation, *image_);
+    image_->Read();
+    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    if (i == 0) busiest_.stats = renderer_->stats();
+  }
+  std::sort(ms.begin(), ms.end());
+  busiest_.at = w_.time();
+  busiest_.frameMs = ms[kFrames / 2];
 }
 
 const FrameStats* Recorder::peak() const { return renderer_ ? &renderer_->peak() : nullptr; }
