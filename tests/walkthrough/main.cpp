@@ -885,9 +885,11 @@ class Run : public walkthrough::Body {
       std::printf("triangles_max %lld\n", static_cast<long long>(p->triangles));
     }
     if (const walkthrough::BusiestView& b = recorder_->busiest(); b.at >= 0)
-      std::printf("busiest_view at %.1f s: %d draw calls, %lld triangles, %.1f ms a frame (%.1f a second)\n", b.at,
-                  b.stats.drawCalls, static_cast<long long>(b.stats.triangles), b.frameMs,
-                  b.frameMs > 0 ? 1000 / b.frameMs : 0.0);
+      std::printf(
+          "busiest_view at %.1f s: %d draw calls, %lld triangles, %.1f ms a frame (%.1f a second), %.0f ms of "
+          "processor time\n",
+          b.at, b.stats.drawCalls, static_cast<long long>(b.stats.triangles), b.frameMs,
+          b.frameMs > 0 ? 1000 / b.frameMs : 0.0, b.cpuMs);
     std::printf("simulated_s %.1f\nreal_s %.1f\ndrawing_s %.1f\n", w_.time(), realSeconds, recorder_->drawingSeconds());
   }
   void Flush() { recorder_->Flush(); }

@@ -31,6 +31,7 @@ struct BusiestView {
   double at = -1;  // simulated seconds
   FrameStats stats;
   double frameMs = 0;  // median of the timed frames, each drawn and read back
+  double cpuMs = 0;    // processor time of the process over all its threads, a frame on average
 };
 
 class Recorder {
