@@ -79,6 +79,8 @@ class DrawTest : public ::testing::Test {
   }
   const FrameStats& stats() const { return renderer_->stats(); }
   SceneRenderer& renderer() { return *renderer_; }
+
+ public:
   // Mean colour (0..1) of a rectangle given in fractions of the picture, (0, 0) bottom left.
   static Vec3 Mean(const Image& img, float x0, float y0, float x1, float y1) {
     Vec3 sum(0);
@@ -92,6 +94,7 @@ class DrawTest : public ::testing::Test {
   }
   static float Difference(const Vec3& a, const Vec3& b) { return glm::length(a - b); }
 
+ protected:
   World w;
   Camera* camera = nullptr;
   Light* key = nullptr;

@@ -39,6 +39,69 @@ TEST_F(DrawTest, AHighlightGlowsOnTheObjectWhoseInstanceItIsOnly) {
   EXPECT_LT(Difference(Mean(Shot(), 0.3f, 0.4f, 0.4f, 0.6f), l0), 0.01f);
 }
 
+// A sphere in the middle of the picture, 26 px across its radius at 160 by 120: regions of its
+// middle, its lit top and shaded bottom (equally far in from its edge) and its left rim.
+struct SphereRegions {
+  static constexpr float kX = 0.5f, kY = 0.5f, kRx = 26.0f / 160, kRy = 26.0f / 120;
+  static Vec3 Middle(const Image& i) { return DrawTest::Mean(i, 0.47f, 0.47f, 0.53f, 0.53f); }
+  static Vec3 Top(const Image& i) { return At(i, 0, 0.6f); }
+  static Vec3 Bottom(const Image& i) { return At(i, 0, -0.6f); }
+  static Vec3 Rim(const Image& i) { return At(i, -0.88f, 0); }
+  static Vec3 At(const Image& i, float fx, float fy) {
+    const float x = kX + fx * kRx, y = kY + fy * kRy;
+    return DrawTest::Mean(i, x - 0.012f, y - 0.017f, x + 0.012f, y + 0.017f);
+  }
+};
+
+TEST_F(DrawTest, AHighlightKeepsTheShadingOfThePartItLightsUp) {
+  Material* steel = Paint(kGrey);
+  steel->SetFloat("_Metallic", 0.6f);
+  steel->SetFloat("_Roughness", 0.45f);
+  ShapeParams ball;
+  ball.kind = ShapeKind::Sphere;
+  ball.radius = 0.8f;
+  ball.segments = 48;
+  ball.rings = 24;
+  Node* part = Put("Part", ball, {0, 1, 0}, steel);
+  using R = SphereRegions;
+  const Image rest = Shot();
+  part->GetComponent<Renderer>()->material()->SetColor("_EmissionColor", kCyan);
+  const Image lit = Shot();
+  const float shadeRest = R::Top(rest).b - R::Bottom(rest).b, shadeLit = R::Top(lit).b - R::Bottom(lit).b;
+  ASSERT_GT(shadeRest, 0.1f) << "the stage lights the part from above";
+  EXPECT_GT(shadeLit, 0.6f * shadeRest) << "lit top and shaded bottom stay apart in the highlight's own colour";
+  const float middle = R::Middle(lit).b - R::Middle(rest).b, rim = R::Rim(lit).b - R::Rim(rest).b;
+  EXPECT_GT(middle, 0.05f) << "the whole part is tinted";
+  EXPECT_LT(middle, 0.3f) << "but its face is not flooded";
+  EXPECT_GT(rim, middle + 0.05f) << "the glow gathers at its rim";
+  EXPECT_LT(std::abs(R::Middle(lit).r - R::Middle(rest).r), 0.08f) << "a cyan highlight adds no red";
+}
+
+TEST_F(DrawTest, AGhostIsASeeThroughCopyWithItsEdgesShowing) {
+  Box("Wall", {0, 1, 3}, {8, 6, 0.1f}, Paint({0.25f, 0.25f, 0.28f, 1}));
+  Material* ghost = Paint({0.35f, 1, 0.6f, 1});
+  ghost->SetShader("transparent");
+  ghost->SetFloat("_Opacity", 0.35f);
+  ghost->SetColor("_EmissionColor", {0.15f, 0.6f, 0.3f, 1});
+  ghost->SetFloat("_EmissionIntensity", 1.2f);
+  ShapeParams ball;
+  ball.kind = ShapeKind::Sphere;
+  ball.radius = 0.8f;
+  ball.segments = 48;
+  ball.rings = 24;
+  Node* copy = Put("Ghost", ball, {0, 1, 0}, ghost);
+  using R = SphereRegions;
+  copy->SetActive(false);
+  const Image wall = Shot();
+  copy->SetActive(true);
+  const Image seen = Shot();
+  const float middle = R::Middle(seen).g - R::Middle(wall).g, rim = R::Rim(seen).g - R::Rim(wall).g;
+  EXPECT_GT(middle, 0.05f) << "the ghost is seen";
+  EXPECT_GT(rim, middle + 0.05f) << "its edges show more of it than its face";
+  EXPECT_GT(R::Top(seen).g, R::Bottom(seen).g + 0.02f) << "it is lit, not a flat slab";
+  EXPECT_GT(R::Middle(seen).b, R::Middle(wall).b * 0.5f) << "the wall shows through its middle";
+}
+
 TEST_F(DrawTest, DirtFadesAsTheTransitionRisesAndCleanDirtIsNotSeen) {
   Material* plate = Paint(kGrey);
   Box("Plate", {0, 1, 0}, {2.4f, 1.6f, 0.05f}, plate);
@@ -150,7 +213,7 @@ TEST_F(DrawTest, CullingLeavesOutWhatTheCameraCannotSee) {
   EXPECT_EQ(stats().drawCalls, seen.drawCalls - 1);
   m->SetColor("_EmissionColor", {0, 1, 0.5f, 1});
   Shot();
-  EXPECT_EQ(stats().drawCalls, seen.drawCalls);
+  EXPECT_EQ(stats().drawCalls, seen.drawCalls + 1) << "glowing, in two passes: its far side, then its near one";
 }
 
 // A scene load makes objects a frame at a time and sets their fields after: what is drawn

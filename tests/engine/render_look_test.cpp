@@ -98,6 +98,52 @@ TEST(Look, NamedPropertiesMeanWhatTheScriptsExpect) {
   }
 }
 
+// A renderer's own instance glows over its source as a highlight; what the source already gives
+// off (a lamp's light) stays the surface's own.
+TEST(Look, AnInstanceGlowingOverItsSourceIsAHighlight) {
+  struct Case {
+    const char* what;
+    Color source, instance;
+    Vec3 emission, highlight;
+  };
+  const Color black{0, 0, 0, 1}, cyan{0, 1, 1, 1}, amber{1, 0.5f, 0, 1};
+  const float half = SrgbToLinear(0.5f);
+  const std::vector<Case> cases = {
+      {"a part at rest has neither", black, black, Vec3(0), Vec3(0)},
+      {"a highlighted part: all of its glow is the highlight", black, cyan, Vec3(0), Vec3(0, 1, 1)},
+      {"a lamp at rest keeps its own light", amber, amber, Vec3(1, half, 0), Vec3(0)},
+      {"a lamp highlighted: only the rise is the highlight", amber, cyan, Vec3(0, half, 0), Vec3(0, 1 - half, 1)},
+      {"a lamp put out below its source has no highlight", amber, black, Vec3(0), Vec3(0)},
+  };
+  for (const Case& c : cases) {
+    Material source;
+    source.SetColor("_EmissionColor", c.source);
+    auto own = Material::InstanceOf(source);
+    own->SetColor("_EmissionColor", c.instance);
+    const SurfaceLook s = LookOf(*own);
+    EXPECT_LT(glm::length(s.emission - c.emission), 1e-4f) << c.what;
+    EXPECT_LT(glm::length(s.highlight - c.highlight), 1e-4f) << c.what;
+  }
+  // A shared material's emission is its own light, whatever the run does to it.
+  Material shared;
+  shared.SetColor("_EmissionColor", cyan);
+  EXPECT_EQ(LookOf(shared).highlight, Vec3(0));
+  EXPECT_EQ(LookOf(shared).emission, Vec3(0, 1, 1));
+
+  // A ghost that shows only while it glows takes its opacity from the highlight too.
+  Material ghost;
+  ghost.SetShader("transparent");
+  ghost.SetFloat("_Opacity", 0);
+  ghost.SetFloat("_GlowOpacity", 0.7f);
+  auto lit = Material::InstanceOf(ghost);
+  lit->SetColor("_EmissionColor", cyan);
+  const SurfaceLook g = LookOf(*lit);
+  EXPECT_NEAR(g.baseColor.a, 0.7f, 1e-5f);
+  EXPECT_TRUE(g.seeThrough);
+  ghost.SetShader("dirt");
+  EXPECT_FALSE(LookOf(ghost).seeThrough) << "dirt lies on a surface; it is no see-through copy";
+}
+
 TEST(Patterns, EveryPatternTilesWithoutASeam) {
   for (const char* name : {"concrete", "brushed-steel", "galvanised", "grating", "perforated", "tread-plate", "rubber",
                            "hazard-stripes", "cement-dust", "checker", "noise", "weave", "wood"}) {

@@ -41,6 +41,28 @@ TEST(UiDrawList, ItsVersionMovesOnlyWithWhatIsDrawn) {
     }
 }
 
+// A label that runs past its panel's edge (too long a word, a rect placed half off) is cut at
+// the edge: its glyphs are clipped to the panel; a badge without text may still stand out.
+TEST(UiDrawList, TextIsClippedToItsPanel) {
+  UiWorld u({1, 0.5f});
+  UiRect* r = u.Add("Help", {400, 60});
+  r->SetOffset({400, 0});  // from 200 to 600 across a panel that ends at 500
+  r->node().AddComponent<UiText>()->SetText("Hold the basket half by its lugs");
+  u.Add("Badge", {60, 60})->SetOffset({500, 100});
+  const UiBox panel = u.canvas->box();
+  int glyphs = 0;
+  for (const UiQuad& q : u.canvas->drawList().quads) {
+    if (q.kind != UiQuad::Glyph) {
+      if (q.rect.min.x > 450) EXPECT_GT(q.clip.max.x, panel.max.x) << "the badge is not clipped";
+      continue;
+    }
+    ++glyphs;
+    EXPECT_LE(q.clip.max.x, panel.max.x + 1e-3f);
+    EXPECT_GE(q.clip.min.x, panel.min.x - 1e-3f);
+  }
+  EXPECT_GT(glyphs, 0);
+}
+
 TEST(UiDrawList, ARadialFillCoversItsShareOfTheTurn) {
   UiWorld u;
   UiRect* r = u.Add("Progress", {200, 200}, nullptr, {0, 0, 0, 0});

@@ -279,5 +279,29 @@ TEST_F(UiDraw, PanelsInTheSceneAreDrawnAgainstItsDepth) {
   EXPECT_GT(drawer_->drawCalls(), 0);
 }
 
+// A picture on a panel shows its own colours: a file or pattern, read back linear, is encoded
+// again, as the view it is drawn into holds sRGB.
+TEST_F(UiDraw, APictureOnAPanelKeepsItsColours) {
+  test::UiWorld u({1, 0.6f});
+  u.panel->SetPosition({0, 1, 0});
+  Texture grey;
+  grey.pattern = "solid";
+  grey.size = 4;
+  grey.colors.Set("base", {0.5f, 0.5f, 0.5f, 1});
+  u.panel->AddComponent<UiRect>();
+  u.panel->AddComponent<UiImage>()->SetTexture(&grey);
+  Node* cam = u.world.CreateNode("Camera");
+  cam->SetPosition({0, 1, -1.5f});
+  auto* camera = cam->AddComponent<Camera>();
+  camera->fov = 50;
+  SceneRenderer renderer(*gpu_);
+  drawer_->AttachTo(renderer);
+  OffscreenImage img(320, 240);
+  renderer.DrawView(u.world, ViewOfCamera(*camera, img.aspect()), img.target());
+  const Image shot = Keep(img.Read(), "picture-colours");
+  const uint8_t* v = shot.at(160, 120);
+  EXPECT_NEAR(v[0] / 255.0f, 0.5f, 0.03f) << "mid-grey, not the darker value it has decoded";
+}
+
 }  // namespace
 }  // namespace mw

@@ -69,6 +69,7 @@ void PrintTo(const SimRow& r, std::ostream* os) { *os << r.root; }
 
 constexpr float kShellInside = 2.0f;  // the vessel's inside radius about its axis, X = Z = 0
 constexpr float kClear = 0.5f;        // across the floor between a reader and the nearest board
+constexpr float kEyes = 1.7f;         // a standing trainee's eyes over the floor
 
 std::string Name(const Node& n) { return n.parent() ? Name(*n.parent()) + "/" + n.name() : n.name(); }
 
@@ -222,7 +223,17 @@ TEST_P(MenuPlaces, EveryPlaceOfTheMenuIsReadAndReachedFromTheSpotsItServes) {
     for (const MenuStop& s : stops->stops) {
       bool facing = false;
       for (const std::string& spot : row.facing) facing = facing || s.spot.raw() == &b.At(spot);
-      places.push_back({s.place.raw(), {s.spot.raw()}, 40, 2.0f, false, facing});
+      const Node* place = s.place.raw();
+      if (!place) {
+        // Where the rule puts the menu for the trainee landed on the spot, looking as it is turned.
+        const Node& spot = *s.spot.raw();
+        const Pose p = stops->ClearPlace(spot.position() + Vec3(0, kEyes, 0), HeadingOf(spot.rotation()));
+        Node* rule = b.w.CreateNode("ByRule" + spot.name());
+        rule->SetPosition(p.position);
+        rule->SetRotation(p.rotation);
+        place = rule;
+      }
+      places.push_back({place, {s.spot.raw()}, 40, 2.0f, false, facing});
     }
   ASSERT_FALSE(places.empty()) << "nowhere for the menu to stand by the trainee";
   Node& menu = b.At("PersistentMenu");
@@ -324,27 +335,70 @@ INSTANTIATE_TEST_SUITE_P(
         SimRow{"legacy-tours", "reactor_legacy_vesk", "VeskTray", 1, {{"Spots/MenuTray", {"Spots/TrainerTray"}}}}),
     [](const testing::TestParamInfo<SimRow>& i) { return std::string(i.param.root); });
 
-// The conveyor walkway's menu leaves the PPE room with the trainee and stands at each stop's
-// place as the trainee is brought there; a move to a spot that is not a stop leaves it be.
-TEST(MenuStops, TheMenuFollowsTheTraineeOntoTheListedStopsOnly) {
+// The conveyor walkway's menu leaves the PPE room with the trainee and is placed again on every
+// landing: at a stop's own place where it has one, and elsewhere by the rule, beside where the
+// eyes look and turned to them, on the side the walkway's questions do not come up on.
+TEST(MenuStops, TheMenuIsPlacedAgainOnEveryLanding) {
   CementBench s("conveyor-walkway", "conveyor_walkway", "ConveyorWalkway");
   Node& menu = s.At("ConveyorWalkway/PersistentMenu");
-  auto at = [&](std::string_view place) { return glm::length(menu.position() - s.At(place).position()) < 1e-3f; };
+  const auto* stops = s.At("ConveyorWalkway/Sim").GetComponent<MenuStops>();
+  ASSERT_NE(stops, nullptr);
+  const Vec3 inThePPERoom = menu.position();
   s.PutOnThePPE(40);
   ASSERT_TRUE(s.Until([&] { return s.step() == 1; }, 60));
-  ASSERT_TRUE(s.Until([&] { return at("ConveyorWalkway/MenuPlaces/AtSpawn"); }, 20))
+  ASSERT_TRUE(s.Until([&] { return glm::length(menu.position() - inThePPERoom) > 1; }, 20))
       << "the menu stays in the PPE room";
-  const Quat turned = s.At("ConveyorWalkway/MenuPlaces/AtSpawn").rotation();
-  EXPECT_GT(std::abs(glm::dot(menu.rotation(), turned)), 0.9999f) << "the menu is turned as its place is";
-
   ASSERT_NE(LocalTeleporter(s.w), nullptr);
   RigTeleporter& rig = *LocalTeleporter(s.w);
-  rig.TeleportTo(s.At("ConveyorWalkway/PPERoom/WarpPoint").position());
-  EXPECT_TRUE(at("ConveyorWalkway/MenuPlaces/AtSpawn")) << "a spot that is no stop moves the menu";
-  rig.TeleportTo(s.At("ConveyorWalkway/Stops/LooseCordSpot").position() + Vec3(0.2f, 0, 0));
-  EXPECT_TRUE(at("ConveyorWalkway/MenuPlaces/AtLooseCord")) << "a landing a step short of the stop is at the stop";
-  rig.TeleportTo(s.At("ConveyorWalkway/Stops/ClinkerSpot").position() + Vec3(0, 1.2f, 0));
-  EXPECT_TRUE(at("ConveyorWalkway/MenuPlaces/AtLooseCord")) << "a floor above a stop is not the stop";
+  const Node* head = rig.head.tryGet();
+  ASSERT_NE(head, nullptr);
+
+  // Where the eyes look, how far to which side the menu stands, and whether it faces them.
+  auto expectBeside = [&](const char* where) {
+    const Vec3 eyes = head->position(), to = menu.position() - eyes;
+    const Vec3 ahead = head->forward();
+    const float side = glm::degrees(std::atan2(to.x, to.z) - std::atan2(ahead.x, ahead.z));
+    const float off = std::remainder(side, 360.0f);
+    EXPECT_NEAR(std::abs(off), stops->angle, 16) << where << ": beside the work, not over it";
+    EXPECT_GT(off * static_cast<float>(stops->side), 0.0f) << where << ": on the side the questions do not use";
+    EXPECT_NEAR(glm::length(to), stops->distance, stops->distance * 0.3f) << where << ": at reading distance";
+    EXPECT_GT(glm::dot(menu.forward(), glm::normalize(to)), 0.99f) << where << ": its face turned to the eyes";
+  };
+  rig.TeleportTo(s.At("ConveyorWalkway/PPERoom/WarpPoint").position(), 30);
+  expectBeside("back in the PPE room");
+  rig.TeleportTo(s.At("ConveyorWalkway/Stops/ClinkerSpot").position() + Vec3(0.2f, 0, 0), -120);
+  expectBeside("a step short of the clinker stop");
+  rig.TeleportTo(s.At("ConveyorWalkway/Stops/ClinkerSpot").position() + Vec3(0, 1.2f, 0), 70);
+  expectBeside("on a floor above the stop");
+}
+
+// Where the rule's first place stands in a wall, the menu goes where the eyes see it clear.
+TEST(MenuStops, TheRuleStepsAroundAWallBetweenTheEyesAndThePanel) {
+  World w;
+  Node* menu = w.CreateNode("Menu");
+  auto* stops = menu->AddComponent<MenuStops>();
+  stops->side = -1;
+  Node* board = w.CreateNode("Board", menu);
+  board->AddComponent<Canvas>()->size = {1.1f, 0.68f};
+  const Vec3 eyes(0, 1.7f, 0);
+  const Pose first = MenuStops::Beside(eyes, 0, -1, stops->angle, stops->distance, stops->drop);
+  EXPECT_LT(glm::length(stops->ClearPlace(eyes, 0).position - first.position), 1e-4f)
+      << "with nothing in the way, the first place";
+  Node* wall = w.CreateNode("Wall");
+  wall->SetPosition(first.position + Vec3(0, 0, 0.05f));
+  ShapeParams slab;
+  slab.size = {0.5f, 3, 0.1f};
+  wall->AddComponent<Shape>()->SetParams(slab);
+  wall->AddComponent<Renderer>();
+  const Pose moved = stops->ClearPlace(eyes, 0);
+  EXPECT_GT(glm::length(moved.position - first.position), 0.2f) << "the wall stands in the first place";
+  // Nothing of the wall within the board where it now stands, nor on the way to it.
+  const Vec3 right = moved.rotation * Vec3(0.55f, 0, 0);
+  for (float f : {-1.0f, -0.5f, 0.0f, 0.5f, 1.0f})
+    for (const Vec3& p : {moved.position + right * f, eyes + (moved.position - eyes) * (0.5f + f * 0.3f)}) {
+      const Vec3 q(wall->worldToLocal() * Vec4(p, 1));
+      EXPECT_FALSE(std::abs(q.x) < 0.26f && std::abs(q.y) < 1.51f && std::abs(q.z) < 0.06f) << "at " << f;
+    }
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 //
 //   walkthrough --list
 //   walkthrough SIM [--style careful|hasty|clumsy] [--seed N] [--trace FILE] [--shots DIR [--panel-shots]] [--stats]
-//                   [--surfaces] [--board] [--walls]
+//                   [--fps] [--surfaces] [--board] [--walls]
 //
 // With --walls the trainee's walking stops at what a body bumps into (a bench, a railing, a
 // fence), as the desktop body does, and goes round it or works from where it stands; it is not
@@ -91,7 +91,7 @@ using Clock = std::chrono::steady_clock;
 constexpr const char* kUsage =
     "usage: walkthrough --list\n"
     "       walkthrough SIM [--style careful|hasty|clumsy] [--seed N] [--trace FILE] [--shots DIR [--panel-shots]]\n"
-    "                       [--stats] [--surfaces] [--board] [--walls]\n"
+    "                       [--stats] [--fps] [--surfaces] [--board] [--walls]\n"
     "                       [--devices N] [--latency MS] [--loss PERCENT] [--lag MS] [--reach STEP]\n"
     "       walkthrough --soak SECONDS [--seed N] [--tail LINES] [--mostly-restarts]";
 
@@ -132,6 +132,7 @@ struct Options {
   fs::path trace, shots;
   bool panelShots = false;  // with each picture of the sim, one of the module panel from the same eyes
   bool stats = false;
+  bool fps = false;       // and the frame time of the busiest view
   bool surfaces = false;  // look for faces on one plane as the steps go on
   bool board = false;     // and for what passes through the in-sim menu's boards
   bool walls = false;     // the trainee's walking stops at what a body bumps into, and goes round it
@@ -176,8 +177,8 @@ class Run : public walkthrough::Body {
     };
     trainee_->floorAt = [this](const Vec3& feet) { return walkthrough::FloorSeenAt(sight_, feet); };
     trainee_->walls = o_.walls;  // a person stops at a table, a railing, a fence, and walks round
-    recorder_ =
-        std::make_unique<walkthrough::Recorder>(w_, walkthrough::RecordWhat{o_.trace, o_.shots, o_.stats, o_.device});
+    recorder_ = std::make_unique<walkthrough::Recorder>(
+        w_, walkthrough::RecordWhat{o_.trace, o_.shots, o_.stats, o_.device, o_.fps});
     const auto t0 = Clock::now();
     auto load = SceneLoader(ContentRoot()).Load(w_, "menu");
     loadMs_ = std::max(loadMs_, Ms(Clock::now() - t0));
@@ -963,6 +964,12 @@ class Run : public walkthrough::Body {
       std::printf("draw_calls_max %d\n", p->drawCalls);
       std::printf("triangles_max %lld\n", static_cast<long long>(p->triangles));
     }
+    if (const walkthrough::BusiestView& b = recorder_->busiest(); b.at >= 0)
+      std::printf(
+          "busiest_view at %.1f s: %d draw calls, %lld triangles, %.1f ms a frame (%.1f a second), %.0f ms of "
+          "processor time\n",
+          b.at, b.stats.drawCalls, static_cast<long long>(b.stats.triangles), b.frameMs,
+          b.frameMs > 0 ? 1000 / b.frameMs : 0.0, b.cpuMs);
     std::printf("simulated_s %.1f\nreal_s %.1f\ndrawing_s %.1f\n", w_.time(), realSeconds, recorder_->drawingSeconds());
   }
   void Flush() { recorder_->Flush(); }
@@ -1098,6 +1105,8 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
       o.mostlyRestarts = true;
     } else if (a == "--stats") {
       o.stats = true;
+    } else if (a == "--fps") {
+      o.stats = o.fps = true;
     } else if (a == "--surfaces") {
       o.surfaces = true;
     } else if (a == "--walls") {
@@ -1263,7 +1272,7 @@ class Soak {
   bool Bring(size_t d, std::string& why) {
     Options own = o_;
     own.device = static_cast<int>(d);
-    own.trace.clear(), own.shots.clear(), own.stats = false;
+    own.trace.clear(), own.shots.clear(), own.stats = own.fps = false;
     runs_[d] = std::make_unique<Run>(own, base_, otp_, people_[d].first, people_[d].second);
     if (!runs_[d]->ok()) return why = "the menu cannot be opened", false;
     runs_[d]->linkFactory = [this, d] { return net_->Connect(shape_, d + 1); };
@@ -1747,7 +1756,7 @@ int main(int argc, char** argv) {
       own.device = d;
       if (d > 0 && !own.trace.empty()) own.trace += "." + std::to_string(d);
       if (d > 0 && !own.shots.empty()) own.shots /= std::to_string(d);
-      if (d > 0) own.stats = false, own.surfaces = false, own.board = false;
+      if (d > 0) own.stats = own.fps = false, own.surfaces = false, own.board = false;
       runs.push_back(std::make_unique<Run>(d == 0 ? o : own, base, platformDir, people[d].user, people[d].pin));
       if (!runs.back()->ok()) return Fail("the menu cannot be opened");
     }

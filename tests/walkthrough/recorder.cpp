@@ -1,5 +1,6 @@
 #include "walkthrough/recorder.h"
 
+#include <sys/resource.h>
 #include <yaml-cpp/yaml.h>
 
 #include <algorithm>
@@ -113,6 +114,28 @@ void Recorder::Sample() {
   nextSample_ = w_.time() + 1;
   const Pose head = w_.Get<XrInput>().headWorld();
   Draw(head.position, head.rotation, *small_);
+  if (!o_.fps || renderer_->stats().triangles <= busiest_.stats.triangles) return;
+  // The busiest view yet, drawn whole a few times; each frame is read back, so that it is done.
+  constexpr int kFrames = 7;
+  std::vector<double> ms;
+  // Processor time over all threads: on a busy machine steadier than the clock.
+  auto cpu = [] {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+  };
+  const double c0 = cpu();
+  for (int i = 0; i < kFrames; ++i) {
+    const auto t0 = std::chrono::steady_clock::now();
+    Draw(head.position, head.rotation, *image_);
+    image_->Read();
+    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    if (i == 0) busiest_.stats = renderer_->stats();
+  }
+  busiest_.cpuMs = (cpu() - c0) / kFrames;
+  std::sort(ms.begin(), ms.end());
+  busiest_.at = w_.time();
+  busiest_.frameMs = ms[kFrames / 2];
 }
 
 const FrameStats* Recorder::peak() const { return renderer_ ? &renderer_->peak() : nullptr; }

@@ -23,6 +23,15 @@ struct RecordWhat {
   std::filesystem::path trace, shots;
   bool stats = false;
   int device = 0;
+  bool fps = false;  // with the figures, the frame time of the busiest view at 1280 by 720
+};
+
+// The view with the most triangles of a run, and what drawing it whole took.
+struct BusiestView {
+  double at = -1;  // simulated seconds
+  FrameStats stats;
+  double frameMs = 0;  // median of the timed frames, each drawn and read back
+  double cpuMs = 0;    // processor time of the process over all its threads, a frame on average
 };
 
 class Recorder {
@@ -42,6 +51,7 @@ class Recorder {
   // Once a simulated second: what one eye costs to draw.
   void Sample();
   const FrameStats* peak() const;
+  const BusiestView& busiest() const { return busiest_; }
   // Real seconds spent drawing (the samples and pictures), left out of the run's speed.
   double drawingSeconds() const { return drawing_; }
 
@@ -62,6 +72,7 @@ class Recorder {
   int shots_ = 0;
   double nextSample_ = 0;
   double drawing_ = 0;
+  BusiestView busiest_;
   std::unique_ptr<GpuDevice> gpu_;
   std::unique_ptr<SceneRenderer> renderer_;
   std::unique_ptr<UiDrawer> panels_;

@@ -45,6 +45,12 @@ SurfaceLook LookOf(const Material& m) {
 
   const float intensity = m.HasFloat("_EmissionIntensity") ? std::max(0.0f, m.GetFloat("_EmissionIntensity")) : 1.0f;
   s.emission = Linear(m.GetColor("_EmissionColor")) * intensity;
+  if (const Material* source = m.source()) {
+    // The instance's glow over its source's is the highlight; what both have is the surface's own.
+    const Vec3 resting = Linear(source->GetColor("_EmissionColor")) * intensity;
+    s.highlight = glm::max(s.emission - resting, Vec3(0));
+    s.emission -= s.highlight;
+  }
   const bool glowKeyword = m.IsKeywordEnabled("_LightGlow1");
   if (m.HasFloat("_LightGlow1") || glowKeyword) {
     const float glow = m.HasFloat("_LightGlow1") ? std::max(0.0f, m.GetFloat("_LightGlow1")) : 20.0f;
@@ -76,10 +82,12 @@ SurfaceLook LookOf(const Material& m) {
   // the opacity it has.
   const bool glowOnly = m.HasFloat("_GlowOpacity");
   if (glowOnly) {
-    const float glow = std::max({s.emission.r, s.emission.g, s.emission.b});
+    const Vec3 all = s.emission + s.highlight;
+    const float glow = std::max({all.r, all.g, all.b});
     s.baseColor.a = std::clamp(alpha + glow * std::max(0.0f, m.GetFloat("_GlowOpacity")), 0.0f, 1.0f);
   }
   s.transparent = s.dirtOnly || glowOnly || m.shader() == "transparent" || alpha < 0.999f;
+  s.seeThrough = s.transparent && !s.dirtOnly;
   return s;
 }
 

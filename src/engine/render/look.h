@@ -5,7 +5,10 @@
 //
 //   _Color            base colour and alpha (white)       _MainTex, _Albedo  base texture (_Albedo first)
 //   _DetailAlbedoMap  detail texture, multiplied in       _Metallic, _Roughness (or 1 - _Glossiness)
-//   _EmissionColor    glow colour, times _EmissionIntensity when the material has it
+//   _EmissionColor    glow colour, times _EmissionIntensity when the material has it. On a
+//                     renderer's own instance, what rises above the emission of the material it
+//                     was copied from is a highlight: a light tint of the lit surface and a rim
+//                     of that colour, so the part keeps its shading while it glows
 //   _Opacity          alpha (1)                           _Cutoff  alpha below this is cut out (0: none)
 //   _Brightness       multiplies the base colour          _ColourSwitch  0 _Color ... 1 _SwitchColor
 //   _LightGlow1       a lamp's glow: the float, or 20 when only the keyword is on; colour _GlowColor
@@ -21,7 +24,8 @@ namespace mw {
 
 struct SurfaceLook {
   Vec4 baseColor{1, 1, 1, 1};  // linear, with alpha
-  Vec3 emission{0, 0, 0};      // linear, may exceed 1
+  Vec3 emission{0, 0, 0};      // linear, may exceed 1: light of the surface's own (a lamp)
+  Vec3 highlight{0, 0, 0};     // linear: the glow laid over the lit surface
   float metallic = 0;
   float roughness = 0.6f;
   float cutoff = 0;
@@ -33,6 +37,9 @@ struct SurfaceLook {
   const TextureBinding* dirtMap = nullptr;
   bool dirtOnly = false;
   bool transparent = false;
+  // A see-through surface that is not dirt (a ghost, glass): drawn with its far side, and
+  // thicker where the eye looks along its faces, so its edges show.
+  bool seeThrough = false;
 };
 
 float SrgbToLinear(float c);

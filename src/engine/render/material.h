@@ -110,6 +110,8 @@ class Material : public Asset, public std::enable_shared_from_this<Material> {
 
   // A renderer's own copy rather than a library material.
   bool isInstance() const { return instance_; }
+  // The material an instance was copied from; null for any other, or once that one is gone.
+  const Material* source() const { return instance_ ? source_.tryGet() : nullptr; }
   // What drawing takes this material for: an instance whose values are still those of the
   // material it was copied from is drawn as that one, batched and instanced with the others;
   // any other material as itself.

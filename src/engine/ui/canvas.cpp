@@ -63,7 +63,11 @@ class UiLayoutPass {
     r.box_ = rect;
     r.clip_ = clip;
     c_.elements_.push_back(&r);
-    if (UiText* t = Enabled<UiText>(r.node())) t->Fit(rect);
+    if (UiText* t = Enabled<UiText>(r.node())) {
+      t->Fit(rect);
+      // Text stays on its panel: what runs past the panel's edge is cut there, not drawn in the air.
+      r.clip_ = clip.Intersect(c_.box());
+    }
     const bool clips = r.clipChildren || Enabled<UiScrollView>(r.node());
     Children(r.node(), rect, clips ? clip.Intersect(rect) : clip);
   }

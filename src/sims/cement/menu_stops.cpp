@@ -1,9 +1,16 @@
 #include "sims/cement/menu_stops.h"
 
 #include <cmath>
+#include <optional>
+#include <vector>
 
 #include "engine/animation/record_reader.h"
+#include "engine/render/renderer.h"
+#include "engine/render/shape.h"
 #include "engine/scene/node.h"
+#include "engine/scene/world.h"
+#include "engine/toolkit/interactable.h"
+#include "engine/ui/canvas.h"
 #include "interaction/player_rig.h"
 
 namespace mw {
@@ -11,7 +18,7 @@ namespace mw {
 void FieldCodec<MenuStop>::Read(const YAML::Node& v, ReadContext& c, MenuStop& out) {
   out = {};
   records::ReadMap(v, c, "a menu stop",
-                   {{"spot", records::Into(c, out.spot), true}, {"place", records::Into(c, out.place), true}});
+                   {{"spot", records::Into(c, out.spot), true}, {"place", records::Into(c, out.place)}});
 }
 
 void MenuStops::OnStart() {
@@ -38,16 +45,96 @@ Node* MenuStops::PlaceFor(const Vec3& at) const {
   float nearest = reach;
   for (const MenuStop& s : stops) {
     const Node* spot = s.spot.tryGet();
-    Node* place = s.place.tryGet();
-    if (!spot || !place) continue;
+    if (!spot) continue;
     const Vec3 d = spot->position() - at;
     const float across = std::hypot(d.x, d.z);
     if (across <= nearest && std::abs(d.y) <= 0.5f) {
       nearest = across;
-      best = place;
+      best = s.place.tryGet();
     }
   }
   return best;
+}
+
+Pose MenuStops::Beside(const Vec3& eyes, float heading, int side, float angle, float distance, float drop) {
+  const float yaw = glm::radians(heading + (side < 0 ? -1.0f : 1.0f) * angle);
+  const Vec3 at = eyes + Vec3(std::sin(yaw) * distance, -drop, std::cos(yaw) * distance);
+  const Vec3 d = at - eyes;
+  const float pitch = glm::degrees(std::atan2(-d.y, std::hypot(d.x, d.z)));
+  return {at, EulerToQuat(Vec3(pitch, glm::degrees(yaw), 0))};
+}
+
+namespace {
+// A drawn thing the menu must not stand in or behind: its mesh's box in its own space.
+struct Obstacle {
+  Mat4 toLocal;
+  Bounds local, world;
+};
+bool Inside(const Obstacle& o, const Vec3& p) {
+  if (glm::any(glm::lessThan(p, o.world.min)) || glm::any(glm::greaterThan(p, o.world.max))) return false;
+  const Vec3 q(o.toLocal * Vec4(p, 1));
+  return glm::all(glm::greaterThanEqual(q, o.local.min)) && glm::all(glm::lessThanEqual(q, o.local.max));
+}
+void Gather(Node& n, const Node* menu, const Node* rig, std::vector<Obstacle>& out) {
+  if (!n.activeInHierarchy() || &n == menu || &n == rig || n.GetComponent<Interactable>()) return;
+  const Renderer* r = n.GetComponent<Renderer>();
+  auto* shape = n.GetComponent<Shape>();
+  if (r && r->enabled() && shape && shape->enabled())
+    if (auto mesh = shape->mesh(); mesh && !mesh->indices.empty()) {
+      Bounds local = mesh->bounds;
+      local.min -= Vec3(0.01f);
+      local.max += Vec3(0.01f);
+      out.push_back({n.worldToLocal(), local, local.Transformed(n.localToWorld())});
+    }
+  for (Node* c : n.children()) Gather(*c, menu, rig, out);
+}
+}  // namespace
+
+Pose MenuStops::ClearPlace(const Vec3& eyes, float heading) const {
+  Node* m = menu.valid() ? menu.tryGet() : const_cast<Node*>(&node());
+  const RigTeleporter* t = teleporter_.tryGet();
+  const Node* rig = t ? t->rigNode() : nullptr;  // the trainee's own hands and body do not count
+  std::vector<Obstacle> obstacles;
+  for (Node* root : const_cast<World&>(world()).roots()) Gather(*root, m, rig, obstacles);
+  // The menu's boards (its panel, the icons beside it, the checklist that opens by it), each
+  // where it stands against the menu.
+  struct Board {
+    Mat4 inMenu;
+    Vec2 size;
+  };
+  std::vector<Board> boards;
+  if (m) {
+    const Mat4 toMenu = m->worldToLocal();
+    for (Canvas* c : m->GetComponentsInChildren<Canvas>(true))
+      boards.push_back({toMenu * c->node().localToWorld(), c->size});
+  }
+  const Vec3 scale = m ? m->lossyScale() : Vec3(1);
+  auto clear = [&](const Pose& p) {
+    const Mat4 at = glm::translate(Mat4(1), p.position) * glm::mat4_cast(p.rotation) * glm::scale(Mat4(1), scale);
+    for (const Board& b : boards) {
+      const Mat4 w = at * b.inMenu;
+      // Points over the board, and along the line from the eyes to its middle.
+      std::vector<Vec3> points;
+      for (int i = 0; i <= 6; ++i)
+        for (int j = 0; j <= 4; ++j)
+          points.push_back(Vec3(w * Vec4((i / 6.0f - 0.5f) * b.size.x, (j / 4.0f - 0.5f) * b.size.y, 0, 1)));
+      const Vec3 middle(w * Vec4(0, 0, 0, 1));
+      for (int k = 2; k < 10; ++k) points.push_back(eyes + (middle - eyes) * (k / 10.0f));
+      for (const Vec3& q : points)
+        for (const Obstacle& o : obstacles)
+          if (Inside(o, q)) return false;
+    }
+    return true;
+  };
+  std::optional<Pose> first;
+  for (int s : {side, -side})
+    for (float d : {distance, distance * 0.82f, distance * 1.15f})
+      for (float a : {angle, angle + 12, angle - 12}) {
+        const Pose p = Beside(eyes, heading, s, a, d, drop);
+        if (!first) first = p;
+        if (clear(p)) return p;
+      }
+  return *first;
 }
 
 void MenuStops::Arrived() {
@@ -55,11 +142,16 @@ void MenuStops::Arrived() {
   Node* m = menu.valid() ? menu.tryGet() : &node();
   if (!t || !m) return;
   const Node* rig = t->rigNode();
-  const Vec3 head = t->head.valid() ? t->head->position() : rig->position();
-  if (Node* place = PlaceFor(Vec3(head.x, rig->position().y, head.z))) {
+  const Node* head = t->head.valid() ? t->head.tryGet() : nullptr;
+  const Vec3 eyes = head ? head->position() : rig->position() + Vec3(0, 1.6f, 0);
+  if (Node* place = PlaceFor(Vec3(eyes.x, rig->position().y, eyes.z))) {
     m->SetPosition(place->position());
     m->SetRotation(place->rotation());
+    return;
   }
+  const Pose p = ClearPlace(eyes, HeadingOf(head ? head->rotation() : rig->rotation()));
+  m->SetPosition(p.position);
+  m->SetRotation(p.rotation);
 }
 
 }  // namespace mw

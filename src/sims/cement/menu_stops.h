@@ -1,13 +1,18 @@
 #pragma once
 // Keeps the in-sim menu with the trainee in a cement sim whose stations lie far apart (a PPE room
-// out of sight of the plant, a walk along a gallery): each time the trainee's rig is teleported
-// onto one of the listed spots, the menu moves to that spot's place, turned as the place is. A
-// teleport to a spot not listed leaves the menu where it stands. The steps know nothing of it.
+// out of sight of the plant, a walk along a gallery). Each time the trainee's rig is teleported,
+// the menu is placed by the rule for panels: beside the work, not over it (`angle` degrees to
+// `side` of where the eyes now look, which is where the work lies), `distance` metres from the
+// eyes and `drop` below them, turned to face them. The side is the one the sim's questions do not
+// come up on, so that a question never covers the steps. `stops` lists the spots the trainee is
+// brought to; one given a place of its own (where the rule's would stand in a wall or over the
+// work) puts the menu there instead, turned as the place is. The steps know nothing of it.
 //
 //   - type: MenuStops
 //     menu: PersistentMenu
 //     _sim: Sim
-//     stops: [{spot: Stations/FanSpot, place: MenuPlaces/AtFan}]
+//     side: -1          # left; 1 right
+//     stops: [{spot: Stations/FanSpot}, {spot: Stations/CordSpot, place: MenuPlaces/AtCord}]
 #include <vector>
 
 #include "core/sim_script.h"
@@ -15,12 +20,13 @@
 #include "engine/scene/component.h"
 #include "engine/scene/math.h"
 #include "engine/toolkit/teleporter.h"
+#include "engine/xr/input.h"
 
 namespace mw {
 
 struct MenuStop {
   Ref<Node> spot;   // where the trainee is brought
-  Ref<Node> place;  // where the menu then stands
+  Ref<Node> place;  // where the menu then stands; none: by the rule
 };
 
 template <>
@@ -41,9 +47,27 @@ class MenuStops : public Component {
   MW_FIELD(stops)
   float reach = 0.3f;  // metres, across the floor, between the spot and where the head landed
   MW_FIELD(reach)
+  int side = -1;  // -1 left of the work, 1 right of it
+  MW_FIELD(side)
+  float angle = 32;  // degrees off the line of sight
+  MW_FIELD(angle)
+  float distance = 1.4f;  // metres from the eyes to the panel's middle: its smallest text at 1 degree
+  MW_FIELD(distance)
+  float drop = 0.15f;  // metres below the eyes
+  MW_FIELD(drop)
+
+  // Where a panel stands by the rule, for eyes at `eyes` looking along the heading `heading`
+  // (degrees about the vertical): its middle, and a turn whose forward runs from the eyes to it,
+  // so that its front faces them.
+  static Pose Beside(const Vec3& eyes, float heading, int side, float angle, float distance, float drop);
+  // The first of the rule's places, from the eyes along `heading`, where nothing drawn stands in
+  // the menu's boards or between the eyes and them: on its own side, further round, nearer or
+  // farther, and last on the other side. With none clear, the first. Parts the trainee takes and
+  // the rig itself do not count: they move.
+  Pose ClearPlace(const Vec3& eyes, float heading) const;
 
   // The place of the listed spot nearest the floor point `at`, within `reach` across the floor
-  // and half a metre up or down; null when none is.
+  // and half a metre up or down; null when none is, or that spot has none of its own.
   Node* PlaceFor(const Vec3& at) const;
   // Where the trainee now stands: the floor under the head.
   void Arrived();

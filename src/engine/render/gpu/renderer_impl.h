@@ -10,6 +10,7 @@
 #include "engine/render/gpu/resources.h"
 #include "engine/render/gpu/scene_gather.h"
 #include "engine/render/gpu/shaders.h"
+#include "engine/render/look.h"
 
 namespace mw {
 
@@ -41,7 +42,7 @@ struct SceneRenderer::Impl {
   void Draw(World& w, const View& view, const RenderTarget& target);
   void DrawShadows(const Scene& scene, const Vec3& centre);
   void DrawGroups(const std::vector<DrawGroup>& groups, std::vector<Mat4>& instances, bool shadowPass);
-  void SetLook(const Material* m, bool receive);
+  SurfaceLook SetLook(const Material* m, bool receive);
   void DrawParticles(const Scene& scene, const View& view, const Mat4& viewProj);
 };
 

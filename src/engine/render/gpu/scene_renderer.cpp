@@ -100,12 +100,14 @@ void SceneRenderer::DrawCameraTextures(World& world) {
   }
 }
 
-void SceneRenderer::Impl::SetLook(const Material* m, bool receive) {
+SurfaceLook SceneRenderer::Impl::SetLook(const Material* m, bool receive) {
   static const Material kDefault;
   const SurfaceLook s = LookOf(m ? *m : kDefault);
   const SurfaceProgram& p = surface;
   glUniform4f(p.baseColor, s.baseColor.r, s.baseColor.g, s.baseColor.b, s.baseColor.a);
   glUniform3f(p.emission, s.emission.r, s.emission.g, s.emission.b);
+  glUniform3f(p.highlight, s.highlight.r, s.highlight.g, s.highlight.b);
+  glUniform1f(p.seeThrough, s.seeThrough ? 1.0f : 0.0f);
   glUniform1f(p.metallic, s.metallic);
   glUniform1f(p.roughness, s.roughness);
   glUniform1f(p.cutoff, s.cutoff);
@@ -124,6 +126,7 @@ void SceneRenderer::Impl::SetLook(const Material* m, bool receive) {
   bind(0, s.baseMap, Resources::Fallback::White, p.baseST);
   if (s.detailMap) bind(1, s.detailMap, Resources::Fallback::White, p.detailST);
   bind(2, s.dirt > 0 || s.dirtOnly ? s.dirtMap : nullptr, Resources::Fallback::Dust, p.dirtST);
+  return s;
 }
 
 void SceneRenderer::Impl::DrawGroups(const std::vector<DrawGroup>& groups, std::vector<Mat4>& instances,
@@ -135,6 +138,7 @@ void SceneRenderer::Impl::DrawGroups(const std::vector<DrawGroup>& groups, std::
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(Mat4)), instances.data(),
                GL_STREAM_DRAW);
   size_t first = 0;
+  bool farSide = false;
   for (const DrawGroup& g : groups) {
     const GLsizei count = static_cast<GLsizei>(g.models.size());
     if (shadowPass) {
@@ -148,7 +152,7 @@ void SceneRenderer::Impl::DrawGroups(const std::vector<DrawGroup>& groups, std::
         glUniform4f(shadow.baseST, sc.x, sc.y, off.x, off.y);
       }
     } else {
-      SetLook(g.material, g.receiveShadows);
+      farSide = SetLook(g.material, g.receiveShadows).seeThrough && g.transparent;
       glUniform4f(surface.uvRect, g.mesh->uvMin.x, g.mesh->uvMin.y, g.mesh->uvMax.x, g.mesh->uvMax.y);
       if (g.transparent) {
         // Patches of dirt lie on the surface they soil.
@@ -163,15 +167,21 @@ void SceneRenderer::Impl::DrawGroups(const std::vector<DrawGroup>& groups, std::
       glVertexAttribPointer(
           kModel + c, 4, GL_FLOAT, GL_FALSE, sizeof(Mat4),
           reinterpret_cast<void*>(first * sizeof(Mat4) + c * sizeof(Vec4)));  // NOLINT(performance-no-int-to-ptr)
-    glDrawElementsInstanced(GL_TRIANGLES, g.mesh->indexCount, GL_UNSIGNED_INT, nullptr, count);
+    // A see-through copy's far side goes first, seen through its near one.
+    const int passes = farSide ? 2 : 1;
+    for (int pass = 0; pass < passes; ++pass) {
+      if (farSide) glCullFace(pass == 0 ? GL_FRONT : GL_BACK);
+      glDrawElementsInstanced(GL_TRIANGLES, g.mesh->indexCount, GL_UNSIGNED_INT, nullptr, count);
+    }
+    farSide = false;
     if (!shadowPass && g.transparent) glDisable(GL_POLYGON_OFFSET_FILL);
     first += static_cast<size_t>(count);
     const int64_t tris = static_cast<int64_t>(g.mesh->indexCount / 3) * count;
     if (shadowPass) {
       ++stats.shadowDrawCalls;
     } else {
-      ++stats.drawCalls;
-      stats.triangles += tris;
+      stats.drawCalls += passes;
+      stats.triangles += tris * passes;
       if (count > 1) stats.instanced += count;
     }
   }

@@ -56,7 +56,8 @@ in vec4 vShadow;
 out vec4 oColor;
 uniform vec3 uCamPos;
 uniform vec4 uBaseColor;
-uniform vec3 uEmission;
+uniform vec3 uEmission, uHighlight;
+uniform float uSeeThrough;
 uniform float uMetallic, uRoughness, uCutoff;
 uniform sampler2D uBaseMap, uDetailMap, uDirtMap;
 uniform vec4 uBaseST, uDetailST, uDirtST;
@@ -115,7 +116,7 @@ void main() {
   vec4 base = uBaseColor * texture(uBaseMap, vUv * uBaseST.xy + uBaseST.zw);
   if (uDetail > 0.5) base.rgb *= texture(uDetailMap, vUv * uDetailST.xy + uDetailST.zw).rgb;
   float metallic = uMetallic, rough = uRoughness;
-  vec3 emission = uEmission;
+  vec3 emission = uEmission, highlight = uHighlight;
   if (uDirt > 0.0 || uDirtOnly > 0.5) {
     // Dust lies thickest where the pattern says; wiping clears the thin parts first.
     vec4 dust = texture(uDirtMap, vUv * uDirtST.xy + uDirtST.zw);
@@ -129,6 +130,7 @@ void main() {
       cover *= smoothstep(0.0, 0.35, edge + (dust.a - 0.5) * 0.25);
       base = vec4(dirt, uBaseColor.a * cover);
       emission *= cover;
+      highlight *= cover;
     } else {
       base.rgb = mix(base.rgb, dirt, cover);
     }
@@ -137,7 +139,8 @@ void main() {
   }
   if (base.a < uCutoff) discard;
 
-  vec3 n = normalize(vNormal);
+  // The far side of a see-through surface is lit as seen from inside.
+  vec3 n = normalize(gl_FrontFacing ? vNormal : -vNormal);
   vec3 v = normalize(uCamPos - vWorld);
   float nv = max(dot(n, v), 1e-4);
   vec3 f0 = mix(vec3(0.04), base.rgb, metallic);
@@ -164,8 +167,21 @@ void main() {
   // What a surface mirrors is brighter than the light it gathers from all round (lamps, windows).
   vec3 reflected = mix(uGround * 1.2, uSky * 1.8, smoothstep(-0.3, 0.5, r.y));
   color += base.rgb * (1.0 - metallic) * ambient + reflected * EnvBrdf(f0, rough, nv);
+  // Where the eye runs along the surface: the edge of a see-through copy, the rim of a highlight.
+  float rim = 1.0 - nv;
+  rim *= rim;
+  float alpha = base.a;
+  if (uSeeThrough > 0.5) {
+    // A see-through copy shows its shape: denser and brighter towards its edges, its far side
+    // fainter than its near one.
+    alpha = mix(alpha, min(1.0, alpha * 2.5 + 0.2), rim);
+    if (!gl_FrontFacing) alpha *= 0.5;
+    emission *= 0.35 + 0.65 * rim;
+  }
+  // A highlight tints what is lit and rims it, so the part keeps its shading while it glows.
+  color += color * highlight * 0.7 + highlight * (0.1 + 0.6 * rim);
   color += emission;
-  oColor = vec4(EncodeSrgb(ToneMap(color * uExposure)), base.a);
+  oColor = vec4(EncodeSrgb(ToneMap(color * uExposure)), alpha);
 }
 )";
 
@@ -276,6 +292,8 @@ void BuildPrograms(SurfaceProgram& s, ShadowProgram& sh, ScreenProgram& sc) {
   s.camPos = u("uCamPos");
   s.baseColor = u("uBaseColor");
   s.emission = u("uEmission");
+  s.highlight = u("uHighlight");
+  s.seeThrough = u("uSeeThrough");
   s.metallic = u("uMetallic");
   s.roughness = u("uRoughness");
   s.cutoff = u("uCutoff");

@@ -9,9 +9,10 @@ enum Attrib : GLuint { kPosition = 0, kNormal = 1, kUv = 2, kModel = 3, kColor =
 
 struct SurfaceProgram {
   GLuint id = 0;
-  GLint viewProj, lightViewProj, camPos, baseColor, emission, metallic, roughness, cutoff, baseMap, baseST, detailMap,
-      detailST, detail, dirtMap, dirtST, dirt, dirtColor, dirtOnly, uvRect, sunDir, sunColor, shadowOn, shadowMap,
-      shadowTexel, shadowUv, sky, ground, pointCount, pointPos, pointColor, exposure, receiveShadows;
+  GLint viewProj, lightViewProj, camPos, baseColor, emission, highlight, seeThrough, metallic, roughness, cutoff,
+      baseMap, baseST, detailMap, detailST, detail, dirtMap, dirtST, dirt, dirtColor, dirtOnly, uvRect, sunDir,
+      sunColor, shadowOn, shadowMap, shadowTexel, shadowUv, sky, ground, pointCount, pointPos, pointColor, exposure,
+      receiveShadows;
 };
 
 // Depth only; the cut-out variant discards where a grating has holes, which costs the plain

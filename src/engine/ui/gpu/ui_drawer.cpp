@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/render/camera.h"
 #include "engine/render/gl/program.h"
 #include "engine/ui/draw_list.h"
 #include "engine/ui/ui_system.h"
@@ -45,7 +46,13 @@ in vec4 vColor, vClip, vShape, vFill;
 flat in vec4 vParams;
 uniform sampler2D uImage;
 uniform sampler2D uAtlas;
+uniform float uImageLinear;
 out vec4 oColor;
+// A picture file or pattern is read back linear; the panel's target holds sRGB.
+vec3 EncodeSrgb(vec3 c) {
+  c = clamp(c, 0.0, 1.0);
+  return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(0.0031308, c));
+}
 float Cover(float d, float w) { return clamp(0.5 - d / max(w, 1e-5), 0.0, 1.0); }
 void main() {
   if (any(lessThan(vPos, vClip.xy)) || any(greaterThan(vPos, vClip.zw))) discard;
@@ -83,7 +90,11 @@ void main() {
       turn = mod(mod(turn, 360.0) + 360.0, 360.0) / 360.0;
       cover *= Cover((turn - amount) * 6.2831853 * length(vLocal), px);
     }
-    if (vParams.w > 0.5) c *= texture(uImage, vUv);
+    if (vParams.w > 0.5) {
+      vec4 t = texture(uImage, vUv);
+      if (uImageLinear > 0.5) t.rgb = EncodeSrgb(t.rgb);
+      c *= t;
+    }
     c.a *= cover;
   }
   if (c.a <= 0.002) discard;
@@ -100,7 +111,7 @@ struct Vertex {
 
 struct UiDrawer::Impl {
   GLuint program = 0, ibo = 0, white = 0;
-  GLint mvp = -1, image = -1, atlas = -1;
+  GLint mvp = -1, image = -1, atlas = -1, imageLinear = -1;
   struct Page {
     GLuint tex = 0;
     uint64_t version = 0;
@@ -176,6 +187,7 @@ struct UiDrawer::Impl {
     if (!program) throw std::runtime_error("the panel program does not build: " + why);
     mvp = glGetUniformLocation(program, "uMvp");
     image = glGetUniformLocation(program, "uImage");
+    imageLinear = glGetUniformLocation(program, "uImageLinear");
     atlas = glGetUniformLocation(program, "uAtlas");
     glGenBuffers(1, &ibo);
     const uint8_t px[4] = {255, 255, 255, 255};
@@ -298,6 +310,8 @@ void UiDrawer::DrawCanvas(Canvas& canvas, const Mat4& canvasToClip, const Textur
   glBindVertexArray(cache.vao);
   for (const Impl::Run& r : cache.runs) {
     GLuint image = r.image && textures ? textures(r.image) : 0;
+    // What a camera draws is kept encoded already; files and patterns are decoded as they are read.
+    glUniform1f(im.imageLinear, image && !dynamic_cast<CameraTexture*>(r.image) ? 1.0f : 0.0f);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, image ? image : im.white);
     glActiveTexture(GL_TEXTURE1);
