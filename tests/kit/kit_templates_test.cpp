@@ -34,12 +34,15 @@ TEST_F(KitTest, EveryTemplatePlacesWithItsDefaults) {
     roots += "  - {template: " + n + (it == needs.end() ? "" : ", " + it->second) + "}\n";
   }
   ASSERT_TRUE(kit.Load(world, roots));
-  // A prop fits in a room and stays light; a vehicle is its true length and more detailed.
+  // A prop fits in a room and stays light; a vehicle is its true length and more detailed, and
+  // the plant seen from afar is its true size and no more detailed than a prop.
   struct Limits {
     float size;
     int triangles;
   };
-  const std::map<std::string, Limits> vehicles = {{"CementTruck", {12.0f, 20000}}};
+  const std::map<std::string, Limits> vehicles = {{"CementTruck", {12.0f, 20000}},   {"PipeRackRun", {32.0f, 10000}},
+                                                  {"ProcessColumn", {26.0f, 10000}}, {"StorageTank", {16.0f, 10000}},
+                                                  {"FlareStack", {52.0f, 10000}},    {"SiteFence", {31.0f, 10000}}};
   for (const std::string& n : names) {
     SCOPED_TRACE(n);
     auto v = vehicles.find(n);

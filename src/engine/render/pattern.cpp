@@ -205,13 +205,14 @@ Painter Make(std::string_view name, const Ctx& c) {
     const Vec3 base = c.col("base", {0.85f, 0.7f, 0.5f, 1}), dark = c.col("accent", {0.55f, 0.4f, 0.26f, 1});
     const int rings = c.whole("rings", 6);
     return [=](float u, float v) {
-      // Growth rings run along u, wavering; fine pores darken the grain.
-      const float t = v * rings + 0.8f * (Fbm(u, v, 2, 3, 131) - 0.5f) * rings * 0.3f;
+      // Growth rings run along u, wavering by about one ring whatever their number; fine pores
+      // darken the grain.
+      const float t = v * rings + (Fbm(u, v, 2, 3, 131) - 0.5f) * 1.2f;
       const float f = t - std::floor(t);
       const float ring = Smooth(0.55f, 0.75f, f) * (1 - Smooth(0.8f, 0.98f, f));
       const float pores = ValueNoise(u * 64, v * 256, 64, 133) * 0.5f;
       const float knot = Fbm(u, v, 3, 2, 137);
-      const float k = std::clamp(0.75f * ring + 0.2f * pores + 0.15f * Smooth(0.65f, 0.8f, knot), 0.0f, 1.0f);
+      const float k = std::clamp(0.6f * ring + 0.2f * pores + 0.15f * Smooth(0.65f, 0.8f, knot), 0.0f, 1.0f);
       return Vec4(glm::mix(base, dark, k), 1);
     };
   }
