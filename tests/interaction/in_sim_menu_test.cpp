@@ -106,9 +106,11 @@ TEST(InSimMenu, OpensOnTheStepsAndIsWorkedByRayAndFingertip) {
   EXPECT_TRUE(bay.Shown("ModulePanel"));
   EXPECT_FALSE(bay.Shown("SimListPanel"));
 
+  // The help opens on one page, and the button turns to the other: never both at once.
   bay.RayClick(bay.Find("TutorialIcon"));
   EXPECT_TRUE(bay.Shown("VRTutorialPanel"));
   EXPECT_TRUE(bay.Shown("ControllerPage"));
+  EXPECT_FALSE(bay.Shown("CastingPage")) << "the help opened with both its pages";
   bay.Poke(bay.Find("TutorialNextPage"));
   EXPECT_TRUE(bay.Shown("CastingPage"));
   EXPECT_FALSE(bay.Shown("ControllerPage"));
