@@ -5,13 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "cement_bench.h"
 #include "core/audio_manager.h"
 #include "core/step_manager.h"
 #include "engine/content/scene_loader.h"
+#include "engine/physics/physics_world.h"
 #include "engine/scene/node.h"
 #include "engine/toolkit/interactable.h"
 #include "engine/ui/graphics.h"
+#include "engine/xr/desktop_input.h"
 
 namespace mw::test {
 namespace {
@@ -29,6 +33,27 @@ struct Walkway : CementBench {
     asker().GetAnswer(answer);
   }
 };
+
+// The PPE room is every cement sim's first step: where its check puts the trainee, standing at the
+// bench, each item laid on the bench is within a standing reach (the desktop hand's, from the
+// eyes), so that the first thing the trainee does is take one, not look for where to stand. The
+// vest on its stand and the boots on their low bench are a step and a crouch away.
+TEST(ConveyorWalkway, ThePPECheckPutsTheTraineeWithinReachOfTheKitOnTheBench) {
+  Walkway s;
+  Node& room = s.At("ConveyorWalkway/PPERoom");
+  ASSERT_NE(room.FindDeep("PPEHelmet"), nullptr);
+  Collider& offered = *room.FindDeep("PPEHelmet")->GetComponent<Collider>();
+  ASSERT_TRUE(s.Until([&] { return offered.enabled(); }, 40)) << "the items are offered after the explanation";
+  const Vec3 eyes = s.At("ConveyorWalkway/PPERoom/WarpPoint").position() + Vec3(0, DesktopInput::kStandingHeight, 0);
+  PhysicsWorld& physics = *s.w.Find<PhysicsWorld>();
+  for (const char* name : {"PPEHelmet", "PPEGoggles", "PPEMask", "PPEEarMuffs", "PPEGloves"}) {
+    Node& target = *room.FindDeep(name);
+    const std::optional<RayHit> hit = physics.CastRay(eyes, glm::normalize(target.position() - eyes));
+    ASSERT_TRUE(hit) << name;
+    EXPECT_TRUE(hit->collider->node().IsChildOf(&target)) << name << ": the eyes see " << hit->collider->node().name();
+    EXPECT_LE(hit->distance, DesktopInput::kReach) << name << " is out of a standing reach";
+  }
+}
 
 TEST(ConveyorWalkway, TheStopsAskTheirQuestionsInOrderAndTheScoreIsTheAnswersGiven) {
   Walkway s;

@@ -23,7 +23,7 @@ std::string_view DesktopInput::Legend() {
   return "W A S D       walk (tables, railings and walls stop you)\n"
          "C             crouch or stand up: crouched, the floor is in reach\n"
          "Right mouse   hold and drag to look around\n"
-         "Mouse         the hand reaches to what is under the cursor, 1.2 m at most\n"
+         "Mouse         the hand reaches what is under the cursor (1.2 m); beside it: out of reach\n"
          "Left mouse    grip and trigger: pick up, press, select\n"
          "Wheel         over a list: scroll it; elsewhere: push the hand away or pull it back\n"
          "Tab           change hands\n"
