@@ -167,85 +167,23 @@ TEST(TruckLoading, RunsFromThePPECheckToTheScoreWithEachHandlerActingOnceInItsOw
 }
 
 // In the window, as a person does: from where the PPE check puts the trainee, turn to the vest on
-// its stand and to the boots on their low bench, walk up, crouch for the boots, put the cursor on
-// each and press: the hand takes it.
+// its stand and to the boots on their low bench, walk up, crouching for the boots, with the cursor
+// on each: from an arm's reach on the hand is on it, and a press takes it.
 TEST(TruckLoading, InTheWindowTheVestAndTheBootsAreTakenWhereTheyAreSeen) {
   Truck t;
-  DesktopInput& desk = *t.w.Get<XrInput>().SetSource(std::make_unique<DesktopInput>(1280, 720));
-  t.w.Get<HandPointers>();  // the panels' pointers, which stop the hand at a panel as the window does
   Node& room = t.At("TruckLoading/PPERoom");
   Collider& vest = *room.FindDeep("PPEVest")->GetComponent<Collider>();
   ASSERT_TRUE(t.Until([&] { return !vest.enabled(); }, 5)) << "the items wait for the explanation";
   ASSERT_TRUE(t.Until([&] { return vest.enabled(); }, 60)) << "the items are offered after it";
-  // The device's rig, where the check puts it.
-  Ref<Node> rig = SceneLoader(MW_SOURCE_DIR "/content").MakeTemplate(t.w, "templates/player_rig.yaml", "PlayerRig");
-  ASSERT_TRUE(rig.valid());
-  Node& spot = t.At("TruckLoading/PPERoom/WarpPoint");
-  rig->SetPosition(spot.position());
-  rig->SetRotation(spot.rotation());
-  t.Seconds(2.0 / 60);
-  Interactor& hand = *rig->FindDeep("RightHand")->GetComponent<Interactor>();
-  float yaw = 0, pitch = DesktopInput::kStartPitch;
-  auto Str = [](const Vec3& v) {
-    return "(" + std::to_string(v.x) + ", " + std::to_string(v.y) + ", " + std::to_string(v.z) + ")";
-  };
-  // Turns the head until `p` is straight ahead.
-  auto face = [&](const Vec3& p) {
-    for (int i = 0; i < 4; ++i) {
-      const Pose head = t.w.Get<XrInput>().headWorld();
-      const Vec3 v = glm::inverse(head.rotation) * (p - head.position);
-      yaw += glm::degrees(std::atan2(v.x, v.z));
-      pitch -= glm::degrees(std::atan2(v.y, std::hypot(v.x, v.z)));
-      desk.SetLook(yaw, pitch);
-      t.Seconds(1.0 / 60);
-    }
-  };
-  auto key = [&](Key k, bool down) {
-    desk.Handle({.kind = down ? DesktopEvent::Kind::KeyDown : DesktopEvent::Kind::KeyUp, .key = k});
-  };
-  auto button = [&](bool down) {
-    desk.Handle({.kind = down ? DesktopEvent::Kind::ButtonDown : DesktopEvent::Kind::ButtonUp,
-                 .button = DesktopEvent::kLeft,
-                 .x = 640,
-                 .y = 360});
-  };
+  WindowTrainee me(t, "TruckLoading/PPERoom/WarpPoint");
   for (const char* name : {"PPEVest", "PPEBoots"}) {
     Node& item = *room.FindDeep(name);
-    Collider& c = *item.GetComponent<Collider>();
-    const Vec3 at = item.TransformPoint(c.center);
-    const bool low = at.y < 0.8f;
-    if (low != desk.crouching()) {
-      key(Key::C, true);
-      t.Seconds(1.0 / 60);
-      key(Key::C, false);
-    }
-    desk.Handle({.kind = DesktopEvent::Kind::Motion, .x = 640, .y = 360});
-    face(at);
-    // Walking straight at it, from the moment it is within an arm's reach of the eyes, the hand
-    // on the cursor is on it: nothing stands between.
-    const Interactable* it = item.GetComponent<Interactable>();
-    float from = 0;
     std::string on;
-    key(Key::W, true);
-    for (int i = 0; i < 300; ++i) {
-      const float d = glm::distance(t.w.Get<XrInput>().headWorld().position, at);
-      if (d < 0.85f) break;
-      if (d < 1.1f && hand.touchedObject() != it && from == 0) {
-        from = d;
-        on = hand.touchedObject() ? hand.touchedObject()->node().name() : "nothing";
-      }
-      face(at);
-    }
-    key(Key::W, false);
+    const float from = me.Approach(item, on);
     EXPECT_EQ(from, 0) << name << ": " << from << " m from the eyes the hand is not on it but on " << on;
-    face(at);
-    EXPECT_LT(glm::distance(t.w.Get<XrInput>().headWorld().position, at), 0.9f)
-        << name << ": the body does not get there";
-    button(true);
-    t.Seconds(2.0 / 60);
-    EXPECT_EQ(hand.grabbedObject(), item.GetComponent<Interactable>())
-        << name << " is not taken; the hand is at " << Str(hand.node().position()) << ", the item's box at " << Str(at);
-    button(false);
+    EXPECT_LT(glm::distance(me.eyes(), WindowTrainee::Centre(item)), 0.9f) << name << ": the body does not get there";
+    EXPECT_TRUE(me.Take(item)) << name << " is not taken";
+    me.Button(false);
     t.Seconds(1);
   }
 }
