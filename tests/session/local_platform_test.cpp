@@ -2,8 +2,6 @@
 #include <yaml-cpp/yaml.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <nlohmann/json.hpp>
 
 #include "session/session_fixture.h"
@@ -219,17 +217,15 @@ TEST(LocalPlatform, DemoDataHasTheShownTextsOfEverySimOnTheMenu) {
     auto module = cms.find(static_cast<int32_t>(i + 1));
     ASSERT_NE(module, cms.end()) << sim << " has no texts";
     const int32_t last = static_cast<int32_t>(steps) - 2;
-    // A cement sim opens with its PPE check, and the panel shows entry 0, of which only the
-    // introduction, through that check and the first stop: the introduction says what both wait for.
-    std::ifstream in(content / prefabs[i]["file"].as<std::string>());
-    const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const bool opensWithThePPECheck = file.find("template: CementPPERoom") != std::string::npos;
     for (int32_t k = 0; k <= std::max(last, 0); ++k) {
       auto entry = module->second.find(k);
       ASSERT_NE(entry, module->second.end()) << sim << " has no text for step " << k;
-      if (k == 0 && opensWithThePPECheck && entry->second.content0 && entry->second.content1)
+      // The panel shows only the introduction of entry 0, through the whole first step (a cement
+      // sim's PPE check and first stop, a module's checklist, a tour's start): it says what that
+      // step waits for too.
+      if (k == 0 && entry->second.content0 && entry->second.content1)
         EXPECT_NE(entry->second.content0->find(*entry->second.content1), std::string::npos)
-            << sim << ": the introduction shown through the PPE check and the first stop leaves out what they wait for";
+            << sim << ": the introduction shown through the first step leaves out what it waits for";
       for (const auto* text : {&entry->second.content0, &entry->second.content1, &entry->second.content2}) {
         if (k > 0 && text == &entry->second.content0)
           EXPECT_FALSE(*text) << sim << ", step " << k << " would be headed \"Introduction\"";

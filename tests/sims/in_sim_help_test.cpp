@@ -2,9 +2,15 @@
 // pages, and its button turns to the other, however often it is closed and opened again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+#include "core/desktop_text.h"
 #include "core/in_sim_menu.h"
 #include "core/module_panel.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/graphics.h"
 #include "sim_bench.h"
 
 namespace mw::test {
@@ -35,6 +41,18 @@ TEST(InSimHelp, TheHelpOpensOnOnePageAndTurnsToTheOther) {
     EXPECT_EQ(pages(), 1) << "round " << round << ", the other page";
     menu.BackToSteps();
     b.Frames(1);
+  }
+}
+
+// In the window nothing the in-sim Help says speaks of a headset the trainee is not wearing: each
+// of its texts, or the text it shows in the window instead.
+TEST(InSimHelp, InTheWindowItSpeaksOfNoHeadset) {
+  SimBench b("reactor", "reactor_module03", "ReactorModule3");
+  for (const UiText* t : b.At("PersistentMenu/VRTutorialPanel").GetComponentsInChildren<UiText>(true)) {
+    const DesktopText* inWindow = t->node().GetComponent<DesktopText>();
+    std::string shown = inWindow && !inWindow->text.empty() ? inWindow->text : t->text;
+    std::transform(shown.begin(), shown.end(), shown.begin(), [](unsigned char c) { return std::tolower(c); });
+    EXPECT_EQ(shown.find("headset"), std::string::npos) << t->node().name() << " shows in the window: " << shown;
   }
 }
 

@@ -12,8 +12,11 @@
 #include "engine/render/renderer.h"
 #include "engine/scene/math.h"
 #include "engine/scene/node.h"
+#include "engine/toolkit/hand_pointers.h"
 #include "engine/toolkit/interactable.h"
+#include "engine/toolkit/interactor.h"
 #include "engine/ui/graphics.h"
+#include "engine/xr/desktop_input.h"
 #include "sims/cement/conveyor_maintenance.h"
 
 namespace mw::test {
@@ -161,6 +164,28 @@ TEST(TruckLoading, RunsFromThePPECheckToTheScoreWithEachHandlerActingOnceInItsOw
   ASSERT_TRUE(t.Until([&] { return t.At("TruckLoading/TruckEvaluationPanel/ScoreBoard").activeSelf(); }, 20));
   EXPECT_EQ(evaluation.FindDeep("ScoreNumber")->GetComponent<UiText>()->text, "4");
   ASSERT_TRUE(t.Until([&] { return !t.steps().running(); }, 20)) << "the sim ends after its closing chime";
+}
+
+// In the window, as a person does: from where the PPE check puts the trainee, turn to the vest on
+// its stand and to the boots on their low bench, walk up, crouching for the boots, with the cursor
+// on each: from an arm's reach on the hand is on it, and a press takes it.
+TEST(TruckLoading, InTheWindowTheVestAndTheBootsAreTakenWhereTheyAreSeen) {
+  Truck t;
+  Node& room = t.At("TruckLoading/PPERoom");
+  Collider& vest = *room.FindDeep("PPEVest")->GetComponent<Collider>();
+  ASSERT_TRUE(t.Until([&] { return !vest.enabled(); }, 5)) << "the items wait for the explanation";
+  ASSERT_TRUE(t.Until([&] { return vest.enabled(); }, 60)) << "the items are offered after it";
+  WindowTrainee me(t, "TruckLoading/PPERoom/WarpPoint");
+  for (const char* name : {"PPEVest", "PPEBoots"}) {
+    Node& item = *room.FindDeep(name);
+    std::string on;
+    const float from = me.Approach(item, on);
+    EXPECT_EQ(from, 0) << name << ": " << from << " m from the eyes the hand is not on it but on " << on;
+    EXPECT_LT(glm::distance(me.eyes(), WindowTrainee::Centre(item)), 0.9f) << name << ": the body does not get there";
+    EXPECT_TRUE(me.Take(item)) << name << " is not taken";
+    me.Button(false);
+    t.Seconds(1);
+  }
 }
 
 TEST(TruckLoading, TheLocksHelperTellsOnceAtTheThirdRelease) {
