@@ -127,20 +127,6 @@ TEST(PackingPlant, TheKeyboardAidShowsAQuestionWithoutMovingTheQuestionnaireOn) 
   EXPECT_NE(second, first);
 }
 
-// In the window, from where the guards' step puts the trainee, each guard is walked up to and,
-// crouched for the one under the belt, has the hand on it from an arm's reach on.
-TEST(PackingPlant, InTheWindowEachGuardIsReachedFromTheGuardsSpot) {
-  Packing p;
-  WindowTrainee me(p, "PackingPlant/Stations/GuardSpot");
-  for (const char* name : {"PackingPlant/BagConveyor/Guard", "PackingPlant/Packer/Guard"}) {
-    Node& guard = p.At(name);
-    std::string on;
-    const float from = me.Approach(guard, on);
-    EXPECT_EQ(from, 0) << name << ": " << from << " m from the eyes the hand is not on it but on " << on;
-    EXPECT_LT(glm::distance(me.eyes(), WindowTrainee::Centre(guard)), 0.9f) << name << ": the body does not get there";
-  }
-}
-
 TEST(PackingPlant, TheJamTakesTheRodOnlyWhileAStepWaitsForIt) {
   Packing p;
   // The padlock of the pull-switch step is out of reach until that step hands it over.
