@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "engine/toolkit/locomotion.h"
 #include "engine/toolkit/ray_pointer.h"
 #include "engine/toolkit/switch_action.h"
@@ -126,6 +128,81 @@ TEST(ToolkitBody, TheFeetStepUpOntoAStairAndFallOffALedge) {
   r.pb->Move({3, 0, 0});
   r.p.Frames(1);
   EXPECT_NEAR(r.p.rig->position().y, 0.0f, 1e-4f);
+}
+
+TEST(ToolkitBody, LeaningOverAnOpeningKeepsTheFeetOnItsEdge) {
+  // A deck 3 m deep ending at z = 1, the floor below it 1.5 m down.
+  Play p;
+  Slab(p.w, "Deck", {0, -0.05f, -0.5f}, {4, 0.1f, 3});
+  Slab(p.w, "Below", {0, -1.55f, 0}, {20, 0.1f, 20});
+  Node* body = p.w.CreateNode("Body", p.rig);
+  auto* pb = body->AddComponent<PlayerBody>();
+  pb->head = Ref<Node>(p.head);
+  Node* tp = p.w.CreateNode("Teleporter", p.rig);
+  auto* t = tp->AddComponent<RigTeleporter>();
+  t->head = Ref<Node>(p.head);
+  p.headPose().position = {0, 1.7f, 0.8f};
+  p.Frames(2);
+  // Bending over the edge, the head 0.4 m out over the opening: the feet stay on the deck.
+  for (float z = 0.8f; z < 1.2f; z += 0.01f) {
+    p.headPose().position = {0, 1.7f - (z - 0.8f), z};
+    p.Frames(1);
+  }
+  p.Seconds(1);
+  EXPECT_NEAR(p.rig->position().y, 0.0f, 1e-4f);
+  EXPECT_FALSE(pb->falling());
+  EXPECT_NEAR(pb->feet().z, 0.8f, 1e-3f);
+  // Put on a spot near the deck's far end while leaning: the head lands over it and the feet
+  // under the head, not a lean's length behind it off the deck.
+  Node* spot = p.w.CreateNode("Spot");
+  spot->SetPosition({0, 0, -1.8f});
+  t->Teleport(Ref<Node>(spot));
+  p.Seconds(1);
+  EXPECT_NEAR(p.head->position().z, -1.8f, 1e-4f);
+  EXPECT_NEAR(p.rig->position().y, 0.0f, 1e-4f);
+  // Walking on over the edge, the feet come along behind the head and go over too.
+  const Vec3 inRig = p.headPose().position;
+  for (int i = 1; i <= 60; ++i) {
+    p.headPose().position = inRig - Vec3(0, 0, 0.02f * i);
+    p.Frames(1);
+  }
+  p.Seconds(1);
+  EXPECT_NEAR(p.rig->position().y, -1.5f, 1e-3f);
+}
+
+TEST(ToolkitBody, AFloorSwitchedOffUnderTheFeetIsStoodOnUntilTheyStepOffIt) {
+  // Boards 2 m square, the floor below them 1.5 m down; the boards' collider goes off while the
+  // trainee stands on them, their drawing stays.
+  Play p;
+  Node* boards = Slab(p.w, "Boards", {0, -0.05f, 0}, {2, 0.1f, 2});
+  Slab(p.w, "Below", {0, -1.55f, 0}, {20, 0.1f, 20});
+  Node* body = p.w.CreateNode("Body", p.rig);
+  auto* pb = body->AddComponent<PlayerBody>();
+  pb->head = Ref<Node>(p.head);
+  p.headPose().position = {0, 1.7f, 0};
+  p.Frames(2);
+  boards->GetComponent<CollisionBox>()->SetEnabled(false);
+  p.Seconds(1);
+  EXPECT_NEAR(p.rig->position().y, 0.0f, 1e-4f);
+  // Walking about on them, and off their edge.
+  auto walkTo = [&](float x) {
+    for (int i = 0; i < 200 && std::abs(p.headPose().position.x - x) > 1e-3f; ++i) {
+      p.headPose().position.x += std::clamp(x - p.headPose().position.x, -0.02f, 0.02f);
+      p.Frames(1);
+    }
+    p.Seconds(1);
+  };
+  walkTo(1.2f);  // the feet at 0.75
+  EXPECT_NEAR(p.rig->position().y, 0.0f, 1e-4f);
+  walkTo(1.6f);  // the feet at 1.15, past the edge
+  EXPECT_NEAR(p.rig->position().y, -1.5f, 1e-3f);
+  // A floor that goes down with the trainee on it is followed down.
+  Node* lift = Slab(p.w, "Lift", {1.5f, -1.45f, 0}, {1, 0.1f, 1});
+  p.Seconds(1);
+  EXPECT_NEAR(p.rig->position().y, -1.4f, 1e-3f);
+  lift->SetPosition({1.5f, -1.5f, 0});
+  p.Seconds(1);
+  EXPECT_NEAR(p.rig->position().y, -1.45f, 1e-3f);
 }
 
 TEST(ToolkitBody, AStepInTheRoomTakesTheHeadThroughNoWall) {

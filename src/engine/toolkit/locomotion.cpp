@@ -22,8 +22,8 @@ Node* PlayerBody::rigNode() const { return rig.valid() ? rig.raw() : node().root
 
 Vec3 PlayerBody::headPosition() const { return head.valid() ? head->position() : rigNode()->position(); }
 
-bool PlayerBody::Cast(const Vec3& from, const Vec3& dir, float length, float& distance, Vec3& normal,
-                      bool fixedOnly) const {
+bool PlayerBody::Cast(const Vec3& from, const Vec3& dir, float length, float& distance, Vec3& normal, bool fixedOnly,
+                      Collider** hit) const {
   auto* physics = world().Find<PhysicsWorld>();
   if (!physics) return false;
   Node* r = rigNode();
@@ -33,6 +33,7 @@ bool PlayerBody::Cast(const Vec3& from, const Vec3& dir, float length, float& di
     if (auto* it = n.GetComponentInParent<Interactable>(); it && (fixedOnly || it->isGrabbed())) continue;
     distance = h.distance;
     normal = h.normal;
+    if (hit) *hit = h.collider;
     return true;
   }
   return false;
@@ -97,16 +98,58 @@ void PlayerBody::HoldHeadAtWalls() {
   headSeen_ = true;
 }
 
+Vec3 PlayerBody::feet() const {
+  const Node* r = rigNode();
+  if (!feetSeen_) {
+    const Vec3 h = headPosition();
+    return Vec3(h.x, r->position().y, h.z);
+  }
+  return r->position() + r->rotation() * feetInRig_;
+}
+
+void PlayerBody::FollowHead() {
+  Node* r = rigNode();
+  const Vec3 inRig = Flat(glm::inverse(r->rotation()) * (headPosition() - r->position()));
+  if (!feetSeen_) {
+    feetInRig_ = inRig;
+    feetSeen_ = true;
+    return;
+  }
+  const Vec3 out = inRig - feetInRig_;
+  const float len = glm::length(out);
+  if (len > kLean) feetInRig_ += out * ((len - kLean) / len);
+}
+
+bool PlayerBody::GroundGoneUnder(const Vec3& feet) {
+  if (!ground_.raw()) return false;  // not stood on anything since put down
+  const Collider* g = ground_.tryGet();
+  if (g && g->isActiveAndEnabled()) return false;
+  if (!held_) {
+    held_ = true;
+    heldAt_ = feet;
+  }
+  // A floor box switched off is stood on as far as it reached (what is drawn of it still is);
+  // any other solid, the spot the feet stood on.
+  if (const auto* box = dynamic_cast<const CollisionBox*>(g)) {
+    const Vec3 in = box->node().InverseTransformPoint(feet) - box->center;
+    return std::abs(in.x) <= box->size.x / 2 && std::abs(in.z) <= box->size.z / 2;
+  }
+  return glm::length(Flat(feet - heldAt_)) <= radius;
+}
+
 void PlayerBody::OnUpdate() {
   HoldHeadAtWalls();
+  FollowHead();
   Node* r = rigNode();
-  const Vec3 h = headPosition();
+  const Vec3 f = feet();
   const float feet = r->position().y;
   float d;
   Vec3 n;
-  // Floors no higher than a step under the head; nothing at all below: stay where it is. A part
-  // the hands take is no floor: a head that leans over one lying low does not climb onto it.
-  if (!Cast(Vec3(h.x, feet + stepHeight, h.z), Vec3(0, -1, 0), kFarAway, d, n, true)) {
+  // Floors no higher than a step under the feet; nothing at all below: stay where it is. What
+  // the head leans over (an opening, a bench) is not stood on, and a part the hands take is no
+  // floor even under the feet.
+  Collider* under = nullptr;
+  if (!Cast(Vec3(f.x, feet + stepHeight, f.z), Vec3(0, -1, 0), kFarAway, d, n, true, &under)) {
     fallSpeed_ = 0;
     return;
   }
@@ -114,9 +157,12 @@ void PlayerBody::OnUpdate() {
   Vec3 p = r->position();
   if (floor >= feet - 1e-4f) {
     fallSpeed_ = 0;
+    ground_ = under;
+    held_ = false;
     if (floor != feet) r->SetPosition(Vec3(p.x, floor, p.z));
     return;
   }
+  if (fallSpeed_ == 0 && GroundGoneUnder(f)) return;
   const float dt = static_cast<float>(world().deltaTime());
   fallSpeed_ += kGravity * dt;
   float y = feet - fallSpeed_ * dt;
