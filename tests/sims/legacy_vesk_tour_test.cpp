@@ -8,6 +8,8 @@
 #include "engine/content/scene_loader.h"
 #include "engine/physics/collider.h"
 #include "engine/scene/node.h"
+#include "engine/toolkit/interactable.h"
+#include "engine/toolkit/interactor.h"
 #include "legacy_tour_bench.h"
 #include "sims/reactor/legacy/vesk_tour.h"
 
@@ -148,6 +150,26 @@ TEST(LegacyVeskTour, EachStageEndsOnceAndTheWalkthroughEndsWithTheSim) {
   EXPECT_EQ(b.simEnds, 1);
   EXPECT_FALSE(b.At("Cloth").activeSelf());
   EXPECT_TRUE(b.At("PersistentMenu").activeInHierarchy()) << "no completion screen takes the in-sim menu away";
+}
+
+// The cloth taken the moment it comes, before it glows and the stage listens for the grab, is
+// held already when the stage listens: that grab ends the stage, not one that never comes.
+TEST(LegacyVeskTour, TheClothTakenBeforeItGlowsEndsItsStage) {
+  VeskBench b;
+  b.SelectWhenArmed("StartPanel/Face");
+  ASSERT_EQ(b.internal(), Vesk_Tray::Step1);
+  // The stages before it, passed over.
+  while (b.internal() < Vesk_Tray::Step13) b.current()->internalStepHandler()->CompleteInternalStep();
+  ASSERT_TRUE(b.ReachStep(Vesk_Tray::Step13, 5));
+  ASSERT_TRUE(b.Until([&] { return b.At("Cloth").activeSelf(); }, 30));
+  EXPECT_FALSE(b.Glows("Cloth"));
+  Node* hand = b.w.CreateNode("Hand");
+  hand->SetPosition(b.At("Cloth").position());
+  hand->AddComponent<Interactor>()->Grab(*b.At("Cloth").GetComponent<Interactable>());
+  // Past the moment it begins to glow and the stage listens.
+  b.Seconds(3);
+  EXPECT_NE(b.internal(), Vesk_Tray::Step13) << "the stage waits for a grab that came before it listened";
+  EXPECT_FALSE(b.Glows("Cloth"));
 }
 
 // In a session each device pages its own board; the other device's presses reach this one's

@@ -1,6 +1,8 @@
 #include "sims/reactor/legacy/vesk_tour.h"
 
 #include "engine/physics/collider.h"
+#include "engine/toolkit/interactable.h"
+#include "engine/toolkit/interactor.h"
 
 namespace mw {
 
@@ -224,6 +226,10 @@ Routine Vesk_Tray::Run(int step) {
       co_await Wait(2000);
       Pulse(s.Cloth.tryGet());
       s.cloth->Grabbed.Add(this, &Vesk_Tray::CleaningClothGrabbed);
+      // A trainee who took the cloth as it came, before it glowed, holds it already: that grab
+      // counts, or the step would wait for one that never comes.
+      if (Interactable* c = s.cloth->interactable.tryGet(); c && c->isGrabbed())
+        CleaningClothGrabbed(Ref<Interactor>(c->grabbingInteractor()));
       break;
     }
     case Step14: {
