@@ -93,6 +93,29 @@ TEST(NetClient, ALateJoinerGetsTheSceneTheSimTheModuleIndexAndTheNames) {
   EXPECT_NE(late.w.Find("Sim"), nullptr);
 }
 
+// The master hears its own scene change back from the room. A sim it made in the new scene
+// before that echo came (a scene already warm loads within the round trip) is still its to
+// replace: a restart destroys it on every device instead of leaving two sims.
+TEST(NetClient, WhatTheMasterMadeBeforeItsSceneChangeCameBackCanStillBeDestroyed) {
+  Session s;
+  Device& t = s.trainer;
+  Device& a = s.Join("a");
+  t.net.LoadScene("reactor");
+  Node* sim = t.net.Instantiate("Sim", Vec3(0), Quat(1, 0, 0, 0), true);
+  ASSERT_NE(sim, nullptr);
+  s.Seconds(0.3);
+  ASSERT_NE(a.w.Find("Sim"), nullptr);
+  t.net.DestroyNetworked(sim);
+  Node* again = t.net.Instantiate("Sim", Vec3(0), Quat(1, 0, 0, 0), true);
+  ASSERT_NE(again, nullptr);
+  s.Seconds(0.3);
+  for (Device* d : {&t, &a}) {
+    int sims = 0;
+    for (Node* r : d->w.roots()) sims += r->name() == "Sim" && !r->destroyed();
+    EXPECT_EQ(sims, 1) << (d == &t ? "on the trainer" : "on the trainee");
+  }
+}
+
 TEST(NetClient, SendersAreCheckedAtTheReceiver) {
   Session s;
   Device& a = s.Join("a");

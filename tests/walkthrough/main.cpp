@@ -1420,14 +1420,13 @@ class Soak {
               eventAt = Now() + 1;
               continue;
             }
-            const bool alone = d != 0 && IsOwn(runs_[0]->chosenSim());
-            if (!(alone ? LeaveOwnCopy(d, why) : ExitInSim(d, why))) {
+            // In a sim each device works alone too: whoever leaves takes the crew back with it.
+            if (!ExitInSim(d, why)) {
               if (!Postponed(d, why)) return false;
               eventAt = Now() + 1;
               continue;
             }
-            if (!alone) return true;
-            break;
+            return true;
           }
         }
         previous = nullptr;
@@ -1609,22 +1608,6 @@ class Soak {
     for (size_t k = 0; k < runs_.size(); ++k)
       if (!runs_[k]->atMenu()) why += " device " + std::to_string(k);
     return false;
-  }
-
-  // A trainee leaves its own copy of a sim each device works alone: it alone goes back to the
-  // menu, the others work on, and it joins again with the code the trainer shows.
-  bool LeaveOwnCopy(size_t d, std::string& why) {
-    Event("device " + std::to_string(d) + " presses Exit in its own copy, and joins again");
-    if (!runs_[d]->PressExit(why)) return why = "device " + std::to_string(d) + ": " + why, false;
-    ++exits_;
-    if (!Wait([&] { return runs_[d]->atMenu(); }, 60))
-      return why = "device " + std::to_string(d) + " stayed in its copy after pressing Exit", false;
-    for (size_t k = 0; k < runs_.size(); ++k)
-      if (k != d && runs_[k]->atMenu())
-        return why = "device " + std::to_string(d) + "'s Exit took device " + std::to_string(k) + " back too", false;
-    if (!runs_[d]->JoinSession(runs_[0]->roomCode(), why))
-      return why = "device " + std::to_string(d) + " joining again: " + why, false;
-    return true;
   }
 
   // Every device is switched off and on again, the room server with them.

@@ -69,6 +69,7 @@ void NetClient::ResetRoom() {
   properties_.clear();
   owners_.clear();
   instances_.clear();
+  ownSceneChanges_.clear();
   streamSeq_.clear();
   held_.clear();
   loading_ = false;
@@ -125,6 +126,8 @@ void NetClient::LoadScene(const std::string& scene) {
   if (!isMaster() || !IsPlainName(scene)) return;
   Send(net::LoadScene{scene});
   instances_.clear();  // what was made goes with the old scene
+  owners_.clear();
+  if (!offline_) ownSceneChanges_.push_back(scene);  // offline, nothing comes back
   scene_ = scene;
   loading_ = true;
   SceneChangeRequested.Raise(scene);
@@ -349,6 +352,13 @@ void NetClient::Handle(ToDevice&& msg) {
           else
             properties_.emplace_back(m.key, m.value);
         } else if constexpr (std::is_same_v<M, SceneChanged>) {
+          // This device's own change, back from the room: it was made when asked for, and what
+          // was made in the new scene since stays this device's to destroy.
+          if (!ownSceneChanges_.empty() && ownSceneChanges_.front() == m.scene) {
+            ownSceneChanges_.pop_front();
+            return;
+          }
+          ownSceneChanges_.clear();  // a change the room refused is not coming back
           instances_.clear();
           owners_.clear();
           scene_ = m.scene;

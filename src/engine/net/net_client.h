@@ -10,6 +10,7 @@
 //
 // Offline mode runs the same calls with no server: the device is the master of a room of one,
 // calls to all run here and calls to others reach nobody.
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -149,7 +150,8 @@ class NetClient : public WorldSystem {
   std::vector<std::pair<std::string, std::string>> properties_;
   std::string scene_;
   bool loading_ = false;
-  std::vector<net::ToDevice> held_;  // arrived while the scene loads
+  std::deque<std::string> ownSceneChanges_;  // asked for here, not yet heard back from the room
+  std::vector<net::ToDevice> held_;          // arrived while the scene loads
   std::map<net::ViewId, NetView*> views_;
   std::map<net::ViewId, net::PeerNo> owners_;
   std::map<net::ViewId, std::pair<Ref<Node>, net::PeerNo>> instances_;  // by first view id: copy, creator
