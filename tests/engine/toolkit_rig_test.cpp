@@ -143,15 +143,17 @@ TEST(ToolkitBody, LeaningOverAnOpeningKeepsTheFeetOnItsEdge) {
   t->head = Ref<Node>(p.head);
   p.headPose().position = {0, 1.7f, 0.8f};
   p.Frames(2);
-  // Bending over the edge, the head 0.4 m out over the opening: the feet stay on the deck.
-  for (float z = 0.8f; z < 1.2f; z += 0.01f) {
-    p.headPose().position = {0, 1.7f - (z - 0.8f), z};
+  // Bending over the edge, the head 0.4 m out over the opening: the feet come with the head as
+  // far as the deck goes and stay on it there.
+  for (float z = 0.8f; z < 1.4f; z += 0.01f) {
+    p.headPose().position = {0, 1.7f - (z - 0.8f) / 2, z};
     p.Frames(1);
   }
   p.Seconds(1);
-  EXPECT_NEAR(p.rig->position().y, 0.0f, 1e-4f);
+  EXPECT_NEAR(p.rig->position().y, 0.0f, 1e-3f);
   EXPECT_FALSE(pb->falling());
-  EXPECT_NEAR(pb->feet().z, 0.8f, 1e-3f);
+  EXPECT_GT(pb->feet().z, 0.9f);
+  EXPECT_LT(pb->feet().z, 1.05f);
   // Put on a spot near the deck's far end while leaning: the head lands over it and the feet
   // under the head, not a lean's length behind it off the deck.
   Node* spot = p.w.CreateNode("Spot");

@@ -115,6 +115,15 @@ void PlayerBody::FollowHead() {
     feetSeen_ = true;
     return;
   }
+  // Over a floor the feet stand under the head, as they always did; only a head that leans out
+  // over an opening (no floor within a step under it) leaves them where they stood.
+  const Vec3 h = headPosition();
+  float d;
+  Vec3 n;
+  if (Cast(Vec3(h.x, r->position().y + stepHeight, h.z), Vec3(0, -1, 0), 2 * stepHeight, d, n, true)) {
+    feetInRig_ = inRig;
+    return;
+  }
   const Vec3 out = inRig - feetInRig_;
   const float len = glm::length(out);
   if (len > kLean) feetInRig_ += out * ((len - kLean) / len);
