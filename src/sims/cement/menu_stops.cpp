@@ -1,5 +1,7 @@
 #include "sims/cement/menu_stops.h"
 
+#include <array>
+#include <cfloat>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -75,6 +77,35 @@ bool Inside(const Obstacle& o, const Vec3& p) {
   const Vec3 q(o.toLocal * Vec4(p, 1));
   return glm::all(glm::greaterThanEqual(q, o.local.min)) && glm::all(glm::lessThanEqual(q, o.local.max));
 }
+// The eight corners of a box given in a frame, in the world.
+std::array<Vec3, 8> Corners(const Mat4& toWorld, const Bounds& b) {
+  std::array<Vec3, 8> c;
+  for (int i = 0; i < 8; ++i)
+    c[i] = Vec3(toWorld * Vec4(i & 1 ? b.max.x : b.min.x, i & 2 ? b.max.y : b.min.y, i & 4 ? b.max.z : b.min.z, 1));
+  return c;
+}
+// Whether two boxes, each given by its corners, overlap: no axis of theirs (a face's normal or
+// the cross of two edges) keeps them apart.
+bool Overlap(const std::array<Vec3, 8>& a, const std::array<Vec3, 8>& b) {
+  const auto edges = [](const std::array<Vec3, 8>& c) {
+    return std::array<Vec3, 3>{c[1] - c[0], c[2] - c[0], c[4] - c[0]};
+  };
+  const std::array<Vec3, 3> ea = edges(a), eb = edges(b);
+  std::vector<Vec3> axes;
+  for (int i = 0; i < 3; ++i) {
+    axes.push_back(glm::cross(ea[(i + 1) % 3], ea[(i + 2) % 3]));
+    axes.push_back(glm::cross(eb[(i + 1) % 3], eb[(i + 2) % 3]));
+    for (const Vec3& e : eb) axes.push_back(glm::cross(ea[i], e));
+  }
+  for (const Vec3& axis : axes) {
+    if (glm::dot(axis, axis) < 1e-12f) continue;
+    float minA = FLT_MAX, maxA = -FLT_MAX, minB = FLT_MAX, maxB = -FLT_MAX;
+    for (const Vec3& p : a) minA = std::min(minA, glm::dot(p, axis)), maxA = std::max(maxA, glm::dot(p, axis));
+    for (const Vec3& p : b) minB = std::min(minB, glm::dot(p, axis)), maxB = std::max(maxB, glm::dot(p, axis));
+    if (maxA < minB || maxB < minA) return false;
+  }
+  return true;
+}
 void Gather(Node& n, const Node* menu, const Node* rig, std::vector<Obstacle>& out) {
   if (!n.activeInHierarchy() || &n == menu || &n == rig || n.GetComponent<Interactable>()) return;
   const Renderer* r = n.GetComponent<Renderer>();
@@ -113,16 +144,20 @@ Pose MenuStops::ClearPlace(const Vec3& eyes, float heading) const {
     const Mat4 at = glm::translate(Mat4(1), p.position) * glm::mat4_cast(p.rotation) * glm::scale(Mat4(1), scale);
     for (const Board& b : boards) {
       const Mat4 w = at * b.inMenu;
-      // Points over the board, and along the line from the eyes to its middle.
-      std::vector<Vec3> points;
-      for (int i = 0; i <= 6; ++i)
-        for (int j = 0; j <= 4; ++j)
-          points.push_back(Vec3(w * Vec4((i / 6.0f - 0.5f) * b.size.x, (j / 4.0f - 0.5f) * b.size.y, 0, 1)));
+      // The board as a thin slab (a bench's edge or a helmet's brim through it counts however
+      // small), and points along the line from the eyes to its middle.
+      const Bounds slab{Vec3(-b.size.x / 2, -b.size.y / 2, -0.005f), Vec3(b.size.x / 2, b.size.y / 2, 0.005f)};
+      const std::array<Vec3, 8> board = Corners(w, slab);
+      const Bounds around = slab.Transformed(w);
+      for (const Obstacle& o : obstacles)
+        if (glm::all(glm::lessThanEqual(around.min, o.world.max)) &&
+            glm::all(glm::lessThanEqual(o.world.min, around.max)) &&
+            Overlap(board, Corners(glm::inverse(o.toLocal), o.local)))
+          return false;
       const Vec3 middle(w * Vec4(0, 0, 0, 1));
-      for (int k = 2; k < 10; ++k) points.push_back(eyes + (middle - eyes) * (k / 10.0f));
-      for (const Vec3& q : points)
+      for (int k = 2; k < 10; ++k)
         for (const Obstacle& o : obstacles)
-          if (Inside(o, q)) return false;
+          if (Inside(o, eyes + (middle - eyes) * (k / 10.0f))) return false;
     }
     return true;
   };
