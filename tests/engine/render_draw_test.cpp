@@ -53,15 +53,21 @@ struct SphereRegions {
   }
 };
 
-TEST_F(DrawTest, AHighlightKeepsTheShadingOfThePartItLightsUp) {
-  Material* steel = Paint(kGrey);
-  steel->SetFloat("_Metallic", 0.6f);
-  steel->SetFloat("_Roughness", 0.45f);
+// A smooth ball 1.6 m across, for reading shading off its regions.
+ShapeParams Ball() {
   ShapeParams ball;
   ball.kind = ShapeKind::Sphere;
   ball.radius = 0.8f;
   ball.segments = 48;
   ball.rings = 24;
+  return ball;
+}
+
+TEST_F(DrawTest, AHighlightKeepsTheShadingOfThePartItLightsUp) {
+  Material* steel = Paint(kGrey);
+  steel->SetFloat("_Metallic", 0.6f);
+  steel->SetFloat("_Roughness", 0.45f);
+  const ShapeParams ball = Ball();
   Node* part = Put("Part", ball, {0, 1, 0}, steel);
   using R = SphereRegions;
   const Image rest = Shot();
@@ -84,11 +90,7 @@ TEST_F(DrawTest, AGhostIsASeeThroughCopyWithItsEdgesShowing) {
   ghost->SetFloat("_Opacity", 0.35f);
   ghost->SetColor("_EmissionColor", {0.15f, 0.6f, 0.3f, 1});
   ghost->SetFloat("_EmissionIntensity", 1.2f);
-  ShapeParams ball;
-  ball.kind = ShapeKind::Sphere;
-  ball.radius = 0.8f;
-  ball.segments = 48;
-  ball.rings = 24;
+  const ShapeParams ball = Ball();
   Node* copy = Put("Ghost", ball, {0, 1, 0}, ghost);
   using R = SphereRegions;
   copy->SetActive(false);
