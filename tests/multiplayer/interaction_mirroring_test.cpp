@@ -351,6 +351,20 @@ TEST(SnapMirroring, AZonesEventIsRaisedOnItsDeviceAndOnceOnEveryOtherAndTheirZon
 
 // Where a device's sim stands, as its step manager sets it.
 void At(Device& d, int step, int internal) { d.w.Get<StepClock>().now = {step, internal}; }
+// On both devices, at the given step and internal step, one shared prop with blend shapes of
+// these names.
+void SharedBlendProp(Session& s, int step, int internal, const char* name, std::initializer_list<const char*> names,
+                     BlendShapes* (&shapes)[2], BlendShapeSet* (&mesh)[2]) {
+  for (int i = 0; i < 2; ++i) {
+    World::Scope scope(s[i].w);
+    At(s[i], step, internal);
+    Node* prop = s[i].w.CreateNode(name);
+    Share(s[i].w, prop, kProp);
+    shapes[i] = prop->AddComponent<BlendShapes>();
+    mesh[i] = prop->AddComponent<BlendShapeSet>();
+    for (const char* n : names) mesh[i]->AddShape(n);
+  }
+}
 
 // A peer's event reaches the listener of the step and internal step it was raised in, and no
 // other: a late device hears it once it gets there; one that has passed that step, or a listener
@@ -404,14 +418,7 @@ TEST(KeptEvents, AnEndThatNoListenerHeardIsLostAndEveryDevicesOwnEndIsNotKept) {
   Session s(2);
   BlendShapes* shapes[2];
   BlendShapeSet* mesh[2];
-  for (int i = 0; i < 2; ++i) {
-    World::Scope scope(s[i].w);
-    At(s[i], 2, 0);
-    Node* prop = s[i].w.CreateNode("Beams");
-    Share(s[i].w, prop, kProp);
-    shapes[i] = prop->AddComponent<BlendShapes>();
-    (mesh[i] = prop->AddComponent<BlendShapeSet>())->AddShape("Lowered");
-  }
+  SharedBlendProp(s, 2, 0, "Beams", {"Lowered"}, shapes, mesh);
   auto run = [&](int i) {
     World::Scope scope(s[i].w);
     shapes[i]->CallCoroutine(mesh[i], 0);
@@ -624,15 +631,7 @@ TEST(KeptEvents, APeersEndOfAnEarlierRunDoesNotEndTheWaitForTheLaterOne) {
   Session s(2);
   BlendShapes* shapes[2];
   BlendShapeSet* mesh[2];
-  for (int i = 0; i < 2; ++i) {
-    World::Scope scope(s[i].w);
-    At(s[i], 2, 4);
-    Node* prop = s[i].w.CreateNode("Gasket");
-    Share(s[i].w, prop, kProp);
-    shapes[i] = prop->AddComponent<BlendShapes>();
-    (mesh[i] = prop->AddComponent<BlendShapeSet>())->AddShape("Reveal");
-    mesh[i]->AddShape("Seat");
-  }
+  SharedBlendProp(s, 2, 4, "Gasket", {"Reveal", "Seat"}, shapes, mesh);
   auto run = [&](int i, int shape) {
     World::Scope scope(s[i].w);
     shapes[i]->CallCoroutine(mesh[i], shape);
