@@ -309,6 +309,28 @@ TEST_F(DrawTest, OwnInstancesAtRestAreInstancedWithTheirSource) {
   EXPECT_EQ(stats().drawCalls, base + 20) << "the shared one changed: each copy keeps its own values";
 }
 
+TEST_F(DrawTest, ALampLightsEveryCopyItReachesAndNothingBeyondItsRange) {
+  // Two copies of one box drawn as one group; the lamp stands by the second only.
+  Material* steel = Paint(kGrey);
+  Box("Far", {-1.2f, 1, 2}, {0.6f, 0.6f, 0.6f}, steel);
+  Box("Near", {1.2f, 1, 2}, {0.6f, 0.6f, 0.6f}, steel);
+  auto sides = [&] {
+    const Image img = Shot();
+    return std::pair{Mean(img, 0.28f, 0.45f, 0.34f, 0.55f), Mean(img, 0.66f, 0.45f, 0.72f, 0.55f)};
+  };
+  const auto [farDark, nearDark] = sides();
+  Node* n = w.CreateNode("Lamp");
+  n->SetPosition({1.2f, 1, 1.2f});
+  Light* lamp = n->AddComponent<Light>();
+  lamp->kind = LightKind::Point;
+  lamp->intensity = 3;
+  lamp->range = 1.5f;
+  const auto [farLit, nearLit] = sides();
+  EXPECT_EQ(stats().instanced, 2);
+  EXPECT_GT(nearLit.r, nearDark.r + 0.1f) << "the copy within the lamp's range is lit";
+  EXPECT_LT(Difference(farLit, farDark), 0.01f) << "the copy beyond it is not";
+}
+
 TEST_F(DrawTest, ObjectsCastShadowsOnWhatIsBelowThem) {
   key->node().SetEulerAngles({60, 0, 0});  // down and along +Z: a shadow lands 0.92 m beyond what casts it
   ShapeParams floor;

@@ -38,11 +38,13 @@ struct SceneRenderer::Impl {
   Mat4 lightViewProj{1};
   bool shadowValid = false;
   SceneRenderer::Overlay overlay;
+  std::vector<gpu::PointLightInfo> lamps;  // the view's nearest lamps
 
   void Draw(World& w, const View& view, const RenderTarget& target);
   void DrawShadows(const Scene& scene, const Vec3& centre);
   void DrawGroups(const std::vector<DrawGroup>& groups, std::vector<Mat4>& instances, bool shadowPass);
   SurfaceLook SetLook(const Material* m, bool receive);
+  void UseLampsFor(const Bounds& b, uint32_t& current);
   void DrawParticles(const Scene& scene, const View& view, const Mat4& viewProj);
 };
 

@@ -215,6 +215,7 @@ void CollectGroups(const Scene& scene, StaticBatches& batches, Resources& res, c
     g.receiveShadows = b.receive;
     g.models.push_back(Mat4(1));
     g.distance = Distance(b.mesh->bounds, eye);
+    g.bounds = b.mesh->bounds;
     opaque.push_back(std::move(g));
   }
   std::map<std::tuple<GpuMesh*, const Material*, bool>, size_t> index;
@@ -249,6 +250,7 @@ void CollectGroups(const Scene& scene, StaticBatches& batches, Resources& res, c
         g.transparent = true;
         g.models.push_back(it.model);
         g.centre = it.bounds.center();
+        g.bounds = it.bounds;
         transparent->push_back(std::move(g));
         continue;
       }
@@ -264,6 +266,7 @@ void CollectGroups(const Scene& scene, StaticBatches& batches, Resources& res, c
       DrawGroup& g = opaque[pos->second];
       g.models.push_back(it.model);
       g.distance = std::min(g.distance, Distance(it.bounds, eye));
+      g.bounds.Add(it.bounds);
     }
   }
 }

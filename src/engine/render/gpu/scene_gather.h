@@ -57,6 +57,7 @@ struct DrawGroup {
   std::vector<Mat4> models;
   Vec3 centre{0};
   float distance = 0;  // from the eye to the nearest of its boxes
+  Bounds bounds;       // what all of its copies cover, for the lamps that reach it
   size_t order = 0;
 };
 

@@ -100,6 +100,28 @@ void SceneRenderer::DrawCameraTextures(World& world) {
   }
 }
 
+// A lamp adds nothing past its range, so a group is shaded with only the lamps that reach its
+// box: the same picture, without the far scenery paying for every lamp near the eye.
+void SceneRenderer::Impl::UseLampsFor(const Bounds& b, uint32_t& current) {
+  uint32_t reach = 0;
+  for (size_t i = 0; i < lamps.size(); ++i) {
+    const Vec3 at(lamps[i].posRange);
+    if (b.empty() || glm::length(glm::clamp(at, b.min, b.max) - at) < lamps[i].posRange.w) reach |= 1u << i;
+  }
+  if (reach == current) return;
+  current = reach;
+  Vec4 pos[4];
+  Vec3 col[4];
+  int n = 0;
+  for (size_t i = 0; i < lamps.size() && n < 4; ++i)
+    if (reach & (1u << i)) pos[n] = lamps[i].posRange, col[n] = lamps[i].color, ++n;
+  glUniform1i(surface.pointCount, n);
+  if (n) {
+    glUniform4fv(surface.pointPos, n, &pos[0][0]);
+    glUniform3fv(surface.pointColor, n, &col[0][0]);
+  }
+}
+
 SurfaceLook SceneRenderer::Impl::SetLook(const Material* m, bool receive) {
   static const Material kDefault;
   const SurfaceLook s = LookOf(m ? *m : kDefault);
@@ -139,6 +161,7 @@ void SceneRenderer::Impl::DrawGroups(const std::vector<DrawGroup>& groups, std::
                GL_STREAM_DRAW);
   size_t first = 0;
   bool farSide = false;
+  uint32_t lit = ~0u;
   for (const DrawGroup& g : groups) {
     const GLsizei count = static_cast<GLsizei>(g.models.size());
     if (shadowPass) {
@@ -153,6 +176,7 @@ void SceneRenderer::Impl::DrawGroups(const std::vector<DrawGroup>& groups, std::
       }
     } else {
       farSide = SetLook(g.material, g.receiveShadows).seeThrough && g.transparent;
+      UseLampsFor(g.bounds, lit);
       glUniform4f(surface.uvRect, g.mesh->uvMin.x, g.mesh->uvMin.y, g.mesh->uvMax.x, g.mesh->uvMax.y);
       if (g.transparent) {
         // Patches of dirt lie on the surface they soil.
@@ -253,15 +277,7 @@ void SceneRenderer::Impl::Draw(World& w, const View& view, const RenderTarget& t
   glUniform3f(p.sky, scene.sky.r, scene.sky.g, scene.sky.b);
   glUniform3f(p.ground, scene.ground.r, scene.ground.g, scene.ground.b);
   glUniform1f(p.exposure, settings.exposure);
-  const int np = static_cast<int>(scene.points.size());
-  glUniform1i(p.pointCount, np);
-  if (np) {
-    std::vector<Vec4> pos;
-    std::vector<Vec3> col;
-    for (auto& pl : scene.points) pos.push_back(pl.posRange), col.push_back(pl.color);
-    glUniform4fv(p.pointPos, np, &pos[0][0]);
-    glUniform3fv(p.pointColor, np, &col[0][0]);
-  }
+  lamps = scene.points;
   glUniform1i(p.baseMap, 0);
   glUniform1i(p.detailMap, 1);
   glUniform1i(p.dirtMap, 2);
