@@ -1,7 +1,7 @@
 // Reactor module 7 on its own, solo, as the menu makes it in the reactor, worked through by its
 // snap zones: the introduction's last line, the beams' pair closing on the second snap, the
 // corner panels' and keys' pairs a second after the later snap, where the automatic stages leave
-// the parts, and the clean-up's materials and close.
+// the parts, the height at which each part is offered, and the clean-up's materials and close.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,6 +13,7 @@
 #include "engine/scene/node.h"
 #include "engine/toolkit/interactable.h"
 #include "engine/toolkit/snap_zone.h"
+#include "interaction/player_rig.h"
 #include "interaction/surface_cleaner.h"
 #include "sim_bench.h"
 #include "sims/reactor/module07/module7.h"
@@ -179,6 +180,37 @@ TEST(ReactorModule7, TheCleanUpWipesOnlyItsOwnDirtAndClosesAfterItsLine) {
   EXPECT_FALSE(menu.CompletionPanel->activeSelf()) << "not before the line is over";
   b.Seconds(0.4);
   EXPECT_TRUE(menu.CompletionPanel->activeSelf());
+}
+
+// Each part the crew places is offered between the knee and the shoulder of one standing where the
+// step has brought the rig, so that it is taken in sight and set at the feet: none lies at the
+// shins on a deck under the tray, nor hangs over the head.
+TEST(ReactorModule7, EveryPartIsOfferedBetweenKneeAndShoulderOverTheFloorTheCrewIsBroughtTo) {
+  Module7Bench b;
+  const char* pairs[][2] = {{"MainBeamLeft", "MainBeamRight"},
+                            {"VeskPanels/LeftCorner", "VeskPanels/RightCorner"},
+                            {"Securing/WedgeStayLeft", "Securing/WedgeStayRight"},
+                            {"Securing/KeyPanelsLeft", "Securing/KeyPanelsRight"},
+                            {"Securing/KeyBeamLeft", "Securing/KeyBeamRight"},
+                            {"Securing/KeyRingLeft", "Securing/KeyRingRight"}};
+  for (auto& pair : pairs) {
+    b.UntilOffered(pair[1], 200);
+    // The feet are on the spot the rig was brought to (the rig itself rides a little above it).
+    const Vec3 rig = b.sim().playerRig->node().position();
+    const Node* spot = nullptr;
+    for (const Node* s : b.At("Spots").children())
+      if (std::hypot(s->position().x - rig.x, s->position().z - rig.z) < 0.05f) spot = s;
+    ASSERT_TRUE(spot) << "the rig stands on no spot of the module when " << pair[1] << " is offered";
+    const float feet = spot->position().y;
+    for (const char* part : pair) {
+      const float up = b.Y(std::string(part) + "/Part") - feet;
+      EXPECT_GE(up, 0.45f) << part << " waits " << up << " m over the feet, below the knee";
+      EXPECT_LE(up, 1.45f) << part << " waits " << up << " m over the feet, above the shoulder";
+    }
+    b.Zone(pair[0]).Snap();
+    b.Zone(pair[1]).Snap();
+  }
+  b.UntilStep(6);
 }
 
 }  // namespace

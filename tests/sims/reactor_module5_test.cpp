@@ -1,5 +1,6 @@
 // Reactor module 5 on its own, solo, as the menu makes it in the reactor: the start, the
-// checklist, the four quench-ring segments set in any order, and the floors under the tray.
+// checklist, the four quench-ring segments set in any order and the height their parts wait at,
+// and the floors under the tray.
 #include <gtest/gtest.h>
 
 #include "core/step_manager.h"
@@ -59,6 +60,20 @@ TEST(ReactorModule5, TheFourthSegmentSetCompletesTheRingWhicheverItIs) {
   b.Zone(1).Snap();
   EXPECT_EQ(b.internal(), 1) << "the flanges, bolts and nuts follow at once";
   for (int n = 1; n <= 4; ++n) EXPECT_FALSE(b.Zone(n).isSnapped()) << "zone " << n << " lets its segment go";
+}
+
+// The ring's segments, and the U-bolts that come after them, wait on racks between the knee and
+// the shoulder of one standing on the tray, not at the shins.
+TEST(ReactorModule5, TheRingsPartsWaitBetweenKneeAndShoulder) {
+  Module5Bench b;
+  b.UntilSegmentsOffered();
+  const float feet = b.At("Spots/TrainerReactor").position().y;
+  for (const std::string part :
+       {"Ring/Segment1", "Ring/Segment2", "Ring/Segment3", "Ring/Segment4", "Ring/UBolt1", "Ring/UBolt2"}) {
+    const float up = b.At(part + "/Part").position().y - feet;
+    EXPECT_GE(up, 0.45f) << part << " waits " << up << " m over the tray, below the knee";
+    EXPECT_LE(up, 1.45f) << part << " waits " << up << " m over the tray, above the shoulder";
+  }
 }
 
 // A lower split key let go of at its place under the insert, or up to a hand's breadth under it,
