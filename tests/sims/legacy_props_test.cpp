@@ -249,6 +249,25 @@ TEST(WipeTimer, TheReactorWipeTellsASessionOnceWhenItStartsAndWhenItEnds) {
   EXPECT_FLOAT_EQ(fresh->timeleft, 5);
 }
 
+// A device behind the others in a session meets another's cloth in the reactor's wipe before its
+// step has handed the wipe the reactor's material: the time runs and the bar fills all the same,
+// and the material handed over later shows the progress from then on.
+TEST(WipeTimer, TheReactorWipeRunsBeforeItHasTheReactorsMaterial) {
+  Wipe b;
+  auto* t = b.Make<CleaningFunctionality>();
+  int ended = 0;
+  t->cleaning.Add(&b.ears, [&] { ++ended; });
+  b.Enter(t, b.cloth);
+  b.Frames(10);
+  EXPECT_EQ(b.w.log().scriptFailures(), 0);
+  EXPECT_NEAR(b.slider->value, 0.2f, 1e-4f);
+  t->reactormaterial = Ref<Material>(b.dirt.get());
+  b.Frames(10);
+  EXPECT_NEAR(b.dirt->GetFloat("_Opacity"), 0.4f, 1e-4f);
+  b.Frames(31);
+  EXPECT_EQ(ended, 1);
+}
+
 // ---- the board ----
 
 TEST(PreInstallationBoard, NextSelectionsShowTheFourChecksThenOnlyCount) {

@@ -172,7 +172,9 @@ void CleaningFunctionality::OnCleaningFinishRPC(const RemoteArgs& a) {
 
 void CleaningFunctionality::ShowProgress(float p) {
   reatorFiller = p;
-  reactormaterial->SetFloat("_Opacity", p);
+  // A device behind the others may meet another's cloth here before its step has handed over the
+  // reactor's material: the wipe runs and its bar fills all the same.
+  if (reactormaterial) reactormaterial->SetFloat("_Opacity", p);
   fillAmount->SetValue(p);
 }
 
