@@ -249,6 +249,19 @@ TEST(WipeTimer, TheReactorWipeTellsASessionOnceWhenItStartsAndWhenItEnds) {
   EXPECT_FLOAT_EQ(fresh->timeleft, 5);
 }
 
+// A peer's cloth in the trigger before this device's step has handed the wipe the reactor's
+// material: the wipe runs, without a script failure, and shows on the material once it comes.
+TEST(WipeTimer, TheReactorWipeRunsBeforeItHasTheReactorsMaterial) {
+  Wipe b;
+  auto* t = b.Make<CleaningFunctionality>();
+  b.Enter(t, b.cloth);
+  b.Frames(10);
+  EXPECT_NEAR(b.slider->value, 0.2f, 1e-4f);
+  t->reactormaterial = Ref<Material>(b.dirt.get());
+  b.Frames(10);
+  EXPECT_NEAR(b.dirt->GetFloat("_Opacity"), 0.4f, 1e-4f);
+}
+
 // ---- the board ----
 
 TEST(PreInstallationBoard, NextSelectionsShowTheFourChecksThenOnlyCount) {
