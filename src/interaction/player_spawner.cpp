@@ -167,9 +167,12 @@ void MyPlayerActivator::ActivateAll() {
 
 void MyPlayerActivator::MakeInert() {
   // Another participant's rig: it moves as that device streams it, takes no input of this
-  // device's, and nothing here collides with it.
+  // device's, and nothing here collides with it. Its body neither walks nor falls here: the
+  // streamed head is put where that participant stands, and a body that followed it would carry
+  // the whole copy, head and worker, off that spot every frame.
   for (Collider* c : node().GetComponentsInChildren<Collider>(true))
     if (c->enabled()) c->SetEnabled(false);
+  for (PlayerBody* b : node().GetComponentsInChildren<PlayerBody>(true)) b->SetEnabled(false);
   for (TrackedPose* t : node().GetComponentsInChildren<TrackedPose>(true)) t->SetEnabled(false);
   for (Interactor* i : node().GetComponentsInChildren<Interactor>(true)) i->SetEnabled(false);
   for (AxisLocomotion* l : node().GetComponentsInChildren<AxisLocomotion>(true)) l->SetEnabled(false);

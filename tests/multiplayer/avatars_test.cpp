@@ -216,6 +216,44 @@ TEST(Avatars, AnotherParticipantsRigCopyDoesNotFollowThisDevicesGrip) {
   }
 }
 
+// Another participant's copy stands where that participant stands. The trainee is put down on
+// the far side of a wall: on the trainer's device the copy's head comes there and stays, with
+// the worker under it, and the copy is not carried off by a body of its own (which took the
+// streamed head's way through the wall for a head walking into it, stepped the copy back and,
+// the head put back each frame, went on stepping it back at metres a second).
+TEST(Avatars, AnotherParticipantsCopyStaysWhereItsHeadIsStreamed) {
+  Session s(2);
+  ScriptedInput* input[2];
+  for (int i = 0; i < 2; ++i) {
+    World::Scope scope(s[i].w);
+    input[i] = s[i].w.Get<XrInput>().SetSource(std::make_unique<ScriptedInput>());
+    input[i]->state.head.position = {0, 1.7f, 0};
+    Node* wall = s[i].w.CreateNode("Wall");
+    wall->SetPosition({1, 1.5f, 0.5f});
+    wall->AddComponent<CollisionBox>()->SetSize({2, 3, 0.1f});
+    s[i].net.Instantiate("templates/player_rig.yaml#PlayerRig", Vec3(s[i].index, 0, 0));
+  }
+  s.Seconds(0.3);
+  auto rigOf = [](Device& on, Device& owner) -> Node* {
+    for (auto* r : on.w.FindObjectsOfType<PlayerRig>(true))
+      if (on.net.OwnerOf(r->GetComponent<SharedObjectView>()->netId()) == owner.net.localNo()) return &r->node();
+    return nullptr;
+  };
+  Node* own = rigOf(s[1], s[1]);
+  Node* copy = rigOf(s[0], s[1]);
+  ASSERT_TRUE(own && copy);
+  own->SetPosition(own->position() + Vec3(0, 0, 1));
+  s.Seconds(1);
+  const Vec3 head = own->Find("Head")->position();
+  ASSERT_NEAR(head.z, 1, 0.01f);
+  const Vec3 at = copy->position();
+  s.Seconds(1);
+  EXPECT_LT(glm::distance(copy->position(), at), 0.01f) << "the copy walked off by itself";
+  EXPECT_LT(glm::distance(copy->Find("Head")->position(), head), 0.02f);
+  const Vec3 worker = copy->Find("Avatar")->position();
+  EXPECT_LT(glm::length(Vec2(worker.x - head.x, worker.z - head.z)), 0.3f) << "the worker stands away from its head";
+}
+
 // A rig of the trainer's: its head streams, its worker follows the head.
 // Two participants put on the same spot: the worker whose head is where this device's eyes are
 // is not drawn until one of them steps away, on each device; the own copy stays hidden.

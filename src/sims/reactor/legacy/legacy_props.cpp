@@ -170,11 +170,12 @@ void CleaningFunctionality::OnCleaningFinishRPC(const RemoteArgs& a) {
   cleaning.RaiseFromPeer(PeerMark::From(a.values, 0));
 }
 
+// The reactor's material is handed over by the step, on a device whose step is still speaking
+// perhaps after a peer's cloth has come into the trigger: until then the wipe runs and its
+// progress shows on the slider alone.
 void CleaningFunctionality::ShowProgress(float p) {
   reatorFiller = p;
-  // A device behind the others may meet another's cloth here before its step has handed over the
-  // reactor's material: the wipe runs and its bar fills all the same.
-  if (reactormaterial) reactormaterial->SetFloat("_Opacity", p);
+  if (Material* m = reactormaterial.tryGet()) m->SetFloat("_Opacity", p);
   fillAmount->SetValue(p);
 }
 
