@@ -116,6 +116,13 @@ void SharedObjectView::TakeOwnership() {
 }
 
 void SharedObjectView::OwnerChanged(net::PeerNo) {
+  // Taken over while playing back the last owner's moves: the object goes on from where that
+  // owner last put it, not from the point of the playback, which nobody put it at and which this
+  // device would now stream to everyone.
+  if (syncPose && !poses_.empty() && isMine()) {
+    const auto [p, q] = poses_.Newest();
+    node().SetPositionAndRotation(p, q);
+  }
   poses_.Clear();
   OwnerChangedEvent.Raise();
 }

@@ -198,6 +198,40 @@ TEST(NetClient, WhoeverTakesAPartStreamsItAndTheOthersFollow) {
   EXPECT_NEAR(onA->position().x, 0.48f, 1e-4f);
 }
 
+// A part the trainer moves, then taken over by a device that joined later (its stream counts
+// from a lower number than the trainer's): everyone, the third device too, follows the new owner,
+// and the part starts from where its last owner put it, not from a point on the way that nobody
+// put it at.
+TEST(NetClient, ALateJoinerThatTakesAPartOverIsFollowedFromWhereTheLastOwnerPutIt) {
+  Session s;
+  Device& a = s.Join("a");
+  s.Seconds(2);
+  Device& late = s.Join("late");
+  Node* onT = s.trainer.net.Instantiate("Rig", Vec3(0), Quat(1, 0, 0, 0), true)->children()[0];
+  s.Seconds(0.5);
+  Node* onA = a.w.Find("Rig")->children()[0];
+  Node* onLate = late.w.Find("Rig")->children()[0];
+  for (int f = 0; f < 10; ++f) {
+    onT->SetPosition({0.02f * static_cast<float>(f), 1, 0});
+    s.Step();
+  }
+  s.Seconds(1.5);  // at rest, sent once a second
+  // Put down somewhere else at once (a step placing it); the copies go after it.
+  onT->SetPositionAndRotation({2, 1, 0}, EulerToQuat({0, 90, 0}));
+  s.Seconds(0.16);
+  ASSERT_GT(glm::length(onLate->position() - Vec3(2, 1, 0)), 0.01f);  // still on its way there
+  late.net.TakeOwnership(onLate->GetComponent<SharedObjectView>()->netId());
+  EXPECT_NEAR(glm::length(onLate->position() - Vec3(2, 1, 0)), 0, 1e-4f);
+  EXPECT_NEAR(glm::degrees(glm::angle(onLate->rotation() * glm::inverse(EulerToQuat({0, 90, 0})))), 0, 0.1f);
+  s.Seconds(0.3);
+  for (int f = 0; f < 25; ++f) {
+    onLate->SetPosition({2, 1, 0.02f * static_cast<float>(f)});
+    s.Step();
+  }
+  s.Seconds(0.5);
+  for (Node* copy : {onT, onA}) EXPECT_NEAR(glm::length(copy->position() - onLate->position()), 0, 1e-3f);
+}
+
 TEST(NetClient, AStreamedObjectAtRestCostsNextToNothing) {
   Session s;
   Device& a = s.Join("a");

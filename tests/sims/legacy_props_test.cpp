@@ -215,6 +215,51 @@ TEST(WipeTimer, TheBasketWipeFadesBothHalvesOwnMaterials) {
   EXPECT_NE(halves[0]->material(), shared.get());
 }
 
+// In a session each device's copy of the cloth reaches its trigger later than the wiper's: the
+// wiper's end ends the wipe where the time has not run out yet, and nowhere a second time.
+TEST(WipeTimer, TheBasketWipeEndsOnEveryDeviceOfASessionOnce) {
+  Wipe b;
+  SentCalls* sent = [&] {
+    auto t = std::make_unique<SentCalls>();
+    SentCalls* raw = t.get();
+    b.w.Attach<RemoteTransport>(std::move(t));
+    return raw;
+  }();
+  b.w.CreateNode("Session")->AddComponent<Platform>();
+  auto halves = [&](CleaningBB* t) {
+    for (Ref<Renderer>* r : {&t->bbDirtLeft, &t->bbDirtRight}) {
+      *r = Ref<Renderer>(b.w.CreateNode("Half")->AddComponent<Renderer>());
+      (*r)->SetMaterial(b.dirt.get());
+    }
+  };
+  auto* mine = b.Make<CleaningBB>();
+  mine->node().AddComponent<SharedObjectView>()->viewId = 2523;
+  halves(mine);
+  int ended = 0;
+  mine->cleaningBB.Add(&b.ears, [&] { ++ended; });
+  b.Frames(1);
+  b.Enter(mine, b.cloth);
+  b.Frames(51);
+  EXPECT_EQ(ended, 1);
+  EXPECT_EQ(sent->calls, (std::vector<std::string>{"OnBasketCleanedRPC"}));
+  mine->OnBasketCleanedRPC({});  // a peer's end after this device's own
+  EXPECT_EQ(ended, 1);
+
+  // A peer's end, this device's own wipe a second short: ended, shown full, and not again.
+  auto* behind = b.Make<CleaningBB>();
+  behind->node().AddComponent<SharedObjectView>()->viewId = 2524;
+  halves(behind);
+  behind->cleaningBB.Add(&b.ears, [&] { ++ended; });
+  b.Enter(behind, b.cloth);
+  b.Frames(40);
+  behind->OnBasketCleanedRPC({});
+  EXPECT_EQ(ended, 2);
+  EXPECT_FLOAT_EQ(behind->bb_dirtMat, 1);
+  b.Frames(20);
+  EXPECT_EQ(ended, 2);
+  EXPECT_EQ(sent->calls.size(), 1u);  // a peer's end is not told on
+}
+
 TEST(WipeTimer, TheReactorWipeTellsASessionOnceWhenItStartsAndWhenItEnds) {
   Wipe b;
   SentCalls* sent = [&] {

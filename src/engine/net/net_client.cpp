@@ -377,9 +377,11 @@ void NetClient::Handle(ToDevice&& msg) {
         } else if constexpr (std::is_same_v<M, net::CallFrom>) {
           Deliver(m.sender, m.view, m.path, m.name, m.args);
         } else if constexpr (std::is_same_v<M, StateFrom>) {
-          auto [it, fresh] = streamSeq_.try_emplace(m.view, m.seq);
-          if (!fresh && !SeqNewer(m.seq, it->second)) return;  // overtaken by a newer one
-          it->second = m.seq;
+          // Overtaken by a newer one from the same sender. A new owner's stream counts from its
+          // own number, which may be behind the last owner's.
+          auto [it, fresh] = streamSeq_.try_emplace(m.view, m.sender, m.seq);
+          if (!fresh && it->second.first == m.sender && !SeqNewer(m.seq, it->second.second)) return;
+          it->second = {m.sender, m.seq};
           if (NetView* v = FindView(m.view)) v->ReadState(m.sender, m.data);
         } else if constexpr (std::is_same_v<M, VoiceFrom>) {
           VoiceArrived.Raise(m.sender, m.seq, m.data);

@@ -155,7 +155,8 @@ class NetClient : public WorldSystem {
   std::map<net::ViewId, NetView*> views_;
   std::map<net::ViewId, net::PeerNo> owners_;
   std::map<net::ViewId, std::pair<Ref<Node>, net::PeerNo>> instances_;  // by first view id: copy, creator
-  std::map<net::ViewId, uint16_t> streamSeq_;                           // last stream sequence heard, per view
+  // The last stream sequence heard, per view, and from whom: each device counts its own.
+  std::map<net::ViewId, std::pair<net::PeerNo, uint16_t>> streamSeq_;
   uint16_t sendSeq_ = 0;
   net::ViewId nextInstance_ = 0;
   std::vector<net::Bytes> inbox_;

@@ -120,6 +120,11 @@ class PoseBuffer {
   }
   bool empty() const { return poses_.empty(); }
   void Clear() { poses_.clear(), offset_.reset(); }
+  // The newest pose heard, ahead of the playback; identity when none was.
+  std::pair<Vec3, Quat> Newest() const {
+    if (poses_.empty()) return {Vec3(0), Quat(1, 0, 0, 0)};
+    return {poses_.back().p, poses_.back().q};
+  }
 
   // The pose at local time `now`. Past the newest pose it goes on at the last speed for up to
   // kCoast (a lost or late packet), then holds.

@@ -143,7 +143,7 @@ void WipeTimer::OnTriggerLeave(Collider& other) {
   if (other.node().CompareTag("Cloth")) active = false;
 }
 
-void CleaningFunctionality::Tell(const char* call, net::Values args) {
+void WipeTimer::Tell(const char* call, net::Values args) {
   if (!InSession()) return;
   if (auto* view = node().GetComponentInParent<SharedObjectView>())
     view->Send(node(), call, RemoteTarget::Others, false, std::move(args));
@@ -181,7 +181,18 @@ void CleaningFunctionality::ShowProgress(float p) {
 
 void CleaningBB::TimeUsedUp() {
   world().log().Info(fmt::format("event checking{}", world().time()));
-  cleaningBB.Raise();
+  const PeerMark mark = cleaningBB.RaiseOwn();
+  net::Values args;
+  mark.AppendTo(args);
+  Tell("OnBasketCleanedRPC", std::move(args));
+}
+
+void CleaningBB::OnBasketCleanedRPC(const RemoteArgs& a) {
+  if (timeleft < 0) return;  // this device's own end came first
+  timeleft = -1;
+  active = false;
+  ShowProgress(1);
+  cleaningBB.RaiseFromPeer(PeerMark::From(a.values, 0));
 }
 
 void CleaningBB::ShowProgress(float p) {

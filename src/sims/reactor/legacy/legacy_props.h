@@ -121,6 +121,8 @@ class WipeTimer : public Component {
   virtual void ClothEntered() {}
   virtual void TimeUsedUp() = 0;
   virtual void ShowProgress(float p) = 0;
+  // Sends `call` to the other devices of a session through the nearest view; nothing alone.
+  void Tell(const char* call, net::Values args = {});
 };
 
 // The reactor's wipe, which tells the other devices of a session when it starts and ends.
@@ -153,16 +155,22 @@ class CleaningFunctionality : public WipeTimer {
   void ShowProgress(float p) override;
 
  private:
-  void Tell(const char* call, net::Values args = {});
   bool isStarted = false;
 };
 
-// The wipe of the bottom basket's two halves (each half's own dirt material).
+// The wipe of the bottom basket's two halves (each half's own dirt material). In a session its
+// end goes to the other devices too: each device's copy of the cloth comes into its trigger only
+// once the grab has reached it, later than on the wiping trainee's, and would fall short of the
+// time when that trainee stops at the end on their own device.
 class CleaningBB : public WipeTimer {
   MW_TYPE(CleaningBB, Component)
  public:
   MW_FIELD(fillAmount)
-  Event<> cleaningBB;
+  MirroredEvent<> cleaningBB;
+  // Another device's end, with the sender's step mark: raised here as this device's own, unless
+  // this device's time ran out already.
+  void OnBasketCleanedRPC(const RemoteArgs& a);
+  MW_REMOTE(OnBasketCleanedRPC)
   Ref<Renderer> bbDirtRight;
   MW_FIELD(bbDirtRight)
   Ref<Renderer> bbDirtLeft;
@@ -172,6 +180,7 @@ class CleaningBB : public WipeTimer {
   MW_FIELD(active)
 
  protected:
+  void OnCreate() override { cleaningBB.SetOwner(this); }
   void TimeUsedUp() override;
   void ShowProgress(float p) override;
 };
