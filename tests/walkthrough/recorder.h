@@ -3,7 +3,8 @@
 //
 // The trace has lines of `SECONDS DEVICE KIND NAME`: `step` with the step's class, written as the
 // step begins; `voice` or `effect` with the field of the sound bank (or of the step's script)
-// that names the clip; `act` with what the trainee did; `log` with the world's log lines;
+// that names the clip; `act` with what the trainee did (a deed, in lower case, or as a skill
+// returns, the skill's name, capitalised); `log` with the world's log lines;
 // `internal` with the step index and internal step the sim stands in (-1 before a step's first
 // internal step, and for a step without any), written before any row of the frame it changes in.
 #include <filesystem>
