@@ -206,8 +206,16 @@ void OwnerShipTransfer::ReleaseClaim() {
 void OwnerShipTransfer::DisableGrab(int32_t) {
   auto* v = ViewOn(node());
   const net::PeerNo from = v ? v->callSender() : 0;
-  // A later hold than this device's own gives way to it on its device: this one keeps the object.
-  if (claimed_ && from && ClaimedBefore(from)) return;
+  // A later hold than this device's own gives way to it on its device: this one keeps the object,
+  // tells its lock again (a device that came into the room since its hold began has not heard it)
+  // and, after that, takes the ownership back, so that where the object is streams from here.
+  if (claimed_ && from && ClaimedBefore(from)) {
+    auto* net = world().Find<NetClient>();
+    const int32_t me = net ? static_cast<int32_t>(net->localNo()) : 0;
+    v->Send("DisableGrab", RemoteTarget::Others, false, net::Values{me});
+    Take();
+    return;
+  }
   Lock(from);
 }
 
@@ -256,12 +264,7 @@ void OwnerShipTransfer::OwnerTaken(net::PeerNo owner) {
   ++taken_;
   takenBy_[owner] = taken_;
   auto* net = world().Find<NetClient>();
-  if (!net || owner != net->localNo()) {
-    // Another's take after this device's hold was taken: the hold stands, and so must the
-    // stream of where the object is, which comes from its owner.
-    if (claimed_ && claimTaken_ >= 0) Take();
-    return;
-  }
+  if (!net || owner != net->localNo()) return;
   if (takesAwaited_ > 0) --takesAwaited_;
   if (claimAwaits_ > 0 && --claimAwaits_ == 0) claimTaken_ = taken_;
 }

@@ -98,7 +98,8 @@ class InteractableOwnerTag : public Component {
 // Two participants who reach for it within the link's delay both hold it for a moment, each
 // before the other's lock comes. The first of them, in the order the room took their takes
 // (which every device hears alike), keeps it: the later one gives way to the first's lock, and
-// the first neither gives way to the later one's lock nor leaves it the object's ownership.
+// the first does not give way to the later one's, but tells its own lock again and takes the
+// ownership back.
 class OwnerShipTransfer : public Component {
   MW_TYPE(OwnerShipTransfer, Component)
  public:

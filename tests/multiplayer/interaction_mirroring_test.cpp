@@ -175,6 +175,35 @@ TEST(GrabMirroring, OfTwoTakingThePartWithinTheLinksDelayTheFirstKeepsIt) {
   EXPECT_TRUE(trainer.part->enabled());
 }
 
+// A device that comes into the room while a part is held has not heard its lock, and may take
+// the part: the holder keeps it and tells its lock again, and the newcomer gives way.
+TEST(GrabMirroring, ADeviceThatJoinsWhileAPartIsHeldGivesItBackToItsHolder) {
+  Session s(2, net::LinkShape{.latencyMs = 100});
+  s.Seconds(2);
+  Device& a = s[1];
+  a.Touch();
+  s.Step();
+  {
+    World::Scope scope(a.w);
+    a.hand().Grab(*a.part);
+  }
+  s.Seconds(1);
+  Device& late = s.Join(3, net::LinkShape{.latencyMs = 100});
+  s.Seconds(2);
+  ASSERT_TRUE(late.part->enabled()) << "the lock was sent before it came";
+  late.Touch();
+  s.Step();
+  {
+    World::Scope scope(late.w);
+    late.hand().Grab(*late.part);
+  }
+  s.Seconds(2);
+  EXPECT_EQ(a.part->grabbingInteractor(), &a.hand());
+  EXPECT_FALSE(late.part->isGrabbed());
+  EXPECT_FALSE(late.part->enabled());
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(s[i].net.OwnerOf(kPart), a.net.localNo()) << "device " << i;
+}
+
 TEST(GrabMirroring, OnlyAHandThatCouldTakeThePartHoldsItFromTheOthers) {
   Session s(3);
   Device &trainer = s[0], &a = s[1], &b = s[2];
