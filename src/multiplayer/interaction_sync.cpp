@@ -110,18 +110,19 @@ void OwnerShipTransfer::OnCreate() {
     i->Touched.Add(this, [this](Ref<Interactor> hand) { Touch(!hand.valid() || Reaching(*hand)); });
     i->Untouched.Add(this, [this](Ref<Interactor>) { OnUntouch(); });
   }
+  if (auto* v = ViewOn(node())) v->OwnerTakenEvent.Add(this, &OwnerShipTransfer::OwnerTaken);
   auto& net = world().Get<NetClient>();
-  net.ParticipantLeft.Add(this, [this](const net::Participant& p) {
-    if (lockedBy_ && p.no == lockedBy_) Unlock();
-  });
-  // Locks belong to a room: none survives leaving it.
+  net.ParticipantLeft.Add(this, [this](const net::Participant& p) { Lift(p.no); });
+  // Locks and takes belong to a room: none survives leaving it.
   net.Disconnected.Add(this, [this] {
     claimed_ = false;
     Unlock();
+    ForgetTakes();
   });
   net.RoomJoined.Add(this, [this] {
     claimed_ = false;
     Unlock();
+    ForgetTakes();
   });
 }
 
@@ -132,6 +133,7 @@ void OwnerShipTransfer::OnDestroy() {
     i->Touched.RemoveAll(this);
     i->Untouched.RemoveAll(this);
   }
+  if (auto* v = ViewOn(node())) v->OwnerTakenEvent.RemoveAll(this);
   if (auto* net = world().Find<NetClient>()) {
     net->ParticipantLeft.RemoveAll(this);
     net->Disconnected.RemoveAll(this);
@@ -168,8 +170,8 @@ void OwnerShipTransfer::Touch(bool reached) {
   if (resumed) return;
   if (auto* i = interactable.tryGet(); i && i->isGrabbable && reached)
     Claim();
-  else if (auto* v = ViewOn(node()))
-    v->TakeOwnership();
+  else
+    Take();
 }
 
 void OwnerShipTransfer::OnUntouch() {
@@ -183,7 +185,9 @@ void OwnerShipTransfer::OnUntouch() {
 void OwnerShipTransfer::Claim() {
   auto* v = ViewOn(node());
   if (!v) return;
-  v->TakeOwnership();
+  Take();
+  claimAwaits_ = takesAwaited_;
+  claimTaken_ = -1;
   auto* net = world().Find<NetClient>();
   const int32_t me = net ? static_cast<int32_t>(net->localNo()) : 0;
   claimed_ = v->Send("DisableGrab", RemoteTarget::Others, false, net::Values{me});
@@ -192,6 +196,8 @@ void OwnerShipTransfer::Claim() {
 void OwnerShipTransfer::ReleaseClaim() {
   if (!claimed_) return;
   claimed_ = false;
+  claimAwaits_ = 0;
+  claimTaken_ = -1;
   auto* net = world().Find<NetClient>();
   const int32_t me = net ? static_cast<int32_t>(net->localNo()) : 0;
   if (auto* v = ViewOn(node())) v->Send("EnableGrab", RemoteTarget::Others, false, net::Values{me});
@@ -199,31 +205,80 @@ void OwnerShipTransfer::ReleaseClaim() {
 
 void OwnerShipTransfer::DisableGrab(int32_t) {
   auto* v = ViewOn(node());
-  Lock(v ? v->callSender() : 0);
+  const net::PeerNo from = v ? v->callSender() : 0;
+  // A later hold than this device's own gives way to it on its device: this one keeps the object,
+  // tells its lock again (a device that came into the room since its hold began has not heard it)
+  // and, after that, takes the ownership back, so that where the object is streams from here.
+  if (claimed_ && from && ClaimedBefore(from)) {
+    auto* net = world().Find<NetClient>();
+    const int32_t me = net ? static_cast<int32_t>(net->localNo()) : 0;
+    v->Send("DisableGrab", RemoteTarget::Others, false, net::Values{me});
+    Take();
+    return;
+  }
+  Lock(from);
 }
 
 void OwnerShipTransfer::EnableGrab(int32_t) {
   auto* v = ViewOn(node());
-  const net::PeerNo from = v ? v->callSender() : 0;
-  if (lockedBy_ == from) Unlock();  // another participant's end of touch lifts nobody's lock
+  Lift(v ? v->callSender() : 0);  // another participant's end of touch lifts nobody else's lock
 }
 
 void OwnerShipTransfer::Lock(net::PeerNo by) {
   auto* i = interactable.tryGet();
   if (!i) return;
-  if (!lockedBy_) {
+  if (locks_.empty()) {
     enabledBeforeLock_ = i->enabled();
     restingBeforeLock_ = i->isTouched() && !claimed_ && !i->isGrabbed();
   }
-  lockedBy_ = by ? by : net::PeerNo(-1);
+  if (!by) by = net::PeerNo(-1);
+  std::erase(locks_, by);
+  locks_.push_back(by);
   i->SetEnabled(false);
 }
 
+void OwnerShipTransfer::Lift(net::PeerNo by) {
+  if (std::erase(locks_, by) > 0 && locks_.empty()) Restore();
+}
+
 void OwnerShipTransfer::Unlock() {
-  if (!lockedBy_) return;
-  lockedBy_ = 0;
+  if (locks_.empty()) return;
+  locks_.clear();
+  Restore();
+}
+
+void OwnerShipTransfer::Restore() {
   unlockedFrame_ = world().frame();
   if (auto* i = interactable.tryGet()) i->SetEnabled(enabledBeforeLock_);
+}
+
+void OwnerShipTransfer::Take() {
+  auto* v = ViewOn(node());
+  if (!v) return;
+  auto* net = world().Find<NetClient>();
+  v->TakeOwnership();
+  if (net && net->inRoom() && v->isMine()) ++takesAwaited_;  // sent: the room answers it
+}
+
+void OwnerShipTransfer::OwnerTaken(net::PeerNo owner) {
+  ++taken_;
+  takenBy_[owner] = taken_;
+  auto* net = world().Find<NetClient>();
+  if (!net || owner != net->localNo()) return;
+  if (takesAwaited_ > 0) --takesAwaited_;
+  if (claimAwaits_ > 0 && --claimAwaits_ == 0) claimTaken_ = taken_;
+}
+
+bool OwnerShipTransfer::ClaimedBefore(net::PeerNo peer) const {
+  auto it = takenBy_.find(peer);
+  return claimTaken_ >= 0 && it != takenBy_.end() && it->second > claimTaken_;
+}
+
+void OwnerShipTransfer::ForgetTakes() {
+  taken_ = 0;
+  takenBy_.clear();
+  takesAwaited_ = claimAwaits_ = 0;
+  claimTaken_ = -1;
 }
 
 // ---- KinematicStateView ----

@@ -4,7 +4,9 @@
 // session by the view ids of the objects and hands concerned; the receivers only raise them
 // again, so an event crosses the network once. Steps listen to these events, not the toolkit's.
 #include <cstdint>
+#include <map>
 #include <set>
+#include <vector>
 
 #include "engine/content/types.h"
 #include "engine/net/mirrored_event.h"
@@ -90,7 +92,14 @@ class InteractableOwnerTag : public Component {
 // Hands an object to the participant who touches it and, while that participant holds it or
 // reached into it when they could take it (its grab is on there), makes it inert on the other
 // devices. That lock is the toucher's, kept apart from the grab switches the steps use: the
-// toucher's end of touch lifts it, and so does the toucher leaving the room.
+// toucher's end of touch lifts it, and so does the toucher leaving the room; another's lock
+// stands until its own toucher lifts it.
+//
+// Two participants who reach for it within the link's delay both hold it for a moment, each
+// before the other's lock comes. The first of them, in the order the room took their takes
+// (which every device hears alike), keeps it: the later one gives way to the first's lock, and
+// the first does not give way to the later one's, but tells its own lock again and takes the
+// ownership back.
 class OwnerShipTransfer : public Component {
   MW_TYPE(OwnerShipTransfer, Component)
  public:
@@ -114,8 +123,9 @@ class OwnerShipTransfer : public Component {
   void EnableGrab(int32_t participant);
   MW_REMOTE(EnableGrab)
 
-  // The participant whose touch holds the object here; 0 when none.
-  net::PeerNo lockedBy() const { return lockedBy_; }
+  // The participant whose touch holds the object here (the latest, when more than one); 0 when
+  // none.
+  net::PeerNo lockedBy() const { return locks_.empty() ? 0 : locks_.back(); }
 
  protected:
   void OnCreate() override;
@@ -131,9 +141,22 @@ class OwnerShipTransfer : public Component {
   void Claim();
   void ReleaseClaim();
   void Lock(net::PeerNo by);
+  void Lift(net::PeerNo by);
   void Unlock();
+  void Restore();  // as it was before the first lock
+  // Ownership taken for this device, counted until the room answers it.
+  void Take();
+  void OwnerTaken(net::PeerNo owner);
+  // Whether this device's hold came before `peer`'s latest take, by the room's order.
+  bool ClaimedBefore(net::PeerNo peer) const;
+  void ForgetTakes();
   bool claimed_ = false;
-  net::PeerNo lockedBy_ = 0;
+  std::vector<net::PeerNo> locks_;          // the participants whose locks stand, the latest last
+  int64_t taken_ = 0;                       // the room's answers heard, in its order
+  std::map<net::PeerNo, int64_t> takenBy_;  // each participant's latest, by that count
+  int takesAwaited_ = 0;                    // this device's takes not yet answered
+  int claimAwaits_ = 0;                     // answers until the hold's own take's
+  int64_t claimTaken_ = -1;                 // when the room took the hold's take; -1: not yet
   bool enabledBeforeLock_ = true;
   // A local hand rested in the object, holding nothing, when a peer's lock came; the lock ends
   // that touch, and its return as the lock lifts is not a reach.

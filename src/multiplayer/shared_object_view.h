@@ -70,6 +70,8 @@ class SharedObjectView : public Component, public NetView {
   bool isMine() const;
   void TakeOwnership();
   Event<> OwnerChangedEvent;
+  // The room's answers to takes, in its order, with the owner each names.
+  Event<net::PeerNo> OwnerTakenEvent;
 
   void OnCreate() override;
   void OnUpdate() override;
@@ -88,6 +90,7 @@ class SharedObjectView : public Component, public NetView {
   void WriteState(net::Bytes& out) override;
   void ReadState(net::PeerNo sender, std::span<const uint8_t> data) override;
   void OwnerChanged(net::PeerNo owner) override;
+  void OwnerTaken(net::PeerNo owner) override { OwnerTakenEvent.Raise(owner); }
 
  private:
   static constexpr double kRestInterval = 1.0;

@@ -135,6 +135,75 @@ TEST(GrabMirroring, AHeldPartStaysItsHoldersWhenTheTouchEndsBeforeTheHold) {
   EXPECT_TRUE(b.part->enabled()) << "let go of, it is anyone's again";
 }
 
+// Two trainees who take the part within the link's delay each hold it before the other's lock
+// comes. The first, in the order the room took them, keeps it in its hand and as its owner; the
+// later one gives way, and its end of touch lifts nobody's lock but its own.
+TEST(GrabMirroring, OfTwoTakingThePartWithinTheLinksDelayTheFirstKeepsIt) {
+  Session s(3, net::LinkShape{.latencyMs = 200});
+  s.Seconds(3);
+  Device &trainer = s[0], &a = s[1], &b = s[2];
+  auto take = [&s](Device& d) {
+    d.Touch();
+    s.Step();  // the hand reaches into it
+    World::Scope scope(d.w);
+    d.hand().Grab(*d.part);
+  };
+  take(a);
+  s.Seconds(0.1);
+  ASSERT_TRUE(b.part->enabled()) << "a's lock is still on its way";
+  take(b);
+  ASSERT_TRUE(b.part->isGrabbed());
+  s.Seconds(2);
+  EXPECT_EQ(a.part->grabbingInteractor(), &a.hand()) << "the first keeps it";
+  EXPECT_FALSE(b.part->isGrabbed()) << "the later one gives way";
+  EXPECT_FALSE(b.part->enabled());
+  EXPECT_FALSE(trainer.part->enabled());
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(s[i].net.OwnerOf(kPart), a.net.localNo()) << "device " << i;
+
+  b.Untouch();
+  s.Seconds(1);
+  EXPECT_FALSE(trainer.part->enabled()) << "b's end of touch leaves a's lock standing";
+  EXPECT_FALSE(b.part->enabled());
+  EXPECT_EQ(a.part->grabbingInteractor(), &a.hand());
+  {
+    World::Scope scope(a.w);
+    a.hand().ForceRelease();
+  }
+  a.Untouch();
+  s.Seconds(1);
+  EXPECT_TRUE(b.part->enabled());
+  EXPECT_TRUE(trainer.part->enabled());
+}
+
+// A device that comes into the room while a part is held has not heard its lock, and may take
+// the part: the holder keeps it and tells its lock again, and the newcomer gives way.
+TEST(GrabMirroring, ADeviceThatJoinsWhileAPartIsHeldGivesItBackToItsHolder) {
+  Session s(2, net::LinkShape{.latencyMs = 100});
+  s.Seconds(2);
+  Device& a = s[1];
+  a.Touch();
+  s.Step();
+  {
+    World::Scope scope(a.w);
+    a.hand().Grab(*a.part);
+  }
+  s.Seconds(1);
+  Device& late = s.Join(3, net::LinkShape{.latencyMs = 100});
+  s.Seconds(2);
+  ASSERT_TRUE(late.part->enabled()) << "the lock was sent before it came";
+  late.Touch();
+  s.Step();
+  {
+    World::Scope scope(late.w);
+    late.hand().Grab(*late.part);
+  }
+  s.Seconds(2);
+  EXPECT_EQ(a.part->grabbingInteractor(), &a.hand());
+  EXPECT_FALSE(late.part->isGrabbed());
+  EXPECT_FALSE(late.part->enabled());
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(s[i].net.OwnerOf(kPart), a.net.localNo()) << "device " << i;
+}
+
 TEST(GrabMirroring, OnlyAHandThatCouldTakeThePartHoldsItFromTheOthers) {
   Session s(3);
   Device &trainer = s[0], &a = s[1], &b = s[2];

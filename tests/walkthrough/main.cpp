@@ -327,6 +327,7 @@ class Run : public walkthrough::Body {
   // Looks at the sim once a frame; at the last step's last internal step, once nothing more is
   // said, held or done for five seconds, the sim is done.
   void Observe() {
+    recorder_->Mark();
     WatchFooting();
     std::vector<Interactor*> own;
     for (Interactor* i : AllOf<Interactor>())

@@ -14,9 +14,17 @@
 // nothing done by its own trainee between, the pause may be longer (a peer acts, the link is
 // slow) but not shorter than alone by more than the link's delay: a shorter one means something
 // came early, such as a peer's stale event completing a stage whose sounds were still to come.
+//
+// A device that runs behind its peers is allowed more: the time it runs behind them in the
+// internal steps the pause spans (when it entered one against when the first device did, by the
+// traces' `internal` rows), or at the pause's first sound (when it heard it against when the
+// first device heard the same sound there, as a peer's event that came late over a lossy link).
+// Its peers finish the same run that much earlier, and their end of it may rightly end its own;
+// a device on time has no such allowance, so an end that comes early to it is still found.
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -24,6 +32,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -31,23 +40,42 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Where a sim stands: a step's index and its internal step (-1 before the first, or for a step
+// without any), as an `internal` row gives them.
+using Mark = std::pair<int, int>;
+// A sound where it was heard: the place, the clip and how many times before it was heard there.
+using Heard = std::tuple<Mark, std::string, int>;
+
 // Two sounds one after the other, and what lay between.
 struct Pause {
   std::string before;    // the sound heard before `from`, if any
   std::string from, to;  // the clips, by the field that names them
   double at = 0;         // when the second began
   double seconds = 0;
-  std::string step;  // the step the second came in
+  std::string step;         // the step the second came in
+  std::vector<Mark> marks;  // where the sim stood from the first sound to the second
+  Heard first;              // the first sound
 };
 
-// A device's pauses with nothing done by its trainee between. Trace lines are
-// `SECONDS DEVICE KIND NAME`; the sounds are `voice` and `effect`, the trainee's deeds `act`.
-bool ReadPauses(const fs::path& file, std::vector<Pause>& out) {
+// What a device heard and when it stood where.
+struct Trace {
+  std::vector<Pause> pauses;       // with nothing done by its trainee between
+  std::map<Mark, double> entered;  // when it first stood in each place
+  std::map<Heard, double> heard;   // when it heard each sound
+};
+
+// A device's trace. Lines are `SECONDS DEVICE KIND NAME`; the sounds are `voice` and `effect`,
+// the trainee's deeds `act` (with, as each skill returns, its name), where the sim stands
+// `internal STEP INTERNAL`.
+bool ReadTrace(const fs::path& file, Trace& out) {
   std::ifstream in(file);
   if (!in) return false;
   std::string line, step, before, last;
   double lastAt = 0;
-  bool acted = true;  // nothing before the first sound to pair it with
+  bool acted = true;        // nothing before the first sound to pair it with
+  std::vector<Mark> since;  // where the sim stood since the last sound
+  Heard lastHeard;
+  std::map<std::pair<Mark, std::string>, int> times;
   while (std::getline(in, line)) {
     std::istringstream row(line);
     double t = 0;
@@ -57,11 +85,22 @@ bool ReadPauses(const fs::path& file, std::vector<Pause>& out) {
     std::getline(row >> std::ws, name);
     if (kind == "step") {
       step = name;
+    } else if (kind == "internal") {
+      Mark m;
+      if (!(std::istringstream(name) >> m.first >> m.second)) continue;
+      out.entered.emplace(m, t);
+      since.push_back(m);
     } else if (kind == "act") {
-      acted = true;
+      // A skill's own name (capitalised) is written as it returns, after the deeds it noted: it
+      // says what was done, and is no deed itself.
+      if (!std::isupper(static_cast<unsigned char>(name.empty() ? ' ' : name[0]))) acted = true;
     } else if (kind == "voice" || kind == "effect") {
-      if (!acted) out.push_back({before, last, name, t, t - lastAt, step});
+      if (!acted) out.pauses.push_back({before, last, name, t, t - lastAt, step, since, lastHeard});
       before = last, last = name, lastAt = t, acted = false;
+      const Mark at = since.empty() ? Mark{-2, -2} : since.back();
+      lastHeard = {at, name, times[{at, name}]++};
+      out.heard.emplace(lastHeard, t);
+      if (!since.empty()) since.erase(since.begin(), since.end() - 1);
     }
   }
   return true;
@@ -110,41 +149,57 @@ int main(int argc, char** argv) {
   const double delay = std::strtod(argv[5], &end) / 1000;
   if (!end || *end || delay < 0) return Usage();
 
-  std::vector<Pause> careful, hasty;
+  Trace careful, hasty;
   for (auto [file, into] : {std::pair{argv[1], &careful}, std::pair{argv[2], &hasty}})
-    if (!ReadPauses(file, *into)) {
+    if (!ReadTrace(file, *into)) {
       std::fprintf(stderr, "walkthrough-pauses: cannot read %s\n", file);
       return 2;
     }
-  const std::map<Key, double> own = SimsOwn(careful, hasty);
+  const std::map<Key, double> own = SimsOwn(careful.pauses, hasty.pauses);
   if (own.empty()) {
     std::fprintf(stderr, "walkthrough-pauses: the lone traces share no pause of the sim's own: nothing to compare\n");
     return 1;
   }
 
   constexpr double kFrames = 2.0 / 60;  // a device's frame either side
-  int compared = 0, devices = 0;
-  std::vector<std::string> short_;
+  std::vector<Trace> session;
   for (int d = 0;; ++d) {
     const fs::path file = d == 0 ? fs::path(argv[3]) : fs::path(std::string(argv[3]) + "." + std::to_string(d));
     if (d > 0 && !fs::exists(file)) break;
-    std::vector<Pause> heard;
-    if (!ReadPauses(file, heard)) {
+    if (!ReadTrace(file, session.emplace_back())) {
       std::fprintf(stderr, "walkthrough-pauses: cannot read %s\n", file.string().c_str());
       return 2;
     }
-    ++devices;
-    for (const Pause& p : heard) {
+  }
+  // When the first device stood in each place, and heard each sound there.
+  std::map<Mark, double> first;
+  std::map<Heard, double> firstHeard;
+  for (const Trace& h : session) {
+    for (const auto& [m, t] : h.entered)
+      if (auto [it, added] = first.emplace(m, t); !added) it->second = std::min(it->second, t);
+    for (const auto& [k, t] : h.heard)
+      if (auto [it, added] = firstHeard.emplace(k, t); !added) it->second = std::min(it->second, t);
+  }
+  int compared = 0;
+  const int devices = static_cast<int>(session.size());
+  std::vector<std::string> short_;
+  for (int d = 0; d < devices; ++d)
+    for (const Pause& p : session[d].pauses) {
       auto alone = own.find(InPlace(p));
       if (alone == own.end()) alone = own.find(Pair(p));
       if (alone == own.end()) continue;
       ++compared;
-      if (p.seconds < alone->second - delay - kFrames)
-        short_.push_back(fmt::format("device {} at {:.2f} s in {}: {} to {} after {:.2f} s, alone after {:.2f} s{}", d,
-                                     p.at, p.step.empty() ? "the menu" : p.step, p.from, p.to, p.seconds, alone->second,
-                                     alone->first.before.empty() ? "" : " (after " + p.before + ")"));
+      // How far this device ran behind the first in the places the pause spans.
+      double behind = 0;
+      for (const Mark& m : p.marks) behind = std::max(behind, session[d].entered.at(m) - first.at(m));
+      behind = std::max(behind, session[d].heard.at(p.first) - firstHeard.at(p.first));
+      const double allowed = std::max(delay, behind);
+      if (p.seconds < alone->second - allowed - kFrames)
+        short_.push_back(fmt::format("device {} at {:.2f} s in {}: {} to {} after {:.2f} s, alone after {:.2f} s{}{}",
+                                     d, p.at, p.step.empty() ? "the menu" : p.step, p.from, p.to, p.seconds,
+                                     alone->second, alone->first.before.empty() ? "" : " (after " + p.before + ")",
+                                     behind > 0 ? fmt::format(", {:.2f} s behind the first device", behind) : ""));
     }
-  }
   for (const std::string& s : short_) std::fprintf(stderr, "walkthrough-pauses: %s\n", s.c_str());
   if (compared == 0) {
     std::fprintf(stderr, "walkthrough-pauses: no device heard a pause of the sim's own: nothing compared\n");

@@ -161,8 +161,16 @@ void Recorder::Save(const std::string& what) {
   SavePng((o_.shots / name).string(), image_->Read());
 }
 
+void Recorder::Mark() {
+  const StepMark now = StepNow(w_);
+  if (now == mark_) return;
+  mark_ = now;
+  if (trace_) trace_ << w_.time() << " " << o_.device << " internal " << now.step << " " << now.internal << "\n";
+}
+
 void Recorder::Line(const char* kind, const std::string& name) {
   Flush();
+  Mark();
   if (trace_) trace_ << w_.time() << " " << o_.device << " " << kind << " " << name << "\n";
 }
 

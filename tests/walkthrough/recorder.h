@@ -3,13 +3,17 @@
 //
 // The trace has lines of `SECONDS DEVICE KIND NAME`: `step` with the step's class, written as the
 // step begins; `voice` or `effect` with the field of the sound bank (or of the step's script)
-// that names the clip; `act` with what the trainee did; `log` with the world's log lines.
+// that names the clip; `act` with what the trainee did (a deed, in lower case, or as a skill
+// returns, the skill's name, capitalised); `log` with the world's log lines;
+// `internal` with the step index and internal step the sim stands in (-1 before a step's first
+// internal step, and for a step without any), written before any row of the frame it changes in.
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <string>
 
+#include "engine/net/mirrored_event.h"
 #include "engine/render/gpu/gpu.h"
 #include "engine/scene/world.h"
 
@@ -45,6 +49,8 @@ class Recorder {
   void Note(const std::string& what) { Line("act", what); }
   // A step the sim entered, by its class.
   void Step(const std::string& type) { Line("step", type); }
+  // Where the sim stands, once a frame and before every row: an `internal` row when it moved.
+  void Mark();
   void Shot(const std::string& what);
   // From where the eyes are, turned to look at `at` (head upright), as a person turns to read it.
   void ShotToward(const std::string& what, const Vec3& at);
@@ -70,6 +76,7 @@ class Recorder {
   std::ofstream trace_;
   size_t logged_ = 0;
   int shots_ = 0;
+  StepMark mark_;
   double nextSample_ = 0;
   double drawing_ = 0;
   BusiestView busiest_;

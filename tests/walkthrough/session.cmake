@@ -1,12 +1,11 @@
 # A sim's crew of four over a slow, lossy network, the last device late: the walkthrough must end
 # on every device, and every device must hear the sim's own pauses no shorter than a trainee alone
-# does, less the link's delay (walkthrough-pauses).
+# does, less the link's delay or the time the device runs behind its peers (walkthrough-pauses).
 #
 #   cmake -DWALKTHROUGH=bin/walkthrough -DPAUSES=bin/walkthrough-pauses -DCONTENT=content -DWORK=dir
-#         -DSIM=module03 -DLATENCY=150 -DLOSS=10 -DLAG=8000 [-DREACH=STEP] [-DKNOWN=REGEX] -P session.cmake
+#         -DSIM=module03 -DLATENCY=150 -DLOSS=10 -DLAG=8000 [-DREACH=STEP] -P session.cmake
 #
 # With REACH, for a sim whose session does not end yet: every device must have begun that step.
-# With KNOWN, a shorter pause whose line matches it (one found and not yet settled) is let by.
 foreach(v WALKTHROUGH PAUSES CONTENT WORK SIM LATENCY LOSS LAG)
   if(NOT DEFINED ${v})
     message(FATAL_ERROR "session.cmake needs -D${v}")
@@ -47,24 +46,8 @@ execute_process(
   OUTPUT_VARIABLE out
   ERROR_VARIABLE out)
 message("${out}")
-set(unknown 1)
-if(NOT rc EQUAL 0 AND DEFINED KNOWN)
-  # A shorter pause already known and not settled (KNOWN matches its line): only others fail.
-  string(REGEX MATCHALL "walkthrough-pauses: device [^\n]*" shorter "${out}")
-  set(unknown 0)
-  foreach(line IN LISTS shorter)
-    if(NOT line MATCHES "${KNOWN}")
-      math(EXPR unknown "${unknown} + 1")
-    endif()
-  endforeach()
-  if(NOT shorter)
-    set(unknown 1)
-  endif()
-endif()
 if(NOT rc EQUAL 0 AND DEFINED REACH AND out MATCHES "nothing compared")
   # Not finished yet: the session may stop before any pause of the sim's own comes.
-elseif(NOT rc EQUAL 0 AND unknown EQUAL 0)
-  message("the only shorter pauses are the known one: ${KNOWN}")
 elseif(NOT rc EQUAL 0)
   message(FATAL_ERROR "the sim's own pauses could not be checked, or a device heard one shorter than alone")
 endif()

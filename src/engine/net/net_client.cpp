@@ -374,6 +374,7 @@ void NetClient::Handle(ToDevice&& msg) {
         } else if constexpr (std::is_same_v<M, net::OwnerChanged>) {
           owners_[m.record.view] = m.record.owner;
           if (NetView* v = FindView(m.record.view)) v->OwnerChanged(m.record.owner);
+          if (NetView* v = FindView(m.record.view)) v->OwnerTaken(m.record.owner);  // it may have gone
         } else if constexpr (std::is_same_v<M, net::CallFrom>) {
           Deliver(m.sender, m.view, m.path, m.name, m.args);
         } else if constexpr (std::is_same_v<M, StateFrom>) {

@@ -41,6 +41,10 @@ class NetView {
   virtual void WriteState(net::Bytes&) {}
   virtual void ReadState(net::PeerNo, std::span<const uint8_t>) {}
   virtual void OwnerChanged(net::PeerNo) {}
+  // The room gave the view to `owner`: its answer to a take, in the order the room took them,
+  // which every device hears alike (a device's own take changes the owner at once, and again
+  // when the room answers it).
+  virtual void OwnerTaken(net::PeerNo) {}
 };
 
 enum class NetState { Disconnected, Connecting, Lobby, Joining, InRoom };
