@@ -10,6 +10,7 @@
 namespace mw {
 
 class Canvas;
+class RayPointer;
 
 namespace walkthrough {
 
@@ -65,6 +66,12 @@ void StandBefore(Body& body, const Canvas& panel);
 // Presses a panel's button where the eyes see it and the hand's ray reaches it: its middle, else
 // the first part of it that nothing solid stands before (a rail across its lower half).
 bool PressShown(Body& body, Node& button);
+
+// The right hand's straight ray, when it is seen: a thin straight line drawn out of the hand,
+// ending on no panel, within the eyes' field of view; null when none is seen. What was last seen
+// of it stands while the line is out of view or ends on a panel (a panel's own pointer line is
+// drawn there, ray or none). Returned is the hand's straight pointer, to aim it with.
+RayPointer* ShownRay(Body& body);
 
 // Whether the trainee's own body (its rig, its hands) holds `n`.
 bool OwnBody(Body& body, const Node& n);

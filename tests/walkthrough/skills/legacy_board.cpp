@@ -5,6 +5,7 @@
 #include "engine/toolkit/ray_pointer.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphics.h"
+#include "walkthrough/seen.h"
 #include "walkthrough/sight.h"
 #include "walkthrough/skills.h"
 #include "walkthrough/trainee.h"
@@ -12,9 +13,7 @@
 namespace mw::walkthrough {
 
 bool SelectBoardNext(Body& body) {
-  RayPointer* ray = nullptr;
-  for (RayPointer* p : body.AllOf<RayPointer>())
-    if (p->hand == Hand::Right && !p->curved && p->isActiveAndEnabled()) ray = p;
+  RayPointer* ray = ShownRay(body);
   if (!ray) return false;
   World& w = body.world();
   Sight& eyes = body.sight();

@@ -23,13 +23,6 @@ namespace mw::walkthrough {
 
 namespace {
 
-// The hand's straight ray, when it is shown.
-RayPointer* ShownRay(Body& body) {
-  for (RayPointer* p : body.AllOf<RayPointer>())
-    if (p->hand == Hand::Right && !p->curved && p->isActiveAndEnabled()) return p;
-  return nullptr;
-}
-
 bool IsDirt(const Drawn& d) {
   for (const Material* m : d.renderer->sharedMaterials())
     if (m && LookOf(*m).dirtOnly) return true;

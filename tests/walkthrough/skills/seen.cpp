@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "engine/scene/node.h"
 #include "engine/toolkit/interactor.h"
+#include "engine/toolkit/ray_pointer.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/graphics.h"
@@ -189,6 +191,105 @@ bool PressShown(Body& body, Node& button) {
     return true;
   }
   return body.trainee().Press(button);
+}
+
+namespace {
+// A straight piece of line: much longer than it is thick.
+struct Line {
+  Vec3 from{0}, to{0};
+};
+std::optional<Line> LineOf(const Drawn& d) {
+  const Mat4 toWorld = d.node->localToWorld();
+  const Vec3 size = d.local.size(), mid = Vec3(toWorld * Vec4(d.local.center(), 1));
+  Vec3 axes[3];
+  for (int i = 0; i < 3; ++i) {
+    Vec3 e(0);
+    e[i] = size[i];
+    axes[i] = Vec3(toWorld * Vec4(e, 0));
+  }
+  int longest = 0;
+  for (int i = 1; i < 3; ++i)
+    if (glm::length(axes[i]) > glm::length(axes[longest])) longest = i;
+  const float length = glm::length(axes[longest]);
+  float thick = 0;
+  for (int i = 0; i < 3; ++i)
+    if (i != longest) thick = std::max(thick, glm::length(axes[i]));
+  if (length < 0.05f || thick > 0.02f || length < 10 * thick) return std::nullopt;
+  return Line{mid - axes[longest] * 0.5f, mid + axes[longest] * 0.5f};
+}
+bool InViewCone(const Pose& head, const Vec3& p) {
+  const Vec3 to = p - head.position;
+  const float l = glm::length(to);
+  return l > 1e-3f && glm::dot(to / l, head.forward()) >= std::cos(glm::radians(Sight::kHalfView));
+}
+// What the trainee last saw of its ray, and this frame's answer.
+struct RaySeen {
+  int64_t frame = -1;
+  RayPointer* now = nullptr;
+  Ref<RayPointer> last;  // the pointer last seen drawing its line; empty when seen without one
+};
+}  // namespace
+
+RayPointer* ShownRay(Body& body) {
+  static WorldLocal<RaySeen> seen;
+  World& w = body.world();
+  RaySeen& r = seen.In(w);
+  if (r.frame == w.frame()) return r.now;
+  r.frame = w.frame();
+  XrInput& in = w.Get<XrInput>();
+  const Pose head = in.headWorld(), aim = in.aimWorld(Hand::Right);
+  const Vec3 hand = in.handWorld(Hand::Right).position;
+  // The lines drawn, and the one that comes out of the hand.
+  std::vector<Line> lines;
+  for (const Drawn& d : body.sight().drawn())
+    if (std::optional<Line> l = LineOf(d)) lines.push_back(*l);
+  std::optional<Line> out;
+  for (Line l : lines) {
+    if (glm::distance(l.to, aim.position) < glm::distance(l.from, aim.position)) std::swap(l.from, l.to);
+    if (std::min(glm::distance(l.from, aim.position), glm::distance(l.from, hand)) < 0.1f) out = l;
+    if (out) break;
+  }
+  const auto inView = [&](const Vec3& a, const Vec3& b) {
+    for (int i = 1; i <= 8; ++i)
+      if (InViewCone(head, glm::mix(a, b, i / 8.0f))) return true;
+    return false;
+  };
+  bool known = false, shown = false;
+  if (out && inView(out->from, out->to)) {
+    known = true;
+    // Another piece going on from its end: a curve, not the straight ray.
+    const bool bends = std::any_of(lines.begin(), lines.end(), [&](const Line& o) {
+      return std::min(glm::distance(o.from, out->to), glm::distance(o.to, out->to)) < 0.01f &&
+             std::min(glm::distance(o.from, out->from), glm::distance(o.to, out->from)) > 0.01f;
+    });
+    // A line that ends on a panel is the panel's pointer: a ray or none, it is drawn the same.
+    const Vec3 dir = glm::normalize(out->to - out->from);
+    const float length = glm::distance(out->from, out->to);
+    for (const ShownPanel& p : ShownPanels(body)) {
+      Vec2 at;
+      float far = 0;
+      if (p.canvas->RayToCanvas(out->from, dir, at, far) && std::abs(far - length) < 0.03f &&
+          p.canvas->box().Contains(at))
+        known = false;
+    }
+    shown = !bends;
+    if (known && shown) {
+      // The hand's straight pointer that draws it: at its start, along it.
+      RayPointer* best = nullptr;
+      float nearest = 0.1f;
+      for (RayPointer* p : body.AllOf<RayPointer>(true)) {
+        const Node& n = p->node();
+        if (p->hand != Hand::Right || p->curved || glm::dot(n.forward(), dir) < 0.99f) continue;
+        if (const float d = glm::distance(n.position(), out->from); d < nearest) nearest = d, best = p;
+      }
+      r.last = Ref<RayPointer>(best);
+    }
+  } else if (!out && inView(aim.position + aim.forward() * 0.3f, aim.position + aim.forward() * 3.0f)) {
+    known = true;  // where the hand points, no line
+  }
+  if (known && !shown) r.last.reset();
+  r.now = r.last.tryGet();
+  return r.now;
 }
 
 bool OwnBody(Body& body, const Node& n) {
