@@ -74,9 +74,10 @@ class Trainee {
   // to rest, at a person's pace: what a person does on coming back to the menu's board from
   // wherever a sim took them (kneeling at a part, a step from a wall).
   void StandBack();
-  // Stands up where it is in the play area, facing ahead, the hands let down to rest: what a
-  // person does on coming back to the menu, which puts them before its board wherever they
-  // stand; walking back to the middle would take them off it.
+  // Stands up where it is in the play area, facing ahead, the hands let down to rest with what
+  // they hold: what a person does on coming back to the menu, which puts them before its board
+  // wherever they stand (walking back to the middle would take them off it), or to look over
+  // what is in the way.
   void StandUp();
   // Types on the keyboard, a key at a time.
   void Type(const std::string& text);
