@@ -177,6 +177,12 @@ class Run : public walkthrough::Body {
       if (alongside) alongside();
     };
     trainee_->floorAt = [this](const Vec3& feet) { return walkthrough::FloorSeenAt(sight_, feet); };
+    trainee_->openedHand = [this](Hand h) {
+      Interactor* hand = h == Hand::Right ? RightHand() : nullptr;
+      Interactable* held = hand ? hand->grabbedObject() : nullptr;
+      recorder_->Note(std::string(h == Hand::Right ? "release" : "release left") +
+                      (held ? " " + held->node().name() : std::string()));
+    };
     trainee_->walls = o_.walls;  // a person stops at a table, a railing, a fence, and walks round
     recorder_ = std::make_unique<walkthrough::Recorder>(
         w_, walkthrough::RecordWhat{o_.trace, o_.shots, o_.stats, o_.device, o_.fps});
@@ -201,6 +207,8 @@ class Run : public walkthrough::Body {
       menu_->sceneNames = {"example"};
       menu_->prefabs = {{"templates/example_sim.yaml", "ExampleAssembly"}};
       menu_->simImage.clear();
+      // And the list, built from what the menu read at its start, shows it by its name.
+      menu_->prefabList = {{"Example assembly", "example", menu_->prefabs.back()}};
     }
   }
   ~Run() override { fs::remove_all(data_); }

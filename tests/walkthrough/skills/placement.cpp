@@ -221,21 +221,19 @@ bool PlaceHeldPart(Body& body) {
   const Vec3 cameFrom = body.world().Get<XrInput>().handWorld(Hand::Right).position;
   bring(at + Vec3(0, 0.01f, 0));
   // What the hand carries can catch on something on the way and hang back: the trainee sees it is
-  // not over its ghost yet and brings it on, before letting go; caught again, it is drawn back
-  // the way it came, lifted clear and let down onto its ghost from above.
+  // not over its ghost yet and brings it on, before letting go; still caught, it is drawn back the
+  // way it came, lifted clear and let down onto its ghost from above.
   for (int again = 0; again < 3 && glm::length(pieceAt() - at) > 0.08f; ++again) {
     body.Step(10);
-    if (again > 0) {
-      body.Note("lift clear " + part.name());
-      body.MoveHandTo(cameFrom);
-      body.MoveHandTo(cameFrom + Vec3(0, 0.35f, 0));
-      bring(at + Vec3(0, 0.35f, 0));
-    }
     bring(at + Vec3(0, 0.01f, 0));
   }
-  // Still caught short of its ghost, it is let go of where it hangs, but that is no sign that
-  // the ghost is not its place.
-  const bool over = glm::length(pieceAt() - at) <= 0.08f;
+  if (glm::length(pieceAt() - at) > 0.08f) {
+    body.Note("lift clear " + part.name());
+    body.MoveHandTo(cameFrom);
+    body.MoveHandTo(cameFrom + Vec3(0, 0.35f, 0));
+    bring(at + Vec3(0, 0.35f, 0));
+    bring(at + Vec3(0, 0.01f, 0));
+  }
   body.Grip(0);
   m.putAt[&part] = body.world().time();
   body.Step(20);
@@ -243,7 +241,7 @@ bool PlaceHeldPart(Body& body) {
   // a place that is not its own stays there, glowing, with the ghost still showing. Then it is
   // taken back (it is still at the hand) to try another place of its shape.
   const uint64_t shape = ghosts.front().shape;
-  if (!over || !ShowsAt(shape, {at}, eyes.drawn())) return true;
+  if (!ShowsAt(shape, {at}, eyes.drawn())) return true;
   // Watched a while, longer than a glow that has stopped is still remembered: a pulse glanced
   // at only now and then can look the same each time and be taken for a steady light.
   for (int watched = 0; watched < 130; watched += 10) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 
 #include "engine/scene/node.h"
 #include "engine/toolkit/interactor.h"
@@ -194,102 +193,77 @@ bool PressShown(Body& body, Node& button) {
 }
 
 namespace {
-// A straight piece of line: much longer than it is thick.
-struct Line {
-  Vec3 from{0}, to{0};
-};
-std::optional<Line> LineOf(const Drawn& d) {
-  const Mat4 toWorld = d.node->localToWorld();
-  const Vec3 size = d.local.size(), mid = Vec3(toWorld * Vec4(d.local.center(), 1));
-  Vec3 axes[3];
-  for (int i = 0; i < 3; ++i) {
-    Vec3 e(0);
-    e[i] = size[i];
-    axes[i] = Vec3(toWorld * Vec4(e, 0));
-  }
-  int longest = 0;
-  for (int i = 1; i < 3; ++i)
-    if (glm::length(axes[i]) > glm::length(axes[longest])) longest = i;
-  const float length = glm::length(axes[longest]);
-  float thick = 0;
-  for (int i = 0; i < 3; ++i)
-    if (i != longest) thick = std::max(thick, glm::length(axes[i]));
-  if (length < 0.05f || thick > 0.02f || length < 10 * thick) return std::nullopt;
-  return Line{mid - axes[longest] * 0.5f, mid + axes[longest] * 0.5f};
-}
 bool InViewCone(const Pose& head, const Vec3& p) {
   const Vec3 to = p - head.position;
   const float l = glm::length(to);
   return l > 1e-3f && glm::dot(to / l, head.forward()) >= std::cos(glm::radians(Sight::kHalfView));
 }
+// Whether a stretch of the line from `a` to `b` lies in the eyes' field of view.
+bool StretchInView(const Pose& head, const Vec3& a, const Vec3& b) {
+  for (int i = 0; i <= 8; ++i)
+    if (InViewCone(head, glm::mix(a, b, i / 8.0f))) return true;
+  return false;
+}
 // What the trainee last saw of its ray, and this frame's answer.
 struct RaySeen {
   int64_t frame = -1;
   RayPointer* now = nullptr;
-  Ref<RayPointer> last;  // the pointer last seen drawing its line; empty when seen without one
+  Ref<RayPointer> last;   // the pointer whose straight line was last seen; empty when seen without one
+  double knownAt = -100;  // when the line, or where the hand points without one, was last in view
 };
+WorldLocal<RaySeen>& RaysSeen() {
+  static WorldLocal<RaySeen> seen;
+  return seen;
+}
 }  // namespace
 
 RayPointer* ShownRay(Body& body) {
-  static WorldLocal<RaySeen> seen;
   World& w = body.world();
-  RaySeen& r = seen.In(w);
+  RaySeen& r = RaysSeen().In(w);
   if (r.frame == w.frame()) return r.now;
   r.frame = w.frame();
   XrInput& in = w.Get<XrInput>();
   const Pose head = in.headWorld(), aim = in.aimWorld(Hand::Right);
-  const Vec3 hand = in.handWorld(Hand::Right).position;
-  // The lines drawn, and the one that comes out of the hand.
-  std::vector<Line> lines;
-  for (const Drawn& d : body.sight().drawn())
-    if (std::optional<Line> l = LineOf(d)) lines.push_back(*l);
-  std::optional<Line> out;
-  for (Line l : lines) {
-    if (glm::distance(l.to, aim.position) < glm::distance(l.from, aim.position)) std::swap(l.from, l.to);
-    if (std::min(glm::distance(l.from, aim.position), glm::distance(l.from, hand)) < 0.1f) out = l;
-    if (out) break;
-  }
-  const auto inView = [&](const Vec3& a, const Vec3& b) {
-    for (int i = 1; i <= 8; ++i)
-      if (InViewCone(head, glm::mix(a, b, i / 8.0f))) return true;
-    return false;
-  };
-  bool known = false, shown = false;
-  if (out && inView(out->from, out->to)) {
+  // The line a pointer of the right hand draws, as the screen draws it: its points, shown.
+  bool known = false;
+  for (RayPointer* p : body.AllOf<RayPointer>()) {
+    const PointerRenderer* line = p->pointerRenderer.tryGet();
+    if (p->hand != Hand::Right || !line || !line->visible || line->points.size() < 2) continue;
+    const std::vector<Vec3>& at = line->points;
+    bool inView = false;
+    for (size_t i = 1; i < at.size() && !inView; ++i) inView = StretchInView(head, at[i - 1], at[i]);
+    if (!inView) continue;
+    // Straight, or bending as it falls (the teleport's curve).
+    const Vec3 dir = at.back() - at.front();
+    bool straight = glm::length(dir) > 1e-3f;
+    for (size_t i = 1; i + 1 < at.size() && straight; ++i) {
+      const Vec3 to = at[i] - at.front();
+      straight = glm::length(to - glm::normalize(dir) * glm::dot(to, glm::normalize(dir))) < 0.01f;
+    }
     known = true;
-    // Another piece going on from its end: a curve, not the straight ray.
-    const bool bends = std::any_of(lines.begin(), lines.end(), [&](const Line& o) {
-      return std::min(glm::distance(o.from, out->to), glm::distance(o.to, out->to)) < 0.01f &&
-             std::min(glm::distance(o.from, out->from), glm::distance(o.to, out->from)) > 0.01f;
-    });
-    // A line that ends on a panel is the panel's pointer: a ray or none, it is drawn the same.
-    const Vec3 dir = glm::normalize(out->to - out->from);
-    const float length = glm::distance(out->from, out->to);
-    for (const ShownPanel& p : ShownPanels(body)) {
-      Vec2 at;
-      float far = 0;
-      if (p.canvas->RayToCanvas(out->from, dir, at, far) && std::abs(far - length) < 0.03f &&
-          p.canvas->box().Contains(at))
-        known = false;
-    }
-    shown = !bends;
-    if (known && shown) {
-      // The hand's straight pointer that draws it: at its start, along it.
-      RayPointer* best = nullptr;
-      float nearest = 0.1f;
-      for (RayPointer* p : body.AllOf<RayPointer>(true)) {
-        const Node& n = p->node();
-        if (p->hand != Hand::Right || p->curved || glm::dot(n.forward(), dir) < 0.99f) continue;
-        if (const float d = glm::distance(n.position(), out->from); d < nearest) nearest = d, best = p;
-      }
-      r.last = Ref<RayPointer>(best);
-    }
-  } else if (!out && inView(aim.position + aim.forward() * 0.3f, aim.position + aim.forward() * 3.0f)) {
-    known = true;  // where the hand points, no line
+    r.last = straight ? Ref<RayPointer>(p) : Ref<RayPointer>();
+    if (straight) break;
   }
-  if (known && !shown) r.last.reset();
+  // No line where the hand points, and that is in view: no ray.
+  if (!known && StretchInView(head, aim.position + aim.forward() * 0.3f, aim.position + aim.forward() * 3.0f)) {
+    known = true;
+    r.last.reset();
+  }
+  if (known) r.knownAt = w.time();
   r.now = r.last.tryGet();
   return r.now;
+}
+
+RayPointer* LookForRay(Body& body, const Vec3& toward) {
+  if (RayPointer* ray = ShownRay(body)) return ray;
+  RaySeen& r = RaysSeen().In(body.world());
+  if (body.world().time() - r.knownAt < 3) return nullptr;
+  body.Note("look for the ray");
+  body.LookAt(toward);
+  HoldOutToward(body, toward);
+  body.trainee().AimAt(toward);
+  body.Step(1);
+  return ShownRay(body);
 }
 
 bool OwnBody(Body& body, const Node& n) {
