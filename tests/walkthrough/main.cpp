@@ -55,6 +55,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/fonts.h"
 #include "engine/ui/gpu/ui_drawer.h"
+#include "engine/ui/input_field.h"
 #include "engine/ui/scroll_view.h"
 #include "interaction/player_rig.h"
 #include "programs/local_platform/local_platform.h"
@@ -176,6 +177,12 @@ class Run : public walkthrough::Body {
       if (alongside) alongside();
     };
     trainee_->floorAt = [this](const Vec3& feet) { return walkthrough::FloorSeenAt(sight_, feet); };
+    trainee_->openedHand = [this](Hand h) {
+      Interactor* hand = h == Hand::Right ? RightHand() : nullptr;
+      Interactable* held = hand ? hand->grabbedObject() : nullptr;
+      recorder_->Note(std::string(h == Hand::Right ? "release" : "release left") +
+                      (held ? " " + held->node().name() : std::string()));
+    };
     trainee_->walls = o_.walls;  // a person stops at a table, a railing, a fence, and walks round
     recorder_ = std::make_unique<walkthrough::Recorder>(
         w_, walkthrough::RecordWhat{o_.trace, o_.shots, o_.stats, o_.device, o_.fps});
@@ -200,6 +207,8 @@ class Run : public walkthrough::Body {
       menu_->sceneNames = {"example"};
       menu_->prefabs = {{"templates/example_sim.yaml", "ExampleAssembly"}};
       menu_->simImage.clear();
+      // And the list, built from what the menu read at its start, shows it by its name.
+      menu_->prefabList = {{"Example assembly", "example", menu_->prefabs.back()}};
     }
   }
   ~Run() override { fs::remove_all(data_); }
@@ -210,43 +219,51 @@ class Run : public walkthrough::Body {
   // Signs in on the shipped device login; false with the reason when it does not get through.
   bool SignIn(std::string& why) {
     if (!Screen(e_ScreenNames::loginDevicePanel, why)) return false;
-    Fill("MainMenu/DeviceLoginPanel/UserName", user_);
-    Press("MainMenu/DeviceLoginPanel/Next");
+    Fill("User name", user_);
+    Press("Next");
     if (!Screen(e_ScreenNames::otp, why)) return false;
-    Fill("MainMenu/OtpPanel/Code", local_platform::IssueOtp(otpFolder_, user_));
-    Press("MainMenu/OtpPanel/Next");
+    Fill("One-time code", local_platform::IssueOtp(otpFolder_, user_));
+    Press("Register");
     if (!Screen(e_ScreenNames::applicationPIN, why)) return false;
     if (o_.style == Style::Clumsy) {
       // A slip of the finger first; the message is read and closed, and the PIN entered again.
-      Fill("MainMenu/PinPanel/Pin", pin_ == "0000" ? "1111" : "0000");
-      Press("MainMenu/PinPanel/Submit");
+      Fill("PIN", pin_ == "0000" ? "1111" : "0000");
+      Press("Continue");
       bool told = false;
-      for (int i = 0; i < 60 * 20 && !(told = Find("MainMenu/ErrorPanel").activeSelf()); ++i) Step(1);
+      for (int i = 0; i < 60 * 20 && !(told = ShownError().has_value()); ++i) Step(1);
       if (!told) {
         why = "a wrong PIN brought no message";
         return false;
       }
       recorder_->Shot("wrong-pin");
-      Press("MainMenu/ErrorPanel/Close");
+      Press("Close");
     }
-    Fill("MainMenu/PinPanel/Pin", pin_);
+    Fill("PIN", pin_);
     if (o_.style == Style::Hasty)
       trainee_->Tap(Key::Enter);
     else
-      Press("MainMenu/PinPanel/Submit");
+      Press("Continue");
     return Screen(e_ScreenNames::simList, why);
   }
 
   // The sim's entry in the list, scrolled into view; null with the reason.
   Node* ScrollToEntry(int index, std::string& why) {
-    Node& rows = Find("MainMenu/SimListPanel/List/Rows");
-    const size_t row = static_cast<size_t>(index / 2), col = static_cast<size_t>(index % 2);
-    if (row >= rows.children().size() || col >= rows.children()[row]->children().size()) {
-      why = "the sim list has no entry " + std::to_string(index);
+    // By its title, as the list shows it: the entry that reads the training's name, in the list it
+    // scrolls in.
+    const std::string name =
+        static_cast<size_t>(index) < menu_->simNames.size() ? menu_->simNames[static_cast<size_t>(index)] : "";
+    Node* found = nullptr;
+    for (const walkthrough::ShownPanel& p : walkthrough::ShownPanels(*this))
+      for (const walkthrough::ShownButton& b : p.buttons)
+        if (!found && !name.empty() && b.caption.find(name) != std::string::npos) found = b.node;
+    Node* list = found ? found->parent() : nullptr;
+    while (list && !list->GetComponent<UiScrollView>()) list = list->parent();
+    if (!found || !list) {
+      why = "the sim list shows no entry \"" + name + "\"";
       return nullptr;
     }
-    Node& entry = *rows.children()[row]->children()[col];
-    ScrollIntoView(entry, Find("MainMenu/SimListPanel/List"));
+    Node& entry = *found;
+    ScrollIntoView(entry, *list);
     recorder_->Shot("sim-list");
     return &entry;
   }
@@ -634,13 +651,13 @@ class Run : public walkthrough::Body {
   // In a session: the trainer makes it for the sim and starts it.
   bool StartSession(int index, std::string& why) {
     trainee_->StandUp();
-    Press("MainMenu/BottomBar/Multi");
+    Press("With a trainer");
     if (!Screen(e_ScreenNames::simList, why)) return false;
     Node* entry = ScrollToEntry(index, why);
     if (!entry) return false;
     Press(*entry);
     if (!Screen(e_ScreenNames::startSession, why)) return false;
-    Press("MainMenu/StartSessionPanel/Start");
+    Press("Start the session");
     if (!WaitForLoad([&] { return menu_->activeSim.valid(); }, 20000))
       return why = "the session's sim was not made", false;
     return true;
@@ -648,10 +665,10 @@ class Run : public walkthrough::Body {
   // A trainee joins with the code the trainer shows.
   bool JoinSession(const std::string& code, std::string& why) {
     trainee_->StandUp();
-    Press("MainMenu/BottomBar/Multi");
+    Press("With a trainer");
     if (!Screen(e_ScreenNames::joinSession, why)) return false;
-    Fill("MainMenu/JoinSessionPanel/Code", code);
-    Press("MainMenu/JoinSessionPanel/Join");
+    Fill("Session code", code);
+    Press("Join");
     if (!WaitForLoad([&] { return !AllOf<StepManager>().empty(); }, 20000))
       return why = "the trainer's sim did not arrive", false;
     return true;
@@ -715,12 +732,11 @@ class Run : public walkthrough::Body {
   bool atMenu() const { return menu_->screen() != e_ScreenNames::none && menu_->screen() != e_ScreenNames::loading; }
   // Reads and closes the error panel when it is up; what it said, else empty.
   std::string CloseError() {
-    Node* panel = walkthrough::Find(w_, "MainMenu/ErrorPanel");
-    if (!panel || !panel->activeSelf()) return {};
+    if (!ShownError()) return {};
     trainee_->StandUp();
-    std::string said = Find("MainMenu/ErrorPanel/Message").GetComponent<UiText>()->text;
-    Press("MainMenu/ErrorPanel/Close");
-    if (panel->activeSelf())
+    std::string said = ShownError()->said;
+    Press("Close");
+    if (ShownError())
       throw std::runtime_error("device " + std::to_string(o_.device) + ": the error panel (\"" + said +
                                "\") stayed up after Close; the ray rests on " + PointedAt());
     return said.empty() ? "(no message)" : said;
@@ -976,9 +992,8 @@ class Run : public walkthrough::Body {
   void Flush() { recorder_->Flush(); }
   // The last lines of the device's log, for a failure's report, after the screen it shows.
   void PrintTail(size_t n) {
-    const Node* error = walkthrough::Find(w_, "MainMenu/ErrorPanel");
     std::fprintf(stderr, "device %d at %.2f s: screen %s%s\n", o_.device, w_.time(), ScreenName(menu_->screen()),
-                 error && error->activeSelf() ? ", the error panel up" : "");
+                 ShownError() ? ", the error panel up" : "");
     const auto& lines = w_.log().lines();
     for (size_t i = lines.size() > n ? lines.size() - n : 0; i < lines.size(); ++i)
       std::fprintf(stderr, "  %d %.2f %s\n", o_.device, lines[i].time, lines[i].text.c_str());
@@ -988,10 +1003,41 @@ class Run : public walkthrough::Body {
  private:
   static double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-  Node& Find(std::string_view path) {
-    Node* n = walkthrough::Find(w_, path);
-    if (!n) throw std::runtime_error("the menu has no " + std::string(path));
-    return *n;
+  // The menu as it is drawn: a button on a panel shown, by its caption; null when none shows.
+  Node* MenuButton(const std::string& caption) {
+    for (const walkthrough::ShownPanel& p : walkthrough::ShownPanels(*this))
+      for (const walkthrough::ShownButton& b : p.buttons)
+        if (b.caption == caption) return b.node;
+    return nullptr;
+  }
+  // The field laid out under a caption shown on a panel; null when none shows.
+  Node* MenuField(const std::string& caption) {
+    for (const walkthrough::ShownPanel& p : walkthrough::ShownPanels(*this))
+      for (UiText* t : p.canvas->node().GetComponentsInChildren<UiText>()) {
+        Node* parent = t->node().parent();
+        if (t->text != caption || !t->isActiveAndEnabled() || !parent) continue;
+        const auto& row = parent->children();
+        for (auto it = std::find(row.begin(), row.end(), &t->node()); it != row.end(); ++it)
+          if ((*it)->activeInHierarchy() && (*it)->GetComponent<UiInputField>()) return *it;
+      }
+    return nullptr;
+  }
+  // The error panel, when one is shown: a panel headed "That did not work", what it says under
+  // that, and its Close.
+  struct ErrorShown {
+    Node* close = nullptr;
+    std::string said;
+  };
+  std::optional<ErrorShown> ShownError() {
+    for (const walkthrough::ShownPanel& p : walkthrough::ShownPanels(*this)) {
+      if (p.lines.empty() || p.lines.front() != "That did not work") continue;
+      ErrorShown e;
+      for (size_t i = 1; i < p.lines.size(); ++i) e.said += (e.said.empty() ? "" : " ") + p.lines[i];
+      for (const walkthrough::ShownButton& b : p.buttons)
+        if (b.caption == "Close") e.close = b.node;
+      return e;
+    }
+    return std::nullopt;
   }
   // What was sent to the platform is answered, in real time, before the simulated clock moves
   // on: each answer is handed over in the frame after its request, however busy the machine.
@@ -1023,8 +1069,7 @@ class Run : public walkthrough::Body {
       Step(1);
     }
     why = "the menu stayed on screen " + std::string(ScreenName(menu_->screen())) + " instead of " + ScreenName(s);
-    if (Node* e = walkthrough::Find(w_, "MainMenu/ErrorPanel"); e && e->activeSelf())
-      why += ", showing \"" + walkthrough::Find(w_, "MainMenu/ErrorPanel/Message")->GetComponent<UiText>()->text + "\"";
+    if (const std::optional<ErrorShown> e = ShownError()) why += ", showing \"" + e->said + "\"";
     return false;
   }
   static const char* ScreenName(e_ScreenNames s) {
@@ -1032,14 +1077,31 @@ class Run : public walkthrough::Body {
                                   "join",  "start-session", "loading", "cancel-join", "profile",   "none"};
     return names[static_cast<int>(s)];
   }
-  void Press(std::string_view path) { Press(Find(path)); }
+  void Press(const std::string& caption) {
+    Node* n = MenuButton(caption);
+    if (!n) throw std::runtime_error("the menu shows no button \"" + caption + "\"" + MenuNote());
+    Press(*n);
+  }
+  // What the menu shows, for a failure's message: its panels' first lines and buttons.
+  std::string MenuNote() {
+    std::string out;
+    for (const walkthrough::ShownPanel& p : walkthrough::ShownPanels(*this)) {
+      out += out.empty() ? "; it shows " : ", ";
+      out += "[" + (p.lines.empty() ? std::string() : "\"" + p.lines.front() + "\"");
+      for (const walkthrough::ShownButton& b : p.buttons) out += " (" + b.caption + ")";
+      out += "]";
+    }
+    return out;
+  }
   void Press(Node& n) {
     recorder_->Shot("press-" + n.name());
     recorder_->Note("press " + n.name());
     trainee_->Press(n);
   }
-  void Fill(std::string_view path, const std::string& text) {
-    Node& field = Find(path);
+  void Fill(const std::string& caption, const std::string& text) {
+    Node* shown = MenuField(caption);
+    if (!shown) throw std::runtime_error("the menu shows no field under \"" + caption + "\"" + MenuNote());
+    Node& field = *shown;
     recorder_->Shot("press-" + field.name());
     trainee_->Fill(field, text);
   }

@@ -293,6 +293,8 @@ void Trainee::ReachLeftWith(const Vec3& world) {
 void Trainee::WalkTo(const Vec3& stand) {
   HandSample& right = input_.state.hand(Hand::Right);
   HandSample& left = input_.state.hand(Hand::Left);
+  for (Hand h : {Hand::Right, Hand::Left})
+    if (input_.state.hand(h).grip > 0.5f && openedHand) openedHand(h);
   right.grip = left.grip = right.trigger = left.trigger = 0;
   const Quat ahead(1, 0, 0, 0);
   MoveTo([&] {

@@ -10,6 +10,7 @@
 namespace mw {
 
 class Canvas;
+class RayPointer;
 
 namespace walkthrough {
 
@@ -65,6 +66,16 @@ void StandBefore(Body& body, const Canvas& panel);
 // Presses a panel's button where the eyes see it and the hand's ray reaches it: its middle, else
 // the first part of it that nothing solid stands before (a rail across its lower half).
 bool PressShown(Body& body, Node& button);
+
+// The right hand's straight ray, when it is seen: the straight line its pointer draws, shown
+// within the eyes' field of view; null when none is seen. What was last seen of it stands while
+// neither the line nor where the hand points is in view. Returned is the pointer that draws it,
+// to aim it with.
+RayPointer* ShownRay(Body& body);
+// The same, but when neither the line nor where the hand points has been in view a while, the
+// hand is first held out and aimed towards `toward`, looked at: what a person does to see whether
+// their ray is out when there is something to point at.
+RayPointer* LookForRay(Body& body, const Vec3& toward);
 
 // Whether the trainee's own body (its rig, its hands) holds `n`.
 bool OwnBody(Body& body, const Node& n);

@@ -24,8 +24,18 @@ Trainee::Trainee(World& world, ScriptedInput& input) : world_(world), input_(inp
 void Trainee::StandBack() { WalkTo(kStand); }
 
 void Trainee::StandUp() {
+  // What a hand holds stays in it: a person stands up with the part they carry.
+  HandSample& right = input_.state.hand(Hand::Right);
+  HandSample& left = input_.state.hand(Hand::Left);
   const Vec3 at = input_.state.head.position;
-  WalkTo({at.x, kStand.y, at.z});
+  const Vec3 stand{at.x, kStand.y, at.z};
+  right.trigger = left.trigger = 0;
+  const Quat ahead(1, 0, 0, 0);
+  MoveTo([&] {
+    return Posture{
+        stand, ahead, stand + (Vec3{0.18f, 1.25f, 0.3f} - kStand), stand + (Vec3{-0.18f, 1.0f, 0.25f} - kStand),
+        ahead, ahead};
+  });
 }
 
 void Trainee::Frames(int frames) {

@@ -64,6 +64,8 @@ class Trainee {
   // Turns the right hand's aim onto the middle of a panel element without pulling the trigger
   // (to scroll a list with the thumb-stick). False when the element is not shown.
   bool PointAt(Node& element);
+  // Turns the right hand's aim, at a person's speed, onto a world point.
+  void AimAt(const Vec3& target);
   // Selects a text field, takes back what it holds a key at a time and types `text`. False when
   // the field is not shown.
   bool Fill(Node& field, const std::string& text);
@@ -74,9 +76,10 @@ class Trainee {
   // to rest, at a person's pace: what a person does on coming back to the menu's board from
   // wherever a sim took them (kneeling at a part, a step from a wall).
   void StandBack();
-  // Stands up where it is in the play area, facing ahead, the hands let down to rest: what a
-  // person does on coming back to the menu, which puts them before its board wherever they
-  // stand; walking back to the middle would take them off it.
+  // Stands up where it is in the play area, facing ahead, the hands let down to rest with what
+  // they hold: what a person does on coming back to the menu, which puts them before its board
+  // wherever they stand (walking back to the middle would take them off it), or to look over
+  // what is in the way.
   void StandUp();
   // Types on the keyboard, a key at a time.
   void Type(const std::string& text);
@@ -93,6 +96,8 @@ class Trainee {
   std::function<void()> beforeFrame;
   // Runs after each of this trainee's frames: the other devices of a session go on meanwhile.
   std::function<void()> alongside;
+  // Told when walking opens a hand that was closed (what it held let go of), for the trace.
+  std::function<void(Hand)> openedHand;
   // Whether the trainee sees floor to stand on at a world point of the play area's floor level;
   // unset, everywhere.
   std::function<bool(const Vec3&)> floorAt;
@@ -101,7 +106,6 @@ class Trainee {
   bool walls = false;
 
  private:
-  void AimAt(const Vec3& target);
   // Turns the right hand until `dir` (play area) runs along its aim.
   void TurnHand(const Vec3& dir);
   // Walks to `stand` (the eyes' place in the play area), upright and facing ahead, the hands

@@ -5,6 +5,8 @@
 #include "engine/toolkit/ray_pointer.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphics.h"
+#include "engine/xr/input.h"
+#include "walkthrough/seen.h"
 #include "walkthrough/sight.h"
 #include "walkthrough/skills.h"
 #include "walkthrough/trainee.h"
@@ -12,11 +14,9 @@
 namespace mw::walkthrough {
 
 bool SelectBoardNext(Body& body) {
-  RayPointer* ray = nullptr;
-  for (RayPointer* p : body.AllOf<RayPointer>())
-    if (p->hand == Hand::Right && !p->curved && p->isActiveAndEnabled()) ray = p;
-  if (!ray) return false;
+  RayPointer* ray = ShownRay(body);
   World& w = body.world();
+  const Vec3 eye = w.Get<XrInput>().headWorld().position;
   Sight& eyes = body.sight();
   // When the trainee last paged, per run: each check is read before the next.
   static std::map<World*, double> last;
@@ -32,9 +32,10 @@ bool SelectBoardNext(Body& body) {
     if (!key || !canvas || !canvas->enabled()) continue;
     const Vec3 at = eyes.MiddleOf(*key);
     // The board in front of the trainee, not one across the site.
-    if (glm::distance(at, ray->node().position()) > 3.0f) continue;
+    if (glm::distance(at, ray ? ray->node().position() : eye) > 3.0f) continue;
     body.LookAt(at);
     if (!eyes.InView(*key)) continue;
+    if (!ray && !(ray = LookForRay(body, at))) return false;
     last[&w] = w.time();
     HoldOutToward(body, at);
     // A clumsy trainee first lands the ray on the board's text, above its Next.

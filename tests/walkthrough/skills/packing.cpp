@@ -63,8 +63,7 @@ bool PushWithRod(Body& body) {
 }
 
 bool PressPanelButton(Body& body) {
-  for (RayPointer* p : body.AllOf<RayPointer>())
-    if (p->hand == Hand::Right && !p->curved && p->isActiveAndEnabled()) return false;  // the boards' own
+  if (ShownRay(body)) return false;  // the boards' own
   World& w = body.world();
   Memory& m = Remembered(w);
   const Vec3 eye = w.Get<XrInput>().headWorld().position;

@@ -218,11 +218,20 @@ bool PlaceHeldPart(Body& body) {
   }
   body.LookAt(at);
   body.Shot("place-" + part.name());
+  const Vec3 cameFrom = body.world().Get<XrInput>().handWorld(Hand::Right).position;
   bring(at + Vec3(0, 0.01f, 0));
   // What the hand carries can catch on something on the way and hang back: the trainee sees it is
-  // not over its ghost yet and brings it on, before letting go.
+  // not over its ghost yet and brings it on, before letting go; still caught, it is drawn back the
+  // way it came, lifted clear and let down onto its ghost from above.
   for (int again = 0; again < 3 && glm::length(pieceAt() - at) > 0.08f; ++again) {
     body.Step(10);
+    bring(at + Vec3(0, 0.01f, 0));
+  }
+  if (glm::length(pieceAt() - at) > 0.08f) {
+    body.Note("lift clear " + part.name());
+    body.MoveHandTo(cameFrom);
+    body.MoveHandTo(cameFrom + Vec3(0, 0.35f, 0));
+    bring(at + Vec3(0, 0.35f, 0));
     bring(at + Vec3(0, 0.01f, 0));
   }
   body.Grip(0);
@@ -233,7 +242,12 @@ bool PlaceHeldPart(Body& body) {
   // taken back (it is still at the hand) to try another place of its shape.
   const uint64_t shape = ghosts.front().shape;
   if (!ShowsAt(shape, {at}, eyes.drawn())) return true;
-  body.Step(130);  // longer than a glow that has stopped is still remembered
+  // Watched a while, longer than a glow that has stopped is still remembered: a pulse glanced
+  // at only now and then can look the same each time and be taken for a steady light.
+  for (int watched = 0; watched < 130; watched += 10) {
+    body.Step(10);
+    eyes.Glows(part);
+  }
   if (!ShowsAt(shape, {at}, eyes.drawn()) || !eyes.Glows(part)) return true;
   m.notHere[&part].push_back(at);
   body.Note("not-here " + part.name());

@@ -23,13 +23,6 @@ namespace mw::walkthrough {
 
 namespace {
 
-// The hand's straight ray, when it is shown.
-RayPointer* ShownRay(Body& body) {
-  for (RayPointer* p : body.AllOf<RayPointer>())
-    if (p->hand == Hand::Right && !p->curved && p->isActiveAndEnabled()) return p;
-  return nullptr;
-}
-
 bool IsDirt(const Drawn& d) {
   for (const Material* m : d.renderer->sharedMaterials())
     if (m && LookOf(*m).dirtOnly) return true;
@@ -96,11 +89,18 @@ bool SelectGlowing(Body& body) {
   RayPointer* ray = ShownRay(body);
   World& w = body.world();
   Pointed& p = Remembered(w);
+  Sight& eyes = body.sight();
+  // Something seen to glow and no ray seen a while: the hand is held out towards it to see.
+  if (!ray)
+    for (const Drawn& d : eyes.GlowingSeen())
+      if (!d.translucent && !OwnBody(body, *d.node)) {
+        ray = LookForRay(body, Sight::SurfacePoint(d));
+        break;
+      }
   if (!ray) {
     p.lookedRound.clear();
     return false;
   }
-  Sight& eyes = body.sight();
   Interactor* hand = body.RightHand();
   const Node* held = hand && hand->grabbedObject() ? &hand->grabbedObject()->node() : nullptr;
   std::vector<Drawn> glowing = eyes.GlowingSeen();
@@ -173,9 +173,9 @@ bool SelectGlowing(Body& body) {
 
 bool PressShownStart(Body& body) {
   RayPointer* ray = ShownRay(body);
-  if (!ray) return false;
   World& w = body.world();
   Pointed& p = Remembered(w);
+  const Vec3 eye = w.Get<XrInput>().headWorld().position;
   for (UiButton* b : body.AllOf<UiButton>()) {
     Node& n = b->node();
     // A button that reads "Start", on the panel in front of the trainee, not one across the yard;
@@ -184,7 +184,7 @@ bool PressShownStart(Body& body) {
     const UiText* label = nullptr;
     for (const UiText* t : n.GetComponentsInChildren<UiText>())
       if (t->text == "Start") label = t;
-    const float far = glm::distance(n.position(), ray->node().position());
+    const float far = glm::distance(n.position(), ray ? ray->node().position() : eye);
     if (!label || !n.activeInHierarchy() || far > 6.0f) continue;
     auto last = p.at.find(&n);
     if (last != p.at.end() && w.time() - last->second < 3.0) continue;
@@ -195,6 +195,7 @@ bool PressShownStart(Body& body) {
       body.LookAt(n.position());
       StandBefore(body, *canvas);
     }
+    if (!ray && !(ray = LookForRay(body, n.position()))) return false;
     p.at[&n] = w.time();
     body.Shot("press-" + n.parent()->name());
     body.Note("press Start");

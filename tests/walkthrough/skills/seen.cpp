@@ -5,6 +5,7 @@
 
 #include "engine/scene/node.h"
 #include "engine/toolkit/interactor.h"
+#include "engine/toolkit/ray_pointer.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/graphics.h"
@@ -189,6 +190,80 @@ bool PressShown(Body& body, Node& button) {
     return true;
   }
   return body.trainee().Press(button);
+}
+
+namespace {
+bool InViewCone(const Pose& head, const Vec3& p) {
+  const Vec3 to = p - head.position;
+  const float l = glm::length(to);
+  return l > 1e-3f && glm::dot(to / l, head.forward()) >= std::cos(glm::radians(Sight::kHalfView));
+}
+// Whether a stretch of the line from `a` to `b` lies in the eyes' field of view.
+bool StretchInView(const Pose& head, const Vec3& a, const Vec3& b) {
+  for (int i = 0; i <= 8; ++i)
+    if (InViewCone(head, glm::mix(a, b, i / 8.0f))) return true;
+  return false;
+}
+// What the trainee last saw of its ray, and this frame's answer.
+struct RaySeen {
+  int64_t frame = -1;
+  RayPointer* now = nullptr;
+  Ref<RayPointer> last;   // the pointer whose straight line was last seen; empty when seen without one
+  double knownAt = -100;  // when the line, or where the hand points without one, was last in view
+};
+WorldLocal<RaySeen>& RaysSeen() {
+  static WorldLocal<RaySeen> seen;
+  return seen;
+}
+}  // namespace
+
+RayPointer* ShownRay(Body& body) {
+  World& w = body.world();
+  RaySeen& r = RaysSeen().In(w);
+  if (r.frame == w.frame()) return r.now;
+  r.frame = w.frame();
+  XrInput& in = w.Get<XrInput>();
+  const Pose head = in.headWorld(), aim = in.aimWorld(Hand::Right);
+  // The line a pointer of the right hand draws, as the screen draws it: its points, shown.
+  bool known = false;
+  for (RayPointer* p : body.AllOf<RayPointer>()) {
+    const PointerRenderer* line = p->pointerRenderer.tryGet();
+    if (p->hand != Hand::Right || !line || !line->visible || line->points.size() < 2) continue;
+    const std::vector<Vec3>& at = line->points;
+    bool inView = false;
+    for (size_t i = 1; i < at.size() && !inView; ++i) inView = StretchInView(head, at[i - 1], at[i]);
+    if (!inView) continue;
+    // Straight, or bending as it falls (the teleport's curve).
+    const Vec3 dir = at.back() - at.front();
+    bool straight = glm::length(dir) > 1e-3f;
+    for (size_t i = 1; i + 1 < at.size() && straight; ++i) {
+      const Vec3 to = at[i] - at.front();
+      straight = glm::length(to - glm::normalize(dir) * glm::dot(to, glm::normalize(dir))) < 0.01f;
+    }
+    known = true;
+    r.last = straight ? Ref<RayPointer>(p) : Ref<RayPointer>();
+    if (straight) break;
+  }
+  // No line where the hand points, and that is in view: no ray.
+  if (!known && StretchInView(head, aim.position + aim.forward() * 0.3f, aim.position + aim.forward() * 3.0f)) {
+    known = true;
+    r.last.reset();
+  }
+  if (known) r.knownAt = w.time();
+  r.now = r.last.tryGet();
+  return r.now;
+}
+
+RayPointer* LookForRay(Body& body, const Vec3& toward) {
+  if (RayPointer* ray = ShownRay(body)) return ray;
+  RaySeen& r = RaysSeen().In(body.world());
+  if (body.world().time() - r.knownAt < 3) return nullptr;
+  body.Note("look for the ray");
+  body.LookAt(toward);
+  HoldOutToward(body, toward);
+  body.trainee().AimAt(toward);
+  body.Step(1);
+  return ShownRay(body);
 }
 
 bool OwnBody(Body& body, const Node& n) {

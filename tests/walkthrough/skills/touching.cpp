@@ -7,6 +7,7 @@
 #include "engine/render/renderer.h"
 #include "engine/toolkit/interactor.h"
 #include "engine/toolkit/ray_pointer.h"
+#include "walkthrough/seen.h"
 #include "walkthrough/sight.h"
 #include "walkthrough/skills.h"
 
@@ -30,11 +31,7 @@ bool IsDirt(const Drawn& d) {
 }
 }  // namespace
 
-bool RayShown(Body& body) {
-  for (RayPointer* p : body.AllOf<RayPointer>())
-    if (p->hand == Hand::Right && !p->curved && p->isActiveAndEnabled()) return true;
-  return false;
-}
+bool RayShown(Body& body) { return ShownRay(body) != nullptr; }
 
 bool TouchGlowingBar(Body& body) {
   Interactor* hand = body.RightHand();
