@@ -15,6 +15,7 @@
 #include "engine/toolkit/hand_pointers.h"
 #include "engine/toolkit/interactable.h"
 #include "engine/toolkit/interactor.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/graphics.h"
 #include "engine/xr/desktop_input.h"
 #include "sims/cement/conveyor_maintenance.h"
@@ -57,6 +58,12 @@ TEST(TruckLoading, RunsFromThePPECheckToTheScoreWithEachHandlerActingOnceInItsOw
   auto caption = [&] { return listening.GetComponent<UiText>()->text; };
   ASSERT_TRUE(t.Until([&] { return listening.activeInHierarchy(); }, 5));
   EXPECT_NE(caption().find("Listen: Welcome to the PPE room."), std::string::npos) << caption();
+  // It fits on the panel with the rest: nothing is pushed off its edge.
+  Node& modulePanel = *listening.parent();
+  modulePanel.GetComponent<Canvas>()->Layout();
+  const UiBox whole = modulePanel.GetComponent<UiRect>()->box();
+  for (const char* row : {"Introduction", "Listening", "ProgressRow"})
+    EXPECT_TRUE(whole.Covers(modulePanel.FindDeep(row)->GetComponent<UiRect>()->box(), 1)) << row;
   EXPECT_NEAR(std::abs(t.Yaw("TruckLoading/TruckBayLocation")), 180, 0.1) << "the truck stands cab to the dock";
   t.PutOnThePPE(60);  // after both explanations
   ASSERT_TRUE(t.Until([&] { return t.step() == 1; }, 30));
