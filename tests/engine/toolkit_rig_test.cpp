@@ -272,6 +272,28 @@ TEST(ToolkitTeleport, TheHeadLandsOverTheTargetFacingItsWayEvenWithTheTeleporter
   EXPECT_NEAR(HeadingOf(p.head->rotation()), -90, 1e-3f);
 }
 
+// The input source hears of a teleport of its own rig once, at its next sample (the window's
+// view then looks at the work); another rig's teleport is not its own.
+TEST(ToolkitTeleport, TheInputSourceHearsOfItsOwnRigsTeleportOnce) {
+  Play p;
+  struct Heard : InputSource {
+    int teleports = 0;
+    std::string_view name() const override { return "heard"; }
+    void Sample(const InputContext& ctx, InputSample&) override { teleports += ctx.teleported; }
+  } heard;
+  p.w.Get<XrInput>().UseSource(&heard);
+  Node* other = p.w.CreateNode("OtherRig");
+  Node* spot = p.w.CreateNode("Spot");
+  spot->SetPosition({3, 0, 1});
+  for (Node* rig : {p.rig, other}) {
+    auto* t = p.w.CreateNode("Teleporter", rig)->AddComponent<RigTeleporter>();
+    t->Teleport(Ref<Node>(spot));
+    p.Frames(2);
+  }
+  EXPECT_EQ(heard.teleports, 1);
+  p.w.Get<XrInput>().UseSource(nullptr);
+}
+
 TEST(ToolkitSwitch, ASwitchActionReportsChangesOnlyFromScriptsAndButtons) {
   Play p;
   auto* a = p.w.CreateNode("Action")->AddComponent<SwitchAction>();

@@ -428,6 +428,28 @@ TEST_F(XrDesktopTest, ANewSceneStartsTheBodyWhereItsRigStands) {
   EXPECT_NEAR(glm::degrees(std::asin(-f.y)), DesktopInput::kStartPitch, 0.01f);
 }
 
+TEST_F(XrDesktopTest, ATeleportStandsTheBodyUpLookingAtTheWork) {
+  // Crouched and looking down at a low part, turned a little.
+  Mouse(SDL_BUTTON_RIGHT, true);
+  Move(400, 300, static_cast<int>(20 / DesktopInput::kLookSpeed), static_cast<int>(60 / DesktopInput::kLookSpeed));
+  Mouse(SDL_BUTTON_RIGHT, false);
+  Tap(SDLK_c);
+  Frame();
+  auto pitch = [&] { return glm::degrees(std::asin(-in.head().forward().y)); };
+  auto heading = [&] { return glm::degrees(std::atan2(in.head().forward().x, in.head().forward().z)); };
+  ASSERT_GT(pitch(), 50);
+  ASSERT_TRUE(desk->crouching());
+  const float turned = heading();
+  in.NoteTeleport();
+  Frame();
+  EXPECT_NEAR(pitch(), DesktopInput::kStartPitch, 0.01f);
+  EXPECT_FALSE(desk->crouching());
+  EXPECT_FLOAT_EQ(in.head().position.y, DesktopInput::kStandingHeight);
+  EXPECT_NEAR(heading(), turned, 1e-3f) << "the teleport turns the rig, not the head in it";
+  Frame();
+  EXPECT_NEAR(pitch(), DesktopInput::kStartPitch, 0.01f) << "once";
+}
+
 TEST_F(XrDesktopTest, AFocusedFieldTakesTheKeyboard) {
   Tap(SDLK_F1);
   Frame();

@@ -15,6 +15,7 @@
 #include "engine/toolkit/hand_pointers.h"
 #include "engine/toolkit/interactable.h"
 #include "engine/toolkit/interactor.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/graphics.h"
 #include "engine/xr/desktop_input.h"
 #include "sims/cement/conveyor_maintenance.h"
@@ -51,18 +52,39 @@ struct Truck : CementBench {
 TEST(TruckLoading, RunsFromThePPECheckToTheScoreWithEachHandlerActingOnceInItsOwnWait) {
   Truck t;
   ASSERT_EQ(t.step(), 0);
+  // While the voice speaks, the in-sim menu's module panel gives its words: a trainee who does
+  // not hear them knows the step waits for the voice.
+  Node& listening = *t.At("TruckLoading").FindDeep("Listening");
+  auto caption = [&] { return listening.GetComponent<UiText>()->text; };
+  ASSERT_TRUE(t.Until([&] { return listening.activeInHierarchy(); }, 5));
+  EXPECT_NE(caption().find("Listen: Welcome to the PPE room."), std::string::npos) << caption();
+  // It fits on the panel with the rest: nothing is pushed off its edge.
+  Node& modulePanel = *listening.parent();
+  modulePanel.GetComponent<Canvas>()->Layout();
+  const UiBox whole = modulePanel.GetComponent<UiRect>()->box();
+  for (const char* row : {"Introduction", "Listening", "ProgressRow"})
+    EXPECT_TRUE(whole.Covers(modulePanel.FindDeep(row)->GetComponent<UiRect>()->box(), 1)) << row;
   EXPECT_NEAR(std::abs(t.Yaw("TruckLoading/TruckBayLocation")), 180, 0.1) << "the truck stands cab to the dock";
   t.PutOnThePPE(60);  // after both explanations
   ASSERT_TRUE(t.Until([&] { return t.step() == 1; }, 30));
 
-  // The wheel chocks: the arrow shows from the task on; a wrong answer keeps the question.
+  // The wheel chocks: the arrow shows from the task on; a wrong answer keeps the question, and
+  // the panel says it was not right (the buzzer, drawn) until the next question.
+  Node& wrongNote = *t.question().FindDeep("WrongNote");
+  ASSERT_TRUE(t.Until([&] { return t.question().activeSelf(); }, 60));
+  t.Seconds(1);
+  EXPECT_FALSE(listening.activeInHierarchy()) << "the voice is quiet while the question waits";
   t.Answer(false, "chocked");
   EXPECT_TRUE(t.At("TruckLoading/TruckBayLocation/ArrowWheelChocks").activeSelf());
   t.Seconds(1);
   EXPECT_TRUE(t.question().activeSelf());
+  EXPECT_TRUE(wrongNote.activeInHierarchy());
+  EXPECT_NE(caption().find("Look again."), std::string::npos) << "the wrong answer's line: " << caption();
   t.asker().GetAnswer(true);
   ASSERT_TRUE(t.Until([&] { return t.step() == 2; }, 40));
   EXPECT_FALSE(t.At("TruckLoading/TruckBayLocation/ArrowWheelChocks").activeSelf());
+  ASSERT_TRUE(t.Until([&] { return t.question().activeSelf(); }, 60));
+  EXPECT_FALSE(wrongNote.activeInHierarchy());
   t.Answer(true, "engine");
   ASSERT_TRUE(t.Until([&] { return t.step() == 3; }, 40));
 

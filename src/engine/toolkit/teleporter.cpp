@@ -4,6 +4,7 @@
 
 #include "engine/scene/node.h"
 #include "engine/toolkit/locomotion.h"
+#include "engine/xr/input.h"
 
 namespace mw {
 
@@ -39,6 +40,7 @@ void RigTeleporter::Move(const Vec3& position, const float* heading) {
   Vec3 offset = head.valid() ? head->position() - r->position() : Vec3(0);
   r->SetPosition(Vec3(position.x - offset.x, position.y, position.z - offset.z));
   if (auto* body = r->GetComponentInChildren<PlayerBody>()) body->Landed();
+  if (auto* in = world().Find<XrInput>(); in && in->origin() && in->origin()->IsChildOf(r)) in->NoteTeleport();
   Teleported.Raise();
 }
 

@@ -22,7 +22,7 @@ DesktopInput::DesktopInput(int width, int height)
 std::string_view DesktopInput::Legend() {
   return "W A S D       walk (tables, railings and walls stop you)\n"
          "C             crouch or stand up: crouched, the floor is in reach\n"
-         "Right mouse   hold and drag to look around\n"
+         "Right mouse   hold and drag to look around (a question comes up to one side)\n"
          "Mouse         the hand reaches what is under the cursor (1.2 m); beside it: out of reach\n"
          "Left mouse    grip and trigger: pick up, press, select\n"
          "Wheel         over a list: scroll it; elsewhere: push the hand away or pull it back\n"
@@ -180,6 +180,12 @@ void DesktopInput::Sample(const InputContext& ctx, InputSample& out) {
     // A new scene (back in the hall, say) starts where and as its rig stands.
     feet_ = Vec3(0);
     yaw_ = 0;
+    pitch_ = kStartPitch;
+    reach_ = kReach;
+    crouching_ = false;
+  } else if (ctx.teleported) {
+    // Brought to the next spot (the teleport has turned the body to face the work): standing,
+    // and looking at the work, not still at the floor or the ceiling of the last one.
     pitch_ = kStartPitch;
     reach_ = kReach;
     crouching_ = false;

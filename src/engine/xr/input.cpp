@@ -102,9 +102,10 @@ void XrInput::Input() {
                      textFocus_, o ? o->root() : nullptr, {held(Hand::Left), held(Hand::Right)}};
     ctx.panels = panels_ ? &panels_ : nullptr;
     ctx.sceneChanged = sceneChanged_;
+    ctx.teleported = teleported_;
     source_->Sample(ctx, s);
   }
-  sceneChanged_ = false;
+  sceneChanged_ = teleported_ = false;
   focused_ = s.focused;
   if (!s.focused) {
     // Nothing held survives a loss of focus: every held button reports its release once.

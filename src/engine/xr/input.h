@@ -170,6 +170,7 @@ struct InputContext {
   std::array<Node*, kHandCount> held{};  // what each hand holds, which it does not reach for either
   const PanelProbe* panels = nullptr;    // where panels are, when something operates them
   bool sceneChanged = false;             // a scene was unloaded since the last sample
+  bool teleported = false;               // the rig was teleported since the last sample
 };
 
 // Where a frame's input comes from.
@@ -219,6 +220,8 @@ class XrInput : public WorldSystem {
   // The node whose transform is the tracking origin. Unset: the parent of a tracked head node,
   // else the world origin.
   void SetOrigin(Node* n) { origin_ = n; }
+  // The rig was brought somewhere else (a teleport): the next sample tells its source.
+  void NoteTeleport() { teleported_ = true; }
   Node* origin() const;
   Mat4 trackingToWorld() const;
 
@@ -274,6 +277,7 @@ class XrInput : public WorldSystem {
   bool focused_ = true;
   bool textFocus_ = false;
   bool sceneChanged_ = false;
+  bool teleported_ = false;
   PanelProbe panels_;
   Lifetime owner_;  // owns the scene-unload listener
   std::map<std::string, std::vector<Control>, std::less<>> bindings_;

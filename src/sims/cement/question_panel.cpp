@@ -66,6 +66,10 @@ void QuestionPanel::UpdateHindiPanel(UiText* text) {
   if (text) text->SetText(text->text);
 }
 
+void QuestionPanel::ShowWrongNote(bool shown) {
+  if (Node* n = wrongNote.tryGet()) n->SetActive(shown);
+}
+
 void QuestionPanel::PlaceBeforeEyes(float degrees) {
   // The eyes the trainee looks through; a world without a tracked head uses its screen camera.
   XrInput& input = world().Get<XrInput>();
@@ -115,6 +119,7 @@ void QuestionHandler::SetQuestionText(int index) {
 
 void QuestionHandler::Show(int index) {
   finished_ = false;
+  ShowWrongNote(false);
   if (index >= 0)
     SetQuestionText(index);
   else if (loaded_ < 0)
@@ -137,9 +142,11 @@ void QuestionHandler::GetAnswer(bool answer) {
   if (!q || !TakePress()) return;
   if (answer != q->GetAnswer()) {
     SetQuestionText(_questionNumber);
+    ShowWrongNote(true);
     OnWrongAnswered().Raise();
     return;
   }
+  ShowWrongNote(false);
   ++_questionNumber;
   if (_questionNumber >= questionCount()) {
     world().log().Info("finished all questions");

@@ -54,6 +54,10 @@ class QuestionPanel : public Component {
   MW_FIELD(textOptions)
   float _questionOffset = 0.1f;
   MW_FIELD(_questionOffset)
+  // Shown from a wrong answer until the question is answered right or asked again: what the
+  // buzzer says, drawn, for a trainee who does not hear it.
+  Ref<Node> wrongNote;
+  MW_FIELD(wrongNote)
 
   std::vector<Ref<CollisionBox>> yesNoOptionColliders, textOptionColliders;
   int32_t _questionNumber = 0;
@@ -64,6 +68,7 @@ class QuestionPanel : public Component {
                            const std::vector<Ref<CollisionBox>>& colOff);
   // Lays the label's text out again (Hindi is shaped whenever a label is laid out).
   static void UpdateHindiPanel(UiText* text);
+  void ShowWrongNote(bool shown);
 
  protected:
   // Takes the option colliders, once, on first use or at the first frame, whichever is first.
