@@ -94,8 +94,9 @@ void SnapZone::Unsnap() {
   snapped_.reset();
   if (!s) return;
   if (s->zone_ == this) s->zone_.reset();
-  glideMove_.Stop();
-  glideTurn_.Stop();
+  // A part still gliding in was taken here: it is left in its place, not where the glide had got to.
+  glideMove_.Finish();
+  glideTurn_.Finish();
   Unsnapped.Raise(Ref<Node>(&s->node()));
 }
 
