@@ -85,7 +85,7 @@ Node* MakeQuitQuestion(World& world) {
 
 // Said while the cursor rests on something the hand does not reach.
 Node* MakeReachHint(World& world) {
-  Node* root = MakeOverlay(world, "ReachHint", {0.46f, 0.075f});
+  Node* root = MakeOverlay(world, "ReachHint", {0.62f, 0.06f});
   Node* n = world.CreateNode("Hint", root);
   auto* rect = n->AddComponent<UiRect>();
   rect->anchorMin = {0, 0};

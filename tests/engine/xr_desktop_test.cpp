@@ -429,12 +429,17 @@ TEST_F(XrDesktopTest, AnEmptyHandStopsBeforeAPanelAndTheWheelScrollsIt) {
 TEST_F(XrDesktopTest, WhatTheCursorIsOnBeyondTheReachIsTold) {
   world.Get<PhysicsWorld>();
   Node* box = BoxAhead(2);
+  box->AddComponent<Body>()->SetKinematic(true);  // a part waiting to be taken
   // Near enough to be meant and too far to reach; in reach; far across the room.
   for (auto [at, told] : {std::pair{2.0f, true}, {0.9f, false}, {8.0f, false}}) {
     box->SetPosition({0, DesktopInput::kStandingHeight, at + 0.05f});
     Frame();
     EXPECT_EQ(desk->outOfReach(), told) << "a box " << at << " m off";
   }
+  // A wall out of reach is only looked at.
+  BoxAhead(1.6f, "Wall");
+  Frame();
+  EXPECT_FALSE(desk->outOfReach());
 }
 
 TEST_F(XrDesktopTest, ANewSceneStartsTheBodyWhereItsRigStands) {

@@ -240,8 +240,8 @@ void DesktopInput::Sample(const InputContext& ctx, InputSample& out) {
       if ((held && n.IsChildOf(held)) || (ctx.rig && n.IsChildOf(ctx.rig))) continue;
       if (hit.distance <= kReach)
         nearest = hit;
-      else
-        beyond = hit.distance;
+      else if (hit.collider->body() || hit.collider->isTrigger)
+        beyond = hit.distance;  // a part, or the place a carried part goes: not a wall or a floor
       break;
     }
   }

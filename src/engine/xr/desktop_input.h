@@ -73,7 +73,8 @@ class DesktopInput : public InputSource {
   bool looking() const { return rightDown_; }
   bool legendShown() const { return legend_; }
   bool crouching() const { return crouching_; }
-  // The cursor is on something the hand does not reach (within a few metres): nearer, or lower.
+  // The cursor is on something to take, or on the place for what the hand carries, that the hand
+  // does not reach (within a few metres): it lies farther, or lower.
   bool outOfReach() const { return outOfReach_; }
   float eyeHeight() const { return crouching_ ? kCrouchingHeight : kStandingHeight; }
   // Esc asks first: the question is showing; a second Esc confirms, any other key or a click
