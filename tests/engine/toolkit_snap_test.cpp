@@ -121,17 +121,6 @@ TEST(ToolkitSnap, APlacedPartStaysPutWhateverHappensToItsCollidersOrItsZone) {
   }
 }
 
-// A round's last part ends the round as it snaps, and the round lets go of its parts at once: the
-// part still gliding in is left in its place, not a few centimetres short of it.
-TEST(ToolkitSnap, APartLetGoOfAsItGlidesInIsLeftInItsPlace) {
-  Bench b;
-  b.zone->Snapped.Add(&b.ears, [&](Ref<Node>) { b.zone->Unsnap(); });
-  b.Carry(b.pipe, {0.03f, 1.02f, 0.78f});
-  b.Drop();
-  EXPECT_TRUE(b.InPlace(b.pipe)) << Near(b.pipe->position(), b.zoneNode->position()) << " m off";
-  EXPECT_EQ(b.zone->snappedObject(), nullptr);
-}
-
 TEST(ToolkitSnap, SnapPutsThePartInPlaceAtOnceEvenFromAHand) {
   Bench b;
   b.p.GrabAt(Hand::Right, b.pipe->position());

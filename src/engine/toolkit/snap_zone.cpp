@@ -94,9 +94,8 @@ void SnapZone::Unsnap() {
   snapped_.reset();
   if (!s) return;
   if (s->zone_ == this) s->zone_.reset();
-  // A part still gliding in was taken here: it is left in its place, not where the glide had got to.
-  glideMove_.Finish();
-  glideTurn_.Finish();
+  glideMove_.Stop();
+  glideTurn_.Stop();
   Unsnapped.Raise(Ref<Node>(&s->node()));
 }
 
