@@ -83,6 +83,23 @@ Node* MakeQuitQuestion(World& world) {
   return root;
 }
 
+// Said while the cursor rests on something the hand does not reach.
+Node* MakeReachHint(World& world) {
+  Node* root = MakeOverlay(world, "ReachHint", {0.62f, 0.06f});
+  Node* n = world.CreateNode("Hint", root);
+  auto* rect = n->AddComponent<UiRect>();
+  rect->anchorMin = {0, 0};
+  rect->anchorMax = {1, 1};
+  rect->size = {-32, -16};
+  rect->takesRay = false;
+  auto* label = n->AddComponent<UiText>();
+  label->text = "Out of reach: walk closer (W), or crouch (C) for what is low";
+  label->fontSize = 20;
+  label->alignment = UiAlign::Center;
+  label->color = Color{0.95f, 0.66f, 0.0f, 1};
+  return root;
+}
+
 // The desktop keys, in two columns.
 Node* MakeLegend(World& world) {
   Node* root = MakeOverlay(world, "KeyLegend", {0.78f, 0.34f});
@@ -244,12 +261,15 @@ int main(int argc, char** argv) {
   world.Get<PointerBeams>();
   Node* legend = nullptr;
   Node* quitQuestion = nullptr;
+  Node* reachHint = nullptr;
+  double outOfReachFor = 0;  // seconds the cursor has rested on something out of reach
   while (loop.Step()) {
     // The window, from the start or since a lost headset handed over to it.
     auto* desktop = dynamic_cast<DesktopDevice*>(dev.get());
     if (auto* headset = dynamic_cast<HeadsetDevice*>(dev.get())) desktop = headset->fallback();
     if (desktop && !legend) legend = MakeLegend(world);
     if (desktop && !quitQuestion) quitQuestion = MakeQuitQuestion(world);
+    if (desktop && !reachHint) reachHint = MakeReachHint(world);
     XrInput& in = world.Get<XrInput>();
     const Pose ear = in.headWorld();
     sound.Update(world.Get<AudioSystem>(), {ear.position, ear.rotation});
@@ -264,6 +284,9 @@ int main(int argc, char** argv) {
       };
       show(legend, desktop->desktop().legendShown(), 0.025f);
       show(quitQuestion, desktop->desktop().quitAsked(), 0);
+      // Not at every sweep of the cursor across the room: once it rests there a moment.
+      outOfReachFor = desktop->desktop().outOfReach() ? outOfReachFor + world.deltaTime() : 0;
+      show(reachHint, outOfReachFor > 0.6 && !desktop->desktop().legendShown(), 0.13f);
     }
     if (load && load->done()) {
       // Content with errors is refused, each error on a line of its own.

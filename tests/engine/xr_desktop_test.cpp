@@ -316,14 +316,18 @@ TEST_F(XrDesktopTest, TheKeysThatStandInForControllersAreNotKeyPresses) {
 
 TEST_F(XrDesktopTest, TheBodyStopsAtWhatIsSolidAndSlidesAlongIt) {
   world.Get<PhysicsWorld>();
-  // A wall across the way 1 m ahead, a railing at hip height to the right, a loose crate and
-  // a trigger volume on the left: the crate is pushed, not walked around, and the volume is air.
+  // A wall across the way 1 m ahead, a railing at hip height to the right, a low beam, a loose
+  // crate and a trigger volume on the left: the beam is stepped over, the crate is pushed, not
+  // walked around, and the volume is air.
   Node* wall = world.CreateNode("Wall");
   wall->SetPosition({0, 1, 1});
   wall->AddComponent<CollisionBox>()->size = {4, 2, 0.1f};
   Node* rail = world.CreateNode("Railing");
   rail->SetPosition({0.6f, 1.0f, 0});
   rail->AddComponent<CollisionBox>()->size = {0.05f, 0.05f, 4};
+  Node* beam = world.CreateNode("Beam");  // knee high, as a tray's main beam over a scaffold deck
+  beam->SetPosition({-0.3f, 0.3f, 0});
+  beam->AddComponent<CollisionBox>()->size = {0.16f, 0.3f, 4};
   Node* crate = world.CreateNode("Crate");
   crate->SetPosition({-0.6f, 0.5f, 0.75f});
   crate->AddComponent<CollisionBox>()->size = Vec3(0.4f);
@@ -343,7 +347,7 @@ TEST_F(XrDesktopTest, TheBodyStopsAtWhatIsSolidAndSlidesAlongIt) {
   EXPECT_NEAR(in.head().position.z, 0.95f - DesktopInput::kBodyRadius, 0.03f);
   walk(SDLK_d, 60);  // along the wall to the railing
   EXPECT_NEAR(in.head().position.x, 0.575f - DesktopInput::kBodyRadius, 0.03f);
-  walk(SDLK_a, 70);  // back left, through the crate and into the volume
+  walk(SDLK_a, 70);  // back left, over the beam, through the crate and into the volume
   EXPECT_LT(in.head().position.x, -1.0f);
   // Forward and to the right at once, into the wall: the body slides along it.
   const float x = in.head().position.x;
@@ -383,8 +387,20 @@ TEST_F(XrDesktopTest, AnEmptyHandStopsBeforeAPanelAndTheWheelScrollsIt) {
     if (panelAt > max) return std::nullopt;
     return panelAt;
   });
-  Frame();
-  EXPECT_NEAR(HandDistance(), 0.5f - DesktopInput::kPanelGap, 1e-3);  // not behind it, at the wall
+  // Not behind it, at the wall: before its face, and the hand itself waits below and beside the
+  // cursor, as far aside in the view for a panel close by, so that it does not cover the button
+  // the aim is on.
+  for (float at : {0.5f, 0.25f}) {
+    panelAt = at;
+    Frame();
+    EXPECT_NEAR(HandDistance(), at - DesktopInput::kPanelGap, 1e-3);
+    const auto& right = in.hand(Hand::Right);
+    const Vec3 toHand = glm::normalize(right.pose.position - in.head().position);
+    const Vec3 toAim = glm::normalize(right.aim.position - in.head().position);
+    EXPECT_GT(glm::degrees(std::acos(std::min(1.0f, glm::dot(toHand, toAim)))), 8) << "a panel " << at << " m off";
+    EXPECT_LT(right.pose.position.y, right.aim.position.y);
+  }
+  panelAt = 0.5f;
 
   // Over the panel the wheel scrolls it, and the hand's reach stays.
   Wheel(-3);
@@ -408,6 +424,22 @@ TEST_F(XrDesktopTest, AnEmptyHandStopsBeforeAPanelAndTheWheelScrollsIt) {
   Frame();
   EXPECT_FLOAT_EQ(in.hand(Hand::Right).scroll, 0);
   EXPECT_NEAR(desk->reach(), DesktopInput::kReach - 3 * DesktopInput::kWheelStep, 1e-4);
+}
+
+TEST_F(XrDesktopTest, WhatTheCursorIsOnBeyondTheReachIsTold) {
+  world.Get<PhysicsWorld>();
+  Node* box = BoxAhead(2);
+  box->AddComponent<Body>()->SetKinematic(true);  // a part waiting to be taken
+  // Near enough to be meant and too far to reach; in reach; far across the room.
+  for (auto [at, told] : {std::pair{2.0f, true}, {0.9f, false}, {8.0f, false}}) {
+    box->SetPosition({0, DesktopInput::kStandingHeight, at + 0.05f});
+    Frame();
+    EXPECT_EQ(desk->outOfReach(), told) << "a box " << at << " m off";
+  }
+  // A wall out of reach is only looked at.
+  BoxAhead(1.6f, "Wall");
+  Frame();
+  EXPECT_FALSE(desk->outOfReach());
 }
 
 TEST_F(XrDesktopTest, ANewSceneStartsTheBodyWhereItsRigStands) {

@@ -24,6 +24,7 @@ std::string_view DesktopInput::Legend() {
          "C             crouch or stand up: crouched, the floor is in reach\n"
          "Right mouse   hold and drag to look around (a question comes up to one side)\n"
          "Mouse         the hand reaches what is under the cursor (1.2 m); beside it: out of reach\n"
+         "              (walk closer, or crouch for what is low: the window says so)\n"
          "Left mouse    grip and trigger: pick up, press, select\n"
          "Wheel         over a list: scroll it; elsewhere: push the hand away or pull it back\n"
          "Tab           change hands\n"
@@ -233,16 +234,20 @@ void DesktopInput::Sample(const InputContext& ctx, InputSample& out) {
   wheel_ = 0;
   float distance = reach_;
   std::optional<RayHit> nearest;
+  std::optional<float> beyond;  // how far what the cursor is on lies, out of reach
   if (auto* physics = ctx.world.Find<PhysicsWorld>()) {
     const Node* held = ctx.held[HandIndex(active_)];
     QueryFilter filter;
     // Trigger volumes count from the frame after the grip until the frame of the release, so
     // that the hand lets go where it was and does not leap (and throw) as it opens.
     filter.triggers = wasGripping_;
-    for (const RayHit& hit : physics->CastRayAll(rayFrom, rayDir, kReach, filter)) {
+    for (const RayHit& hit : physics->CastRayAll(rayFrom, rayDir, kNoticeRange, filter)) {
       Node& n = hit.collider->node();
       if ((held && n.IsChildOf(held)) || (ctx.rig && n.IsChildOf(ctx.rig))) continue;
-      nearest = hit;
+      if (hit.distance <= kReach)
+        nearest = hit;
+      else if (hit.collider->body() || hit.collider->isTrigger)
+        beyond = hit.distance;  // a part, or the place a carried part goes: not a wall or a floor
       break;
     }
   }
@@ -252,6 +257,8 @@ void DesktopInput::Sample(const InputContext& ctx, InputSample& out) {
   // press, instead of passing behind it.
   const bool panelInReach = panel && !ctx.held[HandIndex(active_)] && *panel - kPanelGap < distance;
   if (panelInReach) distance = std::max(*panel - kPanelGap, 0.0f);
+  // What the cursor is on lies farther than the hand reaches: the window says how to get to it.
+  outOfReach_ = !nearest && !panelInReach && beyond.has_value();
 
   HandSample& hand = out.hand(active_);
   // The aim goes along the cursor's ray; the hand itself is held as a hand reaching over a
@@ -260,8 +267,11 @@ void DesktopInput::Sample(const InputContext& ctx, InputSample& out) {
   const float side = active_ == Hand::Right ? 1.0f : -1.0f;
   hand.aim = {out.head.position + ray * distance, along, true};
   // With nothing in reach the hand waits a little below and beside the cursor, so that it does
-  // not hide what the cursor points at (a panel's button, say).
-  const Vec3 aside = nearest || panelInReach ? Vec3(0) : look * Vec3(0.07f * side, -0.09f, 0);
+  // not hide what the cursor points at. Over a panel it keeps as far aside in the view however
+  // near the panel is, clear of the button under the cursor and of its hover, while its aim
+  // stays on the button.
+  Vec3 aside = nearest ? Vec3(0) : look * Vec3(0.07f * side, -0.09f, 0);
+  if (panelInReach) aside = look * Vec3(kPanelAside.x * side, -kPanelAside.y, 0) * distance;
   hand.pose = {hand.aim.position + aside,
                along * AngleAxis(kHandTilt, Vec3(1, 0, 0)) * AngleAxis(90 * side, Vec3(0, 0, 1)), true};
   hand.grip = hand.trigger = gripping ? 1.0f : 0.0f;

@@ -43,7 +43,7 @@ class DesktopInput : public InputSource {
   static constexpr float kStandingHeight = 1.7f;   // eyes above the floor
   static constexpr float kCrouchingHeight = 1.0f;  // eyes above the floor, crouched: the floor is in reach
   static constexpr float kBodyRadius = 0.12f;  // from the eyes to the chest: what the body keeps from walls and benches
-  static constexpr float kStepHeight = 0.25f;  // what the feet step over (sills, cables, the floor)
+  static constexpr float kStepHeight = 0.5f;   // what a person steps over on foot: a sill, a cable, a low beam
   static constexpr float kReach = 1.2f;        // from the eyes: a standing reach down to a bench top, leaning
   static constexpr float kMinReach = 0.2f;
   static constexpr float kWheelStep = 0.05f;  // metres a notch
@@ -54,6 +54,9 @@ class DesktopInput : public InputSource {
   static constexpr float kStartPitch = 12;    // degrees down: the window opens on the boards at hand
   static constexpr float kPanelGap = 0.02f;   // metres an empty hand stays before a panel's face
   static constexpr float kPanelRange = 20;    // metres within which the wheel scrolls a panel
+  // Over a panel the hand waits this far right (or left) and below the cursor, a metre off.
+  static constexpr Vec2 kPanelAside{0.1f, 0.16f};
+  static constexpr float kNoticeRange = 3;  // metres within which something out of reach is told
 
   explicit DesktopInput(int width = 1280, int height = 720);
 
@@ -70,6 +73,9 @@ class DesktopInput : public InputSource {
   bool looking() const { return rightDown_; }
   bool legendShown() const { return legend_; }
   bool crouching() const { return crouching_; }
+  // The cursor is on something to take, or on the place for what the hand carries, that the hand
+  // does not reach (within a few metres): it lies farther, or lower.
+  bool outOfReach() const { return outOfReach_; }
   float eyeHeight() const { return crouching_ ? kCrouchingHeight : kStandingHeight; }
   // Esc asks first: the question is showing; a second Esc confirms, any other key or a click
   // takes it back.
@@ -110,6 +116,7 @@ class DesktopInput : public InputSource {
   bool leftClicked_ = false;  // went down since the last sample
   bool legend_ = false;
   bool crouching_ = false;
+  bool outOfReach_ = false;
   bool quitAsked_ = false, quit_ = false;
   bool wasGripping_ = false;
 };
