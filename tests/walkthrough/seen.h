@@ -76,6 +76,10 @@ RayPointer* ShownRay(Body& body);
 // hand is first held out and aimed towards `toward`, looked at: what a person does to see whether
 // their ray is out when there is something to point at.
 RayPointer* LookForRay(Body& body, const Vec3& toward);
+// Whether the ray is out, looking along the hand first when neither its line nor where the hand
+// points has been in view a while: what a person does before reaching out to touch something,
+// to know whether to point instead.
+bool RayOutLookingAtHand(Body& body);
 
 // Whether the trainee's own body (its rig, its hands) holds `n`.
 bool OwnBody(Body& body, const Node& n);

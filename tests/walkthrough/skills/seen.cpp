@@ -254,6 +254,17 @@ RayPointer* ShownRay(Body& body) {
   return r.now;
 }
 
+bool RayOutLookingAtHand(Body& body) {
+  if (ShownRay(body)) return true;
+  RaySeen& r = RaysSeen().In(body.world());
+  if (body.world().time() - r.knownAt < 3) return false;
+  const Pose aim = body.world().Get<XrInput>().aimWorld(Hand::Right);
+  body.Note("look at the hand");
+  body.LookAt(aim.position + aim.forward() * 1.5f);
+  body.Step(1);
+  return ShownRay(body) != nullptr;
+}
+
 RayPointer* LookForRay(Body& body, const Vec3& toward) {
   if (RayPointer* ray = ShownRay(body)) return ray;
   RaySeen& r = RaysSeen().In(body.world());

@@ -31,7 +31,7 @@ bool IsDirt(const Drawn& d) {
 }
 }  // namespace
 
-bool RayShown(Body& body) { return ShownRay(body) != nullptr; }
+bool RayShown(Body& body) { return RayOutLookingAtHand(body); }
 
 bool TouchGlowingBar(Body& body) {
   Interactor* hand = body.RightHand();
