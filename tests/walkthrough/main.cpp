@@ -45,6 +45,7 @@
 #include "engine/device/http.h"
 #include "engine/device/preferences.h"
 #include "engine/net/link.h"
+#include "engine/net/session_code.h"
 #include "engine/render/camera.h"
 #include "engine/render/gpu/gpu.h"
 #include "engine/scene/node.h"
@@ -657,6 +658,7 @@ class Run : public walkthrough::Body {
     if (!entry) return false;
     Press(*entry);
     if (!Screen(e_ScreenNames::startSession, why)) return false;
+    if (!ReadShownCode(why)) return false;
     Press("Start the session");
     if (!WaitForLoad([&] { return menu_->activeSim.valid(); }, 20000))
       return why = "the session's sim was not made", false;
@@ -673,7 +675,18 @@ class Run : public walkthrough::Body {
       return why = "the trainer's sim did not arrive", false;
     return true;
   }
-  const std::string& roomCode() const { return menu_->roomCode; }
+  // The code as the trainer reads it off the start panel, to tell the others.
+  bool ReadShownCode(std::string& why) {
+    const std::string_view alphabet = net::kCodeAlphabet;
+    for (const walkthrough::ShownPanel& p : walkthrough::ShownPanels(*this))
+      for (const std::string& line : p.lines)
+        if (line.size() == static_cast<size_t>(net::kCodeLength) &&
+            line.find_first_not_of(alphabet) == std::string::npos)
+          return shownCode_ = line, true;
+    return why = "the start panel shows no session code" + MenuNote(), false;
+  }
+  const std::string& roomCode() const { return shownCode_; }
+  std::string shownCode_;
   // The sim this device's menu has chosen, by its walkthrough name; empty when none.
   std::string chosenSim() const {
     const size_t i = static_cast<size_t>(menu_->simIndex());
