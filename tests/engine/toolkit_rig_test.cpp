@@ -281,14 +281,14 @@ TEST(ToolkitTeleport, TheInputSourceHearsOfItsOwnRigsTeleportOnce) {
     std::string_view name() const override { return "heard"; }
     void Sample(const InputContext& ctx, InputSample&) override { teleports += ctx.teleported; }
   } heard;
-  p.w.Get<XrInput>().UseSource(&heard);
+  p.w.Get<XrInput>().UseSource(&heard);  // the scripted hands are gone: frames are ticked here
   Node* other = p.w.CreateNode("OtherRig");
   Node* spot = p.w.CreateNode("Spot");
   spot->SetPosition({3, 0, 1});
   for (Node* rig : {p.rig, other}) {
     auto* t = p.w.CreateNode("Teleporter", rig)->AddComponent<RigTeleporter>();
     t->Teleport(Ref<Node>(spot));
-    p.Frames(2);
+    for (int i = 0; i < 2; ++i) p.w.Tick(1.0 / 60);
   }
   EXPECT_EQ(heard.teleports, 1);
   p.w.Get<XrInput>().UseSource(nullptr);

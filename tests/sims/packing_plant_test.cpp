@@ -12,6 +12,8 @@
 #include "core/audio_manager.h"
 #include "core/step_manager.h"
 #include "engine/content/scene_loader.h"
+#include "engine/physics/collider.h"
+#include "engine/render/mesh.h"
 #include "engine/scene/node.h"
 #include "engine/xr/scripted_input.h"
 
@@ -125,6 +127,23 @@ TEST(PackingPlant, TheKeyboardAidShowsAQuestionWithoutMovingTheQuestionnaireOn) 
   EXPECT_EQ(p.Question(), first) << "key 1 shows question 0";
   EXPECT_EQ(p.manager().QuestionNumber, number);
   EXPECT_NE(second, first);
+}
+
+// The five bags the loading step offers one at a time stand on their table each clear of the
+// next, not inside it: a bag pressed on is that bag, and each is seen whole.
+TEST(PackingPlant, TheBagsOnTheTableStandClearOfEachOther) {
+  Packing p;
+  Node& bags = p.At("PackingPlant/Loader/Bags");
+  auto box = [](Node& bag) {
+    const CollisionBox& c = *bag.FindDeep("Sack")->GetComponent<CollisionBox>();
+    return Bounds{c.center - c.size * 0.5f, c.center + c.size * 0.5f}.Transformed(c.node().localToWorld());
+  };
+  ASSERT_EQ(bags.children().size(), 5u);
+  for (size_t i = 1; i < bags.children().size(); ++i) {
+    const Bounds a = box(*bags.children()[i - 1]), b = box(*bags.children()[i]);
+    EXPECT_FALSE(glm::all(glm::lessThan(a.min, b.max)) && glm::all(glm::lessThan(b.min, a.max)))
+        << bags.children()[i - 1]->name() << " stands inside " << bags.children()[i]->name();
+  }
 }
 
 TEST(PackingPlant, TheJamTakesTheRodOnlyWhileAStepWaitsForIt) {
