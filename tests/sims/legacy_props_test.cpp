@@ -167,6 +167,14 @@ struct Wipe : Bench {
   }
   void Enter(Component* c, Collider* who) { c->OnTriggerEnter(*who); }
   void Leave(Component* c, Collider* who) { c->OnTriggerLeave(*who); }
+  // A session's platform, and the calls this device sends to the others.
+  SentCalls* InASession() {
+    auto t = std::make_unique<SentCalls>();
+    SentCalls* raw = t.get();
+    w.Attach<RemoteTransport>(std::move(t));
+    w.CreateNode("Session")->AddComponent<Platform>();
+    return raw;
+  }
 };
 
 TEST(WipeTimer, FiveSecondsOfClothInTotalEndTheWipeAndAReturnEndsItAgain) {
@@ -219,13 +227,7 @@ TEST(WipeTimer, TheBasketWipeFadesBothHalvesOwnMaterials) {
 // wiper's end ends the wipe where the time has not run out yet, and nowhere a second time.
 TEST(WipeTimer, TheBasketWipeEndsOnEveryDeviceOfASessionOnce) {
   Wipe b;
-  SentCalls* sent = [&] {
-    auto t = std::make_unique<SentCalls>();
-    SentCalls* raw = t.get();
-    b.w.Attach<RemoteTransport>(std::move(t));
-    return raw;
-  }();
-  b.w.CreateNode("Session")->AddComponent<Platform>();
+  SentCalls* sent = b.InASession();
   auto halves = [&](CleaningBB* t) {
     for (Ref<Renderer>* r : {&t->bbDirtLeft, &t->bbDirtRight}) {
       *r = Ref<Renderer>(b.w.CreateNode("Half")->AddComponent<Renderer>());
@@ -262,13 +264,7 @@ TEST(WipeTimer, TheBasketWipeEndsOnEveryDeviceOfASessionOnce) {
 
 TEST(WipeTimer, TheReactorWipeTellsASessionOnceWhenItStartsAndWhenItEnds) {
   Wipe b;
-  SentCalls* sent = [&] {
-    auto t = std::make_unique<SentCalls>();
-    SentCalls* raw = t.get();
-    b.w.Attach<RemoteTransport>(std::move(t));
-    return raw;
-  }();
-  b.w.CreateNode("Session")->AddComponent<Platform>();
+  SentCalls* sent = b.InASession();
   auto* t = b.Make<CleaningFunctionality>();
   t->node().AddComponent<SharedObjectView>()->viewId = 2001;
   t->reactormaterial = Ref<Material>(b.dirt.get());

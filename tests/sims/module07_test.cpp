@@ -21,6 +21,14 @@
 namespace mw::test {
 namespace {
 
+// The placement rounds, each a pair of zones, in the order the steps offer them.
+constexpr const char* kRounds[][2] = {{"MainBeamLeft", "MainBeamRight"},
+                                      {"VeskPanels/LeftCorner", "VeskPanels/RightCorner"},
+                                      {"Securing/WedgeStayLeft", "Securing/WedgeStayRight"},
+                                      {"Securing/KeyPanelsLeft", "Securing/KeyPanelsRight"},
+                                      {"Securing/KeyBeamLeft", "Securing/KeyBeamRight"},
+                                      {"Securing/KeyRingLeft", "Securing/KeyRingRight"}};
+
 struct Module7Bench : SimBench {
   Module7Bench() : SimBench("reactor", "reactor_module07", "ReactorModule7") {}
   VandryReactor_Module7& sim() { return SimAs<VandryReactor_Module7>(); }
@@ -43,13 +51,7 @@ struct Module7Bench : SimBench {
   float Y(std::string_view path) { return At(path).position().y; }
   // Every placement round done by its zones, in order, up to the clean-up.
   void WorkToCleanUp() {
-    const char* pairs[][2] = {{"MainBeamLeft", "MainBeamRight"},
-                              {"VeskPanels/LeftCorner", "VeskPanels/RightCorner"},
-                              {"Securing/WedgeStayLeft", "Securing/WedgeStayRight"},
-                              {"Securing/KeyPanelsLeft", "Securing/KeyPanelsRight"},
-                              {"Securing/KeyBeamLeft", "Securing/KeyBeamRight"},
-                              {"Securing/KeyRingLeft", "Securing/KeyRingRight"}};
-    for (auto& pair : pairs) {
+    for (auto& pair : kRounds) {
       UntilOffered(pair[1], 200);
       Zone(pair[0]).Snap();
       Zone(pair[1]).Snap();
@@ -187,13 +189,7 @@ TEST(ReactorModule7, TheCleanUpWipesOnlyItsOwnDirtAndClosesAfterItsLine) {
 // shins on a deck under the tray, nor hangs over the head.
 TEST(ReactorModule7, EveryPartIsOfferedBetweenKneeAndShoulderOverTheFloorTheCrewIsBroughtTo) {
   Module7Bench b;
-  const char* pairs[][2] = {{"MainBeamLeft", "MainBeamRight"},
-                            {"VeskPanels/LeftCorner", "VeskPanels/RightCorner"},
-                            {"Securing/WedgeStayLeft", "Securing/WedgeStayRight"},
-                            {"Securing/KeyPanelsLeft", "Securing/KeyPanelsRight"},
-                            {"Securing/KeyBeamLeft", "Securing/KeyBeamRight"},
-                            {"Securing/KeyRingLeft", "Securing/KeyRingRight"}};
-  for (auto& pair : pairs) {
+  for (auto& pair : kRounds) {
     b.UntilOffered(pair[1], 200);
     // The feet are on the spot the rig was brought to (the rig itself rides a little above it).
     const Vec3 rig = b.sim().playerRig->node().position();
