@@ -67,37 +67,36 @@ Node* MakeOverlay(World& world, const char* name, Vec2 size) {
   return root;
 }
 
-// Asks before Esc quits.
-Node* MakeQuitQuestion(World& world) {
-  Node* root = MakeOverlay(world, "QuitQuestion", {0.5f, 0.12f});
-  Node* n = world.CreateNode("Question", root);
+// An overlay holding one text, inset from its edges.
+Node* MakeOverlayText(World& world, const char* name, Vec2 size, Vec2 inset, const char* text, float fontSize,
+                      Color colour, UiAlign alignment) {
+  Node* root = MakeOverlay(world, name, size);
+  Node* n = world.CreateNode("Text", root);
   auto* rect = n->AddComponent<UiRect>();
   rect->anchorMin = {0, 0};
   rect->anchorMax = {1, 1};
-  rect->size = {-40, -30};
+  rect->size = inset;
   rect->takesRay = false;
   auto* label = n->AddComponent<UiText>();
-  label->text = "Quit Millwright?\nEsc again quits; any other key or a click goes back.";
-  label->fontSize = 24;
-  label->color = Color{0.92f, 0.93f, 0.95f, 1};
+  label->text = text;
+  label->fontSize = fontSize;
+  label->alignment = alignment;
+  label->color = colour;
   return root;
+}
+
+// Asks before Esc quits.
+Node* MakeQuitQuestion(World& world) {
+  return MakeOverlayText(world, "QuitQuestion", {0.5f, 0.12f}, {-40, -30},
+                         "Quit Millwright?\nEsc again quits; any other key or a click goes back.", 24,
+                         Color{0.92f, 0.93f, 0.95f, 1}, UiAlign::TopLeft);
 }
 
 // Said while the cursor rests on something the hand does not reach.
 Node* MakeReachHint(World& world) {
-  Node* root = MakeOverlay(world, "ReachHint", {0.62f, 0.06f});
-  Node* n = world.CreateNode("Hint", root);
-  auto* rect = n->AddComponent<UiRect>();
-  rect->anchorMin = {0, 0};
-  rect->anchorMax = {1, 1};
-  rect->size = {-32, -16};
-  rect->takesRay = false;
-  auto* label = n->AddComponent<UiText>();
-  label->text = "Out of reach: walk closer (W), or crouch (C) for what is low";
-  label->fontSize = 20;
-  label->alignment = UiAlign::Center;
-  label->color = Color{0.95f, 0.66f, 0.0f, 1};
-  return root;
+  return MakeOverlayText(world, "ReachHint", {0.62f, 0.06f}, {-32, -16},
+                         "Out of reach: walk closer (W), or crouch (C) for what is low", 20,
+                         Color{0.95f, 0.66f, 0.0f, 1}, UiAlign::Center);
 }
 
 // The desktop keys, in two columns.

@@ -2,7 +2,9 @@
 // later, the speaker icon, the slow-connection warning and the profile screen's picker.
 #include "multiplayer/avatars.h"
 
+#include <array>
 #include <cmath>
+#include <functional>
 
 #include "engine/net/voice.h"
 #include "engine/ui/canvas.h"
@@ -24,10 +26,26 @@ Node* MakeRig(Device& d) {
 }
 
 // Every device's copy of the rig that `owner` made.
-AvatarRenderPolicy* CopyOf(Device& on, Device& owner) {
-  for (auto* p : on.w.FindObjectsOfType<AvatarRenderPolicy>(true))
-    if (on.net.OwnerOf(p->GetComponent<SharedObjectView>()->netId()) == owner.net.localNo()) return p;
+template <class T = AvatarRenderPolicy>
+T* CopyOf(Device& on, Device& owner) {
+  for (auto* p : on.w.FindObjectsOfType<T>(true))
+    if (on.net.OwnerOf(p->template GetComponent<SharedObjectView>()->netId()) == owner.net.localNo()) return p;
   return nullptr;
+}
+
+// Two participants' player rigs, each device's head held by scripted input at 1.7 m; `scene`
+// adds to each device's world first.
+std::array<ScriptedInput*, 2> PlayerRigsOfTwo(Session& s, const std::function<void(Device&)>& scene = {}) {
+  std::array<ScriptedInput*, 2> input{};
+  for (int i = 0; i < 2; ++i) {
+    World::Scope scope(s[i].w);
+    input[i] = s[i].w.Get<XrInput>().SetSource(std::make_unique<ScriptedInput>());
+    input[i]->state.head.position = {0, 1.7f, 0};
+    if (scene) scene(s[i]);
+    s[i].net.Instantiate("templates/player_rig.yaml#PlayerRig", Vec3(s[i].index, 0, 0));
+  }
+  s.Seconds(0.3);
+  return input;
 }
 
 bool LogHasOn(const World& w, std::string_view part) {
@@ -223,25 +241,15 @@ TEST(Avatars, AnotherParticipantsRigCopyDoesNotFollowThisDevicesGrip) {
 // the head put back each frame, went on stepping it back at metres a second).
 TEST(Avatars, AnotherParticipantsCopyStaysWhereItsHeadIsStreamed) {
   Session s(2);
-  ScriptedInput* input[2];
-  for (int i = 0; i < 2; ++i) {
-    World::Scope scope(s[i].w);
-    input[i] = s[i].w.Get<XrInput>().SetSource(std::make_unique<ScriptedInput>());
-    input[i]->state.head.position = {0, 1.7f, 0};
-    Node* wall = s[i].w.CreateNode("Wall");
+  PlayerRigsOfTwo(s, [](Device& d) {
+    Node* wall = d.w.CreateNode("Wall");
     wall->SetPosition({1, 1.5f, 0.5f});
     wall->AddComponent<CollisionBox>()->SetSize({2, 3, 0.1f});
-    s[i].net.Instantiate("templates/player_rig.yaml#PlayerRig", Vec3(s[i].index, 0, 0));
-  }
-  s.Seconds(0.3);
-  auto rigOf = [](Device& on, Device& owner) -> Node* {
-    for (auto* r : on.w.FindObjectsOfType<PlayerRig>(true))
-      if (on.net.OwnerOf(r->GetComponent<SharedObjectView>()->netId()) == owner.net.localNo()) return &r->node();
-    return nullptr;
-  };
-  Node* own = rigOf(s[1], s[1]);
-  Node* copy = rigOf(s[0], s[1]);
-  ASSERT_TRUE(own && copy);
+  });
+  PlayerRig* ownRig = CopyOf<PlayerRig>(s[1], s[1]);
+  PlayerRig* copyRig = CopyOf<PlayerRig>(s[0], s[1]);
+  ASSERT_TRUE(ownRig && copyRig);
+  Node *own = &ownRig->node(), *copy = &copyRig->node();
   own->SetPosition(own->position() + Vec3(0, 0, 1));
   s.Seconds(1);
   const Vec3 head = own->Find("Head")->position();
@@ -254,25 +262,15 @@ TEST(Avatars, AnotherParticipantsCopyStaysWhereItsHeadIsStreamed) {
   EXPECT_LT(glm::length(Vec2(worker.x - head.x, worker.z - head.z)), 0.3f) << "the worker stands away from its head";
 }
 
-// A rig of the trainer's: its head streams, its worker follows the head.
 // Two participants put on the same spot: the worker whose head is where this device's eyes are
 // is not drawn until one of them steps away, on each device; the own copy stays hidden.
 TEST(Avatars, AWorkerStandingInTheViewersHeadIsNotDrawn) {
   Session s(2);
-  ScriptedInput* input[2];
-  for (int i = 0; i < 2; ++i) {
-    World::Scope scope(s[i].w);
-    input[i] = s[i].w.Get<XrInput>().SetSource(std::make_unique<ScriptedInput>());
-    input[i]->state.head.position = {0, 1.7f, 0};
-    s[i].net.Instantiate("templates/player_rig.yaml#PlayerRig", Vec3(s[i].index, 0, 0));
-  }
-  s.Seconds(0.3);
+  auto input = PlayerRigsOfTwo(s);
   auto drawn = [](Device& on, Device& owner) {
-    for (auto* p : on.w.FindObjectsOfType<AvatarRenderPolicy>(true))
-      if (on.net.OwnerOf(p->GetComponent<SharedObjectView>()->netId()) == owner.net.localNo())
-        return p->renderer->activeInHierarchy();
-    ADD_FAILURE() << "no copy";
-    return false;
+    AvatarRenderPolicy* p = CopyOf(on, owner);
+    if (!p) ADD_FAILURE() << "no copy";
+    return p && p->renderer->activeInHierarchy();
   };
   EXPECT_TRUE(drawn(s[1], s[0]));
   EXPECT_TRUE(drawn(s[0], s[1]));

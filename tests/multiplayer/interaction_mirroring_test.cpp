@@ -52,10 +52,7 @@ TEST(GrabMirroring, TouchLendsThePartToTheToucherAndItsGrabReachesEveryDeviceWit
   EXPECT_FALSE(b.part->enabled());  // inert while a touches it
   EXPECT_FALSE(trainer.part->enabled());
 
-  {
-    World::Scope scope(a.w);
-    a.hand().Grab(*a.part);
-  }
+  a.Grab();
   s.Seconds(0.2);
   for (int i = 0; i < 3; ++i) {
     ASSERT_EQ(grabbed[i].count(), 1) << "device " << i;
@@ -65,10 +62,7 @@ TEST(GrabMirroring, TouchLendsThePartToTheToucherAndItsGrabReachesEveryDeviceWit
   EXPECT_EQ(peerGrabs[1], 0);  // the grabbing device does not tell itself
   EXPECT_EQ(peerGrabs[2], 1);
 
-  {
-    World::Scope scope(a.w);
-    a.hand().ForceRelease();
-  }
+  a.LetGo();
   a.Untouch();
   s.Seconds(0.2);
   EXPECT_TRUE(b.part->enabled());
@@ -126,10 +120,7 @@ TEST(GrabMirroring, AHeldPartStaysItsHoldersWhenTheTouchEndsBeforeTheHold) {
   EXPECT_TRUE(a.part->isGrabbed());
 
   b.Untouch();
-  {
-    World::Scope scope(a.w);
-    a.hand().ForceRelease();
-  }
+  a.LetGo();
   a.Untouch();
   s.Seconds(0.2);
   EXPECT_TRUE(b.part->enabled()) << "let go of, it is anyone's again";
@@ -142,16 +133,10 @@ TEST(GrabMirroring, OfTwoTakingThePartWithinTheLinksDelayTheFirstKeepsIt) {
   Session s(3, net::LinkShape{.latencyMs = 200});
   s.Seconds(3);
   Device &trainer = s[0], &a = s[1], &b = s[2];
-  auto take = [&s](Device& d) {
-    d.Touch();
-    s.Step();  // the hand reaches into it
-    World::Scope scope(d.w);
-    d.hand().Grab(*d.part);
-  };
-  take(a);
+  s.Take(a);
   s.Seconds(0.1);
   ASSERT_TRUE(b.part->enabled()) << "a's lock is still on its way";
-  take(b);
+  s.Take(b);
   ASSERT_TRUE(b.part->isGrabbed());
   s.Seconds(2);
   EXPECT_EQ(a.part->grabbingInteractor(), &a.hand()) << "the first keeps it";
@@ -165,10 +150,7 @@ TEST(GrabMirroring, OfTwoTakingThePartWithinTheLinksDelayTheFirstKeepsIt) {
   EXPECT_FALSE(trainer.part->enabled()) << "b's end of touch leaves a's lock standing";
   EXPECT_FALSE(b.part->enabled());
   EXPECT_EQ(a.part->grabbingInteractor(), &a.hand());
-  {
-    World::Scope scope(a.w);
-    a.hand().ForceRelease();
-  }
+  a.LetGo();
   a.Untouch();
   s.Seconds(1);
   EXPECT_TRUE(b.part->enabled());
@@ -181,22 +163,12 @@ TEST(GrabMirroring, ADeviceThatJoinsWhileAPartIsHeldGivesItBackToItsHolder) {
   Session s(2, net::LinkShape{.latencyMs = 100});
   s.Seconds(2);
   Device& a = s[1];
-  a.Touch();
-  s.Step();
-  {
-    World::Scope scope(a.w);
-    a.hand().Grab(*a.part);
-  }
+  s.Take(a);
   s.Seconds(1);
   Device& late = s.Join(3, net::LinkShape{.latencyMs = 100});
   s.Seconds(2);
   ASSERT_TRUE(late.part->enabled()) << "the lock was sent before it came";
-  late.Touch();
-  s.Step();
-  {
-    World::Scope scope(late.w);
-    late.hand().Grab(*late.part);
-  }
+  s.Take(late);
   s.Seconds(2);
   EXPECT_EQ(a.part->grabbingInteractor(), &a.hand());
   EXPECT_FALSE(late.part->isGrabbed());
@@ -209,14 +181,6 @@ TEST(GrabMirroring, OnlyAHandThatCouldTakeThePartHoldsItFromTheOthers) {
   Device &trainer = s[0], &a = s[1], &b = s[2];
   auto offer = [&s](bool on) {
     for (int i = 0; i < 3; ++i) s[i].part->SetGrabbable(on);
-  };
-  auto grab = [](Device& d) {
-    World::Scope scope(d.w);
-    d.hand().Grab(*d.part);
-  };
-  auto release = [](Device& d) {
-    World::Scope scope(d.w);
-    d.hand().ForceRelease();
   };
 
   // The part shows up around b's hand before the step offers it; the hand stays there.
@@ -231,22 +195,22 @@ TEST(GrabMirroring, OnlyAHandThatCouldTakeThePartHoldsItFromTheOthers) {
   EXPECT_TRUE(a.part->enabled()) << "a resting hand keeps the offered part from nobody";
 
   // Taking it from where the hand rests holds it, until the hand has left it.
-  grab(b);
+  b.Grab();
   s.Seconds(0.2);
   EXPECT_FALSE(a.part->enabled());
   EXPECT_EQ(trainer.transfer->lockedBy(), b.net.localNo());
   EXPECT_EQ(a.net.OwnerOf(kPart), b.net.localNo());
-  release(b);
+  b.LetGo();
   b.Untouch();
   s.Seconds(0.2);
   EXPECT_TRUE(a.part->enabled());
   EXPECT_TRUE(trainer.part->enabled());
 
   // Put in a hand that never touched it: the release ends the hold.
-  grab(a);
+  a.Grab();
   s.Seconds(0.2);
   EXPECT_FALSE(b.part->enabled());
-  release(a);
+  a.LetGo();
   s.Seconds(0.2);
   EXPECT_TRUE(b.part->enabled());
   EXPECT_TRUE(trainer.part->enabled());
@@ -282,10 +246,7 @@ TEST(GrabMirroring, APartOfferedAroundARestingHandIsKeptFromNobody) {
   EXPECT_TRUE(b.part->enabled());
   EXPECT_TRUE(trainer.part->isTouched()) << "the resting hand touches it again";
 
-  {
-    World::Scope scope(trainer.w);
-    trainer.hand().Grab(*trainer.part);
-  }
+  trainer.Grab();
   s.Seconds(0.2);
   EXPECT_FALSE(a.part->enabled()) << "the resting hand that closes on it holds it";
   EXPECT_EQ(b.transfer->lockedBy(), trainer.net.localNo());
@@ -334,10 +295,7 @@ TEST(GrabMirroring, OutsideASessionEventsStayOnTheDevice) {
   Heard<Ref<Interactor>> here, there;
   Listen(s[0].w, s[0].grabSync->Grabbed, here);
   Listen(s[1].w, s[1].grabSync->Grabbed, there);
-  {
-    World::Scope scope(s[0].w);
-    s[0].hand().Grab(*s[0].part);
-  }
+  s[0].Grab();
   s.Seconds(0.2);
   EXPECT_EQ(here.count(), 1);
   EXPECT_EQ(there.count(), 0);
@@ -392,17 +350,11 @@ TEST(SnapMirroring, AZonesEventIsRaisedOnItsDeviceAndOnceOnEveryOtherAndTheirZon
   // b takes the part out: a hears b's grab, its zone lets the part go and reports it.
   b.Touch();
   s.Seconds(0.1);
-  {
-    World::Scope scope(b.w);
-    b.hand().Grab(*b.part);
-  }
+  b.Grab();
   s.Seconds(0.2);
   EXPECT_FALSE(a.zone->isSnapped());
   for (int i = 0; i < 3; ++i) EXPECT_EQ(unsnapped[i].count(), 1) << "device " << i;
-  {
-    World::Scope scope(b.w);
-    b.hand().ForceRelease();
-  }
+  b.LetGo();
   b.Untouch();
   s.Seconds(0.2);
 
@@ -471,10 +423,7 @@ TEST(KeptEvents, APeersEventReachesOnlyTheListenerOfTheStepItWasRaisedIn) {
   Heard<Ref<Interactor>> grabbedOnA, grabbedOnB;
   Listen(a.w, a.grabSync->Grabbed, grabbedOnA);
   Listen(b.w, b.grabSync->Grabbed, grabbedOnB);
-  {
-    World::Scope scope(a.w);
-    a.hand().Grab(*a.part);
-  }
+  a.Grab();
   s.Seconds(0.2);
   EXPECT_EQ(grabbedOnA.count(), 1);
   EXPECT_EQ(grabbedOnB.count(), 0) << "a stale grab completes nothing";

@@ -94,6 +94,14 @@ struct Device {
   Interactor& hand() const { return *hands[index]; }
   void Touch() { hand().node().SetPosition(part->node().position()); }
   void Untouch() { hand().node().SetPosition(kAway + Vec3(index, 0, 0)); }
+  void Grab() {
+    World::Scope scope(w);
+    hand().Grab(*part);
+  }
+  void LetGo() {
+    World::Scope scope(w);
+    hand().ForceRelease();
+  }
 };
 
 // A trainer's room with its trainees joined, everyone's scene ready.
@@ -131,6 +139,12 @@ struct Session {
   }
   void Seconds(double s) {
     for (double end = t + s; t < end - 1e-9;) Step();
+  }
+  // The hand reaches into the part and closes on it.
+  void Take(Device& d) {
+    d.Touch();
+    Step();
+    d.Grab();
   }
 };
 
