@@ -19,6 +19,7 @@
 #include "engine/toolkit/teleporter.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphics.h"
+#include "engine/xr/frame_loop.h"
 #include "engine/xr/input.h"
 #include "engine/xr_display.h"
 #include "session/main_menu_manager.h"
@@ -131,6 +132,28 @@ class HeadsetSignInTest : public ::testing::Test {
       usleep(50000);
     }
     return false;
+  }
+  // Waits until the program has printed `text`, for up to `seconds` of the player's own clock.
+  // The player steps its world by the time between frames, but by no more than the frame loop's
+  // longest step, so on a loaded machine drawing few frames its clock runs behind the wall's: it
+  // is counted here from the frames the runtime ends, each worth the wall time it took up to
+  // that step. Ten times the wall time at most, should the player stop drawing.
+  bool WaitForPlayerTime(const test::Process& p, const std::string& text, double seconds) {
+    using Clock = std::chrono::steady_clock;
+    const auto giveUp = Clock::now() + std::chrono::duration<double>(10 * seconds);
+    double played = 0;
+    auto last = Clock::now();
+    uint64_t frames = hands_->frames;
+    while (played < seconds && Clock::now() < giveUp) {
+      if (ReadFile(p.outputPath()).find(text) != std::string::npos) return true;
+      usleep(50000);
+      const auto now = Clock::now();
+      const uint64_t ended = hands_->frames - frames;
+      played += std::min(std::chrono::duration<double>(now - last).count(), ended * FrameLoop::kMaxStep);
+      last = now;
+      frames += ended;
+    }
+    return ReadFile(p.outputPath()).find(text) != std::string::npos;
   }
   Vec3 Head() const { return PositionOf(hands_->head); }
   // The right hand a little below and before the head, its ray on `target` (tracking space).
@@ -276,7 +299,7 @@ TEST_F(HeadsetSignInTest, ATraineeSignsInWithTheKeyboardAndPlacesModuleThreesFir
   Node& spot = find("Spots/TrainerReactor");
   const Vec3 partAt = find("Tray/OuterRight/Part").position();
   const Vec3 zoneAt = find("Tray/OuterRight/Zone").position() + Vec3(0, 0.03f, 0);
-  ASSERT_TRUE(WaitFor(player, "Play Reminder", 90)) << log();
+  ASSERT_TRUE(WaitForPlayerTime(player, "Play Reminder", 90)) << log();
   std::printf("the panel glows at %.1f frames a second\n", rate());
   std::printf("the view jumped %d times\n", static_cast<int>(hands_->jumps));
   ASSERT_GT(hands_->jumps, 0u) << "the view never jumped";
