@@ -380,6 +380,9 @@ TEST_F(DrawTest, MaterialPropertiesShowTheirEffect) {
     std::function<void(Material&, Texture&)> set;
     std::function<bool(const Vec3& before, const Vec3& after)> seen;
   };
+  Texture grating;  // thin bars, mostly holes
+  grating.pattern = "grating";
+  grating.params.Set("width", 0.05f);
   const std::vector<Case> cases = {
       {"_ColourSwitch turns the colour to the switch colour",
        [](Material& m, Texture&) {
@@ -410,6 +413,12 @@ TEST_F(DrawTest, MaterialPropertiesShowTheirEffect) {
       {"_DetailAlbedoMap darkens by its detail",
        [](Material& m, Texture&) { m.SetTexturePattern("_DetailAlbedoMap", "checker"); },
        [](const Vec3& b, const Vec3& a) { return a.r < b.r - 0.05f; }},
+      {"_Cutoff cuts out a grating's holes, showing the sky behind",
+       [&grating](Material& m, Texture&) {
+         m.SetTexture("_MainTex", &grating);
+         m.SetFloat("_Cutoff", 0.5f);
+       },
+       [](const Vec3& b, const Vec3& a) { return a.b > a.r && glm::length(a - b) > 0.3f; }},
       {"_Color alpha fades like _Opacity, showing the sky behind",
        [](Material& m, Texture&) { m.SetColor("_Color", {0.7f, 0.3f, 0.2f, 0}); },
        [](const Vec3& b, const Vec3& a) { return a.b > a.r && glm::length(a - b) > 0.3f; }},

@@ -3,6 +3,7 @@
 // shadow_pass.cpp, particle_pass.cpp).
 #include <epoxy/gl.h>
 
+#include <array>
 #include <map>
 #include <vector>
 
@@ -19,7 +20,17 @@ struct SceneRenderer::Impl {
   using Scene = gpu::Scene;
   RenderSettings settings;
   int maxSamples = 0;
-  gpu::SurfaceProgram surface;
+  // The surface programs by their SurfaceFeature bits, built when first drawn with, and what
+  // every one of them is given once in each view.
+  std::array<gpu::SurfaceProgram, gpu::kSurfaceFeatureSets> surfaces;
+  gpu::SurfaceProgram* surface = nullptr;  // the one in use
+  struct ViewUniforms {
+    Mat4 viewProj{1};
+    Vec3 eye{0}, sunDir{0, -1, 0}, sunColor{0}, sky{0}, ground{0};
+    float shadowTexel = 0, shadowUv = 0;
+  } viewUniforms;
+  uint64_t viewSerial = 0;
+  bool shadowsOn = false;  // whether this view has the key light's shadow map
   gpu::ShadowProgram shadow;
   gpu::ScreenProgram screen;
   gpu::Resources res;
@@ -43,8 +54,10 @@ struct SceneRenderer::Impl {
   void Draw(World& w, const View& view, const RenderTarget& target);
   void DrawShadows(const Scene& scene, const Vec3& centre);
   void DrawGroups(const std::vector<DrawGroup>& groups, std::vector<Mat4>& instances, bool shadowPass);
-  SurfaceLook SetLook(const Material* m, bool receive);
-  void UseLampsFor(const Bounds& b, uint32_t& current);
+  // Makes the program of a look current, giving it the view's uniforms if this view has not.
+  void UseSurface(const SurfaceLook& s, bool receive, bool shadows);
+  void SetLook(const SurfaceLook& s);
+  void UseLampsFor(const Bounds& b);
   void DrawParticles(const Scene& scene, const View& view, const Mat4& viewProj);
 };
 
