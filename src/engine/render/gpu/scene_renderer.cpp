@@ -34,8 +34,8 @@ SceneRenderer::~SceneRenderer() {
   glDeleteVertexArrays(1, &i.particleVao);
   GLuint bufs[] = {i.instanceVbo, i.particleVbo, i.particleIbo};
   glDeleteBuffers(3, bufs);
-  if (i.shadowFbo) glDeleteFramebuffers(1, &i.shadowFbo);
-  if (i.shadowTex) glDeleteTextures(1, &i.shadowTex);
+  i.kept.Release();
+  i.moving.Release();
   for (const SurfaceProgram& p : i.surfaces)
     if (p.id) glDeleteProgram(p.id);
   for (GLuint p : {i.shadow.id, i.shadow.plain, i.screen.sky, i.screen.fade, i.screen.particles}) glDeleteProgram(p);
@@ -256,16 +256,9 @@ void SceneRenderer::Impl::Draw(World& w, const View& view, const RenderTarget& t
 
   const bool sun = scene.hasSun && scene.sunShadows;
   const Vec3 ahead = eye + forward * (settings.shadowDistance * 0.4f);
-  const bool reuse = sun && shadowValid && shadowWorld == &w && shadowCasters == scene.casters &&
-                     glm::length(ahead - shadowCentre) < 1.0f && shadowSize == std::max(256, settings.shadowMapSize);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
-  if (sun && !reuse) {
-    DrawShadows(scene, ahead);
-    shadowWorld = &w;
-    shadowCasters = scene.casters;
-    shadowCentre = ahead;
-  }
+  if (sun) DrawShadows(scene, w, ahead);
   if (!sun) shadowValid = false;
 
   const int samples = std::clamp(settings.msaa, 0, maxSamples);
