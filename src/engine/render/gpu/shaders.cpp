@@ -106,7 +106,8 @@ vec3 Specular(vec3 n, vec3 v, vec3 l, vec3 f0, float rough) {
   float D = a2 / (PI * dd * dd);
   float k = a * 0.5;
   float vis = 0.25 / ((nv * (1.0 - k) + k) * (nl * (1.0 - k) + k));
-  vec3 F = f0 + (1.0 - f0) * pow(1.0 - max(dot(v, h), 0.0), 5.0);
+  float m = 1.0 - max(dot(v, h), 0.0), m2 = m * m;
+  vec3 F = f0 + (1.0 - f0) * (m2 * m2 * m);
   return D * vis * F;
 }
 
