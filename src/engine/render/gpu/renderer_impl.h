@@ -76,9 +76,10 @@ struct SceneRenderer::Impl {
   void DrawCasters(const Scene& scene, ShadowMap& into, gpu::Casters which, bool clear);
   void DrawGroups(const std::vector<DrawGroup>& groups, std::vector<Mat4>& instances, bool shadowPass);
   // Makes the program of a look current, giving it the view's uniforms if this view has not.
-  void UseSurface(const SurfaceLook& s, bool receive, bool shadows);
+  void UseSurface(const SurfaceLook& s, bool receive, bool shadows, int lampCount);
   void SetLook(const SurfaceLook& s);
-  void UseLampsFor(const Bounds& b);
+  uint32_t LampsReaching(const Bounds& b) const;  // one bit for each of the view's lamps
+  void UseLamps(uint32_t reach);
   void DrawParticles(const Scene& scene, const View& view, const Mat4& viewProj);
 };
 

@@ -5,6 +5,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "engine/render/gpu/renderer_impl.h"
@@ -103,12 +104,16 @@ void SceneRenderer::DrawCameraTextures(World& world) {
 
 // A lamp adds nothing past its range, so a group is shaded with only the lamps that reach its
 // box: the same picture, without the far scenery paying for every lamp near the eye.
-void SceneRenderer::Impl::UseLampsFor(const Bounds& b) {
+uint32_t SceneRenderer::Impl::LampsReaching(const Bounds& b) const {
   uint32_t reach = 0;
   for (size_t i = 0; i < lamps.size(); ++i) {
     const Vec3 at(lamps[i].posRange);
     if (b.empty() || glm::length(glm::clamp(at, b.min, b.max) - at) < lamps[i].posRange.w) reach |= 1u << i;
   }
+  return reach;
+}
+
+void SceneRenderer::Impl::UseLamps(uint32_t reach) {
   SurfaceProgram& p = *surface;
   if (reach == p.lamps) return;
   p.lamps = reach;
@@ -117,15 +122,14 @@ void SceneRenderer::Impl::UseLampsFor(const Bounds& b) {
   int n = 0;
   for (size_t i = 0; i < lamps.size() && n < 4; ++i)
     if (reach & (1u << i)) pos[n] = lamps[i].posRange, col[n] = lamps[i].color, ++n;
-  glUniform1i(p.pointCount, n);
   if (n) {
     glUniform4fv(p.pointPos, n, &pos[0][0]);
     glUniform3fv(p.pointColor, n, &col[0][0]);
   }
 }
 
-void SceneRenderer::Impl::UseSurface(const SurfaceLook& s, bool receive, bool shadows) {
-  unsigned f = 0;
+void SceneRenderer::Impl::UseSurface(const SurfaceLook& s, bool receive, bool shadows, int lampCount) {
+  unsigned f = static_cast<unsigned>(std::min(lampCount, kMaxLamps)) * kLampsFeature;
   if (s.dirt > 0 || s.dirtOnly) f |= kDirtFeature;
   if (s.dirtOnly) f |= kDirtOnlyFeature;
   if (s.detailMap) f |= kDetailFeature;
@@ -203,10 +207,11 @@ void SceneRenderer::Impl::DrawGroups(const std::vector<DrawGroup>& groups, std::
     } else {
       static const Material kDefault;
       const SurfaceLook s = LookOf(g.material ? *g.material : kDefault);
-      UseSurface(s, g.receiveShadows, shadowsOn);
+      const uint32_t reach = LampsReaching(g.bounds);
+      UseSurface(s, g.receiveShadows, shadowsOn, std::popcount(reach));
       SetLook(s);
       farSide = s.seeThrough && g.transparent;
-      UseLampsFor(g.bounds);
+      UseLamps(reach);
       glUniform4f(surface->uvRect, g.mesh->uvMin.x, g.mesh->uvMin.y, g.mesh->uvMax.x, g.mesh->uvMax.y);
       if (g.transparent) {
         // Patches of dirt lie on the surface they soil.

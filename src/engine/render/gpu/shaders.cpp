@@ -73,7 +73,6 @@ uniform vec3 uSunDir, uSunColor;
 uniform float uShadowUv;
 uniform highp sampler2DShadow uShadowMap;
 uniform vec3 uSky, uGround;
-uniform int uPointCount;
 uniform vec4 uPointPos[4];
 uniform vec3 uPointColor[4];
 uniform float uExposure;
@@ -167,8 +166,7 @@ void main() {
   vec3 l = -uSunDir;
   float nl = max(dot(n, l), 0.0);
   if (nl > 0.0) color += (diffuse + Specular(n, v, l, f0, rough)) * uSunColor * nl * Shadow();
-  for (int i = 0; i < 4; ++i) {
-    if (i >= uPointCount) break;
+  for (int i = 0; i < LAMPS; ++i) {
     vec3 d = uPointPos[i].xyz - vWorld;
     float dist = length(d);
     vec3 pl = d / max(dist, 1e-4);
@@ -314,6 +312,7 @@ SurfaceProgram BuildSurfaceProgram(unsigned features) {
   define("CUTOUT", kCutoutFeature);
   define("SEE_THROUGH", kSeeThroughFeature);
   define("SHADOW", kShadowFeature);
+  defines += "#define LAMPS " + std::to_string(features / kLampsFeature) + "\n";
   SurfaceProgram s;
   s.id = Link("#version 300 es\n" + defines + kSurfaceVs, Fragment(kSurfaceFs, defines), "surface");
   auto u = [&](const char* n) { return glGetUniformLocation(s.id, n); };
@@ -342,7 +341,6 @@ SurfaceProgram BuildSurfaceProgram(unsigned features) {
   s.shadowUv = u("uShadowUv");
   s.sky = u("uSky");
   s.ground = u("uGround");
-  s.pointCount = u("uPointCount");
   s.pointPos = u("uPointPos");
   s.pointColor = u("uPointColor");
   s.exposure = u("uExposure");

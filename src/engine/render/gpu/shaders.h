@@ -10,8 +10,8 @@ namespace mw::gpu {
 enum Attrib : GLuint { kPosition = 0, kNormal = 1, kUv = 2, kModel = 3, kColor = 7 };
 
 // What a surface's fragments may need beyond lighting. The software rasteriser runs both sides
-// of every branch, and a fragment that may be discarded loses the early depth test, so each set
-// of these is compiled as its own program and a material is drawn with the set it uses.
+// of every branch, and a loop over the lamps costs it more than the same lamps counted out, so
+// each set of these is compiled as its own program and a group is drawn with the set it uses.
 enum SurfaceFeature : unsigned {
   kDirtFeature = 1,         // dust over the surface
   kDirtOnlyFeature = 2,     // only a patch of dust, over another surface
@@ -19,8 +19,10 @@ enum SurfaceFeature : unsigned {
   kCutoutFeature = 8,       // alpha below the cut-off is cut out
   kSeeThroughFeature = 16,  // a see-through copy showing its edges
   kShadowFeature = 32,      // receives the key light's shadow
-  kSurfaceFeatureSets = 64,
+  kLampsFeature = 64,       // times the number of lamps that light it, 0 to kMaxLamps
 };
+constexpr int kMaxLamps = 4;
+constexpr unsigned kSurfaceFeatureSets = kLampsFeature * (kMaxLamps + 1);
 
 struct SurfaceProgram {
   GLuint id = 0;
@@ -28,7 +30,7 @@ struct SurfaceProgram {
   uint32_t lamps = ~0u;  // the lamps it holds, one bit per lamp of the view
   GLint viewProj, lightViewProj, camPos, baseColor, emission, highlight, metallic, roughness, cutoff, baseMap, baseST,
       detailMap, detailST, dirtMap, dirtST, dirt, dirtColor, uvRect, sunDir, sunColor, shadowMap, shadowTexel, shadowUv,
-      sky, ground, pointCount, pointPos, pointColor, exposure;
+      sky, ground, pointPos, pointColor, exposure;
 };
 
 // Depth only; the cut-out variant discards where a grating has holes, which costs the plain
