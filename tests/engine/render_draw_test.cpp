@@ -373,6 +373,58 @@ TEST_F(DrawTest, TheSecondEyeReusesTheShadowMapUntilACasterMoves) {
   EXPECT_EQ(eye(left, -0.032f), 0) << "a pulsing highlight does not change the shadow";
 }
 
+// Casters at rest are drawn once into a kept map and moving ones over a copy of it each time they
+// change; neither may leave a shadow where its caster no longer is, or miss one where it is.
+TEST_F(DrawTest, AKeptShadowMapFollowsEveryCasterThatMoves) {
+  key->node().SetEulerAngles({60, 0, 0});  // a slab at 1.6 m shades the floor 0.92 m beyond it
+  ShapeParams floor;
+  floor.kind = ShapeKind::Plane;
+  floor.size = {10, 0, 10};
+  Put("Floor", floor, {0, 0, 0}, Paint(kGrey));
+  const Vec3 slab{0.4f, 0.05f, 0.4f};
+  Node* post = Box("Post", {-1, 1.6f, -0.5f}, slab, Paint(kGrey));
+  Node* hand = Box("Hand", {1, 1.6f, -0.5f}, slab, Paint(kGrey));
+  camera->node().SetPosition({0, 5, 0});
+  camera->node().SetEulerAngles({90, 0, 0});  // looking down, +Z up the picture
+  Image shot;
+  auto draw = [&] {
+    shot = Shot();
+    return stats().shadowDrawCalls;
+  };
+  // How lit the floor is where a slab over x shades it, against open floor.
+  auto shade = [&](float x) {
+    const Mat4 vp = camera->projection(160.0f / 120.0f) * camera->view();
+    const Vec4 c = vp * Vec4(x, 0, -0.5f + 0.92f, 1);
+    const float u = (c.x / c.w + 1) / 2, v = (c.y / c.w + 1) / 2;
+    const Vec4 o = vp * Vec4(0, 0, -1.5f, 1);
+    const float ou = (o.x / o.w + 1) / 2, ov = (o.y / o.w + 1) / 2;
+    return Mean(shot, u - 0.015f, v - 0.02f, u + 0.015f, v + 0.02f).r /
+           Mean(shot, ou - 0.015f, ov - 0.02f, ou + 0.015f, ov + 0.02f).r;
+  };
+  draw();
+  ASSERT_LT(shade(1), 0.75f) << "the hand's shadow";
+  ASSERT_LT(shade(-1), 0.75f) << "the post's shadow";
+  for (float x : {0.55f, 0.1f, -0.35f}) {
+    hand->SetPosition({x, 1.6f, -0.5f});
+    const int calls = draw();
+    SCOPED_TRACE(x);
+    if (x < 0.5f) EXPECT_EQ(calls, 1) << "only the moving hand is drawn";
+    EXPECT_LT(shade(x), 0.75f) << "the shadow is under the hand";
+    EXPECT_GT(shade(x + 0.45f), 0.95f) << "and not where it was";
+    EXPECT_LT(shade(-1), 0.75f) << "the post's shadow stays";
+  }
+  int calls = 0;
+  for (int i = 0; i < 40; ++i) calls += draw();
+  EXPECT_EQ(draw(), 0) << "a hand at rest joins the kept map";
+  EXPECT_GT(calls, 0);
+  EXPECT_LT(shade(-0.35f), 0.75f);
+  post->SetPosition({-1.5f, 1.6f, -0.5f});
+  draw();
+  EXPECT_GT(shade(-1), 0.95f) << "a caster that leaves the kept map takes its shadow with it";
+  EXPECT_LT(shade(-1.5f), 0.75f);
+  EXPECT_LT(shade(-0.35f), 0.75f);
+}
+
 // Each named property changes the picture of a plate the way its name promises.
 TEST_F(DrawTest, MaterialPropertiesShowTheirEffect) {
   struct Case {
@@ -380,6 +432,9 @@ TEST_F(DrawTest, MaterialPropertiesShowTheirEffect) {
     std::function<void(Material&, Texture&)> set;
     std::function<bool(const Vec3& before, const Vec3& after)> seen;
   };
+  Texture grating;  // thin bars, mostly holes
+  grating.pattern = "grating";
+  grating.params.Set("width", 0.05f);
   const std::vector<Case> cases = {
       {"_ColourSwitch turns the colour to the switch colour",
        [](Material& m, Texture&) {
@@ -410,6 +465,12 @@ TEST_F(DrawTest, MaterialPropertiesShowTheirEffect) {
       {"_DetailAlbedoMap darkens by its detail",
        [](Material& m, Texture&) { m.SetTexturePattern("_DetailAlbedoMap", "checker"); },
        [](const Vec3& b, const Vec3& a) { return a.r < b.r - 0.05f; }},
+      {"_Cutoff cuts out a grating's holes, showing the sky behind",
+       [&grating](Material& m, Texture&) {
+         m.SetTexture("_MainTex", &grating);
+         m.SetFloat("_Cutoff", 0.5f);
+       },
+       [](const Vec3& b, const Vec3& a) { return a.b > a.r && glm::length(a - b) > 0.3f; }},
       {"_Color alpha fades like _Opacity, showing the sky behind",
        [](Material& m, Texture&) { m.SetColor("_Color", {0.7f, 0.3f, 0.2f, 0}); },
        [](const Vec3& b, const Vec3& a) { return a.b > a.r && glm::length(a - b) > 0.3f; }},

@@ -3,7 +3,9 @@
 // shadow_pass.cpp, particle_pass.cpp).
 #include <epoxy/gl.h>
 
+#include <array>
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/render/gpu/gpu.h"
@@ -19,32 +21,65 @@ struct SceneRenderer::Impl {
   using Scene = gpu::Scene;
   RenderSettings settings;
   int maxSamples = 0;
-  gpu::SurfaceProgram surface;
+  // The surface programs by their SurfaceFeature bits, built when first drawn with, and what
+  // every one of them is given once in each view.
+  std::array<gpu::SurfaceProgram, gpu::kSurfaceFeatureSets> surfaces;
+  gpu::SurfaceProgram* surface = nullptr;  // the one in use
+  struct ViewUniforms {
+    Mat4 viewProj{1};
+    Vec3 eye{0}, sunDir{0, -1, 0}, sunColor{0}, sky{0}, ground{0};
+    float shadowTexel = 0, shadowUv = 0;
+  } viewUniforms;
+  uint64_t viewSerial = 0;
+  bool shadowsOn = false;  // whether this view has the key light's shadow map
   gpu::ShadowProgram shadow;
   gpu::ScreenProgram screen;
   gpu::Resources res;
   gpu::ViewBuffer buffer;
   GLuint emptyVao = 0, instanceVbo = 0, particleVao = 0, particleVbo = 0, particleIbo = 0;
-  GLuint shadowTex = 0, shadowFbo = 0;
+  // The key light's shadow maps: the kept one of the casters at rest, and the one the view
+  // samples when something moves, the kept one copied with the moving casters drawn over it.
+  struct ShadowMap {
+    GLuint tex = 0, fbo = 0;
+    void Ensure(int size);
+    void Release();
+  } kept, moving;
+  GLuint shadowTex = 0;  // the map the view samples
   int shadowSize = 0;
   gpu::StaticBatches batches;
   std::map<uint32_t, GLuint> textureTargets;  // framebuffers of swapchain images
   FrameStats stats, peak;
-  // The shadow map is kept while nothing that casts a shadow changes and the middle of its square
-  // stays within a metre: the other eye of a frame, and every frame of a still scene, reuse it.
+  // The kept map holds the casters that have not changed for kStillDraws views, and is kept
+  // while they stay so and the middle of its square stays within a metre; the moving casters are
+  // drawn over a copy of it whenever one of them changes. The other eye of a frame, and every
+  // frame of a still scene, draw no shadow at all; a frame in which hands move draws the hands.
+  static constexpr int kStillDraws = 30;
+  struct CasterSeen {
+    uint64_t state = 0;
+    int resting = 0;
+    uint64_t pass = 0;
+  };
+  std::unordered_map<const Renderer*, CasterSeen> casterSeen;
+  uint64_t casterPass = 0;
   const World* shadowWorld = nullptr;
-  uint64_t shadowCasters = 0;
+  uint64_t keptKey = 0, movingKey = 0;
   Vec3 shadowCentre{0};
   Mat4 lightViewProj{1};
-  bool shadowValid = false;
+  bool shadowValid = false, movingValid = false;
   SceneRenderer::Overlay overlay;
   std::vector<gpu::PointLightInfo> lamps;  // the view's nearest lamps
 
   void Draw(World& w, const View& view, const RenderTarget& target);
-  void DrawShadows(const Scene& scene, const Vec3& centre);
+  // Sorts the casters into still and moving ones; gives the keys of both sets.
+  void SortCasters(Scene& scene, uint64_t& keptKey, uint64_t& movingKey, bool& anyMoving);
+  void DrawShadows(Scene& scene, World& w, const Vec3& centre);
+  void DrawCasters(const Scene& scene, ShadowMap& into, gpu::Casters which, bool clear);
   void DrawGroups(const std::vector<DrawGroup>& groups, std::vector<Mat4>& instances, bool shadowPass);
-  SurfaceLook SetLook(const Material* m, bool receive);
-  void UseLampsFor(const Bounds& b, uint32_t& current);
+  // Makes the program of a look current, giving it the view's uniforms if this view has not.
+  void UseSurface(const SurfaceLook& s, bool receive, bool shadows, int lampCount);
+  void SetLook(const SurfaceLook& s);
+  uint32_t LampsReaching(const Bounds& b) const;  // one bit for each of the view's lamps
+  void UseLamps(uint32_t reach);
   void DrawParticles(const Scene& scene, const View& view, const Mat4& viewProj);
 };
 

@@ -83,10 +83,6 @@ void Visit(Node* n, Scene& s, std::vector<std::pair<float, PointLightInfo>>& poi
   for (Node* c : n->children()) Visit(c, s, points, eye);
 }
 
-uint64_t Mix(uint64_t h, uint64_t v) {
-  return (h ^ (v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2))) * 1099511628211ull;
-}
-
 bool Sees(const Vec4* planes, const Bounds& b) {
   for (int i = 0; i < 6; ++i) {
     const Vec3 n(planes[i]);
@@ -100,15 +96,18 @@ float Distance(const Bounds& b, const Vec3& p) { return glm::length(glm::clamp(p
 
 }  // namespace
 
+uint64_t Mix(uint64_t h, uint64_t v) {
+  return (h ^ (v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2))) * 1099511628211ull;
+}
+
 bool Masked(int mask, int layer) { return layer < 0 || layer >= 32 || !((static_cast<unsigned>(mask) >> layer) & 1u); }
 
 void Gather(World& w, const Vec3& eye, Scene& s) {
   std::vector<std::pair<float, PointLightInfo>> points;
   for (Node* r : w.roots()) Visit(r, s, points, eye);
-  uint64_t h = 1469598103934665603ull;
-  for (const DrawItem& it : s.items) {
+  for (DrawItem& it : s.items) {
     if (!it.renderer->castShadows) continue;
-    h = Mix(h, reinterpret_cast<uintptr_t>(it.renderer));
+    uint64_t h = 1469598103934665603ull;
     h = Mix(h, it.renderer->node().transformVersion());
     h = Mix(h, reinterpret_cast<uintptr_t>(it.mesh.get()));
     h = Mix(h, it.shapes ? it.shapes->version() : 0);
@@ -117,9 +116,8 @@ void Gather(World& w, const Vec3& eye, Scene& s) {
       h = Mix(h, reinterpret_cast<uintptr_t>(m));
       h = Mix(h, m ? std::bit_cast<uint32_t>(m->GetFloat("_Cutoff")) : 0);
     }
+    it.casterState = h;
   }
-  for (int i = 0; i < 3; ++i) h = Mix(h, std::bit_cast<uint32_t>(s.sunDir[i]));
-  s.casters = h;
   if (s.sky == Vec3(0) && s.ground == Vec3(0)) {
     s.sky = {0.3f, 0.32f, 0.36f};
     s.ground = {0.16f, 0.15f, 0.14f};
@@ -206,8 +204,10 @@ void StaticBatches::Update(Scene& scene, Resources& res) {
 
 void CollectGroups(const Scene& scene, StaticBatches& batches, Resources& res, const Vec4* planes, bool shadowPass,
                    int layers, const Vec3& eye, std::vector<DrawGroup>& opaque, std::vector<DrawGroup>* transparent,
-                   int* visible, int* culled) {
+                   int* visible, int* culled, Casters casters) {
+  if (!shadowPass) casters = Casters::All;
   for (const StaticBatches::Batch& b : batches.batches()) {
+    if (casters == Casters::Moving) break;
     if (Masked(layers, b.layer) || (shadowPass && !b.cast) || !Sees(planes, b.mesh->bounds)) continue;
     DrawGroup g;
     g.mesh = const_cast<GpuMesh*>(&b.gpu);
@@ -222,6 +222,7 @@ void CollectGroups(const Scene& scene, StaticBatches& batches, Resources& res, c
   for (const DrawItem& it : scene.items) {
     if (Masked(layers, it.layer)) continue;
     if (shadowPass && !it.renderer->castShadows) continue;
+    if (casters != Casters::All && it.moving != (casters == Casters::Moving)) continue;
     if (!Sees(planes, it.bounds)) {
       if (culled && !shadowPass) ++*culled;
       continue;

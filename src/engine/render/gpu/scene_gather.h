@@ -27,6 +27,10 @@ struct DrawItem {
   std::vector<Material*> materials;
   int layer = 0;
   bool batched = false;  // drawn as part of a static batch
+  // What its shadow depends on (place, mesh, bending, materials and their cut-offs), and
+  // whether it has changed lately: a moving caster is drawn over the kept map of the still ones.
+  uint64_t casterState = 0;
+  bool moving = false;
 };
 
 struct PointLightInfo {
@@ -42,9 +46,9 @@ struct Scene {
   std::vector<PointLightInfo> points;  // the nearest few
   std::vector<Particles*> particles;
   const ViewFade* fade = nullptr;
-  // Changes whenever anything that casts a shadow moves, changes or goes, or the key light turns.
-  uint64_t casters = 0;
 };
+
+uint64_t Mix(uint64_t h, uint64_t v);
 
 void Gather(World& w, const Vec3& eye, Scene& out);
 // Whether a camera's mask leaves out a layer.
@@ -95,9 +99,12 @@ class StaticBatches {
 };
 
 // Groups of draws seen through `planes`: opaque ones by mesh and material (instanced), see-through
-// ones one by one. The shadow pass takes only what casts shadows.
+// ones one by one. The shadow pass takes only what casts shadows: the still casters (the static
+// batches among them), the moving ones, or all.
+enum class Casters { All, Still, Moving };
 void CollectGroups(const Scene& scene, StaticBatches& batches, Resources& res, const Vec4* planes, bool shadowPass,
                    int layers, const Vec3& eye, std::vector<DrawGroup>& opaque,
-                   std::vector<DrawGroup>* transparent = nullptr, int* visible = nullptr, int* culled = nullptr);
+                   std::vector<DrawGroup>* transparent = nullptr, int* visible = nullptr, int* culled = nullptr,
+                   Casters casters = Casters::All);
 
 }  // namespace mw::gpu

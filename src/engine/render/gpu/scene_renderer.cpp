@@ -5,6 +5,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "engine/render/gpu/renderer_impl.h"
@@ -17,7 +18,7 @@ using namespace gpu;
 SceneRenderer::SceneRenderer(GpuDevice& gpu, RenderSettings settings) : impl_(std::make_unique<Impl>()) {
   impl_->settings = settings;
   impl_->maxSamples = gpu.maxSamples();
-  BuildPrograms(impl_->surface, impl_->shadow, impl_->screen);
+  BuildPrograms(impl_->shadow, impl_->screen);
   glGenVertexArrays(1, &impl_->emptyVao);
   glGenBuffers(1, &impl_->instanceVbo);
   glGenVertexArrays(1, &impl_->particleVao);
@@ -34,10 +35,11 @@ SceneRenderer::~SceneRenderer() {
   glDeleteVertexArrays(1, &i.particleVao);
   GLuint bufs[] = {i.instanceVbo, i.particleVbo, i.particleIbo};
   glDeleteBuffers(3, bufs);
-  if (i.shadowFbo) glDeleteFramebuffers(1, &i.shadowFbo);
-  if (i.shadowTex) glDeleteTextures(1, &i.shadowTex);
-  for (GLuint p : {i.surface.id, i.shadow.id, i.shadow.plain, i.screen.sky, i.screen.fade, i.screen.particles})
-    glDeleteProgram(p);
+  i.kept.Release();
+  i.moving.Release();
+  for (const SurfaceProgram& p : i.surfaces)
+    if (p.id) glDeleteProgram(p.id);
+  for (GLuint p : {i.shadow.id, i.shadow.plain, i.screen.sky, i.screen.fade, i.screen.particles}) glDeleteProgram(p);
 }
 
 void SceneRenderer::SetContentRoot(std::string folder) { impl_->res.SetContentRoot(std::move(folder)); }
@@ -102,42 +104,72 @@ void SceneRenderer::DrawCameraTextures(World& world) {
 
 // A lamp adds nothing past its range, so a group is shaded with only the lamps that reach its
 // box: the same picture, without the far scenery paying for every lamp near the eye.
-void SceneRenderer::Impl::UseLampsFor(const Bounds& b, uint32_t& current) {
+uint32_t SceneRenderer::Impl::LampsReaching(const Bounds& b) const {
   uint32_t reach = 0;
   for (size_t i = 0; i < lamps.size(); ++i) {
     const Vec3 at(lamps[i].posRange);
     if (b.empty() || glm::length(glm::clamp(at, b.min, b.max) - at) < lamps[i].posRange.w) reach |= 1u << i;
   }
-  if (reach == current) return;
-  current = reach;
+  return reach;
+}
+
+void SceneRenderer::Impl::UseLamps(uint32_t reach) {
+  SurfaceProgram& p = *surface;
+  if (reach == p.lamps) return;
+  p.lamps = reach;
   Vec4 pos[4];
   Vec3 col[4];
   int n = 0;
   for (size_t i = 0; i < lamps.size() && n < 4; ++i)
     if (reach & (1u << i)) pos[n] = lamps[i].posRange, col[n] = lamps[i].color, ++n;
-  glUniform1i(surface.pointCount, n);
   if (n) {
-    glUniform4fv(surface.pointPos, n, &pos[0][0]);
-    glUniform3fv(surface.pointColor, n, &col[0][0]);
+    glUniform4fv(p.pointPos, n, &pos[0][0]);
+    glUniform3fv(p.pointColor, n, &col[0][0]);
   }
 }
 
-SurfaceLook SceneRenderer::Impl::SetLook(const Material* m, bool receive) {
-  static const Material kDefault;
-  const SurfaceLook s = LookOf(m ? *m : kDefault);
-  const SurfaceProgram& p = surface;
+void SceneRenderer::Impl::UseSurface(const SurfaceLook& s, bool receive, bool shadows, int lampCount) {
+  unsigned f = static_cast<unsigned>(std::min(lampCount, kMaxLamps)) * kLampsFeature;
+  if (s.dirt > 0 || s.dirtOnly) f |= kDirtFeature;
+  if (s.dirtOnly) f |= kDirtOnlyFeature;
+  if (s.detailMap) f |= kDetailFeature;
+  if (s.cutoff > 0) f |= kCutoutFeature;
+  if (s.seeThrough) f |= kSeeThroughFeature;
+  if (shadows && receive) f |= kShadowFeature;
+  SurfaceProgram& p = surfaces[f];
+  if (!p.id) p = BuildSurfaceProgram(f);
+  if (surface != &p) glUseProgram(p.id);
+  surface = &p;
+  if (p.frame == viewSerial) return;
+  p.frame = viewSerial;
+  p.lamps = ~0u;
+  const ViewUniforms& v = viewUniforms;
+  glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, &v.viewProj[0][0]);
+  glUniformMatrix4fv(p.lightViewProj, 1, GL_FALSE, &lightViewProj[0][0]);
+  glUniform3f(p.camPos, v.eye.x, v.eye.y, v.eye.z);
+  glUniform3f(p.sunDir, v.sunDir.x, v.sunDir.y, v.sunDir.z);
+  glUniform3f(p.sunColor, v.sunColor.r, v.sunColor.g, v.sunColor.b);
+  glUniform1f(p.shadowTexel, v.shadowTexel);
+  glUniform1f(p.shadowUv, v.shadowUv);
+  glUniform3f(p.sky, v.sky.r, v.sky.g, v.sky.b);
+  glUniform3f(p.ground, v.ground.r, v.ground.g, v.ground.b);
+  glUniform1f(p.exposure, settings.exposure);
+  glUniform1i(p.baseMap, 0);
+  glUniform1i(p.detailMap, 1);
+  glUniform1i(p.dirtMap, 2);
+  glUniform1i(p.shadowMap, 3);
+}
+
+void SceneRenderer::Impl::SetLook(const SurfaceLook& s) {
+  const SurfaceProgram& p = *surface;
   glUniform4f(p.baseColor, s.baseColor.r, s.baseColor.g, s.baseColor.b, s.baseColor.a);
   glUniform3f(p.emission, s.emission.r, s.emission.g, s.emission.b);
   glUniform3f(p.highlight, s.highlight.r, s.highlight.g, s.highlight.b);
-  glUniform1f(p.seeThrough, s.seeThrough ? 1.0f : 0.0f);
   glUniform1f(p.metallic, s.metallic);
   glUniform1f(p.roughness, s.roughness);
   glUniform1f(p.cutoff, s.cutoff);
   glUniform1f(p.dirt, s.dirt);
-  glUniform1f(p.dirtOnly, s.dirtOnly ? 1.0f : 0.0f);
   glUniform3f(p.dirtColor, s.dirtColor.r, s.dirtColor.g, s.dirtColor.b);
-  glUniform1f(p.receiveShadows, receive ? 1.0f : 0.0f);
-  glUniform1f(p.detail, s.detailMap ? 1.0f : 0.0f);
   auto bind = [&](int unit, const TextureBinding* b, Resources::Fallback f, GLint st) {
     glActiveTexture(GL_TEXTURE0 + unit);
     glBindTexture(GL_TEXTURE_2D, res.TextureFor(b, f));
@@ -147,8 +179,7 @@ SurfaceLook SceneRenderer::Impl::SetLook(const Material* m, bool receive) {
   };
   bind(0, s.baseMap, Resources::Fallback::White, p.baseST);
   if (s.detailMap) bind(1, s.detailMap, Resources::Fallback::White, p.detailST);
-  bind(2, s.dirt > 0 || s.dirtOnly ? s.dirtMap : nullptr, Resources::Fallback::Dust, p.dirtST);
-  return s;
+  if (s.dirt > 0 || s.dirtOnly) bind(2, s.dirtMap, Resources::Fallback::Dust, p.dirtST);
 }
 
 void SceneRenderer::Impl::DrawGroups(const std::vector<DrawGroup>& groups, std::vector<Mat4>& instances,
@@ -161,7 +192,6 @@ void SceneRenderer::Impl::DrawGroups(const std::vector<DrawGroup>& groups, std::
                GL_STREAM_DRAW);
   size_t first = 0;
   bool farSide = false;
-  uint32_t lit = ~0u;
   for (const DrawGroup& g : groups) {
     const GLsizei count = static_cast<GLsizei>(g.models.size());
     if (shadowPass) {
@@ -175,9 +205,14 @@ void SceneRenderer::Impl::DrawGroups(const std::vector<DrawGroup>& groups, std::
         glUniform4f(shadow.baseST, sc.x, sc.y, off.x, off.y);
       }
     } else {
-      farSide = SetLook(g.material, g.receiveShadows).seeThrough && g.transparent;
-      UseLampsFor(g.bounds, lit);
-      glUniform4f(surface.uvRect, g.mesh->uvMin.x, g.mesh->uvMin.y, g.mesh->uvMax.x, g.mesh->uvMax.y);
+      static const Material kDefault;
+      const SurfaceLook s = LookOf(g.material ? *g.material : kDefault);
+      const uint32_t reach = LampsReaching(g.bounds);
+      UseSurface(s, g.receiveShadows, shadowsOn, std::popcount(reach));
+      SetLook(s);
+      farSide = s.seeThrough && g.transparent;
+      UseLamps(reach);
+      glUniform4f(surface->uvRect, g.mesh->uvMin.x, g.mesh->uvMin.y, g.mesh->uvMax.x, g.mesh->uvMax.y);
       if (g.transparent) {
         // Patches of dirt lie on the surface they soil.
         const bool onTop = g.material && g.material->shader() == "dirt";
@@ -226,16 +261,9 @@ void SceneRenderer::Impl::Draw(World& w, const View& view, const RenderTarget& t
 
   const bool sun = scene.hasSun && scene.sunShadows;
   const Vec3 ahead = eye + forward * (settings.shadowDistance * 0.4f);
-  const bool reuse = sun && shadowValid && shadowWorld == &w && shadowCasters == scene.casters &&
-                     glm::length(ahead - shadowCentre) < 1.0f && shadowSize == std::max(256, settings.shadowMapSize);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
-  if (sun && !reuse) {
-    DrawShadows(scene, ahead);
-    shadowWorld = &w;
-    shadowCasters = scene.casters;
-    shadowCentre = ahead;
-  }
+  if (sun) DrawShadows(scene, w, ahead);
   if (!sun) shadowValid = false;
 
   const int samples = std::clamp(settings.msaa, 0, maxSamples);
@@ -263,25 +291,19 @@ void SceneRenderer::Impl::Draw(World& w, const View& view, const RenderTarget& t
     return da != db ? da > db : a.order < b.order;
   });
 
-  const SurfaceProgram& p = surface;
-  glUseProgram(p.id);
-  glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, &viewProj[0][0]);
-  glUniformMatrix4fv(p.lightViewProj, 1, GL_FALSE, &lightViewProj[0][0]);
-  glUniform3f(p.camPos, eye.x, eye.y, eye.z);
-  glUniform3f(p.sunDir, scene.sunDir.x, scene.sunDir.y, scene.sunDir.z);
-  const Vec3 sc = scene.hasSun ? scene.sunColor : Vec3(0);
-  glUniform3f(p.sunColor, sc.r, sc.g, sc.b);
-  glUniform1f(p.shadowOn, sun ? 1.0f : 0.0f);
-  glUniform1f(p.shadowTexel, settings.shadowDistance * 1.2f / static_cast<float>(std::max(shadowSize, 1)));
-  glUniform1f(p.shadowUv, 1.0f / static_cast<float>(std::max(shadowSize, 1)));
-  glUniform3f(p.sky, scene.sky.r, scene.sky.g, scene.sky.b);
-  glUniform3f(p.ground, scene.ground.r, scene.ground.g, scene.ground.b);
-  glUniform1f(p.exposure, settings.exposure);
+  ++viewSerial;
+  surface = nullptr;
+  shadowsOn = sun;
+  ViewUniforms& u = viewUniforms;
+  u.viewProj = viewProj;
+  u.eye = eye;
+  u.sunDir = scene.sunDir;
+  u.sunColor = scene.hasSun ? scene.sunColor : Vec3(0);
+  u.shadowTexel = settings.shadowDistance * 1.2f / static_cast<float>(std::max(shadowSize, 1));
+  u.shadowUv = 1.0f / static_cast<float>(std::max(shadowSize, 1));
+  u.sky = scene.sky;
+  u.ground = scene.ground;
   lamps = scene.points;
-  glUniform1i(p.baseMap, 0);
-  glUniform1i(p.detailMap, 1);
-  glUniform1i(p.dirtMap, 2);
-  glUniform1i(p.shadowMap, 3);
   glActiveTexture(GL_TEXTURE3);
   glBindTexture(GL_TEXTURE_2D, shadowTex);
   glEnable(GL_CULL_FACE);
@@ -311,7 +333,7 @@ void SceneRenderer::Impl::Draw(World& w, const View& view, const RenderTarget& t
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
   glEnable(GL_CULL_FACE);
-  glUseProgram(p.id);
+  surface = nullptr;  // the sky's program is in use
   DrawGroups(transparent, inst, false);
   DrawParticles(scene, view, viewProj);
   if (overlay) {

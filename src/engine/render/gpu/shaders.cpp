@@ -21,7 +21,7 @@ vec3 EncodeSrgb(vec3 c) {
 }
 )";
 
-constexpr const char* kSurfaceVs = R"(#version 300 es
+constexpr const char* kSurfaceVs = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -35,15 +35,19 @@ uniform float uShadowTexel;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
+#if SHADOW
 out vec4 vShadow;
+#endif
 void main() {
   mat4 model = mat4(aM0, aM1, aM2, aM3);
   vec4 world = model * vec4(aPos, 1.0);
   vWorld = world.xyz;
   vNormal = normalize(transpose(inverse(mat3(model))) * aNormal);
   vUv = aUv;
+#if SHADOW
   // Pushed out along the normal by about a shadow-map texel, against acne.
   vShadow = uLightViewProj * vec4(world.xyz + vNormal * uShadowTexel * 1.5, 1.0);
+#endif
   gl_Position = uViewProj * world;
 }
 )";
@@ -52,23 +56,23 @@ constexpr const char* kSurfaceFs = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
+#if SHADOW
 in vec4 vShadow;
+#endif
 out vec4 oColor;
 uniform vec3 uCamPos;
 uniform vec4 uBaseColor;
 uniform vec3 uEmission, uHighlight;
-uniform float uSeeThrough;
 uniform float uMetallic, uRoughness, uCutoff;
 uniform sampler2D uBaseMap, uDetailMap, uDirtMap;
 uniform vec4 uBaseST, uDetailST, uDirtST;
-uniform float uDirt, uDirtOnly, uDetail;
+uniform float uDirt;
 uniform vec3 uDirtColor;
 uniform vec4 uUvRect;
 uniform vec3 uSunDir, uSunColor;
-uniform float uShadowOn, uShadowUv, uReceiveShadows;
+uniform float uShadowUv;
 uniform highp sampler2DShadow uShadowMap;
 uniform vec3 uSky, uGround;
-uniform int uPointCount;
 uniform vec4 uPointPos[4];
 uniform vec3 uPointColor[4];
 uniform float uExposure;
@@ -76,7 +80,9 @@ uniform float uExposure;
 const float PI = 3.14159265;
 
 float Shadow() {
-  if (uShadowOn < 0.5 || uReceiveShadows < 0.5) return 1.0;
+#if !SHADOW
+  return 1.0;
+#else
   vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
   if (p.z >= 1.0 || p.x <= 0.0 || p.y <= 0.0 || p.x >= 1.0 || p.y >= 1.0) return 1.0;
   float s = 0.0;
@@ -86,6 +92,7 @@ float Shadow() {
   s += texture(uShadowMap, vec3(p.xy + vec2(-d, d), p.z));
   s += texture(uShadowMap, vec3(p.xy + vec2(d, d), p.z));
   return s * 0.25;
+#endif
 }
 
 // GGX with Smith visibility and Schlick's Fresnel.
@@ -98,7 +105,8 @@ vec3 Specular(vec3 n, vec3 v, vec3 l, vec3 f0, float rough) {
   float D = a2 / (PI * dd * dd);
   float k = a * 0.5;
   float vis = 0.25 / ((nv * (1.0 - k) + k) * (nl * (1.0 - k) + k));
-  vec3 F = f0 + (1.0 - f0) * pow(1.0 - max(dot(v, h), 0.0), 5.0);
+  float m = 1.0 - max(dot(v, h), 0.0), m2 = m * m;
+  vec3 F = f0 + (1.0 - f0) * (m2 * m2 * m);
   return D * vis * F;
 }
 
@@ -114,16 +122,20 @@ vec3 EnvBrdf(vec3 f0, float rough, float nv) {
 
 void main() {
   vec4 base = uBaseColor * texture(uBaseMap, vUv * uBaseST.xy + uBaseST.zw);
-  if (uDetail > 0.5) base.rgb *= texture(uDetailMap, vUv * uDetailST.xy + uDetailST.zw).rgb;
+#if DETAIL
+  base.rgb *= texture(uDetailMap, vUv * uDetailST.xy + uDetailST.zw).rgb;
+#endif
   float metallic = uMetallic, rough = uRoughness;
   vec3 emission = uEmission, highlight = uHighlight;
-  if (uDirt > 0.0 || uDirtOnly > 0.5) {
+#if DIRT
+  {
     // Dust lies thickest where the pattern says; wiping clears the thin parts first.
     vec4 dust = texture(uDirtMap, vUv * uDirtST.xy + uDirtST.zw);
     float clean = 1.0 - uDirt;
     float cover = smoothstep(clean, clean + 0.2, dust.a * 0.8 + 0.2) * (0.35 + 0.55 * dust.a);
     vec3 dirt = uDirtColor * mix(0.85, 1.1, dust.a);
-    if (uDirtOnly > 0.5) {
+#if DIRT_ONLY
+    {
       // A patch has no edge of its own: it thins out towards its border, raggedly.
       vec2 q = (vUv - uUvRect.xy) / max(uUvRect.zw - uUvRect.xy, vec2(1e-4));
       float edge = min(min(q.x, 1.0 - q.x), min(q.y, 1.0 - q.y));
@@ -131,13 +143,17 @@ void main() {
       base = vec4(dirt, uBaseColor.a * cover);
       emission *= cover;
       highlight *= cover;
-    } else {
-      base.rgb = mix(base.rgb, dirt, cover);
     }
+#else
+    base.rgb = mix(base.rgb, dirt, cover);
+#endif
     metallic = mix(metallic, 0.0, cover);
     rough = mix(rough, 0.95, cover);
   }
+#endif
+#if CUTOUT
   if (base.a < uCutoff) discard;
+#endif
 
   // The far side of a see-through surface is lit as seen from inside.
   vec3 n = normalize(gl_FrontFacing ? vNormal : -vNormal);
@@ -150,8 +166,7 @@ void main() {
   vec3 l = -uSunDir;
   float nl = max(dot(n, l), 0.0);
   if (nl > 0.0) color += (diffuse + Specular(n, v, l, f0, rough)) * uSunColor * nl * Shadow();
-  for (int i = 0; i < 4; ++i) {
-    if (i >= uPointCount) break;
+  for (int i = 0; i < LAMPS; ++i) {
     vec3 d = uPointPos[i].xyz - vWorld;
     float dist = length(d);
     vec3 pl = d / max(dist, 1e-4);
@@ -171,13 +186,15 @@ void main() {
   float rim = 1.0 - nv;
   rim *= rim;
   float alpha = base.a;
-  if (uSeeThrough > 0.5) {
+#if SEE_THROUGH
+  {
     // A see-through copy shows its shape: denser and brighter towards its edges, its far side
     // fainter than its near one.
     alpha = mix(alpha, min(1.0, alpha * 2.5 + 0.2), rim);
     if (!gl_FrontFacing) alpha *= 0.5;
     emission *= 0.35 + 0.65 * rim;
   }
+#endif
   // A highlight tints what is lit and rims it, so the part keeps its shading while it glows.
   color += color * highlight * 0.7 + highlight * (0.1 + 0.6 * rim);
   color += emission;
@@ -271,8 +288,8 @@ void main() {
 }
 )";
 
-std::string Fragment(const char* body) {
-  return std::string("#version 300 es\nprecision highp float;\n") + kEncode + body;
+std::string Fragment(const char* body, const std::string& defines = "") {
+  return "#version 300 es\n" + defines + "precision highp float;\n" + kEncode + body;
 }
 
 GLuint Link(const std::string& vs, const std::string& fs, const char* name) {
@@ -284,8 +301,20 @@ GLuint Link(const std::string& vs, const std::string& fs, const char* name) {
 
 }  // namespace
 
-void BuildPrograms(SurfaceProgram& s, ShadowProgram& sh, ScreenProgram& sc) {
-  s.id = Link(kSurfaceVs, Fragment(kSurfaceFs), "surface");
+SurfaceProgram BuildSurfaceProgram(unsigned features) {
+  std::string defines;
+  auto define = [&](const char* name, unsigned bit) {
+    defines += std::string("#define ") + name + ((features & bit) ? " 1\n" : " 0\n");
+  };
+  define("DIRT", kDirtFeature);
+  define("DIRT_ONLY", kDirtOnlyFeature);
+  define("DETAIL", kDetailFeature);
+  define("CUTOUT", kCutoutFeature);
+  define("SEE_THROUGH", kSeeThroughFeature);
+  define("SHADOW", kShadowFeature);
+  defines += "#define LAMPS " + std::to_string(features / kLampsFeature) + "\n";
+  SurfaceProgram s;
+  s.id = Link("#version 300 es\n" + defines + kSurfaceVs, Fragment(kSurfaceFs, defines), "surface");
   auto u = [&](const char* n) { return glGetUniformLocation(s.id, n); };
   s.viewProj = u("uViewProj");
   s.lightViewProj = u("uLightViewProj");
@@ -293,7 +322,6 @@ void BuildPrograms(SurfaceProgram& s, ShadowProgram& sh, ScreenProgram& sc) {
   s.baseColor = u("uBaseColor");
   s.emission = u("uEmission");
   s.highlight = u("uHighlight");
-  s.seeThrough = u("uSeeThrough");
   s.metallic = u("uMetallic");
   s.roughness = u("uRoughness");
   s.cutoff = u("uCutoff");
@@ -301,27 +329,25 @@ void BuildPrograms(SurfaceProgram& s, ShadowProgram& sh, ScreenProgram& sc) {
   s.baseST = u("uBaseST");
   s.detailMap = u("uDetailMap");
   s.detailST = u("uDetailST");
-  s.detail = u("uDetail");
   s.dirtMap = u("uDirtMap");
   s.dirtST = u("uDirtST");
   s.dirt = u("uDirt");
   s.dirtColor = u("uDirtColor");
-  s.dirtOnly = u("uDirtOnly");
   s.uvRect = u("uUvRect");
   s.sunDir = u("uSunDir");
   s.sunColor = u("uSunColor");
-  s.shadowOn = u("uShadowOn");
   s.shadowMap = u("uShadowMap");
   s.shadowTexel = u("uShadowTexel");
   s.shadowUv = u("uShadowUv");
   s.sky = u("uSky");
   s.ground = u("uGround");
-  s.pointCount = u("uPointCount");
   s.pointPos = u("uPointPos");
   s.pointColor = u("uPointColor");
   s.exposure = u("uExposure");
-  s.receiveShadows = u("uReceiveShadows");
+  return s;
+}
 
+void BuildPrograms(ShadowProgram& sh, ScreenProgram& sc) {
   sh.id = Link(kShadowVs, kShadowFs, "shadow");
   sh.viewProj = glGetUniformLocation(sh.id, "uViewProj");
   sh.cutoff = glGetUniformLocation(sh.id, "uCutoff");

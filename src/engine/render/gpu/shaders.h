@@ -2,17 +2,35 @@
 // The programs the scene is drawn with and the places of their inputs.
 #include <epoxy/gl.h>
 
+#include <cstdint>
+
 namespace mw::gpu {
 
 // Vertex inputs shared by every mesh program; an instance's model matrix takes four.
 enum Attrib : GLuint { kPosition = 0, kNormal = 1, kUv = 2, kModel = 3, kColor = 7 };
 
+// What a surface's fragments may need beyond lighting. The software rasteriser runs both sides
+// of every branch, and a loop over the lamps costs it more than the same lamps counted out, so
+// each set of these is compiled as its own program and a group is drawn with the set it uses.
+enum SurfaceFeature : unsigned {
+  kDirtFeature = 1,         // dust over the surface
+  kDirtOnlyFeature = 2,     // only a patch of dust, over another surface
+  kDetailFeature = 4,       // a detail texture multiplied in
+  kCutoutFeature = 8,       // alpha below the cut-off is cut out
+  kSeeThroughFeature = 16,  // a see-through copy showing its edges
+  kShadowFeature = 32,      // receives the key light's shadow
+  kLampsFeature = 64,       // times the number of lamps that light it, 0 to kMaxLamps
+};
+constexpr int kMaxLamps = 4;
+constexpr unsigned kSurfaceFeatureSets = kLampsFeature * (kMaxLamps + 1);
+
 struct SurfaceProgram {
   GLuint id = 0;
-  GLint viewProj, lightViewProj, camPos, baseColor, emission, highlight, seeThrough, metallic, roughness, cutoff,
-      baseMap, baseST, detailMap, detailST, detail, dirtMap, dirtST, dirt, dirtColor, dirtOnly, uvRect, sunDir,
-      sunColor, shadowOn, shadowMap, shadowTexel, shadowUv, sky, ground, pointCount, pointPos, pointColor, exposure,
-      receiveShadows;
+  uint64_t frame = 0;    // the view whose uniforms it holds
+  uint32_t lamps = ~0u;  // the lamps it holds, one bit per lamp of the view
+  GLint viewProj, lightViewProj, camPos, baseColor, emission, highlight, metallic, roughness, cutoff, baseMap, baseST,
+      detailMap, detailST, dirtMap, dirtST, dirt, dirtColor, uvRect, sunDir, sunColor, shadowMap, shadowTexel, shadowUv,
+      sky, ground, pointPos, pointColor, exposure;
 };
 
 // Depth only; the cut-out variant discards where a grating has holes, which costs the plain
@@ -29,7 +47,10 @@ struct ScreenProgram {  // sky, fade and particles
   GLint partViewProj, partMap, partExposure;
 };
 
-// Compiles every program; throws GpuError with the driver's log when one does not build.
-void BuildPrograms(SurfaceProgram& surface, ShadowProgram& shadow, ScreenProgram& screen);
+// Compiles the depth, sky, fade and particle programs; throws GpuError with the driver's log
+// when one does not build.
+void BuildPrograms(ShadowProgram& shadow, ScreenProgram& screen);
+// Compiles the surface program of a set of SurfaceFeature bits, likewise.
+SurfaceProgram BuildSurfaceProgram(unsigned features);
 
 }  // namespace mw::gpu
