@@ -1,6 +1,7 @@
 // The input state as game code reads it, fed by the scripted source.
 #include <gtest/gtest.h>
 
+#include "engine/physics/physics.h"
 #include "engine/xr/scripted_input.h"
 
 namespace mw {
@@ -159,6 +160,43 @@ TEST_F(XrInputTest, TrackedNodesFollowInTheRigsSpace) {
   Frame();
   Frame();
   EXPECT_EQ(world.log().scriptFailures(), 0);
+}
+
+TEST_F(XrInputTest, AScriptedBodyThatWalksIntoWhatIsSolidBreaksItsLimits) {
+  world.Get<PhysicsWorld>();
+  // A bench across the way 1 m ahead; on the way a knee-high beam, which is stepped over, a loose
+  // crate and a trigger volume, which do not stop a body; a table the body starts inside.
+  const auto box = [&](const char* name, Vec3 at, Vec3 size) {
+    Node* n = world.CreateNode(name);
+    n->SetPosition(at);
+    n->AddComponent<CollisionBox>()->size = size;
+    return n;
+  };
+  box("Bench", {0, 0.8f, 1}, {4, 0.1f, 0.4f});
+  box("Beam", {0, 0.3f, 0.5f}, {4, 0.3f, 0.1f});
+  box("Crate", {0, 1, 0.3f}, Vec3(0.3f))->AddComponent<Body>()->SetKinematic(true);
+  box("Zone", {0, 1, 0.6f}, Vec3(0.3f))->GetComponent<CollisionBox>()->SetTrigger(true);
+  box("Table", {0, 0.8f, -0.3f}, {1, 0.1f, 1});
+  script->limits = BodyLimits{};
+  script->SetHead({0, 1.7f, -0.3f});
+  struct Case {
+    float to;  // where the head walks, along +Z at 1 m/s
+    std::string breach;
+  };
+  for (const Case& c : {Case{0.6f, ""}, Case{1.2f, "the body walked into Bench"}}) {
+    SCOPED_TRACE(c.to);
+    while (script->state.head.position.z < c.to) {
+      script->state.head.position.z += 1.0f / 60;
+      for (Hand h : {Hand::Left, Hand::Right}) {
+        HandSample& hand = script->state.hand(h);
+        hand.pose.position.z += 1.0f / 60;
+        hand.aim = hand.pose;
+      }
+      Frame();
+    }
+    EXPECT_NE(script->breach.find(c.breach), std::string::npos) << script->breach;
+    if (c.breach.empty()) EXPECT_EQ(script->breach, "");
+  }
 }
 
 }  // namespace

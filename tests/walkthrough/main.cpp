@@ -4,11 +4,10 @@
 //
 //   walkthrough --list
 //   walkthrough SIM [--style careful|hasty|clumsy] [--seed N] [--trace FILE] [--shots DIR [--panel-shots]] [--stats]
-//                   [--fps] [--surfaces] [--board] [--walls]
+//                   [--fps] [--surfaces] [--board]
 //
-// With --walls the trainee's walking stops at what a body bumps into (a bench, a railing, a
-// fence), as the desktop body does, and goes round it or works from where it stands; it is not
-// yet the default, for the sims whose work it finds behind a bench (docs/testing.md).
+// The trainee's walking stops at what a body bumps into (a bench, a railing, a fence), as the
+// desktop body does, and goes round it by what it sees, or works from where it stands.
 // With --surfaces, the run (its first device, in a session) also looks for opaque faces of
 // different paint on one plane a second after each step's start and each of its actions, and at
 // the sim's end, and fails on any it finds. With --board it looks, at the same times, for what is
@@ -93,7 +92,7 @@ using Clock = std::chrono::steady_clock;
 constexpr const char* kUsage =
     "usage: walkthrough --list\n"
     "       walkthrough SIM [--style careful|hasty|clumsy] [--seed N] [--trace FILE] [--shots DIR [--panel-shots]]\n"
-    "                       [--stats] [--fps] [--surfaces] [--board] [--walls]\n"
+    "                       [--stats] [--fps] [--surfaces] [--board]\n"
     "                       [--devices N] [--latency MS] [--loss PERCENT] [--lag MS] [--reach STEP]\n"
     "       walkthrough --soak SECONDS [--seed N] [--tail LINES] [--mostly-restarts]";
 
@@ -137,7 +136,6 @@ struct Options {
   bool fps = false;       // and the frame time of the busiest view
   bool surfaces = false;  // look for faces on one plane as the steps go on
   bool board = false;     // and for what passes through the in-sim menu's boards
-  bool walls = false;     // the trainee's walking stops at what a body bumps into, and goes round it
   int devices = 1;
   double latencyMs = 0, lossPercent = 0, lagMs = 0;
   int device = 0;  // which of the session's devices this run is
@@ -184,7 +182,11 @@ class Run : public walkthrough::Body {
       recorder_->Note(std::string(h == Hand::Right ? "release" : "release left") +
                       (held ? " " + held->node().name() : std::string()));
     };
-    trainee_->walls = o_.walls;  // a person stops at a table, a railing, a fence, and walks round
+    // What it walks into stops it (a table, a railing, a fence); it goes round by what it sees.
+    trainee_->wayClear = [this](const Vec3& from, const Vec3& to, float eyes) {
+      return walkthrough::WaySeenClear(sight_, from, to, eyes);
+    };
+    trainee_->roomAt = [this](const Vec3& feet, float eyes) { return walkthrough::RoomSeenAt(sight_, feet, eyes); };
     recorder_ = std::make_unique<walkthrough::Recorder>(
         w_, walkthrough::RecordWhat{o_.trace, o_.shots, o_.stats, o_.device, o_.fps});
     const auto t0 = Clock::now();
@@ -1185,8 +1187,6 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
       o.stats = o.fps = true;
     } else if (a == "--surfaces") {
       o.surfaces = true;
-    } else if (a == "--walls") {
-      o.walls = true;
     } else if (a == "--board") {
       o.board = true;
     } else if (a == "--panel-shots") {

@@ -19,7 +19,6 @@ constexpr float kHand = 0.9f;       // metres a second, a hand; with the walk, u
 constexpr float kWrist = 120;       // degrees a second, a hand turning to aim
 constexpr float kReach = 0.85f;     // metres from the head, a hand comfortably out
 constexpr float kStandOff = 0.35f;  // how far from the work the head stays, across the floor
-constexpr float kStepOver = 0.5f;   // metres: what a person steps over on foot (a low beam, a kerb)
 
 Vec3 Toward(const Vec3& from, const Vec3& to, float most) {
   const Vec3 d = to - from;
@@ -95,8 +94,9 @@ bool Trainee::MoveTo(const std::function<Posture()>& goal, double timeout) {
     if (via && Flat(*via, now.head) < 0.02f) via.reset();
     if (standIn) want.head = Vec3(standIn->x, want.head.y, standIn->z);
     if (via) want.head = Vec3(via->x, want.head.y, via->z);
-    if (halted) {
-      want.head = Vec3(now.head.x, want.head.y, now.head.z);
+    if (halted) want.head = Vec3(now.head.x, want.head.y, now.head.z);
+    if (halted || standIn) {
+      // Working from elsewhere than it meant, the hands go as far as they reach from there.
       want.right = InReach(want.head, want.right);
       want.left = InReach(want.head, want.left);
     }
@@ -106,14 +106,17 @@ bool Trainee::MoveTo(const std::function<Posture()>& goal, double timeout) {
       return true;
     InputSample& in = input_.state;
     in.head.position = StepHead(now.head, Toward(now.head, want.head, kWalk * s));
-    if (walls && !halted && Flat(want.head, now.head) > 0.02f && Flat(in.head.position, now.head) < 1e-4f &&
+    if (!halted && Flat(want.head, now.head) > 1e-3f && Flat(in.head.position, now.head) < 1e-4f &&
         ++stuck >= kStuckFrames) {
       stuck = 0;
       const Posture meant = goal();
+      // From here, bent or stood up as it meant to be there.
+      const Vec3 here(now.head.x, meant.head.y, now.head.z);
       const bool handsThere =
-          glm::length(meant.right - now.head) < kReach + 0.05f && glm::length(meant.left - now.head) < kReach + 0.3f;
+          glm::length(meant.right - here) < kReach + 0.05f && glm::length(meant.left - here) < kReach + 0.3f;
       via.reset();
-      if (!handsThere && detours < kMostDetours) {
+      const bool goRound = !handsThere && detours < kMostDetours;
+      if (goRound) {
         // Another place to work from, round what is in the way (the far side of a bench), else a
         // way round to where it meant to stand.
         ++detours;
@@ -124,7 +127,12 @@ bool Trainee::MoveTo(const std::function<Posture()>& goal, double timeout) {
           via = WayRound(now.head, meant.head);
         }
       }
-      if (!via && !standIn) halted = true;
+      // Where its hands reach from here, or it has gone round enough, it works from where it
+      // stands: pressing on towards a place it cannot get to would hold it there.
+      if (!goRound || (!via && !standIn)) {
+        standIn.reset();
+        halted = true;
+      }
     } else if (Flat(in.head.position, now.head) >= 1e-4f) {
       stuck = 0;
     }
@@ -152,12 +160,12 @@ std::vector<Collider*> Trainee::ObstaclesAt(const Vec3& head) const {
   ctx.rig = xr.origin();
   ctx.held[HandIndex(Hand::Left)] = xr.held(Hand::Left);
   ctx.held[HandIndex(Hand::Right)] = xr.held(Hand::Right);
-  return BodyObstacles(ctx, Vec3(head.x, 0, head.z), head.y, kStepOver);
+  return BodyObstacles(ctx, Vec3(head.x, 0, head.z), head.y);  // stepping over what the window steps over
 }
 
 Vec3 Trainee::StepHead(const Vec3& from, const Vec3& to) const {
   const Vec3 flat(to.x - from.x, 0, to.z - from.z);
-  if (!walls || glm::length(flat) < 1e-6f) return to;
+  if (glm::length(flat) < 1e-6f) return to;
   // What the body already stands in (a step that puts it inside a table) does not hold it there.
   const std::vector<Collider*> here = ObstaclesAt(from);
   const auto blocked = [&](const Vec3& at) {
@@ -174,14 +182,7 @@ Vec3 Trainee::StepHead(const Vec3& from, const Vec3& to) const {
 }
 
 bool Trainee::WalksStraight(const Vec3& from, const Vec3& to) const {
-  const std::vector<Collider*> here = ObstaclesAt(from);
-  const float length = Flat(from, to);
-  for (float t = 0.1f; t < length + 0.1f; t += 0.1f) {
-    const Vec3 at = glm::mix(from, to, std::min(1.0f, t / length));
-    for (Collider* c : ObstaclesAt(at))
-      if (std::find(here.begin(), here.end(), c) == here.end()) return false;
-  }
-  return true;
+  return !wayClear || wayClear(ToWorld(Vec3(from.x, 0, from.z)), ToWorld(Vec3(to.x, 0, to.z)), from.y);
 }
 
 std::optional<Vec3> Trainee::WayRound(const Vec3& from, const Vec3& to) const {
@@ -215,7 +216,7 @@ std::optional<Vec3> Trainee::StandToReach(const Vec3& from, const Vec3& hand, fl
       const Vec3 at(hand.x + std::cos(a) * ring, eyes, hand.z + std::sin(a) * ring);
       if (glm::length(hand - at) > kReach) continue;
       if (floorAt && !floorAt(ToWorld(Vec3(at.x, 0, at.z)))) continue;
-      if (!ObstaclesAt(at).empty()) continue;
+      if (roomAt && !roomAt(ToWorld(Vec3(at.x, 0, at.z)), eyes)) continue;
       places.emplace_back(Flat(from, at), at);
     }
   std::sort(places.begin(), places.end(), [](const auto& a, const auto& b) { return a.first < b.first; });

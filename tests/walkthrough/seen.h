@@ -26,9 +26,9 @@ struct ShownPanel {
 };
 // Every panel drawn now, wherever it stands (the trainee turns to read one).
 std::vector<ShownPanel> ShownPanels(Body& body);
-// Whether a question is put to the trainee: a panel near it that asks something ("...?") and
-// offers two or more buttons.
-bool QuestionUp(Body& body);
+// Whether a question is put to the trainee: a panel within `near` metres that asks something
+// ("...?") and offers two or more buttons.
+bool QuestionUp(Body& body, float near = 4);
 // The last line of a text (the English beneath the Hindi).
 std::string LastLine(const std::string& text);
 
@@ -87,6 +87,12 @@ bool OwnBody(Body& body, const Node& n);
 // Whether floor is seen at `feet` (a world point where a person's feet would be): something drawn
 // whose top lies there, under it.
 bool FloorSeenAt(Sight& eyes, const Vec3& feet);
+// Whether the way across the floor from `from` to `to` (world points where the feet are) is seen
+// clear for a body whose eyes stand `height` above them: nothing solid drawn in it between the
+// knees and the eyes, a body's width across, where a person would walk round or stop.
+bool WaySeenClear(Sight& eyes, const Vec3& from, const Vec3& to, float height);
+// Whether a body, eyes `height` above `feet`, is seen to have room to stand there.
+bool RoomSeenAt(Sight& eyes, const Vec3& feet, float height);
 
 }  // namespace walkthrough
 }  // namespace mw

@@ -293,20 +293,27 @@ Vec3 Sight::MiddleOf(const Node& n) {
   return b.empty() ? n.position() : b.center();
 }
 
-bool Sight::RayReaches(const Vec3& eye, const Vec3& point, const Node& n) {
+bool Sight::RayReaches(const Vec3& eye, const Vec3& point, const Node& n) { return !SolidOn(eye, point, &n, 0.08f); }
+
+bool Sight::SolidBetween(const Vec3& a, const Vec3& b) {
+  Refresh();
+  return SolidOn(a, b, nullptr, 0);
+}
+
+bool Sight::SolidOn(const Vec3& eye, const Vec3& point, const Node* n, float shortBy) {
   const Vec3 d = point - eye;
   const float far = glm::length(d);
-  if (far < 0.05f) return true;
+  if (far < 0.05f) return false;
   const Node* held[2] = {w_.Get<XrInput>().held(Hand::Left), w_.Get<XrInput>().held(Hand::Right)};
   Node* rig = w_.Get<XrInput>().origin();
   const Node* rigRoot = rig ? rig->root() : nullptr;
   // Along the line from the eye, up to a little short of the point (a surface it lies on).
-  const float until = 1 - 0.08f / far;
+  const float until = 1 - shortBy / far;
   for (const Drawn& o : drawn_) {
     if (o.translucent || !SegmentHitsBox(eye, d, until, o.box)) continue;
     const Node* at = o.node;
     // The thing itself, the trainee's own body and what its hands hold do not hide it.
-    if (Under(at, n) || Under(&n, *at) || (rigRoot && Under(at, *rigRoot))) continue;
+    if ((n && (Under(at, *n) || Under(n, *at))) || (rigRoot && Under(at, *rigRoot))) continue;
     if ((held[0] && Under(at, *held[0])) || (held[1] && Under(at, *held[1]))) continue;
     // Into the piece's own space, where its triangles are.
     const Mat4 toLocal = glm::inverse(at->localToWorld());
@@ -314,9 +321,9 @@ bool Sight::RayReaches(const Vec3& eye, const Vec3& point, const Node& n) {
     const std::vector<Vec3>& p = o.mesh->positions;
     const std::vector<uint32_t>& ix = o.mesh->indices;
     for (size_t i = 0; i + 2 < ix.size(); i += 3)
-      if (SegmentHitsTriangle(from, along, until, p[ix[i]], p[ix[i + 1]], p[ix[i + 2]])) return false;
+      if (SegmentHitsTriangle(from, along, until, p[ix[i]], p[ix[i + 1]], p[ix[i + 2]])) return true;
   }
-  return true;
+  return false;
 }
 
 bool Sight::Unhidden(const Node& n) {

@@ -85,6 +85,9 @@ class Sight {
     Refresh();
     return RayReaches(from, to, n);
   }
+  // Whether something solid that is drawn (but the trainee's own body and what its hands hold)
+  // lies on the straight way from `a` to `b`: what a person sees standing in their way.
+  bool SolidBetween(const Vec3& a, const Vec3& b);
   // Whether a drawn piece of `n` lies within the eyes' field of view as the head is turned now,
   // and is not hidden.
   bool InView(const Node& n);
@@ -109,6 +112,9 @@ class Sight {
   // Notes what glows within the field of view now.
   void NoteInView();
   bool RayReaches(const Vec3& eye, const Vec3& point, const Node& n);
+  // Whether something solid drawn, but `n` (if any) and what holds it, lies on the way from `eye`
+  // to `shortBy` short of `point`.
+  bool SolidOn(const Vec3& eye, const Vec3& point, const Node* n, float shortBy);
 
   World& w_;
   int64_t frame_ = -1;

@@ -101,9 +101,12 @@ class Trainee {
   // Whether the trainee sees floor to stand on at a world point of the play area's floor level;
   // unset, everywhere.
   std::function<bool(const Vec3&)> floorAt;
-  // Whether walking stops at what a body bumps into (engine/xr/desktop_input.h's BodyObstacles),
-  // sliding along it, and goes round it where the way is blocked.
-  bool walls = false;
+  // Whether the trainee sees the way across the floor clear for its body, between two world
+  // points of the play area's floor level, its eyes so high above them; and whether it sees room
+  // to stand at one. Unset, everywhere. What it walks into stops it all the same: these choose
+  // the way round.
+  std::function<bool(const Vec3&, const Vec3&, float)> wayClear;
+  std::function<bool(const Vec3&, float)> roomAt;
 
  private:
   // Turns the right hand until `dir` (play area) runs along its aim.
@@ -117,13 +120,13 @@ class Trainee {
   // The head's next place from `from` towards `to` (play area), a step away: across the floor it
   // stops at what it would walk into and slides along it; up and down it goes as it will.
   Vec3 StepHead(const Vec3& from, const Vec3& to) const;
-  // Whether the body walks straight from `from` to `to` (play area) without bumping into
-  // anything it does not stand in at `from`.
+  // Whether the body is seen to walk straight from `from` to `to` (play area) with nothing in
+  // its way.
   bool WalksStraight(const Vec3& from, const Vec3& to) const;
   // A place to walk by, on the way from `from` to `to` round what stands between; none if none.
   std::optional<Vec3> WayRound(const Vec3& from, const Vec3& to) const;
   // Where to stand, eyes at the height `eyes`, to reach `hand` (play area) from `from`: on a
-  // floor, bumping into nothing, the hand within reach, walked to straight or round one thing;
+  // floor, with room for the body, the hand within reach, walked to straight or round one thing;
   // the nearest such place, none if none.
   std::optional<Vec3> StandToReach(const Vec3& from, const Vec3& hand, float eyes) const;
 

@@ -2,7 +2,12 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
+
+#include "engine/physics/collider.h"
+#include "engine/scene/node.h"
+#include "engine/xr/desktop_input.h"
 
 namespace mw {
 
@@ -28,7 +33,8 @@ void ScriptedInput::SetHand(Hand h, const Vec3& position, const Quat& rotation) 
   s.aim = s.pose;
 }
 
-std::string ScriptedInput::Breach(const InputSample& next, double dt) const {
+std::string ScriptedInput::Breach(const InputSample& next, const InputContext& ctx) const {
+  const double dt = ctx.dt;
   const BodyLimits& l = *limits;
   const Vec3 head = next.head.position;
   for (int i = 0; i < kHandCount; ++i)
@@ -50,6 +56,16 @@ std::string ScriptedInput::Breach(const InputSample& next, double dt) const {
     if (v > l.handSpeed * kSlack)
       return fmt::format("the {} hand moved at {:.2f} m/s, to {}", HandName(i), v, At(next.hands[i].pose.position));
   }
+  // Across the floor the body stops at what it would walk into; what it already stands in (a
+  // scene that puts it inside a table) does not hold it. A teleport or a new scene puts it
+  // somewhere else.
+  const Vec3 was = last_->head.position;
+  if (l.walls && !ctx.teleported && !ctx.sceneChanged && glm::length(Vec2(head.x - was.x, head.z - was.z)) > 1e-5f) {
+    const std::vector<Collider*> here = BodyObstacles(ctx, Vec3(was.x, 0, was.z), was.y);
+    for (Collider* c : BodyObstacles(ctx, Vec3(head.x, 0, head.z), head.y))
+      if (std::find(here.begin(), here.end(), c) == here.end())
+        return fmt::format("the body walked into {}, at {}", c->node().name(), At(head));
+  }
   return {};
 }
 
@@ -62,7 +78,7 @@ void ScriptedInput::Sample(const InputContext& ctx, InputSample& out) {
   state.text.clear();  // typed once
   if (!limits) return;
   if (breach.empty())
-    if (std::string what = Breach(out, ctx.dt); !what.empty())
+    if (std::string what = Breach(out, ctx); !what.empty())
       breach = fmt::format("at {:.2f} s: {}", ctx.world.time(), what);
   last_ = out;
 }

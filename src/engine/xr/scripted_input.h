@@ -11,7 +11,8 @@
 // `state` is repeated every frame until changed; frames queued with Queue() come first, one a
 // frame, each also becoming the repeated state.
 //
-// With `limits` set, every frame's poses are held to a person's body as they enter the world:
+// With `limits` set, every frame's poses are held to a person's body as they enter the world
+// (reach, speeds, and no walking into what stops the desktop body: a table, a railing, a wall):
 // the first frame that breaks one is kept in `breach` ("at 12.35 s: the right hand 1.02 m from
 // the head, at (0.41, 1.20, 0.95)"), and the frames go on as written.
 #include <deque>
@@ -28,6 +29,7 @@ struct BodyLimits {
   float handSpeed = 2.0f;  // metres a second
   float turnSpeed = 120;   // degrees a second, the head
   float walkSpeed = 1.4f;  // metres a second, the head
+  bool walls = true;       // the body does not walk into what stops it (BodyObstacles)
 };
 
 class ScriptedInput : public InputSource {
@@ -51,7 +53,7 @@ class ScriptedInput : public InputSource {
 
  private:
   // The first limit `next` breaks after `last`, `dt` seconds before it; empty when none.
-  std::string Breach(const InputSample& next, double dt) const;
+  std::string Breach(const InputSample& next, const InputContext& ctx) const;
 
   std::optional<InputSample> last_;  // the frame before, for speeds
 };

@@ -324,11 +324,13 @@ bool TakePart(Body& body) {
   }
   // Where several are shown at once, a hasty trainee takes the last first.
   if (body.style() == Style::Hasty) std::reverse(wanted.begin(), wanted.end());
-  // What glows first.
+  // What glows first; what only looks like a ghost shown not while a question is seen waiting
+  // to be answered (a railing faded to show what lies behind it looks like the ghost of a railing).
+  const bool asked = QuestionUp(body, 30);
   for (bool glowing : {true, false})
     for (auto& [thing, at] : wanted)
-      if (eyes.Glows(*thing) == glowing && (!glowing || eyes.SeenOnApproach(body.trainee(), *thing, at)) &&
-          TryTake(body, *thing, at))
+      if ((glowing || !asked) && eyes.Glows(*thing) == glowing &&
+          (!glowing || eyes.SeenOnApproach(body.trainee(), *thing, at)) && TryTake(body, *thing, at))
         return true;
   for (auto& [thing, at] : outOfSight)
     if (eyes.SeenOnApproach(body.trainee(), *thing, at)) {

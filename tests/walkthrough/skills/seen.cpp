@@ -9,6 +9,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/graphics.h"
+#include "engine/xr/desktop_input.h"
 #include "engine/xr/input.h"
 #include "surfaces/panel_overlaps.h"
 #include "walkthrough/trainee.h"
@@ -48,10 +49,10 @@ std::vector<ShownPanel> ShownPanels(Body& body) {
   return out;
 }
 
-bool QuestionUp(Body& body) {
+bool QuestionUp(Body& body, float near) {
   const Vec3 eye = body.world().Get<XrInput>().headWorld().position;
   for (const ShownPanel& p : ShownPanels(body)) {
-    if (p.buttons.size() < 2 || glm::length(p.canvas->node().position() - eye) > 4) continue;
+    if (p.buttons.size() < 2 || glm::length(p.canvas->node().position() - eye) > near) continue;
     for (const std::string& line : p.lines) {
       const std::string last = LastLine(line);
       if (!last.empty() && last.back() == '?') return true;
@@ -294,6 +295,43 @@ bool FloorSeenAt(Sight& eyes, const Vec3& feet) {
   constexpr float kFoot = 0.05f;
   return under(feet.x, feet.z) || (under(feet.x - kFoot, feet.z) && under(feet.x + kFoot, feet.z)) ||
          (under(feet.x, feet.z - kFoot) && under(feet.x, feet.z + kFoot));
+}
+
+namespace {
+constexpr float kKnee = 0.55f;  // just above what a body steps over
+constexpr float kSide = 0.1f;   // half a body's width, a little drawn in: a body brushes past
+constexpr float kRise = 0.2f;   // between the heights looked along
+}  // namespace
+
+bool WaySeenClear(Sight& eyes, const Vec3& from, const Vec3& to, float height) {
+  const Vec3 up(0, 1, 0);
+  Vec3 flat = to - from;
+  flat.y = 0;
+  const float length = glm::length(flat);
+  if (length < 1e-3f) return RoomSeenAt(eyes, to, height);
+  const Vec3 ahead = flat / length, side(ahead.z, 0, -ahead.x);
+  // Along the way, at the body's middle and at its sides, from the knees to the eyes, up to
+  // where its front will be when it stands there.
+  const Vec3 end = to + ahead * DesktopInput::kBodyRadius;
+  for (float h = kKnee; h <= height + 1e-3f; h += kRise)
+    for (float s : {-kSide, 0.0f, kSide})
+      if (eyes.SolidBetween(from + side * s + up * h, end + side * s + up * h)) return false;
+  // And looking down on it, for what lies across it between the heights (a table's top).
+  for (float t = 0.15f; t <= length + DesktopInput::kBodyRadius; t += 0.15f) {
+    const Vec3 at = from + ahead * t;
+    if (eyes.SolidBetween(at + up * height, at + up * kKnee)) return false;
+  }
+  return true;
+}
+
+bool RoomSeenAt(Sight& eyes, const Vec3& feet, float height) {
+  const Vec3 up(0, 1, 0), r = Vec3(DesktopInput::kBodyRadius, 0, 0), f = Vec3(0, 0, DesktopInput::kBodyRadius);
+  if (eyes.SolidBetween(feet + up * height, feet + up * kKnee)) return false;
+  for (float h = kKnee; h <= height + 1e-3f; h += kRise)
+    if (eyes.SolidBetween(feet - r + up * h, feet + r + up * h) ||
+        eyes.SolidBetween(feet - f + up * h, feet + f + up * h))
+      return false;
+  return true;
 }
 
 }  // namespace mw::walkthrough
