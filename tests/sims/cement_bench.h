@@ -115,7 +115,8 @@ struct WindowTrainee {
   }
   // The middle of what takes the hand of `item`: its collider's box.
   static Vec3 Centre(Node& item) { return item.TransformPoint(item.GetComponent<Collider>()->center); }
-  // Crouched for what lies low, walks straight at `item` with the cursor on it until the eyes are
+  // Crouched for what lies low, walks straight at `item` (the collider of a part, or the part) with
+  // the cursor on it until the eyes are
   // `near` it or stop. Gives the farthest distance within `reach` of the eyes at which the hand
   // was not on it, and what it was on then; 0 when it always was.
   float Approach(Node& item, std::string& on, float near = 0.85f, float reach = 1.1f) {
@@ -126,7 +127,7 @@ struct WindowTrainee {
       Key(Key::C, false);
     }
     Face(at);
-    const Interactable* it = item.GetComponent<Interactable>();
+    const Interactable* it = item.GetComponentInParent<Interactable>();
     float from = 0;
     Key(Key::W, true);
     for (int i = 0; i < 300; ++i) {

@@ -146,6 +146,51 @@ TEST(PackingPlant, TheBagsOnTheTableStandClearOfEachOther) {
   }
 }
 
+// In the window, from the operator's place where the loading step puts the trainee: the bag on
+// offer first is in the view they arrive with (facing the hooks, the head at its start pitch)
+// and taken without a step, and every other bag is walked up to along the table and has the
+// hand on it from an arm's reach on. A table end between the spot and the bags stops the body
+// out of reach of them.
+TEST(PackingPlant, InTheWindowTheBagsAreTakenFromTheOperatorsPlace) {
+  Packing p(std::make_unique<CementBagsLoadingOperationStep>());
+  Node& first = p.At("PackingPlant/Loader/Bags/Bag0");
+  ASSERT_TRUE(p.Until([&] { return first.GetComponent<Interactable>()->isGrabbable; }, 60));
+  {
+    WindowTrainee me(p, "PackingPlant/Stations/LoaderSpot");
+    me.desk.SetLook(0, DesktopInput::kStartPitch);
+    p.Seconds(1.0 / 60);
+    Node& sack = *first.FindDeep("Sack");
+    const Pose head = p.w.Get<XrInput>().headWorld();
+    const Vec3 v = glm::inverse(head.rotation) * (WindowTrainee::Centre(sack) - head.position);
+    const float halfHeight = DesktopInput::kFieldOfView * 0.5f - 5;  // clear of the frame's edge
+    const float halfWidth = glm::degrees(std::atan(me.desk.aspect() * me.desk.tanHalfHeight())) - 5;
+    EXPECT_LT(std::abs(glm::degrees(std::atan2(v.x, v.z))), halfWidth) << "the bag on offer is not in view";
+    EXPECT_LT(std::abs(glm::degrees(std::atan2(v.y, v.z))), halfHeight) << "the bag on offer is not in view";
+    me.Face(WindowTrainee::Centre(sack));
+    EXPECT_EQ(me.hand->touchedObject(), first.GetComponent<Interactable>())
+        << glm::distance(me.eyes(), WindowTrainee::Centre(sack)) << " m from the eyes the hand is not on it";
+    EXPECT_TRUE(me.Take(first)) << "the bag on offer is not taken";
+    me.Button(false);
+  }
+  // The later bags, each as it is offered once the one before hangs: from the spot again.
+  Node* hung = &first;
+  for (Node* bag : p.At("PackingPlant/Loader/Bags").children()) {
+    if (bag == &first) continue;
+    hung->SetActive(false);
+    hung = bag;
+    for (Collider* c : bag->GetComponentsInChildren<Collider>(true)) c->SetEnabled(true);
+    WindowTrainee me(p, "PackingPlant/Stations/LoaderSpot");
+    Node& sack = *bag->FindDeep("Sack");
+    std::string on;
+    const float from = me.Approach(sack, on);
+    EXPECT_EQ(from, 0) << bag->name() << ": " << from << " m from the eyes the hand is not on it but on " << on;
+    EXPECT_LT(glm::distance(me.eyes(), WindowTrainee::Centre(sack)), 0.9f)
+        << bag->name() << ": the body does not get there";
+    p.w.Destroy(me.rig.tryGet());
+    p.Seconds(2.0 / 60);
+  }
+}
+
 TEST(PackingPlant, TheJamTakesTheRodOnlyWhileAStepWaitsForIt) {
   Packing p;
   // The padlock of the pull-switch step is out of reach until that step hands it over.
