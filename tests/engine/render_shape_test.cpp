@@ -96,6 +96,13 @@ std::vector<Case> Cases() {
   p.holes = {{{-0.5f, -0.5f}, {-0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, -0.5f}}};
   p.depth = 2;
   add("frame", p, 32, {-1, -1, -1}, {1, 1, 1}, (4 - 1) * 2);
+  // The same frame drawn as a flat plate shrunk by 0.1 all round: its hole grows as much.
+  p.inset = 0.1f;
+  add("inset frame", p, 32, {-0.9f, -0.9f, -1}, {0.9f, 0.9f, 1}, (1.8 * 1.8 - 1.2 * 1.2) * 2);
+  // Only the bands 0.1 wide along the outline and round the hole.
+  p.inset = 0, p.border = 0.1f;
+  add("bordered frame", p, 64, {-1, -1, -1}, {1, 1, 1}, ((4 - 1.8 * 1.8) + (1.2 * 1.2 - 1)) * 2);
+  p.border = 0;
   // An I-section 0.2 wide and 0.3 deep, flanges and web 0.02 thick, 3 long.
   p.holes.clear();
   p.profile = {{-0.1f, -0.15f}, {0.1f, -0.15f}, {0.1f, -0.13f}, {0.01f, -0.13f}, {0.01f, 0.13f},   {0.1f, 0.13f},
@@ -130,6 +137,45 @@ TEST(Shapes, TriangleCountsBoundsAndClosedOutwardSurfaces) {
     EXPECT_EQ(OpenEdges(m), 0);
     EXPECT_NEAR(Volume(m), c.volume, std::abs(c.volume) * 0.03);
   }
+}
+
+// A perforated tray panel is drawn as its field, inset, within a solid border of the same band:
+// the field's cut edges must lie under the border all round, or its holes bite into the rim.
+TEST(Shapes, APlatesBorderCoversTheEdgesOfItsInsetField) {
+  ShapeParams p = Of(ShapeKind::Tube);
+  p.radius = 1.3f, p.innerRadius = 0.45f, p.height = 0.012f, p.segments = 40, p.arc = 180;
+  const Mesh whole = BuildShape(p);
+  p.inset = 0.022f;
+  const Mesh field = BuildShape(p);
+  p.inset = 0, p.border = 0.03f, p.height = 0.014f;
+  const Mesh border = BuildShape(p);
+  const double band = 0.5 * kPi * (1.3 * 1.3 - 0.45 * 0.45);
+  for (const Mesh* m : {&field, &border}) {
+    EXPECT_EQ(OpenEdges(*m), 0);
+    for (size_t i = 0; i < m->positions.size(); ++i) {
+      // Flat and level: the caps face straight up and down, the walls sideways.
+      const Vec3 n = m->normals[i];
+      ASSERT_TRUE(std::abs(n.y) > 0.999f || std::abs(n.y) < 1e-3f) << i;
+      if (std::abs(n.y) > 0.999f) ASSERT_GT(n.y * m->positions[i].y, 0) << i;
+    }
+  }
+  EXPECT_NEAR(Volume(field), 0.012 * (band - 0.022 * (2 * kPi * 0.875 + 2 * 0.85)), 0.012 * band * 0.02);
+  EXPECT_NEAR(Volume(border), 0.014 * 0.03 * (2 * kPi * 0.875 + 2 * 0.85), 0.014 * 0.03 * 7.2 * 0.05);
+  // The field's edges lie 22 mm in (give or take the arcs' chords), under the 30 mm border.
+  for (const Vec3& v : field.positions) {
+    const float r = std::hypot(v.x, v.z);
+    ASSERT_GE(v.z, 0.022f - 1e-4f);
+    ASSERT_GE(r, 0.45f + 0.022f - 2e-3f);
+    ASSERT_LE(r, 1.3f - 0.022f + 2e-3f);
+  }
+  for (const Vec3& v : border.positions) ASSERT_GE(v.z, -1e-5f);
+  EXPECT_NEAR(field.bounds.max.y, 0.006f, 1e-6);
+  EXPECT_NEAR(border.bounds.max.y, 0.007f, 1e-6);
+  EXPECT_NEAR(border.bounds.max.x, whole.bounds.max.x, 1e-5);
+  EXPECT_NEAR(border.bounds.min.z, whole.bounds.min.z, 1e-5);
+  // A whole ring takes a band at each edge.
+  p.arc = 360;
+  EXPECT_NEAR(Volume(BuildShape(p)), 0.014 * 0.03 * 2 * kPi * (1.3 - 0.015 + 0.45 + 0.015), 0.014 * 0.03 * 11 * 0.02);
 }
 
 TEST(Shapes, NormalsOfConvexShapesPointAwayFromTheirCentre) {
@@ -208,6 +254,10 @@ TEST(Shapes, PolygonsWithHolesAndNotchesTriangulateToTheirArea) {
   EXPECT_NEAR(area(all, TriangulatePolygon(plate, holes)), 8 - 2, 1e-4);
   std::vector<Vec2> u = {{0, 0}, {0, 3}, {1, 3}, {1, 1}, {2, 1}, {2, 3}, {3, 3}, {3, 0}};
   EXPECT_NEAR(area(u, TriangulatePolygon(u, {})), 9 - 2, 1e-4);
+  // An outline of many points (an arc's chords) is covered to its last ear.
+  std::vector<Vec2> disc;
+  for (int i = 0; i < 64; ++i) disc.push_back({std::cos(i * kPi / 32), std::sin(i * kPi / 32)});
+  EXPECT_NEAR(area(disc, TriangulatePolygon(disc, {})), 32 * std::sin(kPi / 32), 1e-4);
 }
 
 }  // namespace

@@ -16,6 +16,8 @@
 
 #include "engine/content/scene_loader.h"
 #include "engine/physics/collider.h"
+#include "engine/render/look.h"
+#include "engine/render/material.h"
 #include "engine/render/renderer.h"
 #include "engine/render/shape.h"
 #include "engine/scene/node.h"
@@ -297,6 +299,35 @@ const Uncovered kNotYetCovered[] = {
     {"BottomBasketTour", "BottomBasketTour/Gauge"},
 };
 
+// Ghost pieces still drawn in a material of the part's own: a grit patch the look carries, and
+// perforated floors whose material the ghost's look is not given.
+const char* const kOpaqueInGhostYet[] = {
+    "ReactorModule8/Tray/Middle1/Zone/Ghost/Look/Grit",
+    "ReactorModule8/Tray/Middle2/Zone/Ghost/Look/Grit",
+    "ReactorModule8/Tray/Manway2/Zone/Ghost/Look/Grit",
+    "ReactorModule9/Manway/HalfRight/Zone/Ghost/Look/Drum/Floor",
+    "ReactorModule9/Manway/HalfLeft/Zone/Ghost/Look/Drum/Floor",
+    "ReactorModule14/Device/Zone/Ghost/Look/Basket/Holes",
+};
+
+// What a zone's ghost draws that is not see-through: a piece of the part left in its own
+// material (a trim the ghost's look was not given) stands in the place as a solid.
+std::vector<std::string> OpaqueUnderZone(Node& zone) {
+  std::vector<std::string> out;
+  std::vector<const Node*> nodes;
+  CollectNodes(zone, nodes);
+  for (const Node* c : nodes) {
+    auto* r = const_cast<Node*>(c)->GetComponent<Renderer>();
+    if (!r || !c->GetComponent<Shape>()) continue;
+    const std::string path = PathOf(*c);
+    if (std::find(std::begin(kOpaqueInGhostYet), std::end(kOpaqueInGhostYet), path) != std::end(kOpaqueInGhostYet))
+      continue;
+    for (Material* m : r->sharedMaterials())
+      if (m && !LookOf(*m).seeThrough) out.push_back(path + ": " + m->assetName);
+  }
+  return out;
+}
+
 bool NotYetCovered(const std::string& sim, const std::string& part) {
   return std::any_of(std::begin(kNotYetCovered), std::end(kNotYetCovered),
                      [&](const Uncovered& u) { return sim == u.sim && part == u.part; });
@@ -328,9 +359,12 @@ TEST(GrabVolumes, EveryGrabbablePartOfEverySimIsCoveredByItsGrabVolume) {
       const bool ofTheSim = n == root.tryGet() || n->IsChildOf(root.tryGet());
       const std::string key = ofTheSim ? sim.name + ":" + path : sim.scene + ":" + path;
       if (!seen.insert(key).second) continue;
-      if (n->GetComponent<SnapZone>())
+      if (n->GetComponent<SnapZone>()) {
         for (const std::string& s : SolidUnderZone(*n))
           ADD_FAILURE() << sim.name << ": " << s << " under a snap zone: its ghost can be bumped or taken";
+        for (const std::string& s : OpaqueUnderZone(*n))
+          ADD_FAILURE() << sim.name << ": " << s << " under a snap zone: its ghost is not a see-through copy";
+      }
       auto* it = n->GetComponent<Interactable>();
       if (!it || !it->isGrabbable) continue;
       const GrabCover cover = MeasureGrabCover(*n);

@@ -63,13 +63,14 @@ TEST(ReactorModule5, TheFourthSegmentSetCompletesTheRingWhicheverItIs) {
 }
 
 // The ring's segments, and the U-bolts that come after them, wait on racks between the knee and
-// the shoulder of one standing on the tray, not at the shins.
-TEST(ReactorModule5, TheRingsPartsWaitBetweenKneeAndShoulder) {
+// the shoulder of one standing on the tray, not at the shins; so do the swirl's halves on their
+// bench, and the swirl they are joined into.
+TEST(ReactorModule5, TheTraysPartsWaitBetweenKneeAndShoulder) {
   Module5Bench b;
   b.UntilSegmentsOffered();
   const float feet = b.At("Spots/TrainerReactor").position().y;
-  for (const std::string part :
-       {"Ring/Segment1", "Ring/Segment2", "Ring/Segment3", "Ring/Segment4", "Ring/UBolt1", "Ring/UBolt2"}) {
+  for (const std::string part : {"Ring/Segment1", "Ring/Segment2", "Ring/Segment3", "Ring/Segment4", "Ring/UBolt1",
+                                 "Ring/UBolt2", "Swirl/Half1", "Swirl/Half2", "Swirl/Whole"}) {
     const float up = b.At(part + "/Part").position().y - feet;
     EXPECT_GE(up, 0.45f) << part << " waits " << up << " m over the tray, below the knee";
     EXPECT_LE(up, 1.45f) << part << " waits " << up << " m over the tray, above the shoulder";

@@ -4,14 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
 
 #include "core/audio_manager.h"
 #include "core/step_manager.h"
 #include "engine/content/scene_loader.h"
 #include "engine/physics/collider.h"
+#include "engine/render/shape.h"
 #include "engine/scene/node.h"
 #include "engine/toolkit/interactable.h"
 #include "engine/toolkit/snap_zone.h"
+#include "interaction/hands.h"
 #include "interaction/surface_cleaner.h"
 #include "sim_bench.h"
 #include "sims/reactor/module09/module9.h"
@@ -61,6 +64,32 @@ TEST(ReactorModule9, MainBeamsGlowByTheirLooksAndSnappedInOneFrameCompleteOnce) 
   EXPECT_EQ(b.internal(), 0);
   b.Seconds(0.2);
   EXPECT_EQ(b.internal(), 1) << "one completion: the secondary beams, not the step after";
+}
+
+// A hand that closes on a beam in the middle of its section, or on a box half in the middle of
+// its drum, is drawn with its palm on the top of the flange, not sunk inside the part.
+TEST(ReactorModule9, AHandHoldingABeamOrABoxHalfIsDrawnOnItsFlange) {
+  for (const auto& [from, part, piece] :
+       {std::tuple{2, "Beams/MainLeft", "Section"}, std::tuple{6, "Manway/HalfRight", "Drum/Shell"}}) {
+    SCOPED_TRACE(part);
+    Module9Bench b(from);
+    ASSERT_TRUE(b.Offered(part));
+    Node& look = b.At(std::string(part) + "/Part/Look");
+    Node& drawn = *look.Find(piece);
+    const Bounds local = drawn.GetComponent<Shape>()->mesh()->bounds;
+    const Vec3 middle = drawn.TransformPoint(local.center());
+    const auto to = glm::inverse(b.w.Get<XrInput>().trackingToWorld());
+    b.GrabAt(Hand::Right, Vec3(to * Vec4(middle, 1)));
+    ASSERT_TRUE(b.Part(part).isGrabbed());
+    Node* palm = nullptr;
+    for (HandController* h : b.sim().teleporter->rigNode()->GetComponentsInChildren<HandController>(true))
+      if (h->handType == HandType::RightHand) palm = h->handGfxContainer->FindDeep("Palm");
+    ASSERT_NE(palm, nullptr);
+    // The palm's middle in the drawn piece's own frame: over its top, within a hand's thickness.
+    const Vec3 p = drawn.InverseTransformPoint(palm->position());
+    EXPECT_GT(p.y, local.max.y) << "the palm is sunk " << local.max.y - p.y << " m into the " << piece;
+    EXPECT_LT(p.y, local.max.y + 0.04f) << "the palm floats over the " << piece;
+  }
 }
 
 TEST(ReactorModule9, OneOuterPanelKeepsTheRoundOpenTheSecondClosesIt) {

@@ -108,8 +108,10 @@ std::vector<uint32_t> TriangulatePolygon(const std::vector<Vec2>& outline,
 
   std::vector<uint32_t> tris;
   tris.reserve((poly.size() - 2) * 3);
+  // Each round clips an ear or drops a flat corner, so the outline's first length bounds them.
+  const size_t rounds = poly.size() * 4;
   size_t guard = 0;
-  while (poly.size() > 3 && guard < poly.size() * 4) {
+  while (poly.size() > 3 && guard < rounds) {
     bool clipped = false;
     for (size_t i = 0; i < poly.size(); ++i) {
       const size_t ip = (i + poly.size() - 1) % poly.size(), in = (i + 1) % poly.size();

@@ -24,7 +24,7 @@ void Put(std::string& k, const Vec3& v) {
 
 std::string ShapeParams::Key() const {
   std::string k = fmt::format("{}|{}|{}|{}|{}|", static_cast<int>(kind), bevelSegments, segments, rings, closed);
-  for (float f : {radius, innerRadius, thickness, height, depth, bevel, arc, cornerRadius}) Put(k, f);
+  for (float f : {radius, innerRadius, thickness, height, depth, bevel, arc, cornerRadius, inset, border}) Put(k, f);
   Put(k, size);
   Put(k, offset);
   k += "p";
@@ -66,6 +66,8 @@ ShapeParams Shape::params() const {
   p.path = path;
   p.closed = closed;
   p.cornerRadius = cornerRadius;
+  p.inset = inset;
+  p.border = border;
   p.offset = offset;
   return p;
 }
@@ -88,6 +90,8 @@ void Shape::SetParams(const ShapeParams& p) {
   path = p.path;
   closed = p.closed;
   cornerRadius = p.cornerRadius;
+  inset = p.inset;
+  border = p.border;
   offset = p.offset;
   Changed();
 }

@@ -43,6 +43,11 @@ struct ShapeParams {
   std::vector<Vec3> path;                // sweep
   bool closed = false;                   // sweep: the path is a loop
   float cornerRadius = 0;                // sweep: rounds the path's corners
+  // Extrude and tube, drawn flat (a plate with square edges): `inset` shrinks the outline by so
+  // much all round, and `border` leaves only a band of that width inside the outline and round
+  // its holes. A perforated plate is drawn as its field, inset, within a solid border.
+  float inset = 0;
+  float border = 0;
   Vec3 offset{0, 0, 0};
 
   // Equal keys mean equal meshes.
@@ -120,6 +125,10 @@ class Shape : public Component, public MeshSource {
   MW_FIELD(closed)
   float cornerRadius = 0;
   MW_FIELD(cornerRadius)
+  float inset = 0;
+  MW_FIELD(inset)
+  float border = 0;
+  MW_FIELD(border)
   Vec3 offset{0, 0, 0};
   MW_FIELD(offset)
   std::vector<ShapeMorph> morphs;

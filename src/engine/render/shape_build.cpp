@@ -290,16 +290,11 @@ void Sweep(MeshBuilder& b, const ShapeParams& p) {
   }
 }
 
-void Extrude(MeshBuilder& b, const ShapeParams& p) {
-  if (p.profile.size() < 3) throw ScriptFailure("an extrusion needs an outline of at least three points");
-  const std::vector<Vec2> outline = CounterClockwise(p.profile);
-  std::vector<std::vector<Vec2>> holes;
-  for (const auto& h : p.holes) {
-    auto cw = CounterClockwise(h);
-    std::reverse(cw.begin(), cw.end());
-    holes.push_back(std::move(cw));
-  }
-  const float hz = p.depth * 0.5f;
+// Walls and both caps of an outline (counter-clockwise) with its holes (clockwise), `depth` deep
+// along Z about the origin.
+void ExtrudeLoops(MeshBuilder& b, const std::vector<Vec2>& outline, const std::vector<std::vector<Vec2>>& holes,
+                  float depth) {
+  const float hz = depth * 0.5f;
   auto walls = [&](const std::vector<Vec2>& loop) {
     for (const ProfileEdge& e : Edges(loop, true)) {
       uint32_t q[4];
@@ -317,6 +312,105 @@ void Extrude(MeshBuilder& b, const ShapeParams& p) {
   Cap(b, outline, holes, {0, 0, -hz}, {1, 0, 0}, {0, 1, 0}, {0, 0, -1});
   Cap(b, outline, holes, {0, 0, hz}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1});
   if (b.mesh().indices.size() == before) throw ScriptFailure("an extrusion's outline crosses itself or its holes");
+}
+
+// A loop with every edge moved `w` to its left, into the shape for a counter-clockwise outline
+// or a clockwise hole; each corner goes along its bisector so both its edges keep the distance.
+std::vector<Vec2> OffsetLeft(const std::vector<Vec2>& loop, float w) {
+  std::vector<Vec2> pts;
+  for (const Vec2& q : loop)
+    if (pts.empty() || glm::length(q - pts.back()) > 1e-6f) pts.push_back(q);
+  while (pts.size() > 1 && glm::length(pts.front() - pts.back()) <= 1e-6f) pts.pop_back();
+  const size_t n = pts.size();
+  std::vector<Vec2> out(n);
+  for (size_t i = 0; i < n; ++i) {
+    const Vec2 d0 = glm::normalize(pts[i] - pts[(i + n - 1) % n]), d1 = glm::normalize(pts[(i + 1) % n] - pts[i]);
+    const Vec2 n0(-d0.y, d0.x), n1(-d1.y, d1.x);
+    const Vec2 m = n0 + n1;
+    const float len = glm::length(m);
+    if (len < 1e-4f) {  // the loop turns straight back here
+      out[i] = pts[i] + n1 * w;
+      continue;
+    }
+    out[i] = pts[i] + m / len * (w / std::max(glm::dot(m / len, n0), 0.25f));
+  }
+  return out;
+}
+
+// A flat plate of an outline and its holes, `depth` deep along Z: shrunk by `inset`, and with
+// `border` only the band of that width along the outline and round each hole.
+void Plate(MeshBuilder& b, std::vector<Vec2> outline, std::vector<std::vector<Vec2>> holes, float depth, float inset,
+           float border) {
+  if (inset > 0) {
+    outline = OffsetLeft(outline, inset);
+    for (auto& h : holes) h = OffsetLeft(h, inset);
+  }
+  if (border <= 0) return ExtrudeLoops(b, outline, holes, depth);
+  // The outline's band, then a band round each hole (its outline the hole grown by the border).
+  ExtrudeLoops(b, outline, {[&] {
+                 auto in = OffsetLeft(outline, border);
+                 std::reverse(in.begin(), in.end());
+                 return in;
+               }()},
+               depth);
+  for (const auto& h : holes) {
+    auto grown = OffsetLeft(h, border);
+    std::reverse(grown.begin(), grown.end());
+    ExtrudeLoops(b, grown, {h}, depth);
+  }
+}
+
+void Extrude(MeshBuilder& b, const ShapeParams& p) {
+  if (p.profile.size() < 3) throw ScriptFailure("an extrusion needs an outline of at least three points");
+  const std::vector<Vec2> outline = CounterClockwise(p.profile);
+  std::vector<std::vector<Vec2>> holes;
+  for (const auto& h : p.holes) {
+    auto cw = CounterClockwise(h);
+    std::reverse(cw.begin(), cw.end());
+    holes.push_back(std::move(cw));
+  }
+  Plate(b, outline, holes, p.depth, p.inset, p.border);
+}
+
+// A tube drawn as a flat plate, for `inset` or `border`: its ring (or the sector of it that `arc`
+// gives) lies in the XZ plane, `height` deep about the origin, from +X towards +Z as a revolve.
+void TubePlate(MeshBuilder& b, const ShapeParams& p) {
+  const float ro = p.radius, ri = std::clamp(p.innerRadius, 0.0f, ro);
+  const bool full = p.arc >= 359.999f;
+  const float arc = glm::radians(std::clamp(p.arc, 1.0f, 360.0f));
+  const int segs = std::max(full ? 3 : 1, static_cast<int>(std::lround(p.segments * p.arc / 360.0f)));
+  auto at = [&](float r, int j) {
+    const float th = arc * static_cast<float>(j) / static_cast<float>(segs);
+    return Vec2(r * std::cos(th), r * std::sin(th));
+  };
+  std::vector<Vec2> outline;
+  std::vector<std::vector<Vec2>> holes;
+  if (full) {
+    for (int j = 0; j < segs; ++j) outline.push_back(at(ro, j));
+    if (ri > 0) {
+      holes.emplace_back();
+      for (int j = segs; j > 0; --j) holes.back().push_back(at(ri, j));
+    }
+  } else {
+    for (int j = 0; j <= segs; ++j) outline.push_back(at(ro, j));
+    if (ri > 0)
+      for (int j = segs; j >= 0; --j) outline.push_back(at(ri, j));
+    else
+      outline.push_back(Vec2(0));
+  }
+  outline = CounterClockwise(outline);
+  for (auto& h : holes) {
+    h = CounterClockwise(h);
+    std::reverse(h.begin(), h.end());
+  }
+  const size_t first = b.mesh().positions.size();
+  Plate(b, outline, holes, p.height, p.inset, p.border);
+  // Built in XY with its depth along Z; turned so that the outline lies in XZ and the depth is Y.
+  Mesh& m = b.mesh();
+  for (size_t i = first; i < m.positions.size(); ++i) {
+    m.positions[i] = Vec3(m.positions[i].x, -m.positions[i].z, m.positions[i].y);
+    m.normals[i] = Vec3(m.normals[i].x, -m.normals[i].z, m.normals[i].y);
+  }
 }
 
 }  // namespace
@@ -350,6 +444,10 @@ Mesh BuildShape(const ShapeParams& p) {
       break;
     }
     case ShapeKind::Tube: {
+      if (p.inset > 0 || p.border > 0) {
+        TubePlate(b, p);
+        break;
+      }
       const float ro = p.radius, ri = std::clamp(p.innerRadius, 0.0f, ro), h = p.height * 0.5f;
       const float bv = std::clamp(p.bevel, 0.0f, std::min((ro - ri) * 0.5f, h));
       std::vector<Vec2> prof = {{ri, -h}, {ro, -h}, {ro, h}, {ri, h}};
