@@ -172,7 +172,7 @@ bool Crosses(const Extent& box, Vec3 eye, Vec3 to) {
 SurfaceLook LookIn(Node& n) { return LookOf(*n.GetComponentInChildren<Renderer>(false)->material()); }
 
 // When the crew is to take the two side panels, each reads as its steel (the placed panel's
-// perforated plate, grey, nearly solid) and not as the green see-through ghost of its place;
+// colour and shine, half see-through) and not as the green see-through ghost of its place;
 // nothing hangs between a crew member's eyes and either panel; and each outline goes once its
 // part is in, the beams' too, so that a placed part is not drawn green through its ghost.
 TEST(LegacyVeskTray, TheSidePanelsWaitInSightAsSteelAndEachOutlineGoesOnceItsPartIsIn) {
@@ -195,8 +195,7 @@ TEST(LegacyVeskTray, TheSidePanelsWaitInSightAsSteelAndEachOutlineGoesOnceItsPar
     ASSERT_GT(ghost.baseColor.g, ghost.baseColor.r + 0.3f) << "the ghost is green";
     EXPECT_GE(part.baseColor.a, ghost.baseColor.a + 0.15f) << name << " is as see-through as its ghost";
     EXPECT_LT(glm::length(Vec3(part.baseColor) - Vec3(steel.baseColor)), 0.05f) << name << " is not its steel's colour";
-    ASSERT_TRUE(part.baseMap && steel.baseMap);
-    EXPECT_EQ(part.baseMap->texture.tryGet(), steel.baseMap->texture.tryGet()) << name << " has no perforations";
+    EXPECT_NEAR(part.metallic, steel.metallic, 0.05f) << name << " does not shine as steel";
   }
   const Extent hanging = Draws(b.At("Tray/MiddleBay"));
   for (const char* spot : {"Spots/TraineeTray0", "Spots/TraineeTray1", "Spots/TraineeTray2", "Spots/TrainerTray"}) {
