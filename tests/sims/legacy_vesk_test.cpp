@@ -8,6 +8,9 @@
 #include "core/step_manager.h"
 #include "engine/content/scene_loader.h"
 #include "engine/physics/collider.h"
+#include "engine/render/look.h"
+#include "engine/render/renderer.h"
+#include "engine/render/shape.h"
 #include "engine/scene/node.h"
 #include "engine/toolkit/interactable.h"
 #include "interaction/surface_cleaner.h"
@@ -129,6 +132,87 @@ TEST(LegacyVeskTray, SecuringGroupsEndOnTheirSecondPartAndTheScaffoldGoesDownBef
   b.Snap(s.SnapZone_SplitKeys_AtSupportRing, 1, s.Interactable_SplitKeys_AtSupportRing);
   EXPECT_EQ(b.internal(), VT_Step4::InternalStepSix);
   ASSERT_TRUE(b.Until([&] { return b.step() == 6; }));
+}
+
+// What an object draws, in world space.
+struct Extent {
+  Vec3 min{1e9f}, max{-1e9f};
+};
+void Draws(Node& n, Extent& e) {
+  if (auto* shape = n.GetComponent<Shape>(); shape && n.GetComponent<Renderer>())
+    for (const Vec3& p : shape->mesh()->positions) {
+      const Vec3 q = Vec3(n.localToWorld() * Vec4(p, 1));
+      e.min = glm::min(e.min, q);
+      e.max = glm::max(e.max, q);
+    }
+  for (Node* c : n.children()) Draws(*c, e);
+}
+Extent Draws(Node& n) {
+  Extent e;
+  Draws(n, e);
+  return e;
+}
+// The line of sight from `eye` to `to` passes through the box.
+bool Crosses(const Extent& box, Vec3 eye, Vec3 to) {
+  float t0 = 0, t1 = 1;
+  for (int a = 0; a < 3; ++a) {
+    const float d = to[a] - eye[a];
+    if (std::abs(d) < 1e-6f) {
+      if (eye[a] < box.min[a] || eye[a] > box.max[a]) return false;
+      continue;
+    }
+    float lo = (box.min[a] - eye[a]) / d, hi = (box.max[a] - eye[a]) / d;
+    if (lo > hi) std::swap(lo, hi);
+    t0 = std::max(t0, lo);
+    t1 = std::min(t1, hi);
+    if (t0 > t1) return false;
+  }
+  return true;
+}
+SurfaceLook LookIn(Node& n) { return LookOf(*n.GetComponentInChildren<Renderer>(false)->material()); }
+
+// When the crew is to take the two side panels, each reads as its steel (the placed panel's
+// colour and shine, half see-through) and not as the green see-through ghost of its place;
+// nothing hangs between a crew member's eyes and either panel; and each outline goes once its
+// part is in, the beams' too, so that a placed part is not drawn green through its ghost.
+TEST(LegacyVeskTray, TheSidePanelsWaitInSightAsSteelAndEachOutlineGoesOnceItsPartIsIn) {
+  VeskBench b(2);
+  VandryReactor_Sim& s = b.sim();
+  ASSERT_TRUE(b.Until([&] { return b.Offered(s.Interactable_MainBeams[1], s.OH_MainBeam2.tryGet()); }));
+  for (const char* beam : {"Tray/MainBeam0", "Tray/MainBeam1"}) {
+    ASSERT_TRUE(b.At(std::string(beam) + "/Zone/Ghost").activeInHierarchy()) << beam;
+    b.Zone(beam).Snap();
+    EXPECT_FALSE(b.At(std::string(beam) + "/Zone/Ghost").activeInHierarchy()) << beam;
+  }
+  ASSERT_TRUE(b.Until([&] { return b.step() == 4 && b.internal() == VT_Step3::InternalStepTwo; }, 400));
+  b.Seconds(3);  // the shown panels have grown to their size
+
+  const SurfaceLook steel = LookOf(*s.Mat_VeskTray);
+  const char* panels[] = {"Tray/Outer0", "Tray/Outer1"};
+  for (const char* name : panels) {
+    const SurfaceLook part = LookIn(b.Part(name).node()), ghost = LookIn(b.At(std::string(name) + "/Zone/Ghost"));
+    ASSERT_TRUE(b.At(std::string(name) + "/Zone/Ghost").activeInHierarchy()) << name;
+    ASSERT_GT(ghost.baseColor.g, ghost.baseColor.r + 0.3f) << "the ghost is green";
+    EXPECT_GE(part.baseColor.a, ghost.baseColor.a + 0.15f) << name << " is as see-through as its ghost";
+    EXPECT_LT(glm::length(Vec3(part.baseColor) - Vec3(steel.baseColor)), 0.05f) << name << " is not its steel's colour";
+    EXPECT_NEAR(part.metallic, steel.metallic, 0.05f) << name << " does not shine as steel";
+  }
+  const Extent hanging = Draws(b.At("Tray/MiddleBay"));
+  for (const char* spot : {"Spots/TraineeTray0", "Spots/TraineeTray1", "Spots/TraineeTray2", "Spots/TrainerTray"}) {
+    const Vec3 eye = b.At(spot).position() + Vec3(0, 1.7f, 0);
+    for (const char* name : panels) {
+      const Extent p = Draws(b.Part(name).node());
+      for (const Vec3& to :
+           {(p.min + p.max) * 0.5f, p.min, p.max, Vec3(p.min.x, p.max.y, p.max.z), Vec3(p.max.x, p.max.y, p.min.z)})
+        EXPECT_FALSE(Crosses(hanging, eye, to)) << "from " << spot << " the middle bay hangs in front of " << name;
+    }
+  }
+
+  for (const char* name : panels) {
+    b.Zone(name).Snap();
+    EXPECT_FALSE(b.At(std::string(name) + "/Zone/Ghost").activeInHierarchy()) << name;
+  }
+  EXPECT_EQ(b.internal(), VT_Step3::InternalStepThree);
 }
 
 // After the wipe the step ends at once; the completion screen opens only after the closing line.
