@@ -313,6 +313,8 @@ class Run : public walkthrough::Body {
     double boardAt = 0;        // and through the in-sim menu's boards
     double lastActionAt = -1;  // when the last step's last internal step began
     int shotStep = -1;         // the step last pictured
+    std::string shotDue;       // the picture of a step or action begun, until the trainee has looked
+    double shotSince = 0;      // when that step or action began
     bool completed = false;    // the last step completed
     bool done = false;
   };
@@ -383,15 +385,15 @@ class Run : public walkthrough::Body {
     if (index >= 0 && (p.entered.empty() || p.entered.back() != index)) Entered(index);
     if (index >= 0 && p.shotStep != index) {
       p.shotStep = index;
-      recorder_->Shot("step-" + std::to_string(index));
-      PanelShots("step-" + std::to_string(index));
+      PictureDue("step-" + std::to_string(index));
       p.action = h ? h->currentStep() : 0;
       p.lookAt = w_.time() + kSettle;
     } else if (index >= 0 && h && h->currentStep() != p.action) {
       p.action = h->currentStep();
       p.lookAt = w_.time() + kSettle;
-      recorder_->Shot("step-" + std::to_string(index) + "-" + std::to_string(p.action));
+      PictureDue("step-" + std::to_string(index) + "-" + std::to_string(p.action));
     }
+    if (!p.shotDue.empty() && Looked(p.shotSince)) TakeDuePicture();
     if (p.lookAt >= 0 && w_.time() >= p.lookAt) {
       p.lookAt = -1;
       LookAtSurfaces("step " + std::to_string(index));
@@ -416,11 +418,51 @@ class Run : public walkthrough::Body {
                          h->currentStep() == *std::max_element(h->values().begin(), h->values().end()) && !Speaking();
     if (lastBegun && (completionShown() || (p.completed && EndsWithoutScreen()) || closed || resting)) {
       p.done = true;
+      TakeDuePicture();
       recorder_->Shot("sim-end");
       LookAtSurfaces("end");
       LookThroughBoards("end");
     }
   }
+  // A step's or an action's picture is what the trainee sees once it has arrived and looked, the
+  // view no longer covered for a teleport: a step that puts the trainee down as it begins, a
+  // second after it was put down; another as the trainee sets about its first deed in it, turned
+  // to what it is about to do, or as it looks half a minute on when it does nothing. A picture
+  // still due when the next is is taken then. Pictures change nothing the trainee does.
+  void PictureDue(const std::string& what) {
+    Progress& p = progress_;
+    TakeDuePicture();
+    p.shotDue = what;
+    p.shotSince = w_.time();
+  }
+  // The trainee about to do something (not a look round, at its hand or along it, nor standing
+  // up or stepping back): a picture still due of a step it was not put down in is what it turned to.
+  void AboutToAct(const std::string& act) {
+    const Progress& p = progress_;
+    if (p.shotDue.empty() || arrivedAt_ > p.shotSince - kLookedAfter) return;
+    for (const char* looking : {"look", "stand", "step"})
+      if (act.rfind(looking, 0) == 0) return;
+    TakeDuePicture();
+  }
+  void TakeDuePicture() {
+    Progress& p = progress_;
+    if (p.shotDue.empty()) return;
+    recorder_->Shot(p.shotDue);
+    if (p.shotDue.find('-', 5) == std::string::npos) PanelShots(p.shotDue);
+    p.shotDue.clear();
+  }
+  bool Looked(double since) {
+    const double now = w_.time();
+    if (now - since > kIdlePicture) return true;
+    for (FadeController* f : AllOf<FadeController>())
+      if (f->hasFaded) return false;
+    for (PlayerRig* r : AllOf<PlayerRig>())
+      if (r->isTeleporting) return false;
+    return arrivedAt_ > since - kLookedAfter && now - std::max(since, arrivedAt_) >= kLookedAfter;
+  }
+  static constexpr double kLookedAfter = 1;   // seconds from a teleport to its picture
+  static constexpr double kIdlePicture = 30;  // seconds after which a trainee that did nothing is pictured
+  double arrivedAt_ = -1e9;                   // when the rig was last put down
   // The rig's footing, each frame: a teleport puts it down elsewhere within a frame, a step down
   // (a stair, a kerb) lands within a few; a rig that keeps going down further than that has
   // fallen (through a floor, off a platform), and a person who fell would not go on.
@@ -428,6 +470,8 @@ class Run : public walkthrough::Body {
     const Vec3 at = Vec3(w_.Get<XrInput>().trackingToWorld()[3]);
     Footing& f = footing_;
     if (!f.seen || glm::length(at - f.last) > kTeleportJump) {
+      // Put down across the floor, not stepped up onto something.
+      if (f.seen && glm::length(Vec2(at.x - f.last.x, at.z - f.last.z)) > kTeleportJump) arrivedAt_ = w_.time();
       f = {true, at, at, 0};
     } else if (at.y < f.last.y - 1e-4f) {
       f.still = 0;
@@ -933,6 +977,7 @@ class Run : public walkthrough::Body {
   void Grip(float amount) override {
     float& grip = script_->state.hand(Hand::Right).grip;
     if ((amount > 0.5f) != (grip > 0.5f)) {
+      AboutToAct("grip");
       Interactor* hand = RightHand();
       Interactable* held = hand ? hand->grabbedObject() : nullptr;
       recorder_->Note(amount > 0.5f ? "grab" : "release" + (held ? " " + held->node().name() : std::string()));
@@ -941,7 +986,10 @@ class Run : public walkthrough::Body {
   }
   walkthrough::Sight& sight() override { return sight_; }
   void LookAt(const Vec3& world) override { trainee_->LookAt(world); }
-  void Note(const std::string& act) override { recorder_->Note(act); }
+  void Note(const std::string& act) override {
+    AboutToAct(act);
+    recorder_->Note(act);
+  }
   uint64_t Chance(uint64_t n) override { return n > 1 ? chance_() % n : 0; }
   // What the trainee could not get past; nothing after the sim's end counts.
   void GiveUp(const std::string& why) override {
