@@ -64,26 +64,11 @@ namespace cement {
 
 // Shows the teleporter, moves the rig onto the target turned to its heading, and hides the
 // teleporter again; the rotation setting is off afterwards. In a session, at the crew's spot of
-// this participant (CrewSpot).
+// this participant (CrewSpot, interaction/player_spawner.h).
 void TeleportPlayer(RigTeleporter* teleporter, Node* target);
 // The same with the teleporter's own rotation setting, switched on for the jump with `turning`:
 // the one move every cement teleport makes.
 void Jump(RigTeleporter* teleporter, Node* target, bool turning);
-
-// Where this device's participant stands when a step brings the trainee to `target`. Every
-// device of a session runs its cement sim by itself and brings its own rig to the same warp
-// point: the participant who opened the room stands on it, each of the others on a place of
-// their own beside it, in the order they joined (to its right, its left, a step back between
-// the first three, further out), turned to the work ahead of the point. A place counts where
-// there is floor at the point's height, nothing stands, and the way from the point is open; a
-// point with no such place keeps the whole crew on it. Alone, the point itself.
-struct Spot {
-  Vec3 position{0};
-  float heading = 0;  // degrees about the vertical
-};
-Spot CrewSpot(World& w, const Node& target, const Node* rig);
-// The same for participant `n` (0: the one on the point).
-Spot CrewSpot(World& w, const Node& target, const Node* rig, int n);
 
 // Seconds to wait for a clip: its length plus `extraSeconds`, rounded down to whole seconds,
 // in milliseconds. A missing clip counts as silent.
