@@ -1,6 +1,6 @@
-// What the trainee's eyes take for floor: a deck, a pallet, a landing with its railing; not a
-// person who stands where there is none (another participant's boots, a co-worker kneeling),
-// whose figure is told by what is drawn of it.
+// What the trainee's eyes take for floor: a deck, a pallet, a landing with its railing, the feet
+// of a lamp on its stand as tall as a person; not a person who stands where there is none (another participant's boots,
+// a co-worker kneeling), whose figure is told by what is drawn of it.
 #include <gtest/gtest.h>
 
 #include "engine/scene/world.h"
@@ -27,6 +27,7 @@ TEST(TraineeEyes, APersonStandingOverNoFloorIsNotTakenForFloor) {
       - {template: DeckPlate, name: Plate, params: {width: 1.2, depth: 1.2}}
       - {template: RailingSection, name: Rail, position: [-0.6, 0.03, 0.6], params: {length: 1.2}}
   - {template: Pallet, name: Pallet, position: [0, 0, -3]}
+  - {template: WorkLamp, name: Lamp, position: [0, 0, 3]}
   - {template: Person, name: Worker, position: [3, 0, 0]}
   - {template: Person, name: Kneeling, position: [6, -0.8, 0]}
 )"));
@@ -41,15 +42,15 @@ TEST(TraineeEyes, APersonStandingOverNoFloorIsNotTakenForFloor) {
   int seen = 0;
   for (const walkthrough::Drawn& d : eyes.drawn()) {
     const Vec3 top(d.box.center().x, d.box.max.y, d.box.center().z);
-    const bool worker =
-        d.node->IsChildOf(&walkthrough::Require(w, "Worker")) || d.node->IsChildOf(&walkthrough::Require(w, "Kneeling"));
+    const bool worker = d.node->IsChildOf(&walkthrough::Require(w, "Worker")) ||
+                        d.node->IsChildOf(&walkthrough::Require(w, "Kneeling"));
     if (!worker || top.y > 0.15f || top.y < -0.15f) continue;
     ++seen;
     EXPECT_TRUE(eyes.OfAPerson(d)) << d.node->name();
     EXPECT_FALSE(floorAt(top.x, top.z)) << d.node->name() << " taken for floor";
   }
   EXPECT_GE(seen, 2) << "no piece of the workers lies at the feet";
-  for (const char* thing : {"Deck", "Landing", "Pallet"})
+  for (const char* thing : {"Deck", "Landing", "Pallet", "Lamp"})
     for (const walkthrough::Drawn& d : eyes.PiecesOf(walkthrough::Require(w, thing)))
       EXPECT_FALSE(eyes.OfAPerson(d)) << thing << "/" << d.node->name() << " taken for a person";
 }

@@ -313,7 +313,12 @@ bool Sight::Figure(std::span<const Drawn> pieces, const Bounds& all) {
     bool body = true;
     for (float y = all.min.y; y < head.box.min.y && body; y += 0.3f)
       body = std::any_of(pieces.begin(), pieces.end(), [&](const Drawn& p) { return near(p, y, y + 0.3f); });
-    if (body) return true;
+    // And a chest under the head, as broad as one each way: not a lamp's pole or a post.
+    Bounds chest;
+    for (const Drawn& p : pieces)
+      if (near(p, head.box.min.y - 0.5f, head.box.min.y - 0.25f)) chest.Add(p.box);
+    const Vec3 broad = chest.size();
+    if (body && std::min(broad.x, broad.z) >= 0.2f && std::max(broad.x, broad.z) <= 1.0f) return true;
   }
   return false;
 }

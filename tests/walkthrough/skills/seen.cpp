@@ -284,13 +284,11 @@ bool OwnBody(Body& body, const Node& n) {
 
 bool FloorSeenAt(Sight& eyes, const Vec3& feet) {
   // Something drawn whose top lies at the feet; not a person standing there (another
-  // participant's boots, a co-worker kneeling), and not the trainee's own hand put down.
-  Node* rig = eyes.world().Get<XrInput>().origin();
-  const Node* own = rig ? rig->root() : nullptr;
+  // participant's boots, a co-worker's).
   const auto under = [&](float x, float z) {
     for (const Drawn& f : eyes.drawn())
       if (x >= f.box.min.x && x <= f.box.max.x && z >= f.box.min.z && z <= f.box.max.z &&
-          std::abs(f.box.max.y - feet.y) < 0.15f && !(own && Under(f.node, *own)) && !eyes.OfAPerson(f))
+          std::abs(f.box.max.y - feet.y) < 0.15f && !eyes.OfAPerson(f))
         return true;
     return false;
   };
