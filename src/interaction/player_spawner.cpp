@@ -37,10 +37,6 @@ std::pair<std::string, std::string> Split(const std::string& t) {
   return {t.substr(0, hash), t.substr(hash + 1)};
 }
 
-}  // namespace
-
-namespace {
-
 // The participant's number in a session's room, in the order they joined (the room's creator
 // is 0); alone, 0.
 int Participant() {
