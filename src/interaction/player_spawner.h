@@ -4,8 +4,25 @@
 // other participants' rigs inert.
 #include "engine/content/types.h"
 #include "engine/scene/component.h"
+#include "engine/scene/math.h"
+#include "engine/scene/world.h"
 
 namespace mw {
+
+// Where this device's participant stands when a step brings the trainee to `target`, a point
+// the steps of every device of a session bring their own rig to (a cement sim's warp point, a
+// tour's stop): the participant who opened the room stands on it, each of the others on a place
+// of their own beside it, in the order they joined (to its right, its left, a step back between
+// the first three, further out, behind, ahead to the sides), turned to the work ahead of the point. A place counts
+// where there is floor at the point's height, nothing stands, and the way from the point is
+// open; a point with no such place keeps the whole crew on it. Alone, the point itself.
+struct Spot {
+  Vec3 position{0};
+  float heading = 0;  // degrees about the vertical
+};
+Spot CrewSpot(World& w, const Node& target, const Node* rig);
+// The same for participant `n` (0: the one on the point).
+Spot CrewSpot(World& w, const Node& target, const Node* rig, int n);
 
 class PlayerSpawner : public Component {
   MW_TYPE(PlayerSpawner, Component)

@@ -7,6 +7,8 @@
 #include <functional>
 
 #include "engine/net/voice.h"
+#include "engine/physics/collider.h"
+#include "engine/toolkit/locomotion.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/controls.h"
 #include "engine/xr/scripted_input.h"
@@ -260,6 +262,45 @@ TEST(Avatars, AnotherParticipantsCopyStaysWhereItsHeadIsStreamed) {
   EXPECT_LT(glm::distance(copy->Find("Head")->position(), head), 0.02f);
   const Vec3 worker = copy->Find("Avatar")->position();
   EXPECT_LT(glm::length(Vec2(worker.x - head.x, worker.z - head.z)), 0.3f) << "the worker stands away from its head";
+}
+
+// Two participants in one place: the trainee kneels before the trainer with a hand on the floor
+// and the worker drawn under its head, and the trainer walks across. The trainer's body
+// keeps its feet on the floor: nothing of the other's copy, its hands, its worker, is stood on.
+TEST(Avatars, NoParticipantStandsOnAnothersBody) {
+  Session s(2);
+  ScriptedInput* input[2];
+  for (int i = 0; i < 2; ++i) {
+    World::Scope scope(s[i].w);
+    input[i] = s[i].w.Get<XrInput>().SetSource(std::make_unique<ScriptedInput>());
+    input[i]->state.head.position = {0, 1.7f, 0};
+    Node* floor = s[i].w.CreateNode("Floor");
+    floor->SetPosition({0, -0.05f, 0});
+    floor->AddComponent<CollisionBox>()->SetSize({10, 0.1f, 10});
+    s[i].net.Instantiate("templates/player_rig.yaml#PlayerRig", Vec3(0, 0, 2 * i));
+  }
+  // The trainee kneels at (0, 0, 2) facing the trainer, its right hand on the floor before it.
+  input[1]->state.head.position = {0, 0.8f, 0};
+  input[1]->state.head.rotation = AngleAxis(180.0f, Vec3(0, 1, 0));
+  input[1]->state.hand(Hand::Right).pose.position = {0, 0.1f, -0.55f};
+  input[1]->state.hand(Hand::Left).pose.position = {-0.2f, 0.3f, 0.1f};
+  s.Seconds(1);
+  PlayerRig* own = CopyOf<PlayerRig>(s[0], s[0]);
+  PlayerRig* copy = CopyOf<PlayerRig>(s[0], s[1]);
+  ASSERT_TRUE(own && copy);
+  copy->GetComponent<AvatarRenderPolicy>()->Present({"trainee1", false, 2}, true);
+  PlayerBody* body = own->playerBody.tryGet();
+  ASSERT_TRUE(body && body->isActiveAndEnabled());
+  // Step by step from (0, 0, 0) over the kneeling one to (0, 0, 4).
+  float highest = own->node().position().y;
+  for (int i = 0; i < 80; ++i) {
+    World::Scope scope(s[0].w);
+    body->Move(Vec3(0, 0, 0.05f));
+    s.Step();
+    highest = std::max(highest, own->node().position().y);
+  }
+  EXPECT_GT(own->node().position().z, 3.5f) << "the trainer was held back by the other";
+  EXPECT_LT(highest, 0.01f) << "the trainer stood on the other's copy";
 }
 
 // Two participants put on the same spot: the worker whose head is where this device's eyes are

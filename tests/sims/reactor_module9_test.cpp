@@ -129,6 +129,42 @@ TEST(ReactorModule9, TheBoxIsPutTogetherThenLoweredWithItsColliderOffWhileTheLin
   EXPECT_FALSE(b.At("Manway/Box/Zone/GhostLeft").activeSelf());
 }
 
+// The box taken as it comes up and let go a moment before its collider comes back: without it
+// the box fell through the tray and came to rest on a deck below, out of everyone's reach, and
+// the round waited for it for good. It waits on the bench instead, to be taken and lowered.
+TEST(ReactorModule9, TheBoxLetGoWhileItsColliderIsOffWaitsOnTheBench) {
+  Module9Bench b(6);
+  ASSERT_TRUE(b.Offered("Manway/HalfLeft") && b.Offered("Manway/HalfRight"));
+  b.Zone("Manway/HalfLeft").Snap();
+  b.Zone("Manway/HalfRight").Snap();
+  Node& box = b.At("Manway/Box/Part");
+  ASSERT_TRUE(b.Until([&] { return box.activeInHierarchy(); }));
+  const Vec3 bench = box.position();
+  const auto tracking = [&](const Vec3& world) {
+    return Vec3(glm::inverse(b.w.Get<XrInput>().trackingToWorld()) * Vec4(world, 1));
+  };
+  b.headPose().position = tracking(bench + Vec3(0, 0.6f, -0.5f));
+  b.Frames(30);
+  b.feed(Hand::Right).pose.position = tracking(bench + Vec3(0, 0.1f, 0));
+  b.Frames(1);
+  b.Grip(Hand::Right, true);
+  ASSERT_TRUE(b.Part("Manway/Box").isGrabbed());
+  Collider& collider = *b.sim().QuenchManwayCombinedCollider;
+  ASSERT_TRUE(b.Until([&] { return !collider.enabled(); }, 2));
+  // Lifted a little over the bench, and let go 0.6 s before the line ends.
+  b.MoveHand(Hand::Right, tracking(bench + Vec3(0, 0.4f, 0)), 0.5f);
+  b.Seconds(b.sim().m9().Standard_Quench_Tray_VO34->length() - 0.6 - 0.6);
+  ASSERT_FALSE(collider.enabled());
+  b.Grip(Hand::Right, false);
+  ASSERT_TRUE(b.Until([&] { return collider.enabled(); }, 2));
+  b.Seconds(3);
+  EXPECT_LT(glm::distance(box.position(), bench), 0.05f) << "the box lies at " << box.position().y << " m";
+  EXPECT_TRUE(b.Part("Manway/Box").isGrabbable);
+  b.Zone("Manway/Box").Snap();
+  b.Seconds(1.1);
+  EXPECT_EQ(b.internal(), 3);
+}
+
 TEST(ReactorModule9, TheWipeLetsTheClothGoAndTheModuleEndsBeforeTheClosingLines) {
   Module9Bench b(7);
   InteractableEventSync& cloth = *b.sim().cleaningCloth;

@@ -501,13 +501,13 @@ class Run : public walkthrough::Body {
   }
   // Whether something drawn, solid, faces up under the feet (a step's height above them to a
   // little below): under them, or a foot's length to a side (a grating's holes, a gap between
-  // two boards).
+  // two boards). Another person standing there is no floor.
   bool FloorUnder(const Vec3& feet) {
     Node* rig = w_.Get<XrInput>().origin();
     if (!rig) return true;
     const Node& own = *rig->root();
     for (const Vec3& side : {Vec3(0), Vec3(0.15f, 0, 0), Vec3(-0.15f, 0, 0), Vec3(0, 0, 0.15f), Vec3(0, 0, -0.15f)})
-      if (!sight_.WayClear(feet + side + Vec3(0, 0.4f, 0), feet + side - Vec3(0, 0.3f, 0), own)) return true;
+      if (!sight_.WayClear(feet + side + Vec3(0, 0.4f, 0), feet + side - Vec3(0, 0.3f, 0), own, true)) return true;
     return false;
   }
   struct Footing {

@@ -1,6 +1,7 @@
 #include "walkthrough/sight.h"
 
 #include <algorithm>
+#include <cmath>
 #include <unordered_map>
 
 #include "engine/animation/blend_shapes.h"
@@ -145,6 +146,7 @@ void Sight::Refresh() {
   drawn_.clear();
   under_.clear();
   looks_.clear();
+  people_.clear();
   if (shapes_.size() > 4096) shapes_.clear();  // meshes remade as they bend
   const int layers = surfaces::ScreenLayers(w_);
   for (Node* r : w_.roots()) Visit(r, layers);
@@ -293,14 +295,60 @@ Vec3 Sight::MiddleOf(const Node& n) {
   return b.empty() ? n.position() : b.center();
 }
 
-bool Sight::RayReaches(const Vec3& eye, const Vec3& point, const Node& n) { return !SolidOn(eye, point, &n, 0.08f); }
+bool Sight::Figure(std::span<const Drawn> pieces, const Bounds& all) {
+  const Vec3 size = all.size();
+  if (pieces.size() < 8 || size.y < 1.2f || size.y > 2.5f) return false;
+  for (const Drawn& head : pieces) {
+    // A head: round, the size of one, at the top, a metre and more above the feet.
+    const Vec3 h = head.box.size();
+    const float most = std::max({h.x, h.y, h.z}), least = std::min({h.x, h.y, h.z});
+    if (least < 0.12f || most > 0.45f || most > 1.8f * least) continue;
+    if (head.box.min.y < all.min.y + 1.0f || head.box.max.y < all.max.y - 0.45f) continue;
+    // Under it a body, down to the feet: something of it at every height, near the head's line.
+    const Vec3 c = head.box.center();
+    const auto near = [&](const Drawn& p, float lo, float hi) {
+      const Vec3 m = p.box.center();
+      return p.box.max.y >= lo && p.box.min.y <= hi && std::hypot(m.x - c.x, m.z - c.z) < 0.45f;
+    };
+    bool body = true;
+    for (float y = all.min.y; y < head.box.min.y && body; y += 0.3f)
+      body = std::any_of(pieces.begin(), pieces.end(), [&](const Drawn& p) { return near(p, y, y + 0.3f); });
+    // And a chest under the head, as broad as one each way: not a lamp's pole or a post.
+    Bounds chest;
+    for (const Drawn& p : pieces)
+      if (near(p, head.box.min.y - 0.5f, head.box.min.y - 0.25f)) chest.Add(p.box);
+    const Vec3 broad = chest.size();
+    if (body && std::min(broad.x, broad.z) >= 0.2f && std::max(broad.x, broad.z) <= 1.0f) return true;
+  }
+  return false;
+}
+
+bool Sight::OfAPerson(const Drawn& d) {
+  Refresh();
+  auto [it, fresh] = people_.try_emplace(d.node, false);
+  if (!fresh) return it->second;
+  // Up from the piece, the things it is part of, as long as they stay a person's size.
+  for (const Node* at = d.node; at; at = at->parent()) {
+    const std::span<const Drawn> pieces = PiecesOf(*at);
+    Bounds all;
+    for (const Drawn& p : pieces) all.Add(p.box);
+    const Vec3 size = all.size();
+    if (size.x > 2.0f || size.z > 2.0f || size.y > 2.5f) break;
+    if (Figure(pieces, all)) return it->second = true;
+  }
+  return false;
+}
+
+bool Sight::RayReaches(const Vec3& eye, const Vec3& point, const Node& n, bool throughPeople) {
+  return !SolidOn(eye, point, &n, 0.08f, throughPeople);
+}
 
 bool Sight::SolidBetween(const Vec3& a, const Vec3& b) {
   Refresh();
-  return SolidOn(a, b, nullptr, 0);
+  return SolidOn(a, b, nullptr, 0, false);
 }
 
-bool Sight::SolidOn(const Vec3& eye, const Vec3& point, const Node* n, float shortBy) {
+bool Sight::SolidOn(const Vec3& eye, const Vec3& point, const Node* n, float shortBy, bool throughPeople) {
   const Vec3 d = point - eye;
   const float far = glm::length(d);
   if (far < 0.05f) return false;
@@ -315,6 +363,7 @@ bool Sight::SolidOn(const Vec3& eye, const Vec3& point, const Node* n, float sho
     // The thing itself, the trainee's own body and what its hands hold do not hide it.
     if ((n && (Under(at, *n) || Under(n, *at))) || (rigRoot && Under(at, *rigRoot))) continue;
     if ((held[0] && Under(at, *held[0])) || (held[1] && Under(at, *held[1]))) continue;
+    if (throughPeople && OfAPerson(o)) continue;
     // Into the piece's own space, where its triangles are.
     const Mat4 toLocal = glm::inverse(at->localToWorld());
     const Vec3 from = Vec3(toLocal * Vec4(eye, 1)), along = Vec3(toLocal * Vec4(d, 0));

@@ -50,6 +50,7 @@ struct Drawn {
 class Sight {
  public:
   explicit Sight(World& w) : w_(w) {}
+  World& world() { return w_; }
 
   // Everything drawn now, wherever it is: what the trainee may turn to look at.
   const std::vector<Drawn>& drawn();
@@ -80,14 +81,19 @@ class Sight {
   bool SeenOnApproach(Trainee& body, const Node& n, const Vec3& at);
   // Whether the straight way from `from` to a point of `n` passes through nothing solid that is
   // drawn (but `n` and what holds it, the trainee's own body and what its hands hold): a hand
-  // reaches the point along it.
-  bool WayClear(const Vec3& from, const Vec3& to, const Node& n) {
+  // reaches the point along it. With `throughPeople`, other people's bodies do not count either.
+  bool WayClear(const Vec3& from, const Vec3& to, const Node& n, bool throughPeople = false) {
     Refresh();
-    return RayReaches(from, to, n);
+    return RayReaches(from, to, n, throughPeople);
   }
   // Whether something solid that is drawn (but the trainee's own body and what its hands hold)
   // lies on the straight way from `a` to `b`: what a person sees standing in their way.
   bool SolidBetween(const Vec3& a, const Vec3& b);
+  // Whether a drawn piece is of a person's body (another participant or a co-worker, with the
+  // hands drawn beside it): it belongs to a figure drawn as a person stands, a head on a body
+  // down to the feet, of a person's height and no wider than one with the arms out. Someone's
+  // boot or shoulder is not floor to stand on.
+  bool OfAPerson(const Drawn& d);
   // Whether a drawn piece of `n` lies within the eyes' field of view as the head is turned now,
   // and is not hidden.
   bool InView(const Node& n);
@@ -111,10 +117,13 @@ class Sight {
   void ScanGlow();
   // Notes what glows within the field of view now.
   void NoteInView();
-  bool RayReaches(const Vec3& eye, const Vec3& point, const Node& n);
-  // Whether something solid drawn, but `n` (if any) and what holds it, lies on the way from `eye`
-  // to `shortBy` short of `point`.
-  bool SolidOn(const Vec3& eye, const Vec3& point, const Node* n, float shortBy);
+  bool RayReaches(const Vec3& eye, const Vec3& point, const Node& n, bool throughPeople = false);
+  // Whether something solid drawn, but `n` (if any) and what holds it (and, with
+  // `throughPeople`, other people's bodies), lies on the way from `eye` to `shortBy` short of
+  // `point`.
+  bool SolidOn(const Vec3& eye, const Vec3& point, const Node* n, float shortBy, bool throughPeople);
+  // Whether the pieces of a thing, with their box, make a person's figure.
+  static bool Figure(std::span<const Drawn> pieces, const Bounds& all);
 
   World& w_;
   int64_t frame_ = -1;
@@ -143,7 +152,8 @@ class Sight {
     uint64_t version = 0;
     Bounds local;
   };
-  ThingMemory<Renderer, Bent> bent_;  // what bent meshes look like, until they bend again
+  ThingMemory<Renderer, Bent> bent_;              // what bent meshes look like, until they bend again
+  std::unordered_map<const Node*, bool> people_;  // this frame's: whether a piece is of a person
 };
 
 }  // namespace walkthrough

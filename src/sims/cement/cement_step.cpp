@@ -3,19 +3,33 @@
 #include <cmath>
 
 #include "engine/scene/node.h"
+#include "interaction/player_spawner.h"
 
 namespace mw::cement {
 
-void TeleportPlayer(RigTeleporter* teleporter, Node* target) {
+void Jump(RigTeleporter* teleporter, Node* target, bool turning) {
   if (!teleporter || !target) {
     World::Current().log().Warning(teleporter ? "no place to teleport to" : "no teleporter to move the trainee");
     return;
   }
   teleporter->node().SetActive(true);
-  teleporter->applyRotation = true;
-  teleporter->Teleport(Ref<Node>(target));
-  teleporter->applyRotation = false;
+  const Spot spot = CrewSpot(teleporter->world(), *target, teleporter->rigNode());
+  if (spot.position == target->position() && spot.heading == HeadingOf(target->rotation())) {
+    const bool was = teleporter->applyRotation;
+    if (turning) teleporter->applyRotation = true;
+    teleporter->Teleport(Ref<Node>(target));
+    teleporter->applyRotation = was;
+  } else if (turning || teleporter->applyRotation) {
+    teleporter->TeleportTo(spot.position, spot.heading);
+  } else {
+    teleporter->TeleportTo(spot.position);
+  }
   teleporter->node().SetActive(false);
+}
+
+void TeleportPlayer(RigTeleporter* teleporter, Node* target) {
+  Jump(teleporter, target, true);
+  if (teleporter) teleporter->applyRotation = false;
 }
 
 int64_t ClipWaitMs(const AudioClip* clip, double extraSeconds) {

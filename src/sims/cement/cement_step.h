@@ -63,8 +63,12 @@ class StepRelay : public Component, public ActionRouter {
 namespace cement {
 
 // Shows the teleporter, moves the rig onto the target turned to its heading, and hides the
-// teleporter again; the rotation setting is off afterwards.
+// teleporter again; the rotation setting is off afterwards. In a session, at the crew's spot of
+// this participant (CrewSpot, interaction/player_spawner.h).
 void TeleportPlayer(RigTeleporter* teleporter, Node* target);
+// The same with the teleporter's own rotation setting, switched on for the jump with `turning`:
+// the one move every cement teleport makes.
+void Jump(RigTeleporter* teleporter, Node* target, bool turning);
 
 // Seconds to wait for a clip: its length plus `extraSeconds`, rounded down to whole seconds,
 // in milliseconds. A missing clip counts as silent.

@@ -14,6 +14,7 @@
 #include "engine/toolkit/interactable.h"
 #include "engine/ui/canvas.h"
 #include "interaction/player_rig.h"
+#include "interaction/player_spawner.h"
 
 namespace mw {
 
@@ -45,14 +46,20 @@ void MenuStops::Attach() {
 Node* MenuStops::PlaceFor(const Vec3& at) const {
   Node* best = nullptr;
   float nearest = reach;
+  const RigTeleporter* t = teleporter_.tryGet();
   for (const MenuStop& s : stops) {
     const Node* spot = s.spot.tryGet();
     if (!spot) continue;
-    const Vec3 d = spot->position() - at;
-    const float across = std::hypot(d.x, d.z);
-    if (across <= nearest && std::abs(d.y) <= 0.5f) {
-      nearest = across;
-      best = s.place.tryGet();
+    // In a session the participant may stand on a place of their own at the spot: the menu
+    // stands where it does for the one on the spot, beside the work, not where the rule would
+    // put it for eyes turned across to the work from the side, over it.
+    const Vec3 own = CrewSpot(const_cast<World&>(world()), *spot, t ? t->rigNode() : nullptr).position;
+    for (const Vec3& d : {spot->position() - at, own - at}) {
+      const float across = std::hypot(d.x, d.z);
+      if (across <= nearest && std::abs(d.y) <= 0.5f) {
+        nearest = across;
+        best = s.place.tryGet();
+      }
     }
   }
   return best;

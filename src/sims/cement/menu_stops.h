@@ -6,7 +6,8 @@
 // eyes and `drop` below them, turned to face them. The side is the one the sim's questions do not
 // come up on, so that a question never covers the steps. `stops` lists the spots the trainee is
 // brought to; one given a place of its own (where the rule's would stand in a wall or over the
-// work) puts the menu there instead, turned as the place is. The steps know nothing of it.
+// work) puts the menu there instead, turned as the place is, also for a participant of a session
+// who stands beside the spot (CrewSpot). The steps know nothing of it.
 //
 //   - type: MenuStops
 //     menu: PersistentMenu
@@ -45,7 +46,8 @@ class MenuStops : public Component {
   MW_FIELD(_sim)
   std::vector<MenuStop> stops;
   MW_FIELD(stops)
-  float reach = 0.3f;  // metres, across the floor, between the spot and where the head landed
+  float reach =
+      0.3f;  // metres, across the floor, between the participant's place at the spot and where the head landed
   MW_FIELD(reach)
   int side = -1;  // -1 left of the work, 1 right of it
   MW_FIELD(side)

@@ -195,19 +195,7 @@ WaitMs PackerStep::Say(const Ref<AudioClip>& clip, int extra) const {
   return Wait(Seconds(clip) + extra);
 }
 
-void PackerStep::Jump(Node* target, bool turning) const {
-  RigTeleporter* t = teleporter();
-  if (!t || !target) {
-    log().Warning(t ? "no place to teleport to" : "no teleporter to move the trainee");
-    return;
-  }
-  t->node().SetActive(true);
-  const bool was = t->applyRotation;
-  if (turning) t->applyRotation = true;
-  t->Teleport(Ref<Node>(target));
-  t->applyRotation = was;
-  t->node().SetActive(false);
-}
+void PackerStep::Jump(Node* target, bool turning) const { cement::Jump(teleporter(), target, turning); }
 
 void PackerStep::ShowIntro(const IntroPanelData& d, const Ref<Node>& warpPoint) const {
   if (IntroCanvasManager* p = sim->introCanvasManager.tryGet()) p->Show(d, warpPoint);

@@ -282,7 +282,9 @@ bool BringCarriedTool(Body& body) {
     // hand until it comes to it.
     if (glm::length(hold) > kInHand) continue;
     body.LookAt(at);
-    if (!eyes.InView(*g.ghost.node)) continue;
+    // Hidden from here (a co-worker standing before it), it is stepped up to and looked at past
+    // what is in the way, as a person does.
+    if (!eyes.InView(*g.ghost.node) && !eyes.SeenOnApproach(body.trainee(), *g.ghost.node, at)) continue;
     const bool right = carrier->hand == Hand::Right;
     const auto bring = [&](const Vec3& to) {
       if (right)

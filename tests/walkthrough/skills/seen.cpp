@@ -284,10 +284,12 @@ bool OwnBody(Body& body, const Node& n) {
 }
 
 bool FloorSeenAt(Sight& eyes, const Vec3& feet) {
+  // Something drawn whose top lies at the feet; not a person standing there (another
+  // participant's boots, a co-worker's).
   const auto under = [&](float x, float z) {
     for (const Drawn& f : eyes.drawn())
       if (x >= f.box.min.x && x <= f.box.max.x && z >= f.box.min.z && z <= f.box.max.z &&
-          std::abs(f.box.max.y - feet.y) < 0.15f)
+          std::abs(f.box.max.y - feet.y) < 0.15f && !eyes.OfAPerson(f))
         return true;
     return false;
   };

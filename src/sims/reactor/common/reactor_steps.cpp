@@ -12,6 +12,7 @@
 #include "engine/toolkit/locomotion.h"
 #include "engine/toolkit/snap_zone.h"
 #include "interaction/player_rig.h"
+#include "interaction/player_spawner.h"
 #include "interaction/surface_cleaner.h"
 #include "session/network_manager.h"
 #include "session/platform.h"
@@ -156,6 +157,19 @@ void Teleporter(ReactorModuleSim& sim, Node* target) {
   if (!t || !target) return;
   t->node().SetActive(true);
   t->Teleport(Ref<Node>(target));
+  t->node().SetActive(false);
+}
+void CrewTeleporter(ReactorModuleSim& sim, Node* target) {
+  RigTeleporter* t = TeleporterOf(sim);
+  if (!t || !target) return;
+  const Spot spot = CrewSpot(sim.world(), *target, t->rigNode());
+  if (spot.position == target->position()) return Teleporter(sim, target);
+  t->node().SetActive(true);
+  if (t->applyRotation) {
+    t->TeleportTo(spot.position, spot.heading);
+  } else {
+    t->TeleportTo(spot.position);
+  }
   t->node().SetActive(false);
 }
 void TeleporterToPosition(ReactorModuleSim& sim, Node* target) {

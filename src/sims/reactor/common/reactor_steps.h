@@ -116,6 +116,9 @@ void MoveAxis(Node* n, int axis, float to, double seconds);
 // transform (position and heading), or to a transform's position only.
 void Teleporter(ReactorModuleSim& sim, Node* target);
 void TeleporterToPosition(ReactorModuleSim& sim, Node* target);
+// The same to a stop the whole crew of a session is brought to: each participant to a place of
+// their own there (CrewSpot, interaction/player_spawner.h); alone, the stop itself.
+void CrewTeleporter(ReactorModuleSim& sim, Node* target);
 // A trainee of a session, everyone else (trainer, no role, solo).
 bool IsSessionTrainee();
 bool InSession();

@@ -44,7 +44,7 @@ Routine Bottom_Basket::Run(int step) {
   switch (step) {
     case Step0:
       co_await Wait(2000);
-      Teleporter(s, s.Trainee_SpawnPosition.tryGet());
+      CrewTeleporter(s, s.Trainee_SpawnPosition.tryGet());
       co_await Wait(2000);
       Ray(true);
       s.startButton->onClick.Add(this, &Bottom_Basket::SceneStart);
@@ -157,7 +157,7 @@ void Bottom_Basket::SceneStart() {
   Hide(s.PsuedoBodyGO);
   Ray(false);
   Hide(s.SceneUI_Start);
-  Teleporter(s, s.firstPosition.tryGet());
+  CrewTeleporter(s, s.firstPosition.tryGet());
   s.startButton->onClick.Remove(this, &Bottom_Basket::SceneStart);
   Complete();
 }
@@ -182,7 +182,7 @@ Routine Bottom_Basket::CheckReactorRun(PointerHitData hit) {
   s.straightPointer->Selected.Remove(this, &Bottom_Basket::CheckReactor);
   Ray(false);
   co_await Wait(1000);
-  Teleporter(s, s.ThirdPosition.tryGet());
+  CrewTeleporter(s, s.ThirdPosition.tryGet());
   Hide(s.AxisMovemovement);
   co_await Wait(1000);
   Chime();

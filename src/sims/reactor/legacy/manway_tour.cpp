@@ -51,7 +51,7 @@ Routine Module4::Run(int step) {
   switch (step) {
     case Step0:  // arrival
       co_await Wait(2000);
-      Teleporter(s, s.FifthPosition.tryGet());
+      CrewTeleporter(s, s.FifthPosition.tryGet());
       Hide(s.AxisMovemovement);
       co_await Say(s, v.BMI_1);
       Chime();
@@ -69,7 +69,7 @@ Routine Module4::Run(int step) {
       s.Scaling1->LerpComplete.Add(this, &Module4::OnLerpComplete);
       break;
     case Step2:  // closing plates and ring gasket
-      Teleporter(s, s.SeventhPOs.tryGet());
+      CrewTeleporter(s, s.SeventhPOs.tryGet());
       co_await Wait(1000);
       Show(s.ArrowHead);
       co_await Wait(1000);
@@ -119,7 +119,7 @@ Routine Module4::Run(int step) {
       Hide(s.SnapZoneOfManwayInsertWhole);
       Show(s.ManwayINsertGO);
       co_await Wait(2000);
-      Teleporter(s, s.SixthPosition.tryGet());
+      CrewTeleporter(s, s.SixthPosition.tryGet());
       co_await Wait(2000);
       co_await Say(s, v.BMI_12);
       co_await Wait(2000);

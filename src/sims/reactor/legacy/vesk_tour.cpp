@@ -80,7 +80,7 @@ Routine Vesk_Tray::Run(int step) {
   switch (step) {
     case Step0:
       co_await Wait(2000);
-      Teleporter(s, s.firstPosition.tryGet());
+      CrewTeleporter(s, s.firstPosition.tryGet());
       co_await Wait(2000);
       Arm(&Vesk_Tray::Vesk_Tray_scene_Start);
       break;
@@ -199,7 +199,7 @@ Routine Vesk_Tray::Run(int step) {
     case Step12:
       co_await Wait(2000);
       Hide(s.Vesk_Scaffolding);
-      Teleporter(s, s.FourthPosition.tryGet());
+      CrewTeleporter(s, s.FourthPosition.tryGet());
       Show(s.Vesk_Scaffolding2);
       co_await Wait(2000);
       co_await Say(s, v.Vesk_12a);
@@ -213,7 +213,7 @@ Routine Vesk_Tray::Run(int step) {
     case Step13: {
       co_await Wait(2000);
       Hide(s.Vesk_Scaffolding2);
-      Teleporter(s, s.SecondPosition.tryGet());
+      CrewTeleporter(s, s.SecondPosition.tryGet());
       Show(s.Vesk_Scaffolding);
       co_await Wait(2000);
       co_await Say(s, v.Vesk_13a);
@@ -263,7 +263,7 @@ void Vesk_Tray::Vesk_Tray_scene_Start(PointerHitData hit) {
   VandryReactor_Sim& s = *sim;
   Hide(s.AxisMovemovement);
   Ray(false);
-  Teleporter(s, s.SecondPosition.tryGet());
+  CrewTeleporter(s, s.SecondPosition.tryGet());
   Hide(s.Vesk_tray_StartUI);
   Complete();
 }

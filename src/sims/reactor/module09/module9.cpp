@@ -1,7 +1,9 @@
 #include "sims/reactor/module09/module9.h"
 
 #include "engine/animation/tween.h"
+#include "engine/physics/physics.h"
 #include "engine/toolkit/interactable.h"
+#include "interaction/base_interactable.h"
 
 namespace mw {
 
@@ -906,7 +908,23 @@ Routine M9_S5_Installing_QuenchManway::Run(int step) {
       const Member m = CombinedManway();
       co_await Wait(1000);
       if (collider) collider->SetEnabled(false);
+      // Without its collider the box rests on nothing: let go now it would fall through the
+      // tray, land a deck or more below or on the ground, and the round would wait for it for
+      // good. While the line plays, a box no hand holds waits where it came up, on the bench.
+      Interactable* box = m.part.part ? m.part.part->interactable.tryGet() : nullptr;
+      const auto onTheBench = [box] {
+        if (!box || box->isGrabbed()) return;
+        if (auto* item = box->GetComponent<BaseInteractable>()) {
+          item->SetToOriginalPosition();
+        } else if (Body* b = box->body()) {
+          b->SetKinematic(true);
+        }
+      };
+      static const char kLetGo = 0;
+      onTheBench();
+      if (box) box->Ungrabbed.Add(this, [onTheBench](Ref<Interactor>) { onTheBench(); }, &kLetGo);
       co_await RemindNow(s, m9.Standard_Quench_Tray_VO34);
+      if (box) box->Ungrabbed.Remove(this, &kLetGo);
       Effect(s, fx.Blinking_SE);
       Pulse(s.QuenchManwayObjCombinedHighlighter1.tryGet());
       Pulse(s.QuenchManwayObjCombinedHighlighter2.tryGet());
