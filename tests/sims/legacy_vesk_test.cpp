@@ -7,6 +7,7 @@
 
 #include "core/step_manager.h"
 #include "engine/content/scene_loader.h"
+#include "engine/physics/body.h"
 #include "engine/physics/collider.h"
 #include "engine/render/look.h"
 #include "engine/render/renderer.h"
@@ -212,6 +213,43 @@ TEST(LegacyVeskTray, TheSidePanelsWaitInSightAsSteelAndEachOutlineGoesOnceItsPar
     b.Zone(name).Snap();
     EXPECT_FALSE(b.At(std::string(name) + "/Zone/Ghost").activeInHierarchy()) << name;
   }
+  EXPECT_EQ(b.internal(), VT_Step3::InternalStepThree);
+}
+
+// A side panel let go over the other panel's outline lies there on the walk boards' floor, in
+// sight and glowing, and stays on top when the other panel goes in under it; then it can still
+// be taken to its own outline.
+TEST(LegacyVeskTray, ASidePanelLetGoOverTheOtherOutlineStaysOnTopWhenTheOtherGoesIn) {
+  VeskBench b(2);
+  VandryReactor_Sim& s = b.sim();
+  ASSERT_TRUE(b.Until([&] { return b.Offered(s.Interactable_MainBeams[1], s.OH_MainBeam2.tryGet()); }));
+  for (const char* beam : {"Tray/MainBeam0", "Tray/MainBeam1"}) b.Zone(beam).Snap();
+  ASSERT_TRUE(b.Until([&] { return b.step() == 4 && b.internal() == VT_Step3::InternalStepTwo; }, 400));
+  b.Seconds(3);
+
+  // Let go of 0.1 m over the middle of the other outline, as a hand opens: it falls as it will.
+  Node& stray = b.Part("Tray/Outer1").node();
+  const Extent other = Draws(b.At("Tray/Outer0/Zone/Ghost")), own = Draws(stray);
+  Body* body = stray.GetComponent<Body>();
+  ASSERT_TRUE(body);
+  body->SetKinematic(false);
+  body->SetGravity(true);
+  stray.SetPosition(stray.position() + (other.min + other.max) * 0.5f - (own.min + own.max) * 0.5f +
+                    Vec3(0, other.max.y - own.min.y + 0.1f, 0));
+  b.Seconds(2);
+  const Extent lying = Draws(stray);
+  EXPECT_GT(lying.min.y, other.max.y - 0.001f) << "sank into the other outline";
+  EXPECT_LT(lying.min.y, other.max.y + 0.1f) << "hangs in the air";
+  EXPECT_LT(glm::length((lying.min + lying.max - other.min - other.max) * 0.5f), 0.3f)
+      << "slid away from where it fell";
+
+  b.Zone("Tray/Outer0").Snap();
+  b.Seconds(1);
+  const Extent placed = Draws(b.Part("Tray/Outer0").node()), after = Draws(stray);
+  EXPECT_GE(after.min.y, placed.max.y) << "buried under the panel placed";
+  EXPECT_TRUE(b.Offered(s.Interactable_VeskPanels[1], s.OH_VeskPanel2.tryGet()));
+  EXPECT_TRUE(b.At("Tray/Outer1/Zone/Ghost").activeInHierarchy());
+  b.Zone("Tray/Outer1").Snap();
   EXPECT_EQ(b.internal(), VT_Step3::InternalStepThree);
 }
 

@@ -3,6 +3,9 @@
 // middle line, a key on a wedge plate goes through the middle of its wedge, and a wedge sits where
 // its plate puts it. A part drawn off its object's origin would stand to one side of its seat, on
 // one panel, off the web or half out of its wedge, while its zone and ghost say it is home.
+// A carried panel is let down onto its place: there its solid shape reaches neither into the
+// vessel's wall nor into the floor the crew stands on, either of which would hold it off its
+// outline, tilted, out of its zone.
 // The tray panels rest on their seats, neither sunk into them nor floating over them, and what is
 // laid on a panel lies on its top face; a hold-down ring that comes before some of the panels lies
 // round them, on the seat ring.
@@ -13,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/physics/collider.h"
 #include "engine/render/renderer.h"
 #include "engine/render/shape.h"
 #include "engine/scene/node.h"
@@ -174,6 +178,43 @@ TEST(ReactorSecuringSeats, TheLegacyVeskTraysWalkBoardsLieOnItsGasketsAndItsMidd
     for (const char* panel : {"Tray/MiddleBay/Plate", "Tray/Outer0/Zone/Ghost", "Tray/Outer1/Zone/Ghost"})
       EXPECT_GT(under.min[Y], Bounds(b.At(panel)).max[Y]) << board << " reaches into " << panel;
     EXPECT_NEAR(under.max[Y], b.At("Spots/TraineeTray0").position().y, 0.0015f) << board;
+  }
+}
+
+// The corners of a box collider, or a hull's points, in world space when the collider's node
+// stands where `frame` is, at full size (a waiting part is grown to it before it is taken).
+std::vector<Vec3> SolidPoints(const Collider& c, const Node& frame) {
+  std::vector<Vec3> local;
+  if (auto* box = dynamic_cast<const CollisionBox*>(&c)) {
+    for (int i = 0; i < 8; ++i)
+      local.push_back(c.center + box->size * 0.5f * Vec3(i & 1 ? 1 : -1, i & 2 ? 1 : -1, i & 4 ? 1 : -1));
+  } else if (auto* mesh = dynamic_cast<const CollisionMesh*>(&c)) {
+    for (const Vec3& v : mesh->vertices) local.push_back(c.center + v);
+  }
+  const Mat4& at = frame.localToWorld();
+  for (Vec3& p : local) p = Vec3(at * Vec4(p, 1));
+  return local;
+}
+
+TEST(ReactorSecuringSeats, TheLegacyTraysSidePanelsFitTheirPlacesUnderTheFloorAndInsideTheShell) {
+  SimBench b("legacy-tours", "reactor_legacy_vesk", "VeskTray");
+  const Collider* floor = b.At("WalkBoardsFloor").GetComponent<CollisionBox>();
+  ASSERT_TRUE(floor);
+  const float floorBottom =
+      b.At("WalkBoardsFloor").position().y + floor->center.y - static_cast<const CollisionBox*>(floor)->size.y * 0.5f;
+  for (const char* side : {"Tray/Outer0", "Tray/Outer1"}) {
+    SCOPED_TRACE(side);
+    Node& part = b.At(std::string(side) + "/Part");
+    const Collider* solid = nullptr;
+    for (Collider* c : part.GetComponentsInChildren<Collider>(true))
+      if (!c->isTrigger) solid = c;
+    ASSERT_TRUE(solid) << "no solid shape";
+    const std::vector<Vec3> points = SolidPoints(*solid, b.At(std::string(side) + "/Zone"));
+    ASSERT_FALSE(points.empty());
+    for (const Vec3& p : points) {
+      EXPECT_LT(glm::length(Vec2(p.x, p.z)), 2.0f) << "reaches into the shell at " << p.x << ", " << p.z;
+      EXPECT_LT(p.y, floorBottom) << "reaches into the walk boards' floor";
+    }
   }
 }
 

@@ -106,12 +106,16 @@ bool ReadTrace(const fs::path& file, Trace& out) {
   return true;
 }
 
-// A pair of sounds, with the sound before them or (`before` empty) wherever it is heard.
+// A pair of sounds, with the sound before them, or (`before` empty) wherever it is heard in the
+// internal step its first sound comes in: one pair can come after another pause in another
+// internal step (an effect and a chime 2.5 s apart while panels come down, 1 s apart at the end
+// of a blend), and a lone trainee who acted between them in one place has heard only the other.
 struct Key {
   std::string before, from, to;
+  Mark where{-3, -3};
   auto operator<=>(const Key&) const = default;
 };
-Key Pair(const Pause& p) { return {"", p.from, p.to}; }
+Key Pair(const Pause& p) { return {"", p.from, p.to, std::get<0>(p.first)}; }
 Key InPlace(const Pause& p) { return {p.before.empty() ? "-" : p.before, p.from, p.to}; }
 
 // The pauses the sim alone decides: heard by both lone trainees, the same every time, of a pair
