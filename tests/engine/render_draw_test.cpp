@@ -279,9 +279,34 @@ TEST_F(DrawTest, RepeatedObjectsAreInstancedAndStaticOnesMergedPerMaterial) {
     late->SetPosition({1.8f, 2.6f + 0.001f * i, 1});
     Shot();
   }
-  EXPECT_EQ(stats().drawCalls, base + 4) << "still moving";
+  // By now the bolts, which are not static, have rested as many updates and joined the steel batch.
+  EXPECT_EQ(stats().drawCalls, base + 3) << "still moving";
   for (int i = 0; i <= gpu::StaticBatches::kRestingUpdates; ++i) Shot();
-  EXPECT_EQ(stats().drawCalls, base + 3) << "at rest again";
+  EXPECT_EQ(stats().drawCalls, base + 2) << "at rest again";
+}
+
+// Props that are not marked static join the batches once they have kept still a while (here by
+// the world's clock), in cells that do not split what stands round the origin; parts that one
+// highlight lights up are merged with each other, apart from the material they came from.
+TEST_F(DrawTest, PropsAtRestAreMergedAndPartsUnderOneHighlightWithEachOther) {
+  Material* steel = Paint(kGrey);
+  Material* yellow = Paint({0.9f, 0.7f, 0.1f, 1});
+  Shot();
+  const int base = stats().drawCalls;
+  std::vector<Node*> props;
+  for (int i = 0; i < 8; ++i)
+    props.push_back(Box("Prop", {-1.5f + 0.4f * i, 0.5f, 1}, {0.1f + 0.02f * i, 0.2f, 0.1f}, i % 2 ? steel : yellow));
+  Shot();
+  EXPECT_EQ(stats().drawCalls, base + 8) << "drawn apart while they may still move";
+  w.Tick(gpu::StaticBatches::kRestingSeconds);
+  Shot();
+  EXPECT_EQ(stats().drawCalls, base + 2) << "at rest: one batch of each material, either side of the origin";
+  for (int i : {0, 2}) props[i]->GetComponent<Renderer>()->material()->SetColor("_EmissionColor", kCyan);
+  Shot();
+  EXPECT_EQ(stats().drawCalls, base + 4) << "the two lit up leave the yellow batch";
+  w.Tick(gpu::StaticBatches::kRestingSeconds);
+  Shot();
+  EXPECT_EQ(stats().drawCalls, base + 3) << "and rest in one batch of their own";
 }
 
 // Objects that took their own instances (as highlighted ones do) are drawn with the material they
@@ -306,7 +331,11 @@ TEST_F(DrawTest, OwnInstancesAtRestAreInstancedWithTheirSource) {
   EXPECT_EQ(stats().drawCalls, base + 1) << "back at its source's values, it rejoins";
   steel->SetColor("_EmissionColor", kCyan);
   Shot();
-  EXPECT_EQ(stats().drawCalls, base + 20) << "the shared one changed: each copy keeps its own values";
+  EXPECT_EQ(stats().drawCalls, base + 1) << "the shared one changed: the copies, alike, are instanced as one";
+  EXPECT_EQ(stats().instanced, 20);
+  own[5]->SetColor("_EmissionColor", kCyan);
+  Shot();
+  EXPECT_EQ(stats().drawCalls, base + 2) << "one that matches the shared one again, but not its copies";
 }
 
 TEST_F(DrawTest, ALampLightsEveryCopyItReachesAndNothingBeyondItsRange) {

@@ -29,6 +29,24 @@ bool SameValues(const NamedValues<T>& a, const NamedValues<T>& b, Read read) {
 }
 }  // namespace
 
+bool Material::SameValuesAs(const Material& other) const {
+  return shader_ == other.shader_ && keywords_ == other.keywords_ && textures_.size() == other.textures_.size() &&
+         std::all_of(textures_.items.begin(), textures_.items.end(),
+                     [&](const auto& t) {
+                       const TextureBinding* o = other.textures_.Find(t.first);
+                       return o && SameBinding(t.second, *o);
+                     }) &&
+         SameValues(floats_, other.floats_,
+                    [](const NamedValues<float>& v, const std::string& n) {
+                      const float* f = v.Find(n);
+                      return f ? *f : 0.0f;
+                    }) &&
+         SameValues(colors_, other.colors_, [](const NamedValues<Color>& v, const std::string& n) {
+           const Color* c = v.Find(n);
+           return c ? *c : Color{};
+         });
+}
+
 const Material* Material::drawnAs() const {
   const Material* source = instance_ ? source_.tryGet() : nullptr;
   if (!source) return this;
@@ -36,22 +54,7 @@ const Material* Material::drawnAs() const {
     compared_ = true;
     comparedVersion_ = version_;
     comparedSourceVersion_ = source->version_;
-    sameAsSource_ = shader_ == source->shader_ && keywords_ == source->keywords_ &&
-                    textures_.size() == source->textures_.size() &&
-                    std::all_of(textures_.items.begin(), textures_.items.end(),
-                                [&](const auto& t) {
-                                  const TextureBinding* other = source->textures_.Find(t.first);
-                                  return other && SameBinding(t.second, *other);
-                                }) &&
-                    SameValues(floats_, source->floats_,
-                               [](const NamedValues<float>& v, const std::string& n) {
-                                 const float* f = v.Find(n);
-                                 return f ? *f : 0.0f;
-                               }) &&
-                    SameValues(colors_, source->colors_, [](const NamedValues<Color>& v, const std::string& n) {
-                      const Color* c = v.Find(n);
-                      return c ? *c : Color{};
-                    });
+    sameAsSource_ = SameValuesAs(*source);
   }
   return sameAsSource_ ? source : this;
 }

@@ -116,6 +116,8 @@ class Material : public Asset, public std::enable_shared_from_this<Material> {
   // material it was copied from is drawn as that one, batched and instanced with the others;
   // any other material as itself.
   const Material* drawnAs() const;
+  // Whether every value reads the same on both (a value one of them lacks reads as its default).
+  bool SameValuesAs(const Material& other) const;
   // Changes with every change of a value, so drawing can skip materials at rest.
   uint64_t version() const { return version_; }
   // Whether the run has changed this shared material since content gave it its values.

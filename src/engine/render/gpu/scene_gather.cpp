@@ -5,6 +5,7 @@
 #include <cmath>
 #include <map>
 #include <tuple>
+#include <unordered_map>
 
 #include "engine/animation/blend_shapes.h"
 #include "engine/render/light.h"
@@ -103,8 +104,27 @@ uint64_t Mix(uint64_t h, uint64_t v) {
 bool Masked(int mask, int layer) { return layer < 0 || layer >= 32 || !((static_cast<unsigned>(mask) >> layer) & 1u); }
 
 void Gather(World& w, const Vec3& eye, Scene& s) {
+  s.time = w.time();
   std::vector<std::pair<float, PointLightInfo>> points;
   for (Node* r : w.roots()) Visit(r, s, points, eye);
+  // Instances that differ from their source but not from one another (the parts one highlight
+  // lights up) are drawn as the first of them, so they are batched and instanced together.
+  std::unordered_map<const Material*, Material*> drawnAs;
+  std::unordered_map<const Material*, std::vector<Material*>> bySource;
+  for (DrawItem& it : s.items)
+    for (Material*& m : it.materials) {
+      if (!m || !m->isInstance()) continue;
+      auto [pos, fresh] = drawnAs.try_emplace(m, m);
+      if (fresh) {
+        std::vector<Material*>& seen = bySource[m->source()];
+        auto twin = std::find_if(seen.begin(), seen.end(), [&](const Material* o) { return o->SameValuesAs(*m); });
+        if (twin != seen.end())
+          pos->second = *twin;
+        else
+          seen.push_back(m);
+      }
+      m = pos->second;
+    }
   for (DrawItem& it : s.items) {
     if (!it.renderer->castShadows) continue;
     uint64_t h = 1469598103934665603ull;
@@ -130,61 +150,89 @@ void Gather(World& w, const Vec3& eye, Scene& s) {
 void StaticBatches::Release() {
   for (Batch& b : batches_) b.gpu.Release();
   batches_.clear();
-  alive_.clear();
   signature_ = 0;
 }
 
 void StaticBatches::Update(Scene& scene, Resources& res) {
   uint64_t sig = 1469598103934665603ull;
-  std::vector<DrawItem*> statics;
+  std::vector<DrawItem*> resting;
   ++pass_;
   for (DrawItem& it : scene.items) {
-    if (!it.renderer->staticGeometry || it.shapes) continue;
+    if (it.shapes) continue;
     if (std::any_of(it.materials.begin(), it.materials.end(), [](Material* m) { return Transparent(m); })) continue;
-    const uint64_t version = it.renderer->node().transformVersion();
-    auto pos = seen_.try_emplace(it.renderer, Seen{version, kRestingUpdates, pass_}).first;
+    uint64_t state = Mix(it.renderer->node().transformVersion(), reinterpret_cast<uintptr_t>(it.mesh.get()));
+    state = Mix(state, static_cast<uint64_t>(it.layer) * 4 + static_cast<uint64_t>(it.renderer->castShadows) * 2 +
+                           it.renderer->receiveShadows);
+    for (Material* m : it.materials) state = Mix(state, reinterpret_cast<uintptr_t>(m));
+    const bool declared = it.renderer->staticGeometry;
+    auto pos = seen_.try_emplace(it.renderer, Seen{state, declared ? kRestingUpdates : 0, scene.time, pass_}).first;
     Seen& seen = pos->second;
     seen.pass = pass_;
-    if (seen.version != version) seen.version = version, seen.resting = 0;
-    if (seen.resting < kRestingUpdates) {
+    if (seen.version != state) seen.version = state, seen.resting = 0, seen.since = scene.time;
+    if (seen.resting < kRestingUpdates && scene.time - seen.since < kRestingSeconds) {
       ++seen.resting;
-      continue;  // moving: drawn on its own
+      continue;  // changed lately: drawn on its own
     }
     it.batched = true;
-    statics.push_back(&it);
+    resting.push_back(&it);
     sig = Mix(sig, reinterpret_cast<uintptr_t>(it.renderer));
-    sig = Mix(sig, version);
-    sig = Mix(sig, reinterpret_cast<uintptr_t>(it.mesh.get()));
-    sig = Mix(sig, static_cast<uint64_t>(it.layer) * 4 + static_cast<uint64_t>(it.renderer->castShadows) * 2 +
-                       it.renderer->receiveShadows);
-    for (Material* m : it.materials) sig = Mix(sig, reinterpret_cast<uintptr_t>(m));
+    sig = Mix(sig, state);
   }
   std::erase_if(seen_, [this](const auto& e) { return e.second.pass != pass_; });
-  const bool gone = std::any_of(alive_.begin(), alive_.end(), [](const Token& t) { return !t->alive; });
+  const bool gone =
+      std::any_of(batches_.begin(), batches_.end(), [](const Batch& b) { return b.alive && !b.alive->alive; });
   if (sig == signature_ && !gone) return;
-  Release();
   signature_ = sig;
-  using Key = std::tuple<Material*, int, bool, bool, int, int, int>;
+
+  // What each batch holds now, in the order the scene first names it.
+  struct Members {
+    Key key;
+    uint64_t sig = 1469598103934665603ull;
+    std::vector<const DrawItem*> items;
+  };
+  std::vector<Members> wanted;
   std::map<Key, size_t> index;
-  for (DrawItem* it : statics) {
-    const Vec3 c = it->bounds.center() / 16.0f;
+  for (const DrawItem* it : resting) {
+    // Cells are centred on the origin, round which rooms are laid out: a grid line through it
+    // would cut a room, and the floor under it, into eight batches of each material.
+    const Vec3 c = it->bounds.center() / 16.0f + 0.5f;
     const glm::ivec3 cell(std::floor(c.x), std::floor(c.y), std::floor(c.z));
-    const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(it->model)));
     for (Material* m : it->materials) {
-      Key k{m, it->layer, it->renderer->castShadows, it->renderer->receiveShadows, cell.x, cell.y, cell.z};
-      auto [pos, fresh] = index.try_emplace(k, batches_.size());
-      if (fresh) {
-        Batch b;
-        b.material = m;
-        b.layer = it->layer;
-        b.cast = it->renderer->castShadows;
-        b.receive = it->renderer->receiveShadows;
-        b.cell = cell;
-        b.mesh = std::make_shared<Mesh>();
-        batches_.push_back(std::move(b));
-        if (m) alive_.push_back(m->token());
-      }
-      Mesh& dst = *batches_[pos->second].mesh;
+      const Key k{m, it->layer, it->renderer->castShadows, it->renderer->receiveShadows, cell.x, cell.y, cell.z};
+      auto [pos, fresh] = index.try_emplace(k, wanted.size());
+      if (fresh) wanted.push_back({k, 1469598103934665603ull, {}});
+      Members& w = wanted[pos->second];
+      w.items.push_back(it);
+      w.sig = Mix(Mix(w.sig, reinterpret_cast<uintptr_t>(it->renderer)), seen_[it->renderer].version);
+    }
+  }
+  // A batch whose members are the same is kept as it is; the others are built again.
+  std::map<Key, Batch*> had;
+  for (Batch& b : batches_)
+    if (!b.alive || b.alive->alive) had[b.key] = &b;
+  std::vector<Batch> next;
+  next.reserve(wanted.size());
+  for (const Members& w : wanted) {
+    auto old = had.find(w.key);
+    if (old != had.end() && old->second->members == w.sig) {
+      next.push_back(std::move(*old->second));
+      old->second->gpu = {};  // moved on: nothing left to release
+      had.erase(old);
+      continue;
+    }
+    Batch b;
+    b.key = w.key;
+    b.members = w.sig;
+    b.material = std::get<0>(w.key);
+    b.layer = std::get<1>(w.key);
+    b.cast = std::get<2>(w.key);
+    b.receive = std::get<3>(w.key);
+    b.cell = {std::get<4>(w.key), std::get<5>(w.key), std::get<6>(w.key)};
+    if (b.material) b.alive = b.material->token();
+    b.mesh = std::make_shared<Mesh>();
+    Mesh& dst = *b.mesh;
+    for (const DrawItem* it : w.items) {
+      const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(it->model)));
       const Mesh& src = *it->mesh;
       const uint32_t base = static_cast<uint32_t>(dst.positions.size());
       for (size_t i = 0; i < src.vertexCount(); ++i) {
@@ -194,11 +242,12 @@ void StaticBatches::Update(Scene& scene, Resources& res) {
       }
       for (uint32_t i : src.indices) dst.indices.push_back(base + i);
     }
+    dst.ComputeBounds();
+    b.gpu.Upload(dst);
+    next.push_back(std::move(b));
   }
-  for (Batch& b : batches_) {
-    b.mesh->ComputeBounds();
-    b.gpu.Upload(*b.mesh);
-  }
+  for (Batch& b : batches_) b.gpu.Release();  // what was not kept
+  batches_ = std::move(next);
   (void)res;
 }
 

@@ -2,6 +2,7 @@
 // What one view draws, read from the world: renderers with their meshes, lights, particles
 // and the fade; and the merged meshes of static renderers.
 #include <memory>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -46,6 +47,7 @@ struct Scene {
   std::vector<PointLightInfo> points;  // the nearest few
   std::vector<Particles*> particles;
   const ViewFade* fade = nullptr;
+  double time = 0;  // the world's
 };
 
 uint64_t Mix(uint64_t h, uint64_t v);
@@ -65,15 +67,18 @@ struct DrawGroup {
   size_t order = 0;
 };
 
-// Static renderers merged into one mesh per material, layer and 16-metre cell, rebuilt when
-// one joins, changes material or goes. A static renderer that moves leaves the batches and is
-// drawn on its own until it has rested for kRestingUpdates updates, so a static group that is
-// lifted into place now and then costs two rebuilds, not one every frame it moves.
+// Renderers at rest merged into one mesh per material, layer and 16-metre cell. A static renderer
+// rests from the start; any other opaque one once it has kept its place, mesh and materials for
+// kRestingUpdates updates or kRestingSeconds of the world's time (props standing about, posed
+// figures, parts fitted in place). One that moves leaves its batch and is drawn on its own until
+// it has rested again, so what is lifted into place now and then costs two rebuilds, not one every
+// frame it moves; only the batches whose members changed are built again.
 class StaticBatches {
  public:
   void Update(Scene& scene, Resources& res);
   size_t size() const { return batches_.size(); }
   void Release();
+  using Key = std::tuple<Material*, int, bool, bool, int, int, int>;  // material, layer, shadows, cell
   struct Batch {
     Material* material = nullptr;
     int layer = 0;
@@ -81,20 +86,24 @@ class StaticBatches {
     glm::ivec3 cell{0};
     std::shared_ptr<Mesh> mesh;
     GpuMesh gpu;
+    Key key;
+    uint64_t members = 0;  // what it was built from
+    Token alive;           // of its material
   };
   const std::vector<Batch>& batches() const { return batches_; }
   static constexpr int kRestingUpdates = 60;
+  static constexpr double kRestingSeconds = 2;
 
  private:
   struct Seen {
     uint64_t version = 0;
-    int resting = kRestingUpdates;  // updates since it last moved; new ones count as resting
+    int resting = 0;   // updates since it last changed
+    double since = 0;  // the world's time then
     uint64_t pass = 0;
   };
   std::unordered_map<const Renderer*, Seen> seen_;
   uint64_t pass_ = 0;
   std::vector<Batch> batches_;
-  std::vector<Token> alive_;  // of the materials batched
   uint64_t signature_ = 0;
 };
 
