@@ -135,26 +135,8 @@ TEST(LegacyVeskTray, SecuringGroupsEndOnTheirSecondPartAndTheScaffoldGoesDownBef
   ASSERT_TRUE(b.Until([&] { return b.step() == 6; }));
 }
 
-// What an object draws, in world space.
-struct Extent {
-  Vec3 min{1e9f}, max{-1e9f};
-};
-void Draws(Node& n, Extent& e) {
-  if (auto* shape = n.GetComponent<Shape>(); shape && n.GetComponent<Renderer>())
-    for (const Vec3& p : shape->mesh()->positions) {
-      const Vec3 q = Vec3(n.localToWorld() * Vec4(p, 1));
-      e.min = glm::min(e.min, q);
-      e.max = glm::max(e.max, q);
-    }
-  for (Node* c : n.children()) Draws(*c, e);
-}
-Extent Draws(Node& n) {
-  Extent e;
-  Draws(n, e);
-  return e;
-}
 // The line of sight from `eye` to `to` passes through the box.
-bool Crosses(const Extent& box, Vec3 eye, Vec3 to) {
+bool Crosses(const DrawnBox& box, Vec3 eye, Vec3 to) {
   float t0 = 0, t1 = 1;
   for (int a = 0; a < 3; ++a) {
     const float d = to[a] - eye[a];
@@ -198,11 +180,11 @@ TEST(LegacyVeskTray, TheSidePanelsWaitInSightAsSteelAndEachOutlineGoesOnceItsPar
     EXPECT_LT(glm::length(Vec3(part.baseColor) - Vec3(steel.baseColor)), 0.05f) << name << " is not its steel's colour";
     EXPECT_NEAR(part.metallic, steel.metallic, 0.05f) << name << " does not shine as steel";
   }
-  const Extent hanging = Draws(b.At("Tray/MiddleBay"));
+  const DrawnBox hanging = Drawn(b.At("Tray/MiddleBay"));
   for (const char* spot : {"Spots/TraineeTray0", "Spots/TraineeTray1", "Spots/TraineeTray2", "Spots/TrainerTray"}) {
     const Vec3 eye = b.At(spot).position() + Vec3(0, 1.7f, 0);
     for (const char* name : panels) {
-      const Extent p = Draws(b.Part(name).node());
+      const DrawnBox p = Drawn(b.Part(name).node());
       for (const Vec3& to :
            {(p.min + p.max) * 0.5f, p.min, p.max, Vec3(p.min.x, p.max.y, p.max.z), Vec3(p.max.x, p.max.y, p.min.z)})
         EXPECT_FALSE(Crosses(hanging, eye, to)) << "from " << spot << " the middle bay hangs in front of " << name;
@@ -229,7 +211,7 @@ TEST(LegacyVeskTray, ASidePanelLetGoOverTheOtherOutlineStaysOnTopWhenTheOtherGoe
 
   // Let go of 0.1 m over the middle of the other outline, as a hand opens: it falls as it will.
   Node& stray = b.Part("Tray/Outer1").node();
-  const Extent other = Draws(b.At("Tray/Outer0/Zone/Ghost")), own = Draws(stray);
+  const DrawnBox other = Drawn(b.At("Tray/Outer0/Zone/Ghost")), own = Drawn(stray);
   Body* body = stray.GetComponent<Body>();
   ASSERT_TRUE(body);
   body->SetKinematic(false);
@@ -237,7 +219,7 @@ TEST(LegacyVeskTray, ASidePanelLetGoOverTheOtherOutlineStaysOnTopWhenTheOtherGoe
   stray.SetPosition(stray.position() + (other.min + other.max) * 0.5f - (own.min + own.max) * 0.5f +
                     Vec3(0, other.max.y - own.min.y + 0.1f, 0));
   b.Seconds(2);
-  const Extent lying = Draws(stray);
+  const DrawnBox lying = Drawn(stray);
   EXPECT_GT(lying.min.y, other.max.y - 0.001f) << "sank into the other outline";
   EXPECT_LT(lying.min.y, other.max.y + 0.1f) << "hangs in the air";
   EXPECT_LT(glm::length((lying.min + lying.max - other.min - other.max) * 0.5f), 0.3f)
@@ -245,7 +227,7 @@ TEST(LegacyVeskTray, ASidePanelLetGoOverTheOtherOutlineStaysOnTopWhenTheOtherGoe
 
   b.Zone("Tray/Outer0").Snap();
   b.Seconds(1);
-  const Extent placed = Draws(b.Part("Tray/Outer0").node()), after = Draws(stray);
+  const DrawnBox placed = Drawn(b.Part("Tray/Outer0").node()), after = Drawn(stray);
   EXPECT_GE(after.min.y, placed.max.y) << "buried under the panel placed";
   EXPECT_TRUE(b.Offered(s.Interactable_VeskPanels[1], s.OH_VeskPanel2.tryGet()));
   EXPECT_TRUE(b.At("Tray/Outer1/Zone/Ghost").activeInHierarchy());

@@ -26,31 +26,6 @@
 namespace mw::test {
 namespace {
 
-struct Box {
-  Vec3 min{1e9f}, max{-1e9f};
-  float mid(int axis) const { return (min[axis] + max[axis]) * 0.5f; }
-};
-
-// What an object and everything below it draws, in world space, whether it shows yet or not.
-void Bounds(Node& n, Box& b) {
-  auto* shape = n.GetComponent<Shape>();
-  if (shape && n.GetComponent<Renderer>()) {
-    const Mat4& m = n.localToWorld();
-    for (const Vec3& p : shape->mesh()->positions) {
-      const Vec3 q = Vec3(m * Vec4(p, 1));
-      b.min = glm::min(b.min, q);
-      b.max = glm::max(b.max, q);
-    }
-  }
-  for (Node* c : n.children()) Bounds(*c, b);
-}
-
-Box Bounds(Node& n) {
-  Box b;
-  Bounds(n, b);
-  return b;
-}
-
 constexpr int X = 0, Y = 1, Z = 2;
 
 // A part and its seat along one axis: the gap between `a` and `b` (a before b), or the middle of
@@ -64,14 +39,14 @@ struct Seat {
 
 void ExpectSeated(SimBench& bench, const Seat& s) {
   SCOPED_TRACE(std::string(s.part) + (s.axis == X ? " along X" : " along Z"));
-  const Box part = Bounds(bench.At(s.part));
-  const Box a = Bounds(bench.At(s.a));
+  const DrawnBox part = Drawn(bench.At(s.part));
+  const DrawnBox a = Drawn(bench.At(s.a));
   ASSERT_LT(part.min[s.axis], part.max[s.axis]) << "draws nothing";
   if (!s.b) {
     EXPECT_NEAR(part.mid(s.axis), a.mid(s.axis), 0.0015f) << "on the middle line of " << s.a;
     return;
   }
-  const Box b = Bounds(bench.At(s.b));
+  const DrawnBox b = Drawn(bench.At(s.b));
   const float from = a.max[s.axis], to = b.min[s.axis];
   ASSERT_LT(from, to) << s.a << " and " << s.b << " leave a gap";
   EXPECT_NEAR(part.mid(s.axis), (from + to) * 0.5f, 0.0015f) << "in the middle of the seam";
@@ -87,7 +62,7 @@ struct PanelSeat {
   const char* laid;
 };
 
-void ExpectResting(const Box& panel, const Box* seat, const Box* laid, const std::string& what) {
+void ExpectResting(const DrawnBox& panel, const DrawnBox* seat, const DrawnBox* laid, const std::string& what) {
   SCOPED_TRACE(what);
   ASSERT_LT(panel.min[Y], panel.max[Y]) << "draws nothing";
   if (seat) {
@@ -103,17 +78,17 @@ void ExpectResting(const Box& panel, const Box* seat, const Box* laid, const std
 
 void ExpectResting(SimBench& bench, const PanelSeat& p, bool scene = false) {
   auto at = [&](const char* path) -> Node& { return scene ? bench.Object(path) : bench.At(path); };
-  Box seat, laid;
-  if (p.seat) seat = Bounds(at(p.seat));
-  if (p.laid) laid = Bounds(at(p.laid));
-  ExpectResting(Bounds(at(p.panel)), p.seat ? &seat : nullptr, p.laid ? &laid : nullptr,
+  DrawnBox seat, laid;
+  if (p.seat) seat = Drawn(at(p.seat));
+  if (p.laid) laid = Drawn(at(p.laid));
+  ExpectResting(Drawn(at(p.panel)), p.seat ? &seat : nullptr, p.laid ? &laid : nullptr,
                 std::string(p.panel) + (p.seat ? std::string(" on ") + p.seat : "") +
                     (p.laid ? std::string(" under ") + p.laid : ""));
 }
 
 // Two outlines on the tray that leave each other alone: their boxes are apart across X or Z.
 void ExpectApart(SimBench& bench, const std::string& a, const std::string& b) {
-  const Box p = Bounds(bench.At(a)), q = Bounds(bench.At(b));
+  const DrawnBox p = Drawn(bench.At(a)), q = Drawn(bench.At(b));
   ASSERT_LT(p.min[X], p.max[X]) << a << " draws nothing";
   EXPECT_TRUE(p.max[X] <= q.min[X] || q.max[X] <= p.min[X] || p.max[Z] <= q.min[Z] || q.max[Z] <= p.min[Z])
       << a << " lies over " << b;
@@ -174,9 +149,9 @@ TEST(ReactorSecuringSeats, TheLegacyVeskTraysWalkBoardsLieOnItsGasketsAndItsMidd
   for (const PanelSeat& p : panels) ExpectResting(b, p);
   // Elsewhere they are clear of the panels under them, and the crew stands on their tops.
   for (const char* board : {"WalkBoards/Board_0", "WalkBoards/Board_1"}) {
-    const Box under = Bounds(b.At(board));
+    const DrawnBox under = Drawn(b.At(board));
     for (const char* panel : {"Tray/MiddleBay/Plate", "Tray/Outer0/Zone/Ghost", "Tray/Outer1/Zone/Ghost"})
-      EXPECT_GT(under.min[Y], Bounds(b.At(panel)).max[Y]) << board << " reaches into " << panel;
+      EXPECT_GT(under.min[Y], Drawn(b.At(panel)).max[Y]) << board << " reaches into " << panel;
     EXPECT_NEAR(under.max[Y], b.At("Spots/TraineeTray0").position().y, 0.0015f) << board;
   }
 }

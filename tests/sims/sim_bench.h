@@ -13,6 +13,8 @@
 #include "core/in_sim_menu.h"
 #include "core/step_manager.h"
 #include "engine/content/scene_loader.h"
+#include "engine/render/renderer.h"
+#include "engine/render/shape.h"
 #include "engine/scene/node.h"
 #include "engine/scripted_hands.h"
 #include "engine/toolkit/interactable.h"
@@ -23,6 +25,30 @@ namespace mw::test {
 
 // The distance between two points on the floor, heights aside.
 inline float Flat(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+// The box round what a node and everything below it draws, in world space, whether it shows yet
+// or not.
+struct DrawnBox {
+  Vec3 min{1e9f}, max{-1e9f};
+  Vec3 mid() const { return (min + max) * 0.5f; }
+  float mid(int axis) const { return (min[axis] + max[axis]) * 0.5f; }
+};
+inline void AddDrawn(Node& n, DrawnBox& b) {
+  if (auto* shape = n.GetComponent<Shape>(); shape && n.GetComponent<Renderer>()) {
+    const Mat4& m = n.localToWorld();
+    for (const Vec3& p : shape->mesh()->positions) {
+      const Vec3 q = Vec3(m * Vec4(p, 1));
+      b.min = glm::min(b.min, q);
+      b.max = glm::max(b.max, q);
+    }
+  }
+  for (Node* c : n.children()) AddDrawn(*c, b);
+}
+inline DrawnBox Drawn(Node& n) {
+  DrawnBox b;
+  AddDrawn(n, b);
+  return b;
+}
 
 struct SimBench : ScriptedHands {
   // The scene `scene` with the template `templates/<file>.yaml` made as `root`. With `first`
