@@ -83,6 +83,24 @@ TEST_F(DrawTest, AHighlightKeepsTheShadingOfThePartItLightsUp) {
   EXPECT_LT(std::abs(R::Middle(lit).r - R::Middle(rest).r), 0.08f) << "a cyan highlight adds no red";
 }
 
+// A held plate is often seen nearly edge-on, its whole face at a grazing angle to the eye: that
+// face is no rim, and the glow tints it as it tints the ball's middle instead of flooding it.
+TEST_F(DrawTest, AHighlightDoesNotFloodAFlatFaceSeenEdgeOn) {
+  Material* steel = Paint(kGrey);
+  steel->SetFloat("_Metallic", 0.6f);
+  steel->SetFloat("_Roughness", 0.45f);
+  // Tipped back 72 degrees from facing the camera: the eye meets its face at 18 degrees.
+  Node* plate = Box("Plate", {0, 1, 0}, {1.6f, 1.6f, 0.02f}, steel);
+  plate->SetEulerAngles({72, 0, 0});
+  const Image rest = Shot();
+  plate->GetComponent<Renderer>()->material()->SetColor("_EmissionColor", kCyan);
+  const Image lit = Shot();
+  const Vec3 r = Mean(rest, 0.4f, 0.47f, 0.6f, 0.53f), l = Mean(lit, 0.4f, 0.47f, 0.6f, 0.53f);
+  ASSERT_GT(r.b, 0.05f) << "the plate is in the picture";
+  EXPECT_GT(l.b - r.b, 0.05f) << "the plate is tinted";
+  EXPECT_LT(l.b - r.b, 0.3f) << "but its face is not flooded";
+}
+
 TEST_F(DrawTest, AGhostIsASeeThroughCopyWithItsEdgesShowing) {
   Box("Wall", {0, 1, 3}, {8, 6, 0.1f}, Paint({0.25f, 0.25f, 0.28f, 1}));
   Material* ghost = Paint({0.35f, 1, 0.6f, 1});

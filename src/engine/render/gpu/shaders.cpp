@@ -195,8 +195,11 @@ void main() {
     emission *= 0.35 + 0.65 * rim;
   }
 #endif
-  // A highlight tints what is lit and rims it, so the part keeps its shading while it glows.
-  color += color * highlight * 0.7 + highlight * (0.1 + 0.6 * rim);
+  // A highlight tints what is lit and rims it, so the part keeps its shading while it glows. The
+  // rim is where the surface bends away from the eye, at the part's outline: a flat face seen
+  // edge-on (a plate held low) has none, or its whole face would be flooded with the glow.
+  float bend = length(fwidth(n)) / max(length(fwidth(vWorld)), 1e-5);
+  color += color * highlight * 0.7 + highlight * (0.12 + 0.6 * rim * smoothstep(0.1, 0.5, bend));
   color += emission;
   oColor = vec4(EncodeSrgb(ToneMap(color * uExposure)), alpha);
 }
