@@ -1,5 +1,6 @@
 // Typing into a panel's field from the window: the click that gives the field the keyboard ends
-// a frame or more after the button went down, and what is typed meanwhile belongs to that field.
+// a frame or more after the button went down, and what is typed meanwhile belongs to that field,
+// its letters typed, not walking or crouching the body.
 #include <gtest/gtest.h>
 
 #include "engine/toolkit/hand_pointers.h"
@@ -88,7 +89,7 @@ TEST(TypingInTheWindow, WhatIsTypedRightAfterTheClickGoesToTheClickedField) {
     // A click on the name, and the name typed before the window has drawn another frame.
     b.Button(true, b.Row(0.1f));
     if (c.framesHeld == 0) b.Button(false, b.Row(0.1f));
-    b.Type("train");
+    b.Type("crate");
     // Held down, the letters that walk and crouch are typed too, not done.
     for (int i = 0; i < c.framesHeld; ++i) {
       b.Frame();
@@ -100,8 +101,9 @@ TEST(TypingInTheWindow, WhatIsTypedRightAfterTheClickGoesToTheClickedField) {
     b.Frame();
     b.Frame();
     EXPECT_TRUE(b.name->focused());
-    EXPECT_EQ(b.name->text, c.framesHeld ? "trainwcee1" : "train1");
+    EXPECT_EQ(b.name->text, c.framesHeld ? "cratewcee1" : "crate1");
     EXPECT_FALSE(b.desk->crouching());
+    EXPECT_NEAR(b.in.head().position.x, 0, 1e-4f);
     EXPECT_NEAR(b.in.head().position.z, 0, 1e-4f);
 
     // Clicked away from the name onto the PIN, the digits go to the PIN alone.
@@ -111,7 +113,7 @@ TEST(TypingInTheWindow, WhatIsTypedRightAfterTheClickGoesToTheClickedField) {
     b.Frame();
     b.Frame();
     EXPECT_EQ(b.pin->text, "13");
-    EXPECT_EQ(b.name->text, c.framesHeld ? "trainwcee1" : "train1");
+    EXPECT_EQ(b.name->text, c.framesHeld ? "cratewcee1" : "crate1");
   }
 }
 
@@ -119,11 +121,16 @@ TEST(TypingInTheWindow, WhatIsTypedWithNoFieldClickedGoesNowhere) {
   SignInBoard b;
   b.Type("hij");
   b.Frame();
-  b.Button(true, 590);  // below the board
+  // Clicked beside the board, C straight after the click crouches, as it does anywhere.
+  b.Button(true, 590);
   b.Button(false, 590);
-  b.Type("klm");
+  b.Type("c");
+  b.Frame();
+  EXPECT_TRUE(b.desk->crouching());
+  b.Type("c");
   b.Frame();
   b.Frame();
+  ASSERT_FALSE(b.desk->crouching());
   b.Button(true, b.Row(0.1f));
   b.Button(false, b.Row(0.1f));
   b.Frame();

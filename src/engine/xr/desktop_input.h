@@ -107,6 +107,10 @@ class DesktopInput : public InputSource {
   Hand active_ = Hand::Right;
   KeySet keys_, seenKeys_;    // held; went down since the last sample
   std::vector<Key> pressed_;  // since the last sample, in order
+  // Went down after a left click since the last sample: typing, if the click was on a panel.
+  KeySet afterClick_;
+  std::vector<Key> pressedAfterClick_;
+  bool clickedSinceSample_ = false;
   std::string text_;
   int cursorX_, cursorY_;
   int lookDx_ = 0, lookDy_ = 0;
