@@ -3,6 +3,9 @@
 // its letters typed, not walking or crouching the body.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "engine/toolkit/hand_pointers.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphics.h"
@@ -62,6 +65,14 @@ struct SignInBoard {
     e.y = y;
     desk->Handle(e);
   }
+  void Press(Key key) {
+    DesktopEvent k;
+    k.kind = DesktopEvent::Kind::KeyDown;
+    k.key = key;
+    desk->Handle(k);
+    k.kind = DesktopEvent::Kind::KeyUp;
+    desk->Handle(k);
+  }
   void Type(const std::string& text) {
     for (char c : text) {
       DesktopEvent k;
@@ -115,6 +126,24 @@ TEST(TypingInTheWindow, WhatIsTypedRightAfterTheClickGoesToTheClickedField) {
     EXPECT_EQ(b.pin->text, "13");
     EXPECT_EQ(b.name->text, c.framesHeld ? "cratewcee1" : "crate1");
   }
+}
+
+// A PIN typed and entered at once after the click: the field takes the digits less the one taken
+// back, and is submitted as the click ends.
+TEST(TypingInTheWindow, BackspaceAndEnterRightAfterTheClickActOnWhatWasTyped) {
+  SignInBoard b;
+  std::vector<std::string> submitted;
+  b.pin->onSubmit.Add(nullptr, [&](std::string s) { submitted.push_back(s); });
+  b.Button(true, b.Row(-0.1f));
+  b.Button(false, b.Row(-0.1f));
+  b.Type("24689");
+  b.Press(Key::Backspace);
+  b.Press(Key::Enter);
+  b.Frame();
+  b.Frame();
+  b.Frame();
+  EXPECT_EQ(submitted, (std::vector<std::string>{"2468"}));
+  EXPECT_FALSE(b.pin->focused());
 }
 
 TEST(TypingInTheWindow, WhatIsTypedWithNoFieldClickedGoesNowhere) {

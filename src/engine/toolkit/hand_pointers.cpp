@@ -32,20 +32,38 @@ void HandPointers::Input() {
   UiSystem& ui = world_.Get<UiSystem>();
   // What is typed straight after the click on a field, before the click has ended (a frame or
   // two in a slow window), is kept for that field instead of being lost or taken for walking.
+  // Enter is kept as the line feed that submits, and Backspace takes back what was kept.
   if (pressedField) {
-    if (typingFor_.tryGet() != pressedField) typedEarly_.clear();
+    if (typingFor_.tryGet() != pressedField) {
+      typedEarly_.clear();
+      backspacesEarly_ = 0;
+    }
     typingFor_ = Ref<UiInputField>(pressedField);
     typedEarly_ += in.typedText();
+    if (in.key(Key::Backspace).pressed) {
+      if (typedEarly_.empty()) ++backspacesEarly_;
+      while (!typedEarly_.empty()) {
+        const bool continuation = (static_cast<unsigned char>(typedEarly_.back()) & 0xC0) == 0x80;
+        typedEarly_.pop_back();
+        if (!continuation) break;
+      }
+    }
+    if (in.key(Key::Enter).pressed) typedEarly_ += '\n';
     in.SetTextFocus(true);
     return;
   }
   std::string typed = in.typedText();
-  if (typingFor_.valid() && ui.focused() == typingFor_.raw()) typed = typedEarly_ + typed;
+  if (typingFor_.valid() && ui.focused() == typingFor_.raw()) {
+    for (; backspacesEarly_ > 0; --backspacesEarly_) ui.Backspace();
+    typed = typedEarly_ + typed;
+  }
   typingFor_.reset();
   typedEarly_.clear();
+  backspacesEarly_ = 0;
   in.SetTextFocus(ui.focused() != nullptr);
   if (!ui.focused()) return;
   if (!typed.empty()) ui.Type(typed);
+  if (!ui.focused()) return;  // a kept line feed submitted it
   if (in.key(Key::Backspace).pressed) ui.Backspace();
   if (in.key(Key::Enter).pressed) ui.Submit();
 }

@@ -29,6 +29,7 @@ class HandPointers : public WorldSystem {
   // Typed while a field was pressed and not yet focused: it goes to that field once it is.
   Ref<UiInputField> typingFor_;
   std::string typedEarly_;
+  int backspacesEarly_ = 0;  // Backspace pressed then with nothing kept: it takes from the field's text
 };
 
 }  // namespace mw

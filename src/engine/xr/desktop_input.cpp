@@ -43,7 +43,7 @@ void DesktopInput::Handle(const DesktopEvent& e) {
       keys_.set(KeyIndex(e.key));
       // Straight after a click, before the frame has seen it, a key may be the first letter
       // typed into the field the click is on: the sample decides once it knows.
-      if (clickedSinceSample_ && e.key != Key::Escape && e.key != Key::F1) {
+      if (clickedSinceSample_ && ControllerKey(e.key) && e.key != Key::Escape && e.key != Key::F1) {
         afterClick_.set(KeyIndex(e.key));
         if (!e.repeat) pressedAfterClick_.push_back(e.key);
         break;
