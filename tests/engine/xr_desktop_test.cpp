@@ -430,8 +430,9 @@ TEST_F(XrDesktopTest, WhatTheCursorIsOnBeyondTheReachIsTold) {
   world.Get<PhysicsWorld>();
   Node* box = BoxAhead(2);
   box->AddComponent<Body>()->SetKinematic(true);  // a part waiting to be taken
-  // Near enough to be meant and too far to reach; in reach; far across the room.
-  for (auto [at, told] : {std::pair{2.0f, true}, {0.9f, false}, {8.0f, false}}) {
+  // Near enough to be meant and too far to reach, at arm's length or across a vessel; in reach;
+  // far across the room.
+  for (auto [at, told] : {std::pair{2.0f, true}, {4.2f, true}, {0.9f, false}, {8.0f, false}}) {
     box->SetPosition({0, DesktopInput::kStandingHeight, at + 0.05f});
     Frame();
     EXPECT_EQ(desk->outOfReach(), told) << "a box " << at << " m off";

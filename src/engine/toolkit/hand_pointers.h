@@ -5,12 +5,16 @@
 // in the frame's input phase:   world.Get<XrInput>(); world.Get<HandPointers>();
 #include <array>
 #include <memory>
+#include <string>
 
+#include "engine/scene/lifetime.h"
 #include "engine/scene/world.h"
 #include "engine/ui/pointer.h"
 #include "engine/xr/input.h"
 
 namespace mw {
+
+class UiInputField;
 
 class HandPointers : public WorldSystem {
  public:
@@ -22,6 +26,10 @@ class HandPointers : public WorldSystem {
  private:
   World& world_;
   std::array<std::unique_ptr<UiPointer>, kHandCount> pointers_;
+  // Typed while a field was pressed and not yet focused: it goes to that field once it is.
+  Ref<UiInputField> typingFor_;
+  std::string typedEarly_;
+  int backspacesEarly_ = 0;  // Backspace pressed then with nothing kept: it takes from the field's text
 };
 
 }  // namespace mw

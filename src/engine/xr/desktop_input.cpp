@@ -41,6 +41,13 @@ void DesktopInput::Handle(const DesktopEvent& e) {
     case K::KeyDown:
       if (e.key == Key::Unknown || e.key >= Key::Count) break;
       keys_.set(KeyIndex(e.key));
+      // Straight after a click, before the frame has seen it, a key may be the first letter
+      // typed into the field the click is on: the sample decides once it knows.
+      if (clickedSinceSample_ && ControllerKey(e.key) && e.key != Key::Escape && e.key != Key::F1) {
+        afterClick_.set(KeyIndex(e.key));
+        if (!e.repeat) pressedAfterClick_.push_back(e.key);
+        break;
+      }
       seenKeys_.set(KeyIndex(e.key));
       if (!e.repeat) pressed_.push_back(e.key);
       break;
@@ -63,6 +70,7 @@ void DesktopInput::Handle(const DesktopEvent& e) {
       if (e.button == DesktopEvent::kLeft) {
         leftDown_ = down;
         leftClicked_ |= down;
+        clickedSinceSample_ |= down;
         if (down) quitAsked_ = false;
       } else if (e.button == DesktopEvent::kRight) {
         rightDown_ = down;
@@ -191,18 +199,38 @@ void DesktopInput::Sample(const InputContext& ctx, InputSample& out) {
     reach_ = kReach;
     crouching_ = false;
   }
-  for (Key k : pressed_) Press(k, ctx);
-  pressed_.clear();
-  const bool typing = ctx.textFocus;
-  const KeySet keys = keys_ | seenKeys_;  // a tap between two frames still counts once
-  seenKeys_.reset();
-  auto held = [&](Key k) { return !typing && keys[KeyIndex(k)]; };
-
   yaw_ = std::fmod(yaw_ + static_cast<float>(lookDx_) * kLookSpeed, 360.0f);
   pitch_ = std::clamp(pitch_ + static_cast<float>(lookDy_) * kLookSpeed, -85.0f, 85.0f);
   lookDx_ = lookDy_ = 0;
   const Quat body = AngleAxis(yaw_, kUp);
   const Quat look = body * AngleAxis(pitch_, Vec3(1, 0, 0));
+  const Vec3 ray = look * CursorRay(static_cast<float>(cursorX_), static_cast<float>(cursorY_));
+  auto panelUnderCursor = [&] {
+    std::optional<float> at;  // how far the panel under the cursor is
+    const Vec3 from = Vec3(ctx.trackingToWorld * Vec4(feet_ + Vec3(0, eyeHeight(), 0), 1));
+    const Vec3 along = glm::normalize(Vec3(ctx.trackingToWorld * Vec4(ray, 0)));
+    if (ctx.panels && *ctx.panels) at = (*ctx.panels)(from, along, kPanelRange);
+    return at;
+  };
+
+  // Keys that went down after a click on a panel are typing for it (its field takes the
+  // keyboard as the click ends); after a click anywhere else they are the controls they stand for.
+  KeySet typedAfterClick;
+  if (afterClick_.any() && panelUnderCursor())
+    typedAfterClick = afterClick_;
+  else
+    for (Key k : pressedAfterClick_) pressed_.push_back(k);
+  seenKeys_ |= afterClick_ & ~typedAfterClick;
+  afterClick_.reset();
+  pressedAfterClick_.clear();
+  clickedSinceSample_ = false;
+
+  for (Key k : pressed_) Press(k, ctx);
+  pressed_.clear();
+  const bool typing = ctx.textFocus;
+  const KeySet keys = (keys_ | seenKeys_) & ~typedAfterClick;  // a tap between two frames still counts once
+  seenKeys_.reset();
+  auto held = [&](Key k) { return !typing && keys[KeyIndex(k)]; };
 
   Vec2 walk{0};
   if (held(Key::W)) walk.y += 1;
@@ -218,13 +246,11 @@ void DesktopInput::Sample(const InputContext& ctx, InputSample& out) {
   // The active hand goes along the cursor's ray as far as the wheel lets it, or to the first
   // thing in the way: never the rig itself, nor what the hand holds. Holding something, the
   // hand also stops at trigger volumes, so that a part carried over its zone goes into it.
-  const Vec3 ray = look * CursorRay(static_cast<float>(cursorX_), static_cast<float>(cursorY_));
   const bool gripping = leftDown_ || leftClicked_;
   leftClicked_ = false;
   const Vec3 rayFrom = Vec3(ctx.trackingToWorld * Vec4(out.head.position, 1));
   const Vec3 rayDir = glm::normalize(Vec3(ctx.trackingToWorld * Vec4(ray, 0)));
-  std::optional<float> panel;  // how far the panel under the cursor is
-  if (ctx.panels && *ctx.panels) panel = (*ctx.panels)(rayFrom, rayDir, kPanelRange);
+  const std::optional<float> panel = panelUnderCursor();
   // Over a panel the wheel scrolls what the cursor is on (the sim list); elsewhere it pushes the
   // hand away or pulls it back.
   if (panel && !gripping)

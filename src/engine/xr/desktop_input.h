@@ -56,7 +56,7 @@ class DesktopInput : public InputSource {
   static constexpr float kPanelRange = 20;    // metres within which the wheel scrolls a panel
   // Over a panel the hand waits this far right (or left) and below the cursor, a metre off.
   static constexpr Vec2 kPanelAside{0.1f, 0.16f};
-  static constexpr float kNoticeRange = 3;  // metres within which something out of reach is told
+  static constexpr float kNoticeRange = 5;  // metres within which something out of reach is told: across a vessel
 
   explicit DesktopInput(int width = 1280, int height = 720);
 
@@ -107,6 +107,10 @@ class DesktopInput : public InputSource {
   Hand active_ = Hand::Right;
   KeySet keys_, seenKeys_;    // held; went down since the last sample
   std::vector<Key> pressed_;  // since the last sample, in order
+  // Went down after a left click since the last sample: typing, if the click was on a panel.
+  KeySet afterClick_;
+  std::vector<Key> pressedAfterClick_;
+  bool clickedSinceSample_ = false;
   std::string text_;
   int cursorX_, cursorY_;
   int lookDx_ = 0, lookDy_ = 0;
