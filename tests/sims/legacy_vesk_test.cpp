@@ -14,6 +14,7 @@
 #include "engine/render/shape.h"
 #include "engine/scene/node.h"
 #include "engine/toolkit/interactable.h"
+#include "engine/ui/canvas.h"
 #include "interaction/surface_cleaner.h"
 #include "sim_bench.h"
 #include "sims/reactor/legacy/vesk_steps.h"
@@ -174,7 +175,8 @@ SurfaceLook LookIn(Node& n) { return LookOf(*n.GetComponentInChildren<Renderer>(
 
 // When the crew is to take the two side panels, each reads as its steel (the placed panel's
 // colour and shine, half see-through) and not as the green see-through ghost of its place;
-// nothing hangs between a crew member's eyes and either panel; and each outline goes once its
+// nothing hangs between a crew member's eyes and either panel; each hangs at the hip over its
+// own outline, clear below the menu; and each outline goes once its
 // part is in, the beams' too, so that a placed part is not drawn green through its ghost.
 TEST(LegacyVeskTray, TheSidePanelsWaitInSightAsSteelAndEachOutlineGoesOnceItsPartIsIn) {
   VeskBench b(2);
@@ -209,6 +211,42 @@ TEST(LegacyVeskTray, TheSidePanelsWaitInSightAsSteelAndEachOutlineGoesOnceItsPar
     }
   }
 
+  // Each hangs between knee and shoulder height of the crew on the walk boards, straight over its
+  // outline, so that it is taken standing and let straight down into its place; from the walk
+  // board beside it, the menu's boards over the west bay do not hide its middle.
+  const float floor = b.At("Spots/TrainerTray").position().y;
+  Node& menu = *s.SafetyGuidelineMenu;  // where the introduction put it, over the tray
+  menu.SetPosition(s.MenuPositionTwo->position());
+  menu.SetRotation(s.MenuPositionTwo->rotation());
+  std::vector<Extent> boards;
+  for (const char* board : {"ModulePanel", "SideIcons"}) {
+    Node* n = menu.FindDeep(board);
+    ASSERT_TRUE(n && n->GetComponent<Canvas>()) << board;
+    const Vec2 size = n->GetComponent<Canvas>()->size * 0.5f;
+    Extent e;
+    for (float x : {-size.x, size.x})
+      for (float y : {-size.y, size.y}) {
+        const Vec3 corner = n->position() + n->right() * x + n->up() * y;
+        e.min = glm::min(e.min, corner);
+        e.max = glm::max(e.max, corner);
+      }
+    boards.push_back(e);
+  }
+  const std::pair<const char*, const char*> beside[] = {{"Tray/Outer0", "Spots/TraineeTray0"},
+                                                        {"Tray/Outer1", "Spots/TrainerTray"}};
+  for (const auto& [name, spot] : beside) {
+    const Extent p = Draws(b.Part(name).node()), ghost = Draws(b.At(std::string(name) + "/Zone/Ghost"));
+    EXPECT_GE(p.min.y - floor, 0.5f) << name << " lies below the knee";
+    EXPECT_LE(p.max.y - floor, 1.45f) << name << " hangs above the shoulder";
+    for (int a : {0, 2}) {
+      EXPECT_NEAR(p.min[a], ghost.min[a], 0.01f) << name << " is not over its outline";
+      EXPECT_NEAR(p.max[a], ghost.max[a], 0.01f) << name << " is not over its outline";
+    }
+    const Vec3 eye = b.At(spot).position() + Vec3(0, 1.7f, 0);
+    for (const Extent& board : boards)
+      EXPECT_FALSE(Crosses(board, eye, (p.min + p.max) * 0.5f)) << "from " << spot << " the menu hides " << name;
+  }
+
   for (const char* name : panels) {
     b.Zone(name).Snap();
     EXPECT_FALSE(b.At(std::string(name) + "/Zone/Ghost").activeInHierarchy()) << name;
@@ -234,8 +272,8 @@ TEST(LegacyVeskTray, ASidePanelLetGoOverTheOtherOutlineStaysOnTopWhenTheOtherGoe
   ASSERT_TRUE(body);
   body->SetKinematic(false);
   body->SetGravity(true);
-  stray.SetPosition(stray.position() + (other.min + other.max) * 0.5f - (own.min + own.max) * 0.5f +
-                    Vec3(0, other.max.y - own.min.y + 0.1f, 0));
+  const Vec3 across = (other.min + other.max - own.min - own.max) * 0.5f;
+  stray.SetPosition(stray.position() + Vec3(across.x, other.max.y - own.min.y + 0.1f, across.z));
   b.Seconds(2);
   const Extent lying = Draws(stray);
   EXPECT_GT(lying.min.y, other.max.y - 0.001f) << "sank into the other outline";
