@@ -87,13 +87,28 @@ TEST(LegacyVeskTray, MainBeamsInEitherOrderEndTheStageOnceAndThePlatesWaitForThe
   ASSERT_TRUE(b.Until([&] { return b.step() == 3; }));
 }
 
-// Each group ends on its second part in either order. A wedge stay goes dead (grab and every
+// Each group ends on its second part in either order; those fitted from the walk boards wait at
+// the hip straight over their places. A wedge stay goes dead (grab and every
 // collider off) at its snap; a split key keeps its colliders until its group is done.
 TEST(LegacyVeskTray, SecuringGroupsEndOnTheirSecondPartAndTheScaffoldGoesDownBeforeTheRingKeys) {
   VeskBench b(5);
   VandryReactor_Sim& s = b.sim();
   ASSERT_EQ(b.step(), 5);
+  // The parts fitted from the walk boards hang at the hip straight over their places, so that
+  // each is taken standing and let straight down into its place.
+  const float floor = b.At("Spots/TrainerTray").position().y;
+  auto overTheirPlaces = [&](const std::vector<Ref<InteractableEventSync>>& parts,
+                             const std::vector<Ref<SnapZoneSync>>& zones) {
+    for (size_t i = 0; i < 2; ++i) {
+      const Vec3 part = parts[i]->node().position(), place = zones[i]->node().position();
+      const std::string what = parts[i]->node().parent()->name();
+      EXPECT_LT(glm::length(Vec2(part.x - place.x, part.z - place.z)), 0.01f) << what << " is not over its place";
+      EXPECT_GE(part.y - floor, 0.5f) << what << " lies below the knee";
+      EXPECT_LE(part.y - floor, 1.45f) << what << " hangs above the shoulder";
+    }
+  };
   ASSERT_TRUE(b.Until([&] { return b.Offered(s.Interactable_WedgeStay[1], s.OH_WedgeStaay2.tryGet()); }));
+  overTheirPlaces(s.Interactable_WedgeStay, s.SnapZone_WedgeStay);
   b.Snap(s.SnapZone_WedgeStay, 1, s.Interactable_WedgeStay);
   EXPECT_FALSE(VeskBench::ColliderOn(s.Interactable_WedgeStay[1]->node()));
   EXPECT_FALSE(VeskBench::ColliderOn(s.SnapZone_WedgeStay[1]->node()));
@@ -110,6 +125,7 @@ TEST(LegacyVeskTray, SecuringGroupsEndOnTheirSecondPartAndTheScaffoldGoesDownBef
   ASSERT_TRUE(b.Until([&] {
     return b.Offered(s.Interactable_SplitKeys_BetweenVeskPanels[0], s.OH_SplitKeys_BetweenVeskPanels[0].tryGet());
   }));
+  overTheirPlaces(s.Interactable_SplitKeys_BetweenVeskPanels, s.SnapZone_SplitKeys_BetweenVeskPanels);
   b.Snap(s.SnapZone_SplitKeys_BetweenVeskPanels, 0, s.Interactable_SplitKeys_BetweenVeskPanels);
   EXPECT_FALSE(b.Grabbable(s.Interactable_SplitKeys_BetweenVeskPanels[0]));
   EXPECT_TRUE(VeskBench::ColliderOn(s.Interactable_SplitKeys_BetweenVeskPanels[0]->node()));
@@ -120,6 +136,7 @@ TEST(LegacyVeskTray, SecuringGroupsEndOnTheirSecondPartAndTheScaffoldGoesDownBef
   ASSERT_TRUE(b.Until([&] {
     return b.Offered(s.Interactable_SplitKeys_AlongVeskPanels[1], s.OH_SplitKeys_AlongVeskPanels[1].tryGet());
   }));
+  overTheirPlaces(s.Interactable_SplitKeys_AlongVeskPanels, s.SnapZone_SplitKeys_AlongVeskPanels);
   b.Snap(s.SnapZone_SplitKeys_AlongVeskPanels, 1, s.Interactable_SplitKeys_AlongVeskPanels);
   b.Snap(s.SnapZone_SplitKeys_AlongVeskPanels, 0, s.Interactable_SplitKeys_AlongVeskPanels);
   EXPECT_EQ(b.internal(), VT_Step4::InternalStepFive);
