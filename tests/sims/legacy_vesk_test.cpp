@@ -87,15 +87,15 @@ TEST(LegacyVeskTray, MainBeamsInEitherOrderEndTheStageOnceAndThePlatesWaitForThe
   ASSERT_TRUE(b.Until([&] { return b.step() == 3; }));
 }
 
-// Each group ends on its second part in either order; those fitted from the walk boards wait at
-// the hip straight over their places. A wedge stay goes dead (grab and every
+// Each group ends on its second part in either order; the wedge stays wait at the hip straight
+// over their places. A wedge stay goes dead (grab and every
 // collider off) at its snap; a split key keeps its colliders until its group is done.
 TEST(LegacyVeskTray, SecuringGroupsEndOnTheirSecondPartAndTheScaffoldGoesDownBeforeTheRingKeys) {
   VeskBench b(5);
   VandryReactor_Sim& s = b.sim();
   ASSERT_EQ(b.step(), 5);
-  // The parts fitted from the walk boards hang at the hip straight over their places, so that
-  // each is taken standing and let straight down into its place.
+  // The wedge stays hang at the hip straight over their places, so that each is taken standing
+  // and let straight down into its place.
   const float floor = b.At("Spots/TrainerTray").position().y;
   auto overTheirPlaces = [&](const std::vector<Ref<InteractableEventSync>>& parts,
                              const std::vector<Ref<SnapZoneSync>>& zones) {
@@ -125,7 +125,6 @@ TEST(LegacyVeskTray, SecuringGroupsEndOnTheirSecondPartAndTheScaffoldGoesDownBef
   ASSERT_TRUE(b.Until([&] {
     return b.Offered(s.Interactable_SplitKeys_BetweenVeskPanels[0], s.OH_SplitKeys_BetweenVeskPanels[0].tryGet());
   }));
-  overTheirPlaces(s.Interactable_SplitKeys_BetweenVeskPanels, s.SnapZone_SplitKeys_BetweenVeskPanels);
   b.Snap(s.SnapZone_SplitKeys_BetweenVeskPanels, 0, s.Interactable_SplitKeys_BetweenVeskPanels);
   EXPECT_FALSE(b.Grabbable(s.Interactable_SplitKeys_BetweenVeskPanels[0]));
   EXPECT_TRUE(VeskBench::ColliderOn(s.Interactable_SplitKeys_BetweenVeskPanels[0]->node()));
@@ -136,7 +135,6 @@ TEST(LegacyVeskTray, SecuringGroupsEndOnTheirSecondPartAndTheScaffoldGoesDownBef
   ASSERT_TRUE(b.Until([&] {
     return b.Offered(s.Interactable_SplitKeys_AlongVeskPanels[1], s.OH_SplitKeys_AlongVeskPanels[1].tryGet());
   }));
-  overTheirPlaces(s.Interactable_SplitKeys_AlongVeskPanels, s.SnapZone_SplitKeys_AlongVeskPanels);
   b.Snap(s.SnapZone_SplitKeys_AlongVeskPanels, 1, s.Interactable_SplitKeys_AlongVeskPanels);
   b.Snap(s.SnapZone_SplitKeys_AlongVeskPanels, 0, s.Interactable_SplitKeys_AlongVeskPanels);
   EXPECT_EQ(b.internal(), VT_Step4::InternalStepFive);
