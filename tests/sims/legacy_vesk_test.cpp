@@ -14,6 +14,7 @@
 #include "engine/render/shape.h"
 #include "engine/scene/node.h"
 #include "engine/toolkit/interactable.h"
+#include "engine/ui/canvas.h"
 #include "interaction/surface_cleaner.h"
 #include "sim_bench.h"
 #include "sims/reactor/legacy/vesk_steps.h"
@@ -86,13 +87,28 @@ TEST(LegacyVeskTray, MainBeamsInEitherOrderEndTheStageOnceAndThePlatesWaitForThe
   ASSERT_TRUE(b.Until([&] { return b.step() == 3; }));
 }
 
-// Each group ends on its second part in either order. A wedge stay goes dead (grab and every
+// Each group ends on its second part in either order; the wedge stays wait at the hip straight
+// over their places. A wedge stay goes dead (grab and every
 // collider off) at its snap; a split key keeps its colliders until its group is done.
 TEST(LegacyVeskTray, SecuringGroupsEndOnTheirSecondPartAndTheScaffoldGoesDownBeforeTheRingKeys) {
   VeskBench b(5);
   VandryReactor_Sim& s = b.sim();
   ASSERT_EQ(b.step(), 5);
+  // The wedge stays hang at the hip straight over their places, so that each is taken standing
+  // and let straight down into its place.
+  const float floor = b.At("Spots/TrainerTray").position().y;
+  auto overTheirPlaces = [&](const std::vector<Ref<InteractableEventSync>>& parts,
+                             const std::vector<Ref<SnapZoneSync>>& zones) {
+    for (size_t i = 0; i < 2; ++i) {
+      const Vec3 part = parts[i]->node().position(), place = zones[i]->node().position();
+      const std::string what = parts[i]->node().parent()->name();
+      EXPECT_LT(glm::length(Vec2(part.x - place.x, part.z - place.z)), 0.01f) << what << " is not over its place";
+      EXPECT_GE(part.y - floor, 0.5f) << what << " lies below the knee";
+      EXPECT_LE(part.y - floor, 1.45f) << what << " hangs above the shoulder";
+    }
+  };
   ASSERT_TRUE(b.Until([&] { return b.Offered(s.Interactable_WedgeStay[1], s.OH_WedgeStaay2.tryGet()); }));
+  overTheirPlaces(s.Interactable_WedgeStay, s.SnapZone_WedgeStay);
   b.Snap(s.SnapZone_WedgeStay, 1, s.Interactable_WedgeStay);
   EXPECT_FALSE(VeskBench::ColliderOn(s.Interactable_WedgeStay[1]->node()));
   EXPECT_FALSE(VeskBench::ColliderOn(s.SnapZone_WedgeStay[1]->node()));
@@ -156,7 +172,8 @@ SurfaceLook LookIn(Node& n) { return LookOf(*n.GetComponentInChildren<Renderer>(
 
 // When the crew is to take the two side panels, each reads as its steel (the placed panel's
 // colour and shine, half see-through) and not as the green see-through ghost of its place;
-// nothing hangs between a crew member's eyes and either panel; and each outline goes once its
+// nothing hangs between a crew member's eyes and either panel; each hangs at the hip over its
+// own outline, clear below the menu; and each outline goes once its
 // part is in, the beams' too, so that a placed part is not drawn green through its ghost.
 TEST(LegacyVeskTray, TheSidePanelsWaitInSightAsSteelAndEachOutlineGoesOnceItsPartIsIn) {
   VeskBench b(2);
@@ -191,6 +208,42 @@ TEST(LegacyVeskTray, TheSidePanelsWaitInSightAsSteelAndEachOutlineGoesOnceItsPar
     }
   }
 
+  // Each hangs between knee and shoulder height of the crew on the walk boards, straight over its
+  // outline, so that it is taken standing and let straight down into its place; from the walk
+  // board beside it, the menu's boards over the west bay do not hide its middle.
+  const float floor = b.At("Spots/TrainerTray").position().y;
+  Node& menu = *s.SafetyGuidelineMenu;  // where the introduction put it, over the tray
+  menu.SetPosition(s.MenuPositionTwo->position());
+  menu.SetRotation(s.MenuPositionTwo->rotation());
+  std::vector<Extent> boards;
+  for (const char* board : {"ModulePanel", "SideIcons"}) {
+    Node* n = menu.FindDeep(board);
+    ASSERT_TRUE(n && n->GetComponent<Canvas>()) << board;
+    const Vec2 size = n->GetComponent<Canvas>()->size * 0.5f;
+    Extent e;
+    for (float x : {-size.x, size.x})
+      for (float y : {-size.y, size.y}) {
+        const Vec3 corner = n->position() + n->right() * x + n->up() * y;
+        e.min = glm::min(e.min, corner);
+        e.max = glm::max(e.max, corner);
+      }
+    boards.push_back(e);
+  }
+  const std::pair<const char*, const char*> beside[] = {{"Tray/Outer0", "Spots/TraineeTray0"},
+                                                        {"Tray/Outer1", "Spots/TrainerTray"}};
+  for (const auto& [name, spot] : beside) {
+    const Extent p = Draws(b.Part(name).node()), ghost = Draws(b.At(std::string(name) + "/Zone/Ghost"));
+    EXPECT_GE(p.min.y - floor, 0.5f) << name << " lies below the knee";
+    EXPECT_LE(p.max.y - floor, 1.45f) << name << " hangs above the shoulder";
+    for (int a : {0, 2}) {
+      EXPECT_NEAR(p.min[a], ghost.min[a], 0.01f) << name << " is not over its outline";
+      EXPECT_NEAR(p.max[a], ghost.max[a], 0.01f) << name << " is not over its outline";
+    }
+    const Vec3 eye = b.At(spot).position() + Vec3(0, 1.7f, 0);
+    for (const Extent& board : boards)
+      EXPECT_FALSE(Crosses(board, eye, (p.min + p.max) * 0.5f)) << "from " << spot << " the menu hides " << name;
+  }
+
   for (const char* name : panels) {
     b.Zone(name).Snap();
     EXPECT_FALSE(b.At(std::string(name) + "/Zone/Ghost").activeInHierarchy()) << name;
@@ -216,8 +269,8 @@ TEST(LegacyVeskTray, ASidePanelLetGoOverTheOtherOutlineStaysOnTopWhenTheOtherGoe
   ASSERT_TRUE(body);
   body->SetKinematic(false);
   body->SetGravity(true);
-  stray.SetPosition(stray.position() + (other.min + other.max) * 0.5f - (own.min + own.max) * 0.5f +
-                    Vec3(0, other.max.y - own.min.y + 0.1f, 0));
+  const Vec3 across = (other.min + other.max - own.min - own.max) * 0.5f;
+  stray.SetPosition(stray.position() + Vec3(across.x, other.max.y - own.min.y + 0.1f, across.z));
   b.Seconds(2);
   const DrawnBox lying = Drawn(stray);
   EXPECT_GT(lying.min.y, other.max.y - 0.001f) << "sank into the other outline";
