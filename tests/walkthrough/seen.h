@@ -34,6 +34,10 @@ std::string LastLine(const std::string& text);
 
 // Two meshes of one shape: the same mesh, or one as big with as many corners.
 bool SameShape(const Mesh& a, const Mesh& b);
+// Whether two pieces are drawn alike: of one shape, as big each way, in the same stuff (the same
+// colour, see-through alike, the same image laid on them the same way, whatever light a glow
+// gives one of them). Two copies of one part look alike; a part and its ghost do not.
+bool LookAlike(const Drawn& a, const Drawn& b);
 // Ghosts drawn now of the shape of something drawn under `n`, nearest the eyes first, with the
 // piece of `n` each one is of.
 struct GhostOf {

@@ -10,6 +10,7 @@
 #include <unordered_set>
 
 #include "engine/render/look.h"
+#include "engine/render/material.h"
 #include "engine/render/renderer.h"
 #include "engine/toolkit/interactable.h"
 #include "engine/toolkit/interactor.h"
@@ -58,15 +59,6 @@ bool ShowsAt(uint64_t shape, const std::vector<Vec3>& places, const std::vector<
       for (const Vec3& p : places)
         if (glm::length(g.bounds().center() - p) < 0.03f) return true;
   return false;
-}
-
-// Whether two pieces are drawn in the same stuff: the same colour and see-through alike, whatever
-// light a glow gives one of them.
-bool LookAlike(const Drawn& a, const Drawn& b) {
-  const std::vector<Material*> ma = a.renderer->sharedMaterials(), mb = b.renderer->sharedMaterials();
-  if (ma.empty() || mb.empty() || !ma.front() || !mb.front()) return false;
-  const SurfaceLook la = LookOf(*ma.front()), lb = LookOf(*mb.front());
-  return glm::length(la.baseColor - lb.baseColor) < 0.02f && la.baseMap == lb.baseMap;
 }
 
 // Ghosts of a part that is itself drawn see-through until it is placed: the see-through copies
@@ -140,7 +132,44 @@ bool TryTake(Body& body, Node& thing, const Vec3& at) {
   Remembered(body.world()).refused[&thing] = body.world().time();
   return false;
 }
+
+// Whether two textures show one image: one file of the content, or one pattern made alike.
+bool SameImage(const Texture* a, const Texture* b) {
+  if (a == b) return true;
+  if (!a || !b) return false;
+  if (!a->file.empty() || !b->file.empty()) return a->file == b->file;
+  if (a->pattern != b->pattern || a->size != b->size || a->params.size() != b->params.size() ||
+      a->colors.size() != b->colors.size())
+    return false;
+  for (const auto& [name, v] : a->params.items)
+    if (const float* o = b->params.Find(name); !o || *o != v) return false;
+  for (const auto& [name, c] : a->colors.items)
+    if (const Color* o = b->colors.Find(name); !o || !(*o == c)) return false;
+  return true;
+}
+// Whether two texture properties lay the same image the same way over a surface; none on both
+// is alike too.
+bool SameMap(const TextureBinding* a, const TextureBinding* b) {
+  const bool hasA = a && (a->texture.tryGet() || !a->pattern.empty());
+  const bool hasB = b && (b->texture.tryGet() || !b->pattern.empty());
+  if (!hasA || !hasB) return hasA == hasB;
+  return SameImage(a->texture.tryGet(), b->texture.tryGet()) && a->pattern == b->pattern &&
+         glm::length(a->offset - b->offset) < 1e-4f && glm::length(a->scale - b->scale) < 1e-4f;
+}
 }  // namespace
+
+bool LookAlike(const Drawn& a, const Drawn& b) {
+  if (a.shape != b.shape || a.translucent != b.translucent) return false;
+  // As big, each way, as drawn.
+  const Vec3 sa = a.local.size() * a.node->lossyScale(), sb = b.local.size() * b.node->lossyScale();
+  for (int i = 0; i < 3; ++i)
+    if (std::abs(std::abs(sa[i]) - std::abs(sb[i])) > std::max(0.002f, 0.02f * std::abs(sa[i]))) return false;
+  const std::vector<Material*> ma = a.renderer->sharedMaterials(), mb = b.renderer->sharedMaterials();
+  if (ma.empty() || mb.empty() || !ma.front() || !mb.front()) return false;
+  const SurfaceLook la = LookOf(*ma.front()), lb = LookOf(*mb.front());
+  return glm::length(la.baseColor - lb.baseColor) < 0.02f && SameMap(la.baseMap, lb.baseMap) &&
+         SameMap(la.detailMap, lb.detailMap);
+}
 
 bool PlaceHeldPart(Body& body) {
   Interactor* hand = body.RightHand();
