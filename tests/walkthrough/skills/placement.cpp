@@ -41,6 +41,9 @@ struct Memory {
   // Where a part was let go of at a ghost of its shape and did not go in (parts of one shape,
   // such as two keys, each have their own place).
   ThingMemory<Node, std::vector<Vec3>> notHere;
+  // Where and when a part could not be brought over a ghost of its shape: another is tried
+  // meanwhile, but the place is not ruled out.
+  ThingMemory<Node, std::vector<std::pair<Vec3, double>>> notReached;
   // Where and when each part was last seen: one that glowed there and is hidden from here now
   // (behind a beam the trainee walked round) is stepped back to.
   ThingMemory<Node, std::pair<double, Vec3>> seen;
@@ -181,6 +184,15 @@ bool PlaceHeldPart(Body& body) {
   if (ghosts.empty()) ghosts = GhostsOfClear(eyes, part);
   Memory& m = Remembered(body.world());
   std::erase_if(ghosts, [&](const Drawn& g) { return ShowsAt(g.shape, m.notHere[&part], {g}); });
+  if (ghosts.size() > 1) {
+    std::vector<Vec3> lately;
+    for (const auto& [where, when] : m.notReached[&part])
+      if (body.world().time() - when < 10) lately.push_back(where);
+    std::vector<Drawn> first, later;
+    for (const Drawn& g : ghosts) (ShowsAt(g.shape, lately, {g}) ? later : first).push_back(g);
+    first.insert(first.end(), later.begin(), later.end());
+    ghosts = std::move(first);
+  }
   // A ghost with a part of its shape already sitting in it is a place filled, not one to go to.
   const std::vector<Drawn>& shown = eyes.drawn();
   std::erase_if(ghosts, [&](const Drawn& g) {
@@ -263,6 +275,10 @@ bool PlaceHeldPart(Body& body) {
     bring(at + Vec3(0, 0.35f, 0));
     bring(at + Vec3(0, 0.01f, 0));
   }
+  // Whether the part was over its ghost when the hand let go: only then does its staying out
+  // tell that the place is not its own. One the hand could not bring there (out of reach from
+  // where the trainee could stand, caught on the way) says nothing of the place.
+  const bool over = glm::length(pieceAt() - at) <= 0.08f;
   body.Grip(0);
   m.putAt[&part] = body.world().time();
   body.Step(20);
@@ -271,6 +287,14 @@ bool PlaceHeldPart(Body& body) {
   // taken back (it is still at the hand) to try another place of its shape.
   const uint64_t shape = ghosts.front().shape;
   if (!ShowsAt(shape, {at}, eyes.drawn())) return true;
+  if (!over) {
+    m.notReached[&part].emplace_back(at, body.world().time());
+    body.Note("not over " + part.name());
+    body.Grip(1);
+    body.Step(6);
+    if (!hand->grabbedObject()) body.Grip(0);
+    return true;
+  }
   // Watched a while, longer than a glow that has stopped is still remembered: a pulse glanced
   // at only now and then can look the same each time and be taken for a steady light.
   for (int watched = 0; watched < 130; watched += 10) {
