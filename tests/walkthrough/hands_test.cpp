@@ -1,10 +1,12 @@
 // The trainee's hands with a part, on a small scene with a person's rig: a place rules out only
-// where the part was held and did not go in.
+// where the part was held and did not go in; what is held out to it is taken, another
+// participant's hands are not.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "engine/render/material.h"
 #include "engine/render/renderer.h"
 #include "engine/render/shape.h"
+#include "engine/scene/math.h"
 #include "engine/scene/world.h"
 #include "engine/toolkit/hand_pointers.h"
 #include "engine/toolkit/interactable.h"
@@ -41,7 +44,7 @@ class BenchBody : public walkthrough::Body {
     };
   }
   bool ok() const { return rig_.valid(); }
-  std::vector<std::string> notes;
+  std::vector<std::string> notes, shots;
   std::function<void()> alongside;
   const std::string& breach() const { return script_->breach; }
 
@@ -61,7 +64,7 @@ class BenchBody : public walkthrough::Body {
       if (i->hand == Hand::Right && i->isActiveAndEnabled()) return i;
     return nullptr;
   }
-  void Shot(const std::string&) override {}
+  void Shot(const std::string& what) override { shots.push_back(what); }
   uint64_t Chance(uint64_t) override { return 0; }
 
  private:
@@ -121,6 +124,53 @@ TEST(TraineeHands, APlaceIsRuledOutOnlyWhereThePartWasHeldOverIt) {
   ASSERT_TRUE(walkthrough::PlaceHeldPart(body));
   EXPECT_TRUE(Noted(body, "not-here Block"));
   EXPECT_LT(glm::length(part->position() - low), 0.08f);
+  EXPECT_EQ(body.breach(), "");
+}
+
+// Another participant comes up before the trainee, its worker not drawn yet (its choice has not
+// come), only its two hands; a moment later a key is held out beside them. The hands are
+// someone's, and are not reached for; the key is taken.
+TEST(TraineeHands, AHandHeldOutIsNotTakenForWhatItHandsOver) {
+  World w;
+  World::Scope scope(w);
+  BenchBody body(w);
+  ASSERT_TRUE(body.ok());
+  const SceneLoader loader(MW_SOURCE_DIR "/content");
+  Node* peer = w.CreateNode("Peer");
+  peer->SetActive(false);
+  for (const float side : {-1.0f, 1.0f}) {
+    Ref<Node> hand = loader.MakeTemplate(w, "templates/player_rig.yaml", "HandModel");
+    ASSERT_TRUE(hand.valid());
+    hand->SetParent(peer);
+    hand->SetPosition({0.12f * side, 1.2f, 0.5f});
+    hand->SetRotation(EulerToQuat(Vec3(0, 180, 90 * side)));
+  }
+  Ref<Node> key = loader.MakeTemplate(w, "kit/lockout.yaml", "Key");
+  ASSERT_TRUE(key.valid());
+  key->AddComponent<Interactable>();
+  key->SetPosition({0.0f, 1.35f, 0.45f});
+  key->SetActive(false);
+  body.Step(2);
+  // What comes into the hand, and what the hand goes for.
+  std::set<const Node*> taken;
+  body.alongside = [&] {
+    if (Interactable* held = body.RightHand()->grabbedObject()) taken.insert(&held->node());
+  };
+  const auto handOver = [&] {
+    for (int tries = 0; tries < 12 && taken.empty(); ++tries)
+      if (!walkthrough::TakeHandedOver(body)) body.Step(10);
+  };
+  handOver();  // what stands there from the start is scenery
+  ASSERT_TRUE(taken.empty());
+  peer->SetActive(true);
+  body.Step(30);
+  key->SetActive(true);
+  body.Step(70);
+  handOver();
+  for (const std::string& shot : body.shots)
+    if (shot.rfind("handed-", 0) == 0)
+      EXPECT_TRUE(key->FindDeep(shot.substr(7))) << "reached for " << shot.substr(7) << ", not the key";
+  EXPECT_EQ(taken, std::set<const Node*>{key.tryGet()});
   EXPECT_EQ(body.breach(), "");
 }
 

@@ -87,6 +87,10 @@ bool RayOutLookingAtHand(Body& body);
 
 // Whether the trainee's own body (its rig, its hands) holds `n`.
 bool OwnBody(Body& body, const Node& n);
+// Whether a drawn piece is of someone else: of a figure drawn as a person stands, or of a thing
+// drawn as the trainee's own hands are, piece for piece (another participant's hand, whether
+// or not the figure it goes with is drawn).
+bool OfSomeoneElse(Body& body, const Drawn& d);
 
 // Whether floor is seen at `feet` (a world point where a person's feet would be): something drawn
 // whose top lies there, under it.

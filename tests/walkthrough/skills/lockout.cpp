@@ -315,6 +315,36 @@ bool BringCarriedTool(Body& body) {
   return false;
 }
 
+bool OfSomeoneElse(Body& body, const Drawn& d) {
+  Sight& eyes = body.sight();
+  if (OwnBody(body, *d.node)) return false;
+  if (eyes.OfAPerson(d)) return true;
+  // What the trainee sees of its own hands: the pieces of its body drawn where they are.
+  XrInput& xr = body.world().Get<XrInput>();
+  std::set<uint64_t> hand;
+  size_t pieces = 0;
+  for (const Hand h : {Hand::Left, Hand::Right}) {
+    const Vec3 at = xr.handWorld(h).position;
+    for (const Drawn& p : eyes.drawn())
+      if (!p.translucent && OwnBody(body, *p.node) && glm::length(p.box.center() - at) < 0.15f)
+        hand.insert(p.shape), ++pieces;
+  }
+  if (pieces < 8) return false;
+  // The thing the piece is of, as far up as it stays the size of a hand: one drawn as the
+  // trainee's hands are, piece for piece, is someone's hand.
+  const Node* thing = d.node;
+  for (const Node* up = thing->parent(); up; up = up->parent()) {
+    Bounds all;
+    for (const Drawn& p : eyes.PiecesOf(*up)) all.Add(p.box);
+    const Vec3 s = all.size();
+    if (std::max({s.x, s.y, s.z}) > 0.35f) break;
+    thing = up;
+  }
+  const std::span<const Drawn> of = eyes.PiecesOf(*thing);
+  const auto alike = std::count_if(of.begin(), of.end(), [&](const Drawn& p) { return hand.count(p.shape) > 0; });
+  return alike >= 8 && 2 * alike >= static_cast<std::ptrdiff_t>(of.size());
+}
+
 bool TakeHandedOver(Body& body) {
   // Something that has just come to be held out before the eyes, within reach, is taken: what a
   // co-worker hands over. What has stood there since the trainee first looked round is scenery.
@@ -342,6 +372,8 @@ bool TakeHandedOver(Body& body) {
     // while it is new.
     if (glm::length(to) > 1.2f) continue;
     if (m.refused.count(d.node) && m.refused[d.node] >= seen->second) continue;
+    // Someone else's hand held out, or a co-worker's arm, is not a thing handed over.
+    if (OfSomeoneElse(body, d)) continue;
     if (!eyes.InView(*d.node)) body.LookAt(at);
     if (!eyes.InView(*d.node)) continue;
     // A sheet or a tool is held out to the hand; something bigger that comes to be drawn round a
