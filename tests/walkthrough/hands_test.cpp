@@ -128,8 +128,8 @@ TEST(TraineeHands, APlaceIsRuledOutOnlyWhereThePartWasHeldOverIt) {
 }
 
 // Another participant comes up before the trainee, its worker not drawn yet (its choice has not
-// come), only its two hands; a moment later a key is held out beside them. The hands are
-// someone's, and are not reached for; the key is taken.
+// come), only its two hands; a moment later a key is held out half a metre before the eyes. The
+// hands are someone's, and are not reached for; the key is taken, however long it waited.
 TEST(TraineeHands, AHandHeldOutIsNotTakenForWhatItHandsOver) {
   World w;
   World::Scope scope(w);
@@ -148,7 +148,6 @@ TEST(TraineeHands, AHandHeldOutIsNotTakenForWhatItHandsOver) {
   Ref<Node> key = loader.MakeTemplate(w, "kit/lockout.yaml", "Key");
   ASSERT_TRUE(key.valid());
   key->AddComponent<Interactable>();
-  key->SetPosition({0.0f, 1.35f, 0.45f});
   key->SetActive(false);
   body.Step(2);
   // What comes into the hand, and what the hand goes for.
@@ -164,8 +163,14 @@ TEST(TraineeHands, AHandHeldOutIsNotTakenForWhatItHandsOver) {
   ASSERT_TRUE(taken.empty());
   peer->SetActive(true);
   body.Step(30);
+  // Still taken when the trainee comes to it only after a while busy with something else (as
+  // in a crew, each in turn).
+  const Pose eyes = w.Get<XrInput>().headWorld();
+  key->SetPosition(eyes.position + eyes.forward() * 0.5f);
   key->SetActive(true);
-  body.Step(70);
+  body.Step(2);
+  walkthrough::TakeHandedOver(body);  // seen as it comes up
+  body.Step(25 * 60);
   handOver();
   for (const std::string& shot : body.shots)
     if (shot.rfind("handed-", 0) == 0)

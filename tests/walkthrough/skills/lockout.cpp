@@ -362,10 +362,13 @@ bool TakeHandedOver(Body& body) {
     if (d.translucent || !d.node->activeInHierarchy() || OwnBody(body, *d.node)) continue;
     auto [seen, fresh] = m.firstSeen.try_emplace(d.node, now);
     if (fresh && now - m.firstLook < 1) seen->second = -100;  // there from the start
-    if (now - seen->second > 20 || now - seen->second < 1) continue;
+    if (now - seen->second > 60 || now - seen->second < 1) continue;
     // Taken where it is drawn: the middle of a shell's box is in the air inside it.
     const Vec3 at = Sight::SurfacePoint(d);
     const Vec3 to = at - head.position;
+    // New a while; held out at arm's length before the eyes, still waiting there however long
+    // the trainee was busy with something else meanwhile (its crew's turns).
+    if (now - seen->second > 20 && (glm::length(to) > 0.8f || glm::length(d.bounds().size()) > 0.5f)) continue;
     // Held out at arm's length before the eyes as it came up: a trainee whose head has turned
     // since (looking round), or who has stepped aside (reaching for the co-worker's own copy),
     // turns back to it, a step away at most. What would not come into the hand is not tried again
