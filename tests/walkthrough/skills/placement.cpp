@@ -275,10 +275,12 @@ bool PlaceHeldPart(Body& body) {
     bring(at + Vec3(0, 0.35f, 0));
     bring(at + Vec3(0, 0.01f, 0));
   }
-  // Whether the part was over its ghost when the hand let go: only then does its staying out
-  // tell that the place is not its own. One the hand could not bring there (out of reach from
-  // where the trainee could stand, caught on the way) says nothing of the place.
-  const bool over = glm::length(pieceAt() - at) <= 0.08f;
+  // Whether the part was over its ghost when the hand let go, on it or held a little above it
+  // (resting on what it is laid across): only then does its staying out tell that the place is
+  // not its own. One the hand could not bring there (out of reach from where the trainee could
+  // stand, caught beside it) says nothing of the place.
+  const Vec3 off = pieceAt() - at;
+  const bool over = glm::length(Vec2(off.x, off.z)) <= 0.08f && off.y >= -0.08f && off.y <= 0.4f;
   body.Grip(0);
   m.putAt[&part] = body.world().time();
   body.Step(20);
