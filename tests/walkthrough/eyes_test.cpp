@@ -1,8 +1,11 @@
 // What the trainee's eyes take for floor: a deck, a pallet, a landing with its railing, the feet
 // of a lamp on its stand as tall as a person; not a person who stands where there is none (another participant's boots,
-// a co-worker kneeling), whose figure is told by what is drawn of it.
+// a co-worker kneeling), whose figure is told by what is drawn of it. And which pieces look alike.
 #include <gtest/gtest.h>
 
+#include "engine/render/material.h"
+#include "engine/render/renderer.h"
+#include "engine/render/shape.h"
 #include "engine/scene/world.h"
 #include "kit/kit_fixture.h"
 #include "walkthrough/seen.h"
@@ -53,6 +56,72 @@ TEST(TraineeEyes, APersonStandingOverNoFloorIsNotTakenForFloor) {
   for (const char* thing : {"Deck", "Landing", "Pallet", "Lamp"})
     for (const walkthrough::Drawn& d : eyes.PiecesOf(walkthrough::Require(w, thing)))
       EXPECT_FALSE(eyes.OfAPerson(d)) << thing << "/" << d.node->name() << " taken for a person";
+}
+
+// Two pieces look alike by what is drawn: the same shape as big, the same colour, and the same
+// image laid on them, wherever the material and the texture that carry it are kept.
+TEST(TraineeEyes, PiecesLookAlikeByWhatIsDrawnNotWhereItIsKept) {
+  World w;
+  World::Scope scope(w);
+  const auto texture = [](std::string file, std::string pattern, float stains) {
+    auto t = std::make_unique<Texture>();
+    t->file = std::move(file);
+    t->pattern = std::move(pattern);
+    if (stains > 0) t->params.Set("stains", stains);
+    return t;
+  };
+  // Two textures of one picture, another picture, two patterns made alike and one made otherwise.
+  std::vector<std::unique_ptr<Texture>> textures;
+  textures.push_back(texture("pictures/plate.png", "", 0));
+  textures.push_back(texture("pictures/plate.png", "", 0));
+  textures.push_back(texture("pictures/other.png", "", 0));
+  textures.push_back(texture("", "concrete", 0.2f));
+  textures.push_back(texture("", "concrete", 0.2f));
+  textures.push_back(texture("", "concrete", 0.4f));
+  std::vector<std::unique_ptr<Material>> materials;
+  for (auto& t : textures) {
+    materials.push_back(std::make_unique<Material>());
+    materials.back()->SetTexture("_MainTex", t.get());
+  }
+  const auto piece = [&](const std::string& name, Vec3 size, Material& m) {
+    Node* n = w.CreateNode(name);
+    ShapeParams box;
+    box.size = size;
+    n->AddComponent<Shape>()->SetParams(box);
+    n->AddComponent<Renderer>()->SetMaterial(&m);
+    return n;
+  };
+  const Vec3 plate{0.2f, 0.02f, 0.1f}, longer{0.3f, 0.02f, 0.1f};
+  piece("Plate", plate, *materials[0]);
+  // A renderer's own copy of the same material: its texture property is kept elsewhere.
+  piece("OwnCopy", plate, *materials[0])->GetComponent<Renderer>()->material();
+  piece("SamePicture", plate, *materials[1]);
+  piece("OtherPicture", plate, *materials[2]);
+  piece("Longer", longer, *materials[0]);
+  piece("Pattern", plate, *materials[3]);
+  piece("SamePattern", plate, *materials[4]);
+  piece("OtherPattern", plate, *materials[5]);
+  w.Tick(1.0 / 60);
+  walkthrough::Sight eyes(w);
+  const auto drawnOf = [&](const char* name) {
+    const std::span<const walkthrough::Drawn> pieces = eyes.PiecesOf(walkthrough::Require(w, name));
+    EXPECT_EQ(pieces.size(), 1u) << name;
+    return pieces.empty() ? walkthrough::Drawn{} : pieces.front();
+  };
+  const struct {
+    const char *a, *b;
+    bool alike;
+  } cases[] = {
+      {"Plate", "OwnCopy", true},  {"Plate", "SamePicture", true},   {"Plate", "OtherPicture", false},
+      {"Plate", "Longer", false},  {"Pattern", "SamePattern", true}, {"Pattern", "OtherPattern", false},
+      {"Plate", "Pattern", false},
+  };
+  for (const auto& c : cases) {
+    const walkthrough::Drawn a = drawnOf(c.a), b = drawnOf(c.b);
+    if (!a.node || !b.node) continue;
+    EXPECT_EQ(walkthrough::LookAlike(a, b), c.alike) << c.a << " and " << c.b;
+    EXPECT_EQ(walkthrough::LookAlike(b, a), c.alike) << c.b << " and " << c.a;
+  }
 }
 
 }  // namespace

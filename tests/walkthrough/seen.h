@@ -34,6 +34,10 @@ std::string LastLine(const std::string& text);
 
 // Two meshes of one shape: the same mesh, or one as big with as many corners.
 bool SameShape(const Mesh& a, const Mesh& b);
+// Whether two pieces are drawn alike: of one shape, as big each way, in the same stuff (the same
+// colour, see-through alike, the same image laid on them the same way, whatever light a glow
+// gives one of them). Two copies of one part look alike; a part and its ghost do not.
+bool LookAlike(const Drawn& a, const Drawn& b);
 // Ghosts drawn now of the shape of something drawn under `n`, nearest the eyes first, with the
 // piece of `n` each one is of.
 struct GhostOf {
@@ -83,6 +87,10 @@ bool RayOutLookingAtHand(Body& body);
 
 // Whether the trainee's own body (its rig, its hands) holds `n`.
 bool OwnBody(Body& body, const Node& n);
+// Whether a drawn piece is of someone else: of a figure drawn as a person stands, or of a thing
+// drawn as the trainee's own hands are, piece for piece (another participant's hand, whether
+// or not the figure it goes with is drawn).
+bool OfSomeoneElse(Body& body, const Drawn& d);
 
 // Whether floor is seen at `feet` (a world point where a person's feet would be): something drawn
 // whose top lies there, under it.

@@ -315,6 +315,36 @@ bool BringCarriedTool(Body& body) {
   return false;
 }
 
+bool OfSomeoneElse(Body& body, const Drawn& d) {
+  Sight& eyes = body.sight();
+  if (OwnBody(body, *d.node)) return false;
+  if (eyes.OfAPerson(d)) return true;
+  // What the trainee sees of its own hands: the pieces of its body drawn where they are.
+  XrInput& xr = body.world().Get<XrInput>();
+  std::set<uint64_t> hand;
+  size_t pieces = 0;
+  for (const Hand h : {Hand::Left, Hand::Right}) {
+    const Vec3 at = xr.handWorld(h).position;
+    for (const Drawn& p : eyes.drawn())
+      if (!p.translucent && OwnBody(body, *p.node) && glm::length(p.box.center() - at) < 0.15f)
+        hand.insert(p.shape), ++pieces;
+  }
+  if (pieces < 8) return false;
+  // The thing the piece is of, as far up as it stays the size of a hand: one drawn as the
+  // trainee's hands are, piece for piece, is someone's hand.
+  const Node* thing = d.node;
+  for (const Node* up = thing->parent(); up; up = up->parent()) {
+    Bounds all;
+    for (const Drawn& p : eyes.PiecesOf(*up)) all.Add(p.box);
+    const Vec3 s = all.size();
+    if (std::max({s.x, s.y, s.z}) > 0.35f) break;
+    thing = up;
+  }
+  const std::span<const Drawn> of = eyes.PiecesOf(*thing);
+  const auto alike = std::count_if(of.begin(), of.end(), [&](const Drawn& p) { return hand.count(p.shape) > 0; });
+  return alike >= 8 && 2 * alike >= static_cast<std::ptrdiff_t>(of.size());
+}
+
 bool TakeHandedOver(Body& body) {
   // Something that has just come to be held out before the eyes, within reach, is taken: what a
   // co-worker hands over. What has stood there since the trainee first looked round is scenery.
@@ -332,16 +362,21 @@ bool TakeHandedOver(Body& body) {
     if (d.translucent || !d.node->activeInHierarchy() || OwnBody(body, *d.node)) continue;
     auto [seen, fresh] = m.firstSeen.try_emplace(d.node, now);
     if (fresh && now - m.firstLook < 1) seen->second = -100;  // there from the start
-    if (now - seen->second > 20 || now - seen->second < 1) continue;
+    if (now - seen->second > 60 || now - seen->second < 1) continue;
     // Taken where it is drawn: the middle of a shell's box is in the air inside it.
     const Vec3 at = Sight::SurfacePoint(d);
     const Vec3 to = at - head.position;
+    // New a while; held out at arm's length before the eyes, still waiting there however long
+    // the trainee was busy with something else meanwhile (its crew's turns).
+    if (now - seen->second > 20 && (glm::length(to) > 0.8f || glm::length(d.bounds().size()) > 0.5f)) continue;
     // Held out at arm's length before the eyes as it came up: a trainee whose head has turned
     // since (looking round), or who has stepped aside (reaching for the co-worker's own copy),
     // turns back to it, a step away at most. What would not come into the hand is not tried again
     // while it is new.
     if (glm::length(to) > 1.2f) continue;
     if (m.refused.count(d.node) && m.refused[d.node] >= seen->second) continue;
+    // Someone else's hand held out, or a co-worker's arm, is not a thing handed over.
+    if (OfSomeoneElse(body, d)) continue;
     if (!eyes.InView(*d.node)) body.LookAt(at);
     if (!eyes.InView(*d.node)) continue;
     // A sheet or a tool is held out to the hand; something bigger that comes to be drawn round a

@@ -10,6 +10,7 @@
 #include <unordered_set>
 
 #include "engine/render/look.h"
+#include "engine/render/material.h"
 #include "engine/render/renderer.h"
 #include "engine/toolkit/interactable.h"
 #include "engine/toolkit/interactor.h"
@@ -40,6 +41,9 @@ struct Memory {
   // Where a part was let go of at a ghost of its shape and did not go in (parts of one shape,
   // such as two keys, each have their own place).
   ThingMemory<Node, std::vector<Vec3>> notHere;
+  // Where and when a part could not be brought over a ghost of its shape: another is tried
+  // meanwhile, but the place is not ruled out.
+  ThingMemory<Node, std::vector<std::pair<Vec3, double>>> notReached;
   // Where and when each part was last seen: one that glowed there and is hidden from here now
   // (behind a beam the trainee walked round) is stepped back to.
   ThingMemory<Node, std::pair<double, Vec3>> seen;
@@ -58,15 +62,6 @@ bool ShowsAt(uint64_t shape, const std::vector<Vec3>& places, const std::vector<
       for (const Vec3& p : places)
         if (glm::length(g.bounds().center() - p) < 0.03f) return true;
   return false;
-}
-
-// Whether two pieces are drawn in the same stuff: the same colour and see-through alike, whatever
-// light a glow gives one of them.
-bool LookAlike(const Drawn& a, const Drawn& b) {
-  const std::vector<Material*> ma = a.renderer->sharedMaterials(), mb = b.renderer->sharedMaterials();
-  if (ma.empty() || mb.empty() || !ma.front() || !mb.front()) return false;
-  const SurfaceLook la = LookOf(*ma.front()), lb = LookOf(*mb.front());
-  return glm::length(la.baseColor - lb.baseColor) < 0.02f && la.baseMap == lb.baseMap;
 }
 
 // Ghosts of a part that is itself drawn see-through until it is placed: the see-through copies
@@ -140,7 +135,44 @@ bool TryTake(Body& body, Node& thing, const Vec3& at) {
   Remembered(body.world()).refused[&thing] = body.world().time();
   return false;
 }
+
+// Whether two textures show one image: one file of the content, or one pattern made alike.
+bool SameImage(const Texture* a, const Texture* b) {
+  if (a == b) return true;
+  if (!a || !b) return false;
+  if (!a->file.empty() || !b->file.empty()) return a->file == b->file;
+  if (a->pattern != b->pattern || a->size != b->size || a->params.size() != b->params.size() ||
+      a->colors.size() != b->colors.size())
+    return false;
+  for (const auto& [name, v] : a->params.items)
+    if (const float* o = b->params.Find(name); !o || *o != v) return false;
+  for (const auto& [name, c] : a->colors.items)
+    if (const Color* o = b->colors.Find(name); !o || !(*o == c)) return false;
+  return true;
+}
+// Whether two texture properties lay the same image the same way over a surface; none on both
+// is alike too.
+bool SameMap(const TextureBinding* a, const TextureBinding* b) {
+  const bool hasA = a && (a->texture.tryGet() || !a->pattern.empty());
+  const bool hasB = b && (b->texture.tryGet() || !b->pattern.empty());
+  if (!hasA || !hasB) return hasA == hasB;
+  return SameImage(a->texture.tryGet(), b->texture.tryGet()) && a->pattern == b->pattern &&
+         glm::length(a->offset - b->offset) < 1e-4f && glm::length(a->scale - b->scale) < 1e-4f;
+}
 }  // namespace
+
+bool LookAlike(const Drawn& a, const Drawn& b) {
+  if (a.shape != b.shape || a.translucent != b.translucent) return false;
+  // As big, each way, as drawn.
+  const Vec3 sa = a.local.size() * a.node->lossyScale(), sb = b.local.size() * b.node->lossyScale();
+  for (int i = 0; i < 3; ++i)
+    if (std::abs(std::abs(sa[i]) - std::abs(sb[i])) > std::max(0.002f, 0.02f * std::abs(sa[i]))) return false;
+  const std::vector<Material*> ma = a.renderer->sharedMaterials(), mb = b.renderer->sharedMaterials();
+  if (ma.empty() || mb.empty() || !ma.front() || !mb.front()) return false;
+  const SurfaceLook la = LookOf(*ma.front()), lb = LookOf(*mb.front());
+  return glm::length(la.baseColor - lb.baseColor) < 0.02f && SameMap(la.baseMap, lb.baseMap) &&
+         SameMap(la.detailMap, lb.detailMap);
+}
 
 bool PlaceHeldPart(Body& body) {
   Interactor* hand = body.RightHand();
@@ -152,6 +184,15 @@ bool PlaceHeldPart(Body& body) {
   if (ghosts.empty()) ghosts = GhostsOfClear(eyes, part);
   Memory& m = Remembered(body.world());
   std::erase_if(ghosts, [&](const Drawn& g) { return ShowsAt(g.shape, m.notHere[&part], {g}); });
+  if (ghosts.size() > 1) {
+    std::vector<Vec3> lately;
+    for (const auto& [where, when] : m.notReached[&part])
+      if (body.world().time() - when < 10) lately.push_back(where);
+    std::vector<Drawn> first, later;
+    for (const Drawn& g : ghosts) (ShowsAt(g.shape, lately, {g}) ? later : first).push_back(g);
+    first.insert(first.end(), later.begin(), later.end());
+    ghosts = std::move(first);
+  }
   // A ghost with a part of its shape already sitting in it is a place filled, not one to go to.
   const std::vector<Drawn>& shown = eyes.drawn();
   std::erase_if(ghosts, [&](const Drawn& g) {
@@ -234,6 +275,12 @@ bool PlaceHeldPart(Body& body) {
     bring(at + Vec3(0, 0.35f, 0));
     bring(at + Vec3(0, 0.01f, 0));
   }
+  // Whether the part was over its ghost when the hand let go, on it or held a little above it
+  // (resting on what it is laid across): only then does its staying out tell that the place is
+  // not its own. One the hand could not bring there (out of reach from where the trainee could
+  // stand, caught beside it) says nothing of the place.
+  const Vec3 off = pieceAt() - at;
+  const bool over = glm::length(Vec2(off.x, off.z)) <= 0.08f && off.y >= -0.08f && off.y <= 0.4f;
   body.Grip(0);
   m.putAt[&part] = body.world().time();
   body.Step(20);
@@ -242,6 +289,14 @@ bool PlaceHeldPart(Body& body) {
   // taken back (it is still at the hand) to try another place of its shape.
   const uint64_t shape = ghosts.front().shape;
   if (!ShowsAt(shape, {at}, eyes.drawn())) return true;
+  if (!over) {
+    m.notReached[&part].emplace_back(at, body.world().time());
+    body.Note("not over " + part.name());
+    body.Grip(1);
+    body.Step(6);
+    if (!hand->grabbedObject()) body.Grip(0);
+    return true;
+  }
   // Watched a while, longer than a glow that has stopped is still remembered: a pulse glanced
   // at only now and then can look the same each time and be taken for a steady light.
   for (int watched = 0; watched < 130; watched += 10) {

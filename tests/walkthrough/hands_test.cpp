@@ -1,0 +1,183 @@
+// The trainee's hands with a part, on a small scene with a person's rig: a place rules out only
+// where the part was held and did not go in; what is held out to it is taken, another
+// participant's hands are not.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/content/scene_loader.h"
+#include "engine/physics/collider.h"
+#include "engine/render/material.h"
+#include "engine/render/renderer.h"
+#include "engine/render/shape.h"
+#include "engine/scene/math.h"
+#include "engine/scene/world.h"
+#include "engine/toolkit/hand_pointers.h"
+#include "engine/toolkit/interactable.h"
+#include "engine/toolkit/interactor.h"
+#include "engine/xr/input.h"
+#include "engine/xr/scripted_input.h"
+#include "walkthrough/sight.h"
+#include "walkthrough/skills.h"
+#include "walkthrough/trainee.h"
+
+namespace mw::test {
+namespace {
+
+// A person's rig at the middle of a bare floor, moved by the trainee's body.
+class BenchBody : public walkthrough::Body {
+ public:
+  explicit BenchBody(World& w) : w_(w), sight_(w) {
+    Log::SetDefaultEcho(false);
+    script_ = w.Get<XrInput>().SetSource(std::make_unique<ScriptedInput>());
+    script_->limits = BodyLimits{};
+    w.Get<HandPointers>();
+    rig_ = SceneLoader(MW_SOURCE_DIR "/content").MakeTemplate(w, "templates/player_rig.yaml", "PlayerRig");
+    trainee_ = std::make_unique<walkthrough::Trainee>(w, *script_);
+    trainee_->alongside = [this] {
+      if (alongside) alongside();
+    };
+  }
+  bool ok() const { return rig_.valid(); }
+  std::vector<std::string> notes, shots;
+  std::function<void()> alongside;
+  const std::string& breach() const { return script_->breach; }
+
+  World& world() override { return w_; }
+  walkthrough::Trainee& trainee() override { return *trainee_; }
+  walkthrough::Style style() const override { return walkthrough::Style::Careful; }
+  walkthrough::Sight& sight() override { return sight_; }
+  void MoveHandTo(const Vec3& p) override { trainee_->ReachWith(p); }
+  void LookAt(const Vec3& p) override { trainee_->LookAt(p); }
+  void Grip(float amount) override { script_->state.hand(Hand::Right).grip = amount; }
+  void Note(const std::string& act) override { notes.push_back(act); }
+  void GiveUp(const std::string& why) override { notes.push_back("gave up: " + why); }
+  void Step(int frames) override { trainee_->Frames(frames); }
+  bool Speaking() override { return false; }
+  Interactor* RightHand() override {
+    for (Interactor* i : AllOf<Interactor>())
+      if (i->hand == Hand::Right && i->isActiveAndEnabled()) return i;
+    return nullptr;
+  }
+  void Shot(const std::string& what) override { shots.push_back(what); }
+  uint64_t Chance(uint64_t) override { return 0; }
+
+ private:
+  World& w_;
+  walkthrough::Sight sight_;
+  ScriptedInput* script_ = nullptr;
+  Ref<Node> rig_;
+  std::unique_ptr<walkthrough::Trainee> trainee_;
+};
+
+bool Noted(const BenchBody& body, const std::string& act) {
+  return std::find(body.notes.begin(), body.notes.end(), act) != body.notes.end();
+}
+
+// A glowing block held in the hand and two see-through copies of it, neither of which takes it:
+// one high over the trainee's head, nearer the eyes than the other but out of any reach, and one
+// on a table's height before it. What the hand could not bring over the high one says nothing of
+// that place; the low one, held over and let go of, is ruled out.
+TEST(TraineeHands, APlaceIsRuledOutOnlyWhereThePartWasHeldOverIt) {
+  World w;
+  World::Scope scope(w);
+  BenchBody body(w);
+  ASSERT_TRUE(body.ok());
+  Material solid, clear;
+  clear.SetColor("_Color", Color{0.5f, 0.8f, 1.0f, 0.3f});
+  const auto block = [&](const char* name, Vec3 at, Material& m) {
+    Node* n = w.CreateNode(name);
+    n->SetPosition(at);
+    ShapeParams box;
+    box.size = {0.08f, 0.08f, 0.08f};
+    n->AddComponent<Shape>()->SetParams(box);
+    n->AddComponent<Renderer>()->SetMaterial(&m);
+    return n;
+  };
+  Node* part = block("Block", {0.25f, 1.1f, 0.45f}, solid);
+  part->AddComponent<CollisionBox>()->size = {0.08f, 0.08f, 0.08f};
+  part->AddComponent<Interactable>();
+  const Vec3 high{0.0f, 3.0f, 0.3f}, low{0.6f, 1.0f, 1.7f};
+  block("HighGhost", high, clear);
+  block("LowGhost", low, clear);
+  int frame = 0;
+  body.alongside = [&] { solid.SetColor("_EmissionColor", Color{(++frame / 20) % 2 ? 0.6f : 0.0f, 0.4f, 0, 1}); };
+  body.Step(2);
+
+  body.MoveHandTo(part->position());
+  body.Grip(1);
+  body.Step(6);
+  ASSERT_TRUE(body.RightHand()->grabbedObject()) << "the block did not come into the hand";
+  ASSERT_GT(glm::length(body.world().Get<XrInput>().headWorld().position - high), 1.0f);
+
+  ASSERT_TRUE(walkthrough::PlaceHeldPart(body));
+  EXPECT_TRUE(Noted(body, "not over Block"));
+  EXPECT_FALSE(Noted(body, "not-here Block")) << "ruled out a place the block never came over";
+  ASSERT_TRUE(body.RightHand()->grabbedObject()) << "the block was not taken back";
+
+  // Meanwhile the other place is tried, and it is ruled out once the block was over it.
+  ASSERT_TRUE(walkthrough::PlaceHeldPart(body));
+  EXPECT_TRUE(Noted(body, "not-here Block"));
+  EXPECT_LT(glm::length(part->position() - low), 0.08f);
+  EXPECT_EQ(body.breach(), "");
+}
+
+// Another participant comes up before the trainee, its worker not drawn yet (its choice has not
+// come), only its two hands; a moment later a key is held out half a metre before the eyes. The
+// hands are someone's, and are not reached for; the key is taken, however long it waited.
+TEST(TraineeHands, AHandHeldOutIsNotTakenForWhatItHandsOver) {
+  World w;
+  World::Scope scope(w);
+  BenchBody body(w);
+  ASSERT_TRUE(body.ok());
+  const SceneLoader loader(MW_SOURCE_DIR "/content");
+  Node* peer = w.CreateNode("Peer");
+  peer->SetActive(false);
+  for (const float side : {-1.0f, 1.0f}) {
+    Ref<Node> hand = loader.MakeTemplate(w, "templates/player_rig.yaml", "HandModel");
+    ASSERT_TRUE(hand.valid());
+    hand->SetParent(peer);
+    hand->SetPosition({0.12f * side, 1.2f, 0.5f});
+    hand->SetRotation(EulerToQuat(Vec3(0, 180, 90 * side)));
+  }
+  Ref<Node> key = loader.MakeTemplate(w, "kit/lockout.yaml", "Key");
+  ASSERT_TRUE(key.valid());
+  key->AddComponent<Interactable>();
+  key->SetActive(false);
+  body.Step(2);
+  // What comes into the hand, and what the hand goes for.
+  std::set<const Node*> taken;
+  body.alongside = [&] {
+    if (Interactable* held = body.RightHand()->grabbedObject()) taken.insert(&held->node());
+  };
+  const auto handOver = [&] {
+    for (int tries = 0; tries < 12 && taken.empty(); ++tries)
+      if (!walkthrough::TakeHandedOver(body)) body.Step(10);
+  };
+  handOver();  // what stands there from the start is scenery
+  ASSERT_TRUE(taken.empty());
+  peer->SetActive(true);
+  body.Step(30);
+  // Still taken when the trainee comes to it only after a while busy with something else (as
+  // in a crew, each in turn).
+  const Pose eyes = w.Get<XrInput>().headWorld();
+  key->SetPosition(eyes.position + eyes.forward() * 0.5f);
+  key->SetActive(true);
+  body.Step(2);
+  walkthrough::TakeHandedOver(body);  // seen as it comes up
+  body.Step(25 * 60);
+  handOver();
+  for (const std::string& shot : body.shots)
+    if (shot.rfind("handed-", 0) == 0)
+      EXPECT_TRUE(key->FindDeep(shot.substr(7))) << "reached for " << shot.substr(7) << ", not the key";
+  EXPECT_EQ(taken, std::set<const Node*>{key.tryGet()});
+  EXPECT_EQ(body.breach(), "");
+}
+
+}  // namespace
+}  // namespace mw::test
