@@ -1,11 +1,14 @@
 // What the trainee's eyes take for floor: a deck, a pallet, a landing with its railing, the feet
 // of a lamp on its stand as tall as a person; not a person who stands where there is none (another participant's boots,
-// a co-worker kneeling), whose figure is told by what is drawn of it. And which pieces look alike.
+// a co-worker kneeling), whose figure is told by what is drawn of it. Which pieces look alike. And
+// what they take for a glow: a pulse looked at, not one that stopped while they looked elsewhere.
 #include <gtest/gtest.h>
 
+#include "core/object_highlighter.h"
 #include "engine/render/material.h"
 #include "engine/render/renderer.h"
 #include "engine/render/shape.h"
+#include "engine/scene/node.h"
 #include "engine/scene/world.h"
 #include "kit/kit_fixture.h"
 #include "walkthrough/seen.h"
@@ -122,6 +125,47 @@ TEST(TraineeEyes, PiecesLookAlikeByWhatIsDrawnNotWhereItIsKept) {
     EXPECT_EQ(walkthrough::LookAlike(a, b), c.alike) << c.a << " and " << c.b;
     EXPECT_EQ(walkthrough::LookAlike(b, a), c.alike) << c.b << " and " << c.a;
   }
+}
+
+// A pulse seen, then stopped while the eyes looked at nothing that glows (the voice spoke on, the
+// trainee was brought elsewhere): looked at again, the thing is dark, not glowing. Lit meanwhile, it
+// glows.
+TEST(TraineeEyes, APulseThatStoppedUnseenIsNoGlow) {
+  World w;
+  World::Scope scope(w);
+  KitScene kit;
+  ASSERT_TRUE(kit.Load(w, R"(
+  - name: Guard
+    position: [0, 1.2, 1.5]
+    components:
+      - {type: Shape, kind: box, size: [0.6, 0.4, 0.05]}
+      - {type: Renderer, materials: [PaintedSteelGrey]}
+      - {type: ObjectHighlighter, highlightedColor: [1, 0.85, 0.1, 1]}
+)"));
+  auto& glow = *walkthrough::Require(w, "Guard").GetComponent<ObjectHighlighter>();
+  walkthrough::Sight eyes(w);
+  const auto glowing = [&] {
+    for (const walkthrough::Drawn& d : eyes.Glowing())
+      if (d.node->name() == "Guard") return true;
+    return false;
+  };
+  const auto seconds = [&](double s, bool looking) {
+    for (int i = 0; i < static_cast<int>(s * 60); ++i) {
+      w.Tick(1.0 / 60);
+      if (looking) eyes.Glowing();
+    }
+  };
+  seconds(0.5, true);
+  EXPECT_FALSE(glowing()) << "a steady thing";
+  glow.StartPulse(-1, 1);
+  seconds(0.5, true);  // half way to its brightest
+  EXPECT_TRUE(glowing()) << "a pulse looked at";
+  glow.StopPulse();
+  seconds(12, false);
+  EXPECT_FALSE(glowing()) << "a pulse that stopped unseen";
+  glow.StartStaticHighlight();
+  seconds(12, false);
+  EXPECT_TRUE(glowing()) << "a thing lit up unseen";
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ namespace mw::walkthrough {
 
 namespace {
 // How often what glows is looked over, and how long a pulse seen is remembered.
-constexpr double kGlowEvery = 0.2, kGlowMemory = 2.0;
+constexpr double kGlowEvery = 0.2, kGlowMemory = 2.0, kLongAway = 10.0;
 // The pieces of one thing whose lines of sight are tried, at most.
 constexpr size_t kRayPieces = 4;
 
@@ -168,8 +168,13 @@ void Sight::ScanGlow() {
         e += c.r + c.g + c.b;
       }
     Glow& g = glow_[d.renderer];
-    if (g.last >= 0 && std::abs(e - g.last) > 0.03f) g.changed = w_.time();
+    // What went dark while the eyes were elsewhere a long while (a pulse stopped behind the
+    // trainee's back while the voice spoke on) is dark now, not seen to change; what lit up
+    // meanwhile is.
+    const bool away = w_.time() - g.sampled > kLongAway;
+    if (g.last >= 0 && std::abs(e - g.last) > 0.03f && (!away || e > g.last)) g.changed = w_.time();
     g.last = e;
+    g.sampled = w_.time();
   }
   NoteInView();
 }

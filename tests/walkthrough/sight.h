@@ -5,7 +5,8 @@
 // sight, tried against the boxes of what is drawn and then the triangles of the boxes they cross;
 // a collider that nothing draws hides nothing). A thing
 // glows when the light it gives off has been seen to change a moment ago: a pulse to draw the eye,
-// not a lamp. A ghost is a translucent copy of a part: the same shape, drawn see-through.
+// not a lamp (and not a pulse that stopped while the eyes were elsewhere: that is dark). A ghost is a translucent copy
+// of a part: the same shape, drawn see-through.
 //
 // What is drawn is gathered once a frame at most, in the order of a walk through the scene, so
 // that the pieces of one thing lie side by side; each piece keeps its box in the world and a key
@@ -144,6 +145,7 @@ class Sight {
   struct Glow {
     float last = -1;
     double changed = -100;
+    double sampled = -100;  // when `last` was seen
   };
   ThingMemory<Renderer, Glow> glow_;
   ThingMemory<Node, double> sighted_;  // when each glowing thing was last seen
