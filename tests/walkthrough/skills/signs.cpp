@@ -152,9 +152,8 @@ bool TouchNewlyShown(Body& body) {
     if (fresh && now - m.firstLook < 1) seen->second = -100;
     if (m.reached.count(d.node) || (now - seen->second > 30 && !m.cameUpHidden.count(d.node))) continue;
     const Vec3 at = d.bounds().center();
-    // In the line of sight: the trainee turning its head round spots it. A co-worker who comes
-    // by is no new thing to put a hand on.
-    if (glm::length(at - eye) > 4 || eyes.OfAPerson(d)) continue;
+    // In the line of sight: the trainee turning its head round spots it.
+    if (glm::length(at - eye) > 4) continue;
     if (!eyes.Unhidden(*d.node)) {
       m.cameUpHidden.insert(d.node);
       continue;
