@@ -1,7 +1,8 @@
 // What the trainee's eyes take for floor: a deck, a pallet, a landing with its railing, the feet
 // of a lamp on its stand as tall as a person; not a person who stands where there is none (another participant's boots,
-// a co-worker kneeling), whose figure is told by what is drawn of it. Which pieces look alike. And
-// what they take for a glow: a pulse looked at, not one that stopped while they looked elsewhere.
+// a co-worker kneeling), whose figure is told by what is drawn of it. Which pieces look alike.
+// What they take for a glow: a pulse looked at, not one that stopped while they looked elsewhere.
+// And its own hands, on the rig a session shows the others as on its own, hide nothing from it.
 #include <gtest/gtest.h>
 
 #include "core/object_highlighter.h"
@@ -10,7 +11,10 @@
 #include "engine/render/shape.h"
 #include "engine/scene/node.h"
 #include "engine/scene/world.h"
+#include "engine/xr/input.h"
+#include "engine/xr/scripted_input.h"
 #include "kit/kit_fixture.h"
+#include "multiplayer/interaction_sync.h"
 #include "walkthrough/seen.h"
 #include "walkthrough/sight.h"
 #include "walkthrough/trainee.h"
@@ -166,6 +170,35 @@ TEST(TraineeEyes, APulseThatStoppedUnseenIsNoGlow) {
   glow.StartStaticHighlight();
   seconds(12, false);
   EXPECT_TRUE(glowing()) << "a thing lit up unseen";
+}
+
+TEST(TraineeEyes, ItsOwnHandOnTheRigTheOthersSeeHidesNothing) {
+  World w;
+  World::Scope scope(w);
+  KitScene kit;
+  // A tag ahead, and the session's copy of the trainee's rig with its hand held just before the
+  // eyes, where the trainee's own hand is.
+  ASSERT_TRUE(kit.Load(w, R"(
+  - name: Tag
+    position: [0, 1.4, 2.5]
+    components:
+      - {type: Shape, kind: box, size: [0.3, 0.2, 0.02]}
+      - {type: Renderer, materials: [SafetyGreen]}
+  - name: Copy
+    children:
+      - name: Hand
+        position: [0, 1.56, 0.12]
+        components:
+          - {type: Shape, kind: box, size: [0.12, 0.1, 0.03]}
+          - {type: Renderer, materials: [SafetyGreen]}
+)"));
+  w.Get<XrInput>().SetSource(std::make_unique<ScriptedInput>())->SetHead(Vec3(0, 1.6f, 0));
+  w.Tick(1.0 / 60);
+  Node& tag = walkthrough::Require(w, "Tag");
+  EXPECT_FALSE(walkthrough::Sight(w).Unhidden(tag)) << "a hand before the eyes of no one's rig hides nothing";
+  w.Get<SharedRig>().copy = Ref<Node>(&walkthrough::Require(w, "Copy"));
+  w.Tick(1.0 / 60);
+  EXPECT_TRUE(walkthrough::Sight(w).Unhidden(tag)) << "the trainee's own hand on its rig in the room hides the tag";
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "engine/scene/node.h"
 #include "engine/toolkit/interactor.h"
 #include "engine/xr/input.h"
+#include "multiplayer/interaction_sync.h"
 #include "surfaces/panel_overlaps.h"
 #include "walkthrough/skills.h"
 #include "walkthrough/trainee.h"
@@ -360,6 +361,10 @@ bool Sight::SolidOn(const Vec3& eye, const Vec3& point, const Node* n, float sho
   const Node* held[2] = {w_.Get<XrInput>().held(Hand::Left), w_.Get<XrInput>().held(Hand::Right)};
   Node* rig = w_.Get<XrInput>().origin();
   const Node* rigRoot = rig ? rig->root() : nullptr;
+  // In a session the rig the others see moves with the trainee's own head and hands: its hands,
+  // drawn where the trainee's are, are the trainee's own.
+  const SharedRig* shared = w_.Find<SharedRig>();
+  const Node* seenBy = shared ? shared->copy.tryGet() : nullptr;
   // Along the line from the eye, up to a little short of the point (a surface it lies on).
   const float until = 1 - shortBy / far;
   for (const Drawn& o : drawn_) {
@@ -367,6 +372,7 @@ bool Sight::SolidOn(const Vec3& eye, const Vec3& point, const Node* n, float sho
     const Node* at = o.node;
     // The thing itself, the trainee's own body and what its hands hold do not hide it.
     if ((n && (Under(at, *n) || Under(n, *at))) || (rigRoot && Under(at, *rigRoot))) continue;
+    if (seenBy && Under(at, *seenBy)) continue;
     if ((held[0] && Under(at, *held[0])) || (held[1] && Under(at, *held[1]))) continue;
     if (throughPeople && OfAPerson(o)) continue;
     // Into the piece's own space, where its triangles are.

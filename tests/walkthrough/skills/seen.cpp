@@ -11,6 +11,7 @@
 #include "engine/ui/graphics.h"
 #include "engine/xr/desktop_input.h"
 #include "engine/xr/input.h"
+#include "multiplayer/interaction_sync.h"
 #include "surfaces/panel_overlaps.h"
 #include "walkthrough/trainee.h"
 
@@ -280,7 +281,11 @@ RayPointer* LookForRay(Body& body, const Vec3& toward) {
 
 bool OwnBody(Body& body, const Node& n) {
   Node* rig = body.world().Get<XrInput>().origin();
-  return rig && Under(&n, *rig->root());
+  if (rig && Under(&n, *rig->root())) return true;
+  // In a session, the rig the others see, which moves with the trainee's own head and hands.
+  const SharedRig* shared = body.world().Find<SharedRig>();
+  const Node* seenBy = shared ? shared->copy.tryGet() : nullptr;
+  return seenBy && Under(&n, *seenBy);
 }
 
 bool FloorSeenAt(Sight& eyes, const Vec3& feet) {

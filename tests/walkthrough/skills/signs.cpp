@@ -4,6 +4,7 @@
 // what the voice is on about: the hand goes to it.
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include "engine/scene/node.h"
 #include "engine/toolkit/interactable.h"
@@ -19,9 +20,11 @@ namespace mw::walkthrough {
 
 namespace {
 
-// Per run: when each thing was first seen drawn, and when each was last reached for.
+// Per run: when each thing was first seen drawn, what came up behind something that stood in the
+// way of it, and when each was last reached for.
 struct Memory {
   std::map<const Node*, double> firstDrawn, reached;
+  std::set<const Node*> cameUpHidden;
   double firstLook = -1;
 };
 Memory& Remembered(World& w) {
@@ -143,12 +146,18 @@ bool TouchNewlyShown(Body& body) {
   for (const Drawn& d : drawn) {
     if (d.translucent || OwnBody(body, *d.node) || onPanel(*d.node)) continue;
     auto [seen, fresh] = m.firstDrawn.try_emplace(d.node, now);
-    // What is there from the start is scenery; what came up since is new a little while.
+    // What is there from the start is scenery; what came up since is new a little while, and
+    // what came up behind something in the way (a co-worker at their own work before the
+    // trainee) is new until the trainee sees it, however long that takes.
     if (fresh && now - m.firstLook < 1) seen->second = -100;
-    if (now - seen->second > 30 || m.reached.count(d.node)) continue;
+    if (m.reached.count(d.node) || (now - seen->second > 30 && !m.cameUpHidden.count(d.node))) continue;
     const Vec3 at = d.bounds().center();
     // In the line of sight: the trainee turning its head round spots it.
-    if (glm::length(at - eye) > 4 || !eyes.Unhidden(*d.node)) continue;
+    if (glm::length(at - eye) > 4) continue;
+    if (!eyes.Unhidden(*d.node)) {
+      m.cameUpHidden.insert(d.node);
+      continue;
+    }
     m.reached[d.node] = now;
     body.LookAt(at);
     if (!eyes.InView(*d.node)) continue;

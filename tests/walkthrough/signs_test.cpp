@@ -1,0 +1,101 @@
+// What the trainee takes for something just put up before it, where nothing glows: a tag that
+// comes up behind a co-worker is new to it once the co-worker has stepped aside, however long
+// they stood there.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/scene/node.h"
+#include "engine/scene/world.h"
+#include "engine/toolkit/interactor.h"
+#include "engine/xr/input.h"
+#include "engine/xr/scripted_input.h"
+#include "kit/kit_fixture.h"
+#include "walkthrough/seen.h"
+#include "walkthrough/sight.h"
+#include "walkthrough/skills.h"
+#include "walkthrough/trainee.h"
+
+namespace mw::test {
+namespace {
+
+// A body standing still at the origin, looking along +Z where the work is: it notes what it does;
+// head and hand stay where they are (the test asks only what the trainee goes for).
+class StillBody : public walkthrough::Body {
+ public:
+  explicit StillBody(World& w)
+      : w_(w), input_(w.Get<XrInput>().SetSource(std::make_unique<ScriptedInput>())), trainee_(w, *input_), eyes_(w) {
+    hand_ = w.CreateNode("Hand")->AddComponent<Interactor>();
+    input_->SetHead(kEye);
+    w.Tick(1.0 / 60);
+  }
+  World& world() override { return w_; }
+  walkthrough::Trainee& trainee() override { return trainee_; }
+  walkthrough::Style style() const override { return walkthrough::Style::Careful; }
+  walkthrough::Sight& sight() override { return eyes_; }
+  void MoveHandTo(const Vec3&) override {}
+  void LookAt(const Vec3&) override { Step(1); }
+  void Grip(float) override {}
+  void Note(const std::string& act) override { acts.push_back(act); }
+  void GiveUp(const std::string& why) override { ADD_FAILURE() << why; }
+  void Step(int frames) override {
+    for (int i = 0; i < frames; ++i) w_.Tick(1.0 / 60);
+  }
+  bool Speaking() override { return false; }
+  Interactor* RightHand() override { return hand_; }
+  void Shot(const std::string&) override {}
+  uint64_t Chance(uint64_t) override { return 0; }
+
+  static constexpr Vec3 kEye{0, 1.6f, 0};
+  std::vector<std::string> acts;
+
+ private:
+  World& w_;
+  ScriptedInput* input_;
+  walkthrough::Trainee trainee_;
+  walkthrough::Sight eyes_;
+  Interactor* hand_ = nullptr;
+};
+
+TEST(TraineeSigns, ATagPutUpBehindACoWorkerIsTouchedOnceTheyStepAside) {
+  World w;
+  World::Scope scope(w);
+  KitScene kit;
+  // A co-worker standing before the trainee from the start, and a tag put up behind them 2.5 m
+  // ahead at waist height once the trainee has had its first look round.
+  ASSERT_TRUE(kit.Load(w, R"(
+  - name: Tag
+    active: false
+    position: [0, 1.1, 2.5]
+    components:
+      - {type: Shape, kind: box, size: [0.3, 0.2, 0.02]}
+      - {type: Renderer, materials: [SafetyGreen]}
+  - {template: Person, name: CoWorker, position: [0, 0, 1.2], rotation: [0, 180, 0]}
+)"));
+  StillBody body(w);
+  Node& tag = walkthrough::Require(w, "Tag");
+  Node& coWorker = walkthrough::Require(w, "CoWorker");
+  const auto touchNew = [&] {
+    body.Step(1);
+    return walkthrough::TouchNewlyShown(body);
+  };
+  const auto last = [&] { return body.acts.empty() ? std::string("nothing") : body.acts.back(); };
+  EXPECT_FALSE(touchNew()) << "nothing has come up yet";
+  body.Step(90);
+  tag.SetActive(true);
+  body.Step(30);
+  ASSERT_FALSE(walkthrough::Sight(w).Unhidden(tag)) << "the co-worker does not stand in the way";
+  EXPECT_FALSE(touchNew()) << "went for the tag through the co-worker: " << last();
+  // The co-worker works on for most of a minute before stepping aside.
+  body.Step(45 * 60);
+  EXPECT_FALSE(touchNew()) << "went for the tag through the co-worker: " << last();
+  coWorker.SetActive(false);
+  ASSERT_TRUE(touchNew()) << "the tag, first seen now, is not taken for something new";
+  ASSERT_EQ(body.acts.size(), 1u);
+  EXPECT_EQ(body.acts[0], "touch Tag, just shown");
+}
+
+}  // namespace
+}  // namespace mw::test
