@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "session/session_fixture.h"
 
@@ -198,8 +199,9 @@ size_t StepCount(const std::filesystem::path& file, const std::string& name) {
 }
 
 // The panel shows entry 0 from the start and entry k once step k is done, for every step but the
-// last, so a sim of n steps needs entries 0 to n - 2. Entry 0 is headed "Introduction"; the later
-// ones leave their introduction out, so that the panel heads them with the step's number.
+// last, so a sim of n steps needs entries 0 to n - 2. Entry 0 of a reactor sim is headed
+// "Introduction"; the later ones, and every entry of a cement-plant sim, leave their introduction
+// out, so that the panel heads them with the step's number.
 TEST(LocalPlatform, DemoDataHasTheShownTextsOfEverySimOnTheMenu) {
   const std::filesystem::path content = std::filesystem::path(MW_SOURCE_DIR) / "content";
   CmsData cms;
@@ -208,6 +210,8 @@ TEST(LocalPlatform, DemoDataHasTheShownTextsOfEverySimOnTheMenu) {
   ASSERT_TRUE(menu && menu["prefabs"]);
   const YAML::Node names = menu["simNames"], prefabs = menu["prefabs"];
   ASSERT_EQ(names.size(), prefabs.size());
+  const std::set<std::string> cement = {"PackingPlant", "ConveyorMaintenance", "ConveyorWalkway", "EnergyIsolation",
+                                        "TruckLoading"};
   for (size_t i = 0; i < prefabs.size(); ++i) {
     if (prefabs[i].IsNull()) continue;
     const std::string sim = names[i].as<std::string>();
@@ -226,8 +230,9 @@ TEST(LocalPlatform, DemoDataHasTheShownTextsOfEverySimOnTheMenu) {
       if (k == 0 && entry->second.content0 && entry->second.content1)
         EXPECT_NE(entry->second.content0->find(*entry->second.content1), std::string::npos)
             << sim << ": the introduction shown through the first step leaves out what it waits for";
+      const bool numbered = k > 0 || cement.count(prefabs[i]["template"].as<std::string>());
       for (const auto* text : {&entry->second.content0, &entry->second.content1, &entry->second.content2}) {
-        if (k > 0 && text == &entry->second.content0)
+        if (numbered && text == &entry->second.content0)
           EXPECT_FALSE(*text) << sim << ", step " << k << " would be headed \"Introduction\"";
         else
           EXPECT_TRUE(*text && !(*text)->empty()) << sim << ", step " << k << " lacks a text";
