@@ -215,12 +215,12 @@ TEST(LegacyVeskTray, TheSidePanelsWaitInSightAsSteelAndEachOutlineGoesOnceItsPar
   Node& menu = *s.SafetyGuidelineMenu;  // where the introduction put it, over the tray
   menu.SetPosition(s.MenuPositionTwo->position());
   menu.SetRotation(s.MenuPositionTwo->rotation());
-  std::vector<Extent> boards;
+  std::vector<DrawnBox> boards;
   for (const char* board : {"ModulePanel", "SideIcons"}) {
     Node* n = menu.FindDeep(board);
     ASSERT_TRUE(n && n->GetComponent<Canvas>()) << board;
     const Vec2 size = n->GetComponent<Canvas>()->size * 0.5f;
-    Extent e;
+    DrawnBox e;
     for (float x : {-size.x, size.x})
       for (float y : {-size.y, size.y}) {
         const Vec3 corner = n->position() + n->right() * x + n->up() * y;
@@ -232,7 +232,7 @@ TEST(LegacyVeskTray, TheSidePanelsWaitInSightAsSteelAndEachOutlineGoesOnceItsPar
   const std::pair<const char*, const char*> beside[] = {{"Tray/Outer0", "Spots/TraineeTray0"},
                                                         {"Tray/Outer1", "Spots/TrainerTray"}};
   for (const auto& [name, spot] : beside) {
-    const Extent p = Draws(b.Part(name).node()), ghost = Draws(b.At(std::string(name) + "/Zone/Ghost"));
+    const DrawnBox p = Drawn(b.Part(name).node()), ghost = Drawn(b.At(std::string(name) + "/Zone/Ghost"));
     EXPECT_GE(p.min.y - floor, 0.5f) << name << " lies below the knee";
     EXPECT_LE(p.max.y - floor, 1.45f) << name << " hangs above the shoulder";
     for (int a : {0, 2}) {
@@ -240,7 +240,7 @@ TEST(LegacyVeskTray, TheSidePanelsWaitInSightAsSteelAndEachOutlineGoesOnceItsPar
       EXPECT_NEAR(p.max[a], ghost.max[a], 0.01f) << name << " is not over its outline";
     }
     const Vec3 eye = b.At(spot).position() + Vec3(0, 1.7f, 0);
-    for (const Extent& board : boards)
+    for (const DrawnBox& board : boards)
       EXPECT_FALSE(Crosses(board, eye, (p.min + p.max) * 0.5f)) << "from " << spot << " the menu hides " << name;
   }
 
