@@ -361,10 +361,17 @@ void SceneRenderer::Impl::Draw(World& w, const View& view, const RenderTarget& t
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, buffer.colorTex);
     glUniform1i(screen.edgesPicture, 0);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, buffer.depthTex);
+    glUniform1i(screen.edgesDepth, 1);
     glUniform2f(screen.edgesTexel, 1.0f / static_cast<float>(target.width), 1.0f / static_cast<float>(target.height));
     glBindVertexArray(emptyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++stats.drawCalls;
+    // Neither may stay bound while the next view draws into them.
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, 0);
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);

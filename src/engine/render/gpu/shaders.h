@@ -43,7 +43,7 @@ struct ShadowProgram {
 struct ScreenProgram {  // sky, edge filter, fade and particles
   GLuint sky = 0, edges = 0, fade = 0, particles = 0;
   GLint skyInvViewProj, skyCamPos, skyTop, skyHorizon, skyBottom, skyExposure;
-  GLint edgesPicture, edgesTexel;
+  GLint edgesPicture, edgesDepth, edgesTexel;
   GLint fadeColor;
   GLint partViewProj, partMap, partExposure;
 };
