@@ -275,11 +275,16 @@ vec3 At(vec2 uv) { return texture(uPicture, uv).rgb; }
 float D(ivec2 p) { return texelFetch(uDepth, p, 0).r; }
 // Whether depth bends at the middle of three pixels in a row, beyond what its steps round off.
 bool Bends(float a, float b, float c) { return abs(a + c - 2.0 * b) > 0.25 * (abs(a - b) + abs(c - b)) + 4e-7; }
+// Whether the depth jumps away behind the middle of three pixels in a row, to one side.
+bool InFront(float a, float b, float c) { return a - b > 4.0 * abs(c - b) + 4e-7 || c - b > 4.0 * abs(a - b) + 4e-7; }
 void main() {
   ivec2 p = ivec2(gl_FragCoord.xy);
   vec4 centre = texelFetch(uPicture, p, 0);
-  float dc = D(p);
-  bool edge = Bends(D(p - ivec2(1, 0)), dc, D(p + ivec2(1, 0))) || Bends(D(p - ivec2(0, 1)), dc, D(p + ivec2(0, 1)));
+  float dc = D(p), dl = D(p - ivec2(1, 0)), dr = D(p + ivec2(1, 0)), dd = D(p - ivec2(0, 1)), du = D(p + ivec2(0, 1));
+  bool edge = Bends(dl, dc, dr) || Bends(dd, dc, du);
+  // What lies in front of an outline keeps its own colour, as the samples it covers would, and the
+  // pixels behind take on some of it: a beam or a dot a pixel or two across stays as drawn.
+  bool front = InFront(dl, dc, dr) || InFront(dd, dc, du);
   float l[9];
   for (int i = 0; i < 9; ++i)
     l[i] = i == 4 ? Luma(centre.rgb) : Luma(texelFetch(uPicture, p + ivec2(i % 3 - 1, 1 - i / 3), 0).rgb);
@@ -288,7 +293,7 @@ void main() {
   float sw = (l[3] + l[4] + l[6] + l[7]) * 0.25, se = (l[4] + l[5] + l[7] + l[8]) * 0.25;
   float m = l[4];
   float lo = min(m, min(min(nw, ne), min(sw, se))), hi = max(m, max(max(nw, ne), max(sw, se)));
-  if (!edge || hi - lo < max(0.05, hi * 0.125)) {
+  if (!edge || front || hi - lo < max(0.05, hi * 0.125)) {
     oColor = centre;
     return;
   }
