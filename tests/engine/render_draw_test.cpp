@@ -609,8 +609,25 @@ TEST_F(DrawTest, TheEdgeFilterSmoothsSlantingEdgesAndNothingElse) {
   };
   const Image plain = shot(Smoothing::None), filtered = shot(Smoothing::Filter), auto_ = shot(Smoothing::Auto);
   const Image multisampled = shot(Smoothing::Multisample);
+  // A glowing rod a pixel or so across, in front of the box: what lies in front keeps its colour.
+  ShapeParams rod;
+  rod.kind = ShapeKind::Cylinder;
+  rod.radius = 0.02f;
+  rod.height = 0.9f;
+  Material* glow = Paint({1, 1, 1, 1});
+  glow->SetColor("_EmissionColor", {1, 1, 1, 1});
+  Put("Rod", rod, {0, 1, -0.7f}, glow)->SetEulerAngles({0, 0, 35});
+  const Image rodPlain = shot(Smoothing::None), rodFiltered = shot(Smoothing::Filter);
   settings = kept;
   renderer().SetOverlay(nullptr);
+  auto bright = [](const Image& img) {  // on the box, away from its edges
+    int n = 0;
+    for (int y = img.height * 2 / 5; y < img.height * 3 / 5; ++y)
+      for (int x = img.width * 2 / 5; x < img.width * 3 / 5; ++x) n += img.at(x, y)[1] > 200;
+    return n;
+  };
+  EXPECT_GT(bright(rodPlain), 5);
+  EXPECT_GE(bright(rodFiltered), bright(rodPlain)) << "the thin rod in front is as bright as drawn";
 
   auto between = [](const Image& img) {  // pixels part black, part white
     int n = 0;
