@@ -79,6 +79,7 @@ class DrawTest : public ::testing::Test {
   }
   const FrameStats& stats() const { return renderer_->stats(); }
   SceneRenderer& renderer() { return *renderer_; }
+  const GpuDevice& device() const { return *gpu_; }
 
  public:
   // Mean colour (0..1) of a rectangle given in fractions of the picture, (0, 0) bottom left.

@@ -1,8 +1,10 @@
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 
@@ -595,6 +597,84 @@ TEST_F(DrawTest, BlendShapesMoveTheDrawnSurface) {
     EXPECT_GT(right(moved), 0.4f) << "drawn, and not culled, where it went";
     w.DestroyImmediate(holder);
   }
+}
+
+// The edge filter blends the staircase of a slanting edge, leaves what is not at an edge as
+// drawn, and goes on before the panels, whose letters stay sharp; a software device takes it
+// without being asked.
+TEST_F(DrawTest, TheEdgeFilterSmoothsSlantingEdgesAndNothingElse) {
+  camera->clear = ClearMode::Color;
+  camera->clearColor = {1, 1, 1, 1};
+  Node* box = Box("Box", {0, 1, 0}, {1.2f, 1.2f, 1.2f}, Paint({0, 0, 0, 1}));
+  box->SetEulerAngles({0, 0, 20});
+  // The panels' pass: a black staircase, one pixel up for every two across, on the white.
+  constexpr int kX0 = 4, kY0 = 96, kSteps = 20;
+  renderer().SetOverlay([](World&, const Mat4&, const Vec3&, const SceneRenderer::TextureName&) {
+    glEnable(GL_SCISSOR_TEST);
+    glClearColor(0, 0, 0, 1);
+    for (int i = 0; i < kSteps; ++i) {
+      glScissor(kX0 + 2 * i, kY0, 2, i + 1);
+      glClear(GL_COLOR_BUFFER_BIT);
+    }
+    glDisable(GL_SCISSOR_TEST);
+    return 0;
+  });
+  RenderSettings& settings = renderer().settings();
+  const RenderSettings kept = settings;
+  auto shot = [&](Smoothing s) {
+    settings.smoothing = s;
+    return Shot();
+  };
+  const Image plain = shot(Smoothing::None), filtered = shot(Smoothing::Filter), auto_ = shot(Smoothing::Auto);
+  const Image multisampled = shot(Smoothing::Multisample);
+  // A glowing rod a pixel or so across, in front of the box: what lies in front keeps its colour.
+  ShapeParams rod;
+  rod.kind = ShapeKind::Cylinder;
+  rod.radius = 0.02f;
+  rod.height = 0.9f;
+  Material* glow = Paint({1, 1, 1, 1});
+  glow->SetColor("_EmissionColor", {1, 1, 1, 1});
+  Put("Rod", rod, {0, 1, -0.7f}, glow)->SetEulerAngles({0, 0, 35});
+  const Image rodPlain = shot(Smoothing::None), rodFiltered = shot(Smoothing::Filter);
+  settings = kept;
+  renderer().SetOverlay(nullptr);
+  auto bright = [](const Image& img) {  // on the box, away from its edges
+    int n = 0;
+    for (int y = img.height * 2 / 5; y < img.height * 3 / 5; ++y)
+      for (int x = img.width * 2 / 5; x < img.width * 3 / 5; ++x) n += img.at(x, y)[1] > 200;
+    return n;
+  };
+  EXPECT_GT(bright(rodPlain), 5);
+  EXPECT_GE(bright(rodFiltered), bright(rodPlain)) << "the thin rod in front is as bright as drawn";
+
+  auto between = [](const Image& img) {  // pixels part black, part white
+    int n = 0;
+    for (int y = 0; y < img.height; ++y)
+      for (int x = 0; x < img.width; ++x) n += img.at(x, y)[1] > 40 && img.at(x, y)[1] < 215;
+    return n;
+  };
+  EXPECT_GT(between(filtered), 2 * between(plain)) << "the box's edges are blended";
+  EXPECT_GT(between(filtered), between(multisampled) / 2) << "about as much as multisampling blends them";
+  int same = 0, flat = 0;
+  for (int y = 1; y + 1 < plain.height; ++y)
+    for (int x = 1; x + 1 < plain.width; ++x) {
+      int lo = 255, hi = 0;
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+          for (int c = 0; c < 3; ++c)
+            lo = std::min<int>(lo, plain.at(x + dx, y + dy)[c]), hi = std::max<int>(hi, plain.at(x + dx, y + dy)[c]);
+      if (hi - lo > 2) continue;
+      ++flat;
+      same += std::equal(plain.at(x, y), plain.at(x, y) + 3, filtered.at(x, y));
+    }
+  EXPECT_GT(flat, plain.width * plain.height / 2);
+  EXPECT_EQ(same, flat) << "away from edges the picture is as drawn";
+  int soft = 0;
+  for (int y = kY0; y < kY0 + kSteps + 2; ++y)
+    for (int x = kX0; x < kX0 + 2 * kSteps + 2; ++x) soft += filtered.at(x, y)[1] != 0 && filtered.at(x, y)[1] != 255;
+  EXPECT_EQ(soft, 0) << "the panels are drawn over the filtered picture, not filtered";
+  EXPECT_TRUE(auto_.rgba == (device().software() ? filtered.rgba : multisampled.rgba))
+      << "the filter on a software device, multisampling on others";
 }
 
 TEST_F(DrawTest, SmokeShowsAndShotsSaveAsPng) {

@@ -2,7 +2,7 @@
 // display and writes a PNG.
 //
 //   render-shot OUT.png [--view corner|bolts|platform] [--scene NAME [--eye X,Y,Z --at X,Y,Z]] [--size 1280x720]
-//   [--seconds S] [--frames N] [--clutter ROWS] [--msaa N]
+//   [--seconds S] [--frames N] [--clutter ROWS] [--msaa N | --filter]
 //   [--shadow-map N] [--moving] [--stats]
 //
 // The world runs S seconds (1.5 by default) at 60 frames a second before the picture is taken,
@@ -10,7 +10,9 @@
 // --frames draws the view N more times and reports the time of one (--moving turns a bag each
 // frame, so the shadow map is drawn every time). A scene is read from MW_CONTENT (else ./content)
 // and seen through its first camera, or from --eye towards --at. --stats prints
-// `name value` lines. With no usable graphics it prints one line saying what to install and
+// `name value` lines. Edges are smoothed as the window smooths them (the edge filter on a
+// software rasteriser, else multisampling) unless --msaa N asks for N samples (0: none) or
+// --filter for the filter. With no usable graphics it prints one line saying what to install and
 // exits with status 2; a scene with panels whose fonts are missing, likewise with status 1.
 #include <sys/resource.h>
 
@@ -34,7 +36,7 @@ int Usage() {
   std::fprintf(stderr,
                "usage: render-shot OUT.png [--view corner|bolts|platform] [--scene NAME [--eye X,Y,Z --at X,Y,Z]] "
                "[--size WxH] [--seconds S] [--frames N] [--clutter ROWS] "
-               "[--msaa N] [--shadow-map N] [--moving] [--stats]\n");
+               "[--msaa N | --filter] [--shadow-map N] [--moving] [--stats]\n");
   return 1;
 }
 }  // namespace
@@ -46,6 +48,7 @@ int main(int argc, char** argv) {
   int width = 1280, height = 720, frames = 0, clutter = 0, msaa = 4, shadowMap = 2048;
   double seconds = 1.5;
   bool stats = false, moving = false;
+  Smoothing smoothing = Smoothing::Auto;
   std::string viewName = "corner", sceneName;
   Vec3 eye(0, 1.7f, -5), at(0, 1, 0);
   bool eyeGiven = false;
@@ -63,6 +66,9 @@ int main(int argc, char** argv) {
       clutter = std::atoi(argv[++i]);
     } else if (a == "--msaa" && more) {
       msaa = std::atoi(argv[++i]);
+      smoothing = msaa > 0 ? Smoothing::Multisample : Smoothing::None;
+    } else if (a == "--filter") {
+      smoothing = Smoothing::Filter;
     } else if (a == "--shadow-map" && more) {
       shadowMap = std::atoi(argv[++i]);
     } else if (a == "--scene" && more) {
@@ -115,6 +121,7 @@ int main(int argc, char** argv) {
     for (int i = 0, n = static_cast<int>(std::lround(seconds * 60)); i < n; ++i) world.Tick(1.0 / 60);
     RenderSettings settings;
     settings.msaa = msaa;
+    settings.smoothing = smoothing;
     settings.shadowMapSize = shadowMap;
     SceneRenderer renderer(*gpu, settings);
     UiDrawer panels;

@@ -84,6 +84,12 @@ void GpuDevice::ReadInfo() {
   glGetIntegerv(GL_MAX_SAMPLES, &maxSamples_);
 }
 
+bool GpuDevice::software() const {
+  for (const char* name : {"llvmpipe", "softpipe", "swrast"})
+    if (renderer_.find(name) != std::string::npos) return true;
+  return false;
+}
+
 void GpuDevice::MakeCurrent() {
   if (own_) eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, context_);
 }

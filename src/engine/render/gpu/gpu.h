@@ -42,6 +42,8 @@ class GpuDevice {
   // "llvmpipe (LLVM 15.0.6, 256 bits)" and the like.
   const std::string& renderer() const { return renderer_; }
   int maxSamples() const { return maxSamples_; }
+  // Mesa's software rasterisers, which draw on the processor.
+  bool software() const;
 
  private:
   GpuDevice() = default;
@@ -72,8 +74,14 @@ struct View {
 };
 View ViewOfCamera(const Camera& camera, float aspect);
 
+// How the edges of what is drawn are smoothed. A software rasteriser shades a multisampled
+// picture at about the cost of shading every sample, so there the finished picture is filtered
+// instead: where its brightness steps, it is blended along the step; elsewhere it is left as drawn.
+enum class Smoothing { Auto, Multisample, Filter, None };
+
 struct RenderSettings {
-  int msaa = 4;  // samples; clamped to what the device has
+  Smoothing smoothing = Smoothing::Auto;  // the filter on a software rasteriser, else multisampling
+  int msaa = 4;                           // samples; clamped to what the device has
   int shadowMapSize = 2048;
   float shadowDistance = 20;  // metres around the view that get shadows
   float exposure = 1;

@@ -21,6 +21,7 @@ struct SceneRenderer::Impl {
   using Scene = gpu::Scene;
   RenderSettings settings;
   int maxSamples = 0;
+  bool software = false;  // the device draws on the processor
   // The surface programs by their SurfaceFeature bits, built when first drawn with, and what
   // every one of them is given once in each view.
   std::array<gpu::SurfaceProgram, gpu::kSurfaceFeatureSets> surfaces;
@@ -70,6 +71,7 @@ struct SceneRenderer::Impl {
   std::vector<gpu::PointLightInfo> lamps;  // the view's nearest lamps
 
   void Draw(World& w, const View& view, const RenderTarget& target);
+  bool Filtering() const;  // whether views are smoothed by the edge filter
   // Sorts the casters into still and moving ones; gives the keys of both sets.
   void SortCasters(Scene& scene, uint64_t& keptKey, uint64_t& movingKey, bool& anyMoving);
   void DrawShadows(Scene& scene, World& w, const Vec3& centre);

@@ -95,28 +95,56 @@ void GpuTarget::Release() {
   fbo = tex = 0;
 }
 
-void ViewBuffer::Ensure(int w, int h, int s) {
-  if (fbo && w == width && h == height && s == samples) return;
+void ViewBuffer::Ensure(int w, int h, int s, bool filter) {
+  if (filter) s = 0;
+  if (fbo && w == width && h == height && s == samples && filter == filtered) return;
   Release();
-  width = w, height = h, samples = s;
+  width = w, height = h, samples = s, filtered = filter;
   glGenFramebuffers(1, &fbo);
-  glGenRenderbuffers(1, &color);
-  glGenRenderbuffers(1, &depth);
-  glBindRenderbuffer(GL_RENDERBUFFER, color);
-  glRenderbufferStorageMultisample(GL_RENDERBUFFER, s, GL_RGBA8, w, h);
-  glBindRenderbuffer(GL_RENDERBUFFER, depth);
-  glRenderbufferStorageMultisample(GL_RENDERBUFFER, s, GL_DEPTH_COMPONENT24, w, h);
+  // The filter reads colour between pixels, to blend two at once; depth is read pixel by pixel.
+  auto texture = [&](GLenum format, GLint filtering) {
+    GLuint t = 0;
+    glGenTextures(1, &t);
+    glBindTexture(GL_TEXTURE_2D, t);
+    glTexStorage2D(GL_TEXTURE_2D, 1, format, w, h);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filtering);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filtering);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return t;
+  };
   glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+  if (filter) {
+    colorTex = texture(GL_RGBA8, GL_LINEAR);
+    filteredTex = texture(GL_RGBA8, GL_LINEAR);
+    depthTex = texture(GL_DEPTH_COMPONENT24, GL_NEAREST);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colorTex, 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depthTex, 0);
+    glGenFramebuffers(1, &filteredFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, filteredFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, filteredTex, 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depthTex, 0);
+  } else {
+    glGenRenderbuffers(1, &depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, s, GL_DEPTH_COMPONENT24, w, h);
+    glGenRenderbuffers(1, &color);
+    glBindRenderbuffer(GL_RENDERBUFFER, color);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, s, GL_RGBA8, w, h);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+  }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 void ViewBuffer::Release() {
-  if (fbo) glDeleteFramebuffers(1, &fbo);
-  if (color) glDeleteRenderbuffers(1, &color);
-  if (depth) glDeleteRenderbuffers(1, &depth);
-  fbo = color = depth = 0;
+  for (GLuint f : {fbo, filteredFbo})
+    if (f) glDeleteFramebuffers(1, &f);
+  for (GLuint r : {color, depth})
+    if (r) glDeleteRenderbuffers(1, &r);
+  for (GLuint t : {colorTex, depthTex, filteredTex})
+    if (t) glDeleteTextures(1, &t);
+  fbo = color = depth = colorTex = depthTex = filteredFbo = filteredTex = 0;
 }
 
 Resources::~Resources() {

@@ -35,11 +35,15 @@ struct GpuTarget {
   void Release();
 };
 
-// The buffer a view is drawn into before it is resolved into its target.
+// The buffer a view is drawn into before it is resolved into its target. One that is filtered
+// draws into textures (colour and depth, both read by the filter) and has a second colour
+// texture, over the same depth, that the filter writes and the panels are drawn onto.
 struct ViewBuffer {
   GLuint fbo = 0, color = 0, depth = 0;
+  GLuint colorTex = 0, depthTex = 0, filteredFbo = 0, filteredTex = 0;
   int width = 0, height = 0, samples = 0;
-  void Ensure(int w, int h, int s);
+  bool filtered = false;
+  void Ensure(int w, int h, int s, bool filter = false);
   void Release();
 };
 

@@ -1,7 +1,7 @@
 // One view of a world: gather what is drawn, merge what is static, cull, draw the key
-// light's shadow map, then the sky, the opaque groups (one instanced draw per mesh and
-// material), the see-through objects back to front, particles and the fade; and resolve the
-// multisampled picture into the target.
+// light's shadow map, then the opaque groups (one instanced draw per mesh and material), the
+// sky, the see-through objects back to front, particles, the edge filter, the panels and the
+// fade; and resolve the multisampled or filtered picture into the target.
 #include <epoxy/gl.h>
 
 #include <algorithm>
@@ -18,6 +18,7 @@ using namespace gpu;
 SceneRenderer::SceneRenderer(GpuDevice& gpu, RenderSettings settings) : impl_(std::make_unique<Impl>()) {
   impl_->settings = settings;
   impl_->maxSamples = gpu.maxSamples();
+  impl_->software = gpu.software();
   BuildPrograms(impl_->shadow, impl_->screen);
   glGenVertexArrays(1, &impl_->emptyVao);
   glGenBuffers(1, &impl_->instanceVbo);
@@ -39,7 +40,8 @@ SceneRenderer::~SceneRenderer() {
   i.moving.Release();
   for (const SurfaceProgram& p : i.surfaces)
     if (p.id) glDeleteProgram(p.id);
-  for (GLuint p : {i.shadow.id, i.shadow.plain, i.screen.sky, i.screen.fade, i.screen.particles}) glDeleteProgram(p);
+  for (GLuint p : {i.shadow.id, i.shadow.plain, i.screen.sky, i.screen.edges, i.screen.fade, i.screen.particles})
+    glDeleteProgram(p);
 }
 
 void SceneRenderer::SetContentRoot(std::string folder) { impl_->res.SetContentRoot(std::move(folder)); }
@@ -247,6 +249,17 @@ void SceneRenderer::Impl::DrawGroups(const std::vector<DrawGroup>& groups, std::
   glBindVertexArray(0);
 }
 
+bool SceneRenderer::Impl::Filtering() const {
+  switch (settings.smoothing) {
+    case Smoothing::Filter:
+      return true;
+    case Smoothing::Auto:
+      return software;
+    default:
+      return false;
+  }
+}
+
 void SceneRenderer::Impl::Draw(World& w, const View& view, const RenderTarget& target) {
   stats = {};
   if (target.width <= 0 || target.height <= 0) return;
@@ -266,8 +279,10 @@ void SceneRenderer::Impl::Draw(World& w, const View& view, const RenderTarget& t
   if (sun) DrawShadows(scene, w, ahead);
   if (!sun) shadowValid = false;
 
-  const int samples = std::clamp(settings.msaa, 0, maxSamples);
-  buffer.Ensure(target.width, target.height, samples);
+  const bool filter = Filtering();
+  const bool multisample = !filter && settings.smoothing != Smoothing::None;
+  const int samples = multisample ? std::clamp(settings.msaa, 0, maxSamples) : 0;
+  buffer.Ensure(target.width, target.height, samples, filter);
   glBindFramebuffer(GL_FRAMEBUFFER, buffer.fbo);
   glViewport(0, 0, target.width, target.height);
   const Color cc = view.clear == ClearMode::Color ? view.clearColor : Color{0, 0, 0, 1};
@@ -336,6 +351,33 @@ void SceneRenderer::Impl::Draw(World& w, const View& view, const RenderTarget& t
   surface = nullptr;  // the sky's program is in use
   DrawGroups(transparent, inst, false);
   DrawParticles(scene, view, viewProj);
+  if (filter) {
+    // The scene's edges are smoothed before the panels go on, whose letters stay sharp.
+    glBindFramebuffer(GL_FRAMEBUFFER, buffer.filteredFbo);
+    glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glUseProgram(screen.edges);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, buffer.colorTex);
+    glUniform1i(screen.edgesPicture, 0);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, buffer.depthTex);
+    glUniform1i(screen.edgesDepth, 1);
+    glUniform2f(screen.edgesTexel, 1.0f / static_cast<float>(target.width), 1.0f / static_cast<float>(target.height));
+    glBindVertexArray(emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats.drawCalls;
+    // Neither may stay bound while the next view draws into them.
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_CULL_FACE);
+  }
   if (overlay) {
     stats.drawCalls += overlay(w, viewProj, eye, [this](Texture* t) { return res.TextureOf(t); });
     glEnable(GL_BLEND);  // as the fade expects it
@@ -358,7 +400,7 @@ void SceneRenderer::Impl::Draw(World& w, const View& view, const RenderTarget& t
   glEnable(GL_DEPTH_TEST);
   glBindVertexArray(0);
 
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, buffer.fbo);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, filter ? buffer.filteredFbo : buffer.fbo);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target.framebuffer);
   glBlitFramebuffer(0, 0, target.width, target.height, target.x, target.y, target.x + target.width,
                     target.y + target.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);

@@ -40,14 +40,15 @@ struct ShadowProgram {
   GLint viewProj, cutoff, baseMap, baseST, plainViewProj;
 };
 
-struct ScreenProgram {  // sky, fade and particles
-  GLuint sky = 0, fade = 0, particles = 0;
+struct ScreenProgram {  // sky, edge filter, fade and particles
+  GLuint sky = 0, edges = 0, fade = 0, particles = 0;
   GLint skyInvViewProj, skyCamPos, skyTop, skyHorizon, skyBottom, skyExposure;
+  GLint edgesPicture, edgesDepth, edgesTexel;
   GLint fadeColor;
   GLint partViewProj, partMap, partExposure;
 };
 
-// Compiles the depth, sky, fade and particle programs; throws GpuError with the driver's log
+// Compiles the depth, sky, edge filter, fade and particle programs; throws GpuError with the driver's log
 // when one does not build.
 void BuildPrograms(ShadowProgram& shadow, ScreenProgram& screen);
 // Compiles the surface program of a set of SurfaceFeature bits, likewise.
