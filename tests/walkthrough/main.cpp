@@ -463,8 +463,6 @@ class Run : public walkthrough::Body {
   static constexpr double kLookedAfter = 1;   // seconds from a teleport to its picture
   static constexpr double kIdlePicture = 30;  // seconds after which a trainee that did nothing is pictured
   double arrivedAt_ = -1e9;                   // when the rig was last put down
-  double lookedAheadAt_ = -1e9;               // the put-down the trainee last looked up after
-  static constexpr float kLooksDown = 0.57f;  // the sine of 35 degrees below level: eyes on the floor
   // The rig's footing, each frame: a teleport puts it down elsewhere within a frame, a step down
   // (a stair, a kerb) lands within a few; a rig that keeps going down further than that has
   // fallen (through a floor, off a platform), and a person who fell would not go on.
@@ -956,17 +954,6 @@ class Run : public walkthrough::Body {
   // prompt out.
   bool Act() {
     lookedFor_ = "a glow, a ghost, a panel it can answer or a button it knows";
-    // Put down somewhere else with the eyes on the floor (on what the hands did where they were),
-    // a person looks up at where they are before anything else, voice or none, and lets down the
-    // hands they are not using.
-    if (arrivedAt_ > lookedAheadAt_) {
-      lookedAheadAt_ = arrivedAt_;
-      if (w_.Get<XrInput>().headWorld().forward().y < -kLooksDown) {
-        recorder_->Note("look ahead, put down");
-        trainee_->LookAhead();
-        return true;
-      }
-    }
     if (o_.style == Style::Careful && Speaking()) {
       sight_.Glowing();  // the eyes go on seeing what glows and what stops glowing meanwhile
       return false;

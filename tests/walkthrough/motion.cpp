@@ -247,32 +247,6 @@ void Trainee::LookAt(const Vec3& world) {
 }
 
 namespace {
-// Where the hands that hold nothing hang beside a head at `head` looking along `look`.
-void RestFreeHands(Posture& p, const Vec3& head, const Quat& look, bool rightFree, bool leftFree) {
-  const Vec3 f = look * Vec3(0, 0, 1);
-  const Vec3 ahead = glm::length(Vec2(f.x, f.z)) > 1e-3f ? glm::normalize(Vec3(f.x, 0, f.z)) : Vec3(0, 0, 1);
-  const Vec3 side(ahead.z, 0, -ahead.x);  // to the right of `ahead`
-  if (rightFree) p.right = head + Vec3(0, -0.45f, 0) + ahead * 0.3f + side * 0.18f;
-  if (leftFree) p.left = LeftRest(head, look);
-}
-}  // namespace
-
-void Trainee::LookAhead() {
-  const Posture start = posture();
-  const Vec3 f = start.look * Vec3(0, 0, 1);
-  const Vec3 ahead = glm::length(Vec2(f.x, f.z)) > 1e-3f ? glm::normalize(Vec3(f.x, 0, f.z)) : Vec3(0, 0, 1);
-  const bool rightFree = input_.state.hand(Hand::Right).grip <= 0.5f;
-  const bool leftFree = input_.state.hand(Hand::Left).grip <= 0.5f;
-  MoveTo([&] {
-    Posture p = start;
-    // Two and a half metres ahead, half a metre below the eyes: the work between knee and shoulder.
-    p.look = Facing(ahead * 2.5f + Vec3(0, -0.5f, 0));
-    RestFreeHands(p, p.head, p.look, rightFree, leftFree);
-    return p;
-  });
-}
-
-namespace {
 // Where to stand to work at `target` (play area) from `head`: a step short of it across the floor,
 // bending over it when it lies low, kneeling when it lies at the feet.
 Vec3 StandFor(const Vec3& head, const Vec3& target) {

@@ -52,9 +52,6 @@ class Trainee {
   bool MoveTo(const std::function<Posture()>& goal, double timeout = 30);
   // Turns the head, at a person's pace, to look at a point of the world.
   void LookAt(const Vec3& world);
-  // Looks ahead, level with the heading the head has, a little down, and lets down the hands that
-  // hold nothing: what a person does on being put down somewhere else.
-  void LookAhead();
   // Walks within reach of a world point, looking at it, and brings the right hand there.
   void ReachWith(const Vec3& world);
   // The same for the left hand, the right one kept where it is beside the head.
