@@ -28,6 +28,9 @@ struct GpuMesh {
 };
 
 // A colour texture with a framebuffer, for cameras that draw into textures.
+// A texture of `w` by `h` in `format`, its edges clamped, sampled with `filtering`; left bound.
+GLuint MakeTexture(GLenum format, int w, int h, GLint filtering);
+
 struct GpuTarget {
   GLuint tex = 0, fbo = 0;
   int width = 0, height = 0;
