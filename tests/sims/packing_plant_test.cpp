@@ -1,7 +1,7 @@
 // The packing plant made as the menu makes it: the questionnaire board in practice and graded
 // use (the graded run asks every question and totals them, a fail retries from the first), one
 // press per poke, the jam's trigger, which takes the rod only once a step waits for it, and the
-// junction box's closing lines heard out.
+// junction box's closing lines heard out, and the jam's question clear of the menu at the belt.
 #include "sims/cement/packing_plant.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +15,11 @@
 #include "engine/physics/collider.h"
 #include "engine/render/mesh.h"
 #include "engine/scene/node.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/controls.h"
+#include "engine/ui/pointer.h"
 #include "engine/xr/scripted_input.h"
+#include "sims/cement/question_panel.h"
 
 namespace mw::test {
 namespace {
@@ -186,6 +190,46 @@ TEST(PackingPlant, InTheWindowTheBagsAreTakenFromTheOperatorsPlace) {
     EXPECT_EQ(from, 0) << bag->name() << ": " << from << " m from the eyes the hand is not on it but on " << on;
     EXPECT_LT(glm::distance(me.eyes(), WindowTrainee::Centre(sack)), 0.9f)
         << bag->name() << ": the body does not get there";
+    p.w.Destroy(me.rig.tryGet());
+    p.Seconds(2.0 / 60);
+  }
+}
+
+// At the belt the jam's question opens before the eyes of a trainee who has stepped up to the
+// jam, turned to the right of where they look, as every in-step question does: the in-sim menu
+// standing there is not in it, so that what the eyes and the hand point at on the question is
+// the question, not a board of the menu behind or through it.
+TEST(PackingPlant, AtTheBeltTheJamQuestionOpensClearOfTheMenu) {
+  Packing p(std::make_unique<JammingVCSOperation>());
+  ASSERT_TRUE(p.Until([&] { return p.internalStep() == JammingVCSOperation::JammedStepAndMCQ; }, 60));
+  // Where the menu stands for a trainee brought to the belt.
+  Node& menu = p.At("PackingPlant/PersistentMenu");
+  const Node& place = p.At("PackingPlant/MenuPlaces/AtBelt");
+  menu.SetPosition(place.position());
+  menu.SetRotation(place.rotation());
+  auto* question = p.At("PackingPlant/Sim").GetComponent<Tessaro_Sim>()->QuestionHandler.tryGet();
+  ASSERT_NE(question, nullptr);
+  Canvas* panel = question->node().GetComponent<Canvas>();
+  for (Node* bag : {&p.At("PackingPlant/S_JammedBag"), &p.At("PackingPlant/BagConveyor/Jam/Bag2")}) {
+    WindowTrainee me(p, "PackingPlant/Stations/BeltSpot");
+    std::string on;
+    me.Approach(*bag, on);
+    question->ShowQuestion(1, 40, -1);  // as the step asks it, before the eyes as they are now
+    p.Seconds(0.1);
+    panel->Layout();
+    int buttons = 0;
+    for (UiButton* b : question->node().GetComponentsInChildren<UiButton>()) {
+      if (!b->node().activeInHierarchy()) continue;
+      ++buttons;
+      const Vec3 at = panel->CanvasToWorld(b->node().GetComponent<UiRect>()->box().center());
+      for (const Vec3& from : {me.eyes(), me.hand->node().position()}) {
+        const std::optional<UiHit> hit = UiRaycast(p.w, from, glm::normalize(at - from));
+        ASSERT_TRUE(hit) << "at " << bag->name() << ", pointing at " << b->node().name() << " meets nothing";
+        EXPECT_EQ(hit->canvas, panel) << "at " << bag->name() << ", pointing at " << b->node().name() << " meets "
+                                      << hit->element->node().name() << " of " << hit->canvas->node().name();
+      }
+    }
+    EXPECT_GT(buttons, 0) << "no option shown";
     p.w.Destroy(me.rig.tryGet());
     p.Seconds(2.0 / 60);
   }

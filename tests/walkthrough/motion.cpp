@@ -50,6 +50,9 @@ float Flat(const Vec3& a, const Vec3& b) { return glm::length(Vec2(a.x - b.x, a.
 // there; and how often in one move it goes round.
 constexpr int kStuckFrames = 6;
 constexpr int kMostDetours = 3;
+// Held back, how far aside a step may turn to slide along what is in its way, in turns of this.
+constexpr float kSlideDegrees = 10;
+constexpr int kSlideSteps = 8;
 
 Quat Facing(const Vec3& dir) {
   Vec3 d = glm::normalize(dir);
@@ -173,10 +176,21 @@ Vec3 Trainee::StepHead(const Vec3& from, const Vec3& to) const {
       if (std::find(here.begin(), here.end(), c) == here.end()) return true;
     return false;
   };
-  for (const Vec3& step : {flat, Vec3(flat.x, 0, 0), Vec3(0, 0, flat.z)}) {
-    if (glm::length(step) < 1e-6f) continue;
-    const Vec3 at(from.x + step.x, to.y, from.z + step.z);
-    if (!blocked(at)) return at;
+  const auto free = [&](const Vec3& step) {
+    return glm::length(step) >= 1e-6f && !blocked(Vec3(from.x + step.x, to.y, from.z + step.z));
+  };
+  // Held back, the body slides along what stops it: the step's part along either of the play
+  // area's axes, else, whichever way what stops it stands to them (a table's end a few degrees
+  // off the axes, as the area stands after a teleport), the step turned the least aside that is
+  // free, shortened to what it still makes of the way meant.
+  for (const Vec3& step : {flat, Vec3(flat.x, 0, 0), Vec3(0, 0, flat.z)})
+    if (free(step)) return Vec3(from.x + step.x, to.y, from.z + step.z);
+  for (int k = 1; k <= kSlideSteps; ++k) {
+    const float a = glm::radians(kSlideDegrees * static_cast<float>(k));
+    for (float side : {1.0f, -1.0f}) {
+      const Vec3 step = glm::angleAxis(side * a, Vec3(0, 1, 0)) * flat * std::cos(a);
+      if (free(step)) return Vec3(from.x + step.x, to.y, from.z + step.z);
+    }
   }
   return Vec3(from.x, to.y, from.z);
 }
