@@ -213,18 +213,12 @@ void Sight::LookRound(Trainee& body) {
   Vec3 ahead = head.forward();
   ahead.y = 0;
   ahead = glm::length(ahead) > 1e-3f ? glm::normalize(ahead) : Vec3(0, 0, 1);
-  // Put elsewhere on the way round (a teleport), it stops: what it turns to now is what is
-  // before it where it stands, not where it stood.
-  const Vec3 area = Vec3(w_.Get<XrInput>().trackingToWorld()[3]);
-  const auto moved = [&] { return glm::length(Vec3(w_.Get<XrInput>().trackingToWorld()[3]) - area) > 0.3f; };
   for (int k = 1; k <= 6; ++k) {
     const Vec3 dir = AngleAxis(60.0f * static_cast<float>(k), Vec3(0, 1, 0)) * ahead;
     body.LookAt(head.position + dir * 2.0f + Vec3(0, -0.7f, 0));
-    if (moved()) return;
     body.Frames(6);
     glowScan_ = -1;
     ScanGlow();
-    if (moved()) return;
   }
   // And back to where it looked before.
   body.LookAt(head.position + head.forward() * 2.0f);

@@ -62,18 +62,11 @@ bool LookRound(Body& body) {
   struct Looks {
     double last = -1;
     int count = 0;
-    Vec3 area{1e9f};  // where the play area stood when last asked
-    double arrived = -1;
   };
   static WorldLocal<Looks> looks;
   Looks& l = looks.In(body.world());
-  const double now = body.world().time();
-  // Just put down elsewhere, a person takes in what is before them before turning round.
-  const auto origin = [&] { return Vec3(body.world().Get<XrInput>().trackingToWorld()[3]); };
-  if (glm::length(origin() - l.area) > 0.3f) l.area = origin(), l.arrived = now;
-  if (now - l.arrived < 2) return false;
-  if (l.last > 0 && now - l.last < 15) return false;
-  l.last = now;
+  if (l.last > 0 && body.world().time() - l.last < 15) return false;
+  l.last = body.world().time();
   // Every other time from a crouch, stood up first: what a low look did not find may be seen
   // over what is in the way (into a truck's cab through its door).
   if (++l.count % 2 == 0 && body.trainee().posture().head.y < kStand.y - 0.2f) {
@@ -82,7 +75,6 @@ bool LookRound(Body& body) {
   }
   body.Note("look round");
   body.sight().LookRound(body.trainee());
-  if (glm::length(origin() - l.area) > 0.3f) return true;  // put elsewhere on the way round
   // And down before the feet, into an opening the work may lie in, on three sides.
   const Pose head = body.world().Get<XrInput>().headWorld();
   Vec3 ahead = head.forward();
