@@ -100,8 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
     Sims, ArrivalViews,
     testing::Values(
         // The energy isolation's stops, from the permit desk to the power coming back on, with the
-        // first work of each: the fuse puller, taken once the switch is off, glows on the trolley
-        // beside the panel.
+        // first work of each.
         SimArrivals{"energy-isolation",
                     "energy_isolation",
                     "EnergyIsolation",
