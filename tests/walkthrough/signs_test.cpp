@@ -1,12 +1,14 @@
 // What the trainee takes for something just put up before it, where nothing glows: a tag that
 // comes up behind a co-worker is new to it once the co-worker has stepped aside, however long
-// they stood there.
+// they stood there; a lamp that stood there all along is not, though it was first looked over
+// while something glowed.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/object_highlighter.h"
 #include "engine/scene/node.h"
 #include "engine/scene/world.h"
 #include "engine/toolkit/interactor.h"
@@ -95,6 +97,56 @@ TEST(TraineeSigns, ATagPutUpBehindACoWorkerIsTouchedOnceTheyStepAside) {
   ASSERT_TRUE(touchNew()) << "the tag, first seen now, is not taken for something new";
   ASSERT_EQ(body.acts.size(), 1u);
   EXPECT_EQ(body.acts[0], "touch Tag, just shown");
+}
+
+// A lamp that stands in the room from the start, first looked over while something glows (the
+// trainee busy with that), is scenery once the glow is done: what the trainee's hand goes to then is
+// the basket put up since, not the lamp.
+TEST(TraineeSigns, WhatStoodThereWhileSomethingGlowedIsNotTakenForNew) {
+  World w;
+  World::Scope scope(w);
+  KitScene kit;
+  ASSERT_TRUE(kit.Load(w, R"(
+  - name: Guard
+    position: [0.8, 1.2, 2]
+    components:
+      - {type: Shape, kind: box, size: [0.4, 0.3, 0.05]}
+      - {type: Renderer, materials: [PaintedSteelGrey]}
+      - {type: ObjectHighlighter, highlightedColor: [1, 0.85, 0.1, 1]}
+  - {template: FloodLight, name: Lamp, position: [-0.6, 2.2, 2.2], rotation: [30, 180, 0]}
+  - name: Basket
+    active: false
+    position: [0, 0.9, 2.5]
+    components:
+      - {type: Shape, kind: box, size: [0.5, 0.3, 0.5]}
+      - {type: Renderer, materials: [SafetyGreen]}
+)"));
+  StillBody body(w);
+  auto& glow = *walkthrough::Require(w, "Guard").GetComponent<ObjectHighlighter>();
+  const auto touchNew = [&] {
+    body.Step(1);
+    return walkthrough::TouchNewlyShown(body);
+  };
+  // Ticks while the eyes look on.
+  const auto watch = [&](double seconds) {
+    for (int i = 0; i < static_cast<int>(seconds * 60); ++i) {
+      body.Step(1);
+      body.sight().Glowing();
+    }
+  };
+  glow.StartPulse(-1, 1);
+  watch(0.5);
+  ASSERT_FALSE(body.sight().Glowing().empty()) << "the guard does not glow";
+  EXPECT_FALSE(touchNew()) << "went for something while the guard glowed";
+  watch(2);
+  glow.StopPulse();
+  watch(12);
+  ASSERT_TRUE(body.sight().Glowing().empty()) << "the guard still glows";
+  walkthrough::Require(w, "Basket").SetActive(true);
+  watch(0.5);
+  ASSERT_TRUE(touchNew()) << "the basket put up is not taken for something new";
+  ASSERT_EQ(body.acts.size(), 1u);
+  EXPECT_EQ(body.acts[0], "touch Basket, just shown");
 }
 
 }  // namespace

@@ -126,7 +126,12 @@ bool TouchNewlyShown(Body& body) {
   Sight& eyes = body.sight();
   Memory& m = Remembered(body.world());
   const double now = body.world().time();
-  if (m.firstLook < 0) m.firstLook = now;
+  if (m.firstLook < 0) {
+    // What is there when the trainee first looks is scenery, whether or not something glows
+    // then: a lamp hung inside a vessel that the trainee enters later has been there all along.
+    m.firstLook = now;
+    for (const Drawn& d : eyes.drawn()) m.firstDrawn.try_emplace(d.node, -100);
+  }
   // While something glows or a ghost shows, that is what is asked for.
   if (!eyes.Glowing().empty()) return false;
   // A ghost is see-through all over (a window in a solid frame is none).

@@ -1,0 +1,127 @@
+// Where a step puts the trainee down, turned as the spot is turned and the head at the window's
+// start pitch: the work of that step is in the view they arrive with, and what must be taken lies
+// between knee and shoulder height, within a few steps.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/scene/node.h"
+#include "engine/toolkit/teleporter.h"
+#include "engine/xr/desktop_input.h"
+#include "sim_bench.h"
+
+namespace mw::test {
+namespace {
+
+constexpr float kEyes = 1.6f;                                     // eye height over the floor
+constexpr float kKnee = 0.45f, kShoulder = 1.45f, kSteps = 2.5f;  // heights and reach of a take
+
+// A spot and what the trainee does there: what is looked at (a checklist, a co-worker, a panel)
+// and what is taken.
+struct Arrival {
+  std::string spot;
+  std::vector<std::string> looked, taken;
+};
+struct SimArrivals {
+  const char *scene, *file, *root;
+  std::vector<Arrival> arrivals;
+};
+std::ostream& operator<<(std::ostream& o, const SimArrivals& s) { return o << s.root; }
+
+// Degrees across and up the view of `p`, from eyes at `eye` turned to `heading` and pitched down
+// by the start pitch.
+Vec2 InView(const Vec3& eye, float heading, const Vec3& p) {
+  const Quat look = AngleAxis(heading, Vec3(0, 1, 0)) * AngleAxis(DesktopInput::kStartPitch, Vec3(1, 0, 0));
+  const Vec3 v = glm::inverse(look) * (p - eye);
+  return {glm::degrees(std::atan2(v.x, v.z)), glm::degrees(std::atan2(v.y, v.z))};
+}
+
+// The middle of what `n` draws, shown yet or not; a bare transform's place (where a panel is put).
+// A path beginning with "/" is the scene's, else the sim's.
+Vec3 MiddleOf(SimBench& b, const std::string& path) {
+  Node& n = path[0] == '/' ? b.Object(path.substr(1)) : b.At(path);
+  const DrawnBox box = Drawn(n);
+  return box.min.x <= box.max.x ? box.mid() : n.position();
+}
+
+// The line along the longest side of what `n` draws, through its middle.
+std::pair<Vec3, Vec3> Span(SimBench& b, const std::string& path) {
+  Node& n = path[0] == '/' ? b.Object(path.substr(1)) : b.At(path);
+  const DrawnBox box = Drawn(n);
+  if (box.min.x > box.max.x) return {n.position(), n.position()};
+  const Vec3 size = box.max - box.min;
+  const int axis = size.x >= size.y && size.x >= size.z ? 0 : (size.y >= size.z ? 1 : 2);
+  Vec3 from = box.mid(), to = box.mid();
+  from[axis] = box.min[axis], to[axis] = box.max[axis];
+  return {from, to};
+}
+
+class ArrivalViews : public testing::TestWithParam<SimArrivals> {};
+
+TEST_P(ArrivalViews, TheWorkIsInTheViewTheTraineeArrivesWith) {
+  const SimArrivals& sim = GetParam();
+  SimBench b(sim.scene, sim.file, sim.root, -1);
+  // Inside the frame, a little clear of its edges, in a window of 1280 by 720.
+  const float halfHeight = DesktopInput::kFieldOfView * 0.5f - 2;
+  const float halfWidth =
+      glm::degrees(std::atan(1280.0f / 720.0f * std::tan(glm::radians(DesktopInput::kFieldOfView * 0.5f)))) - 2;
+  for (const Arrival& a : sim.arrivals) {
+    Node& spot = b.At(a.spot);
+    const Vec3 eye = spot.position() + Vec3(0, kEyes, 0);
+    const float heading = HeadingOf(spot.rotation());
+    std::vector<std::string> all = a.looked;
+    all.insert(all.end(), a.taken.begin(), a.taken.end());
+    for (const std::string& work : all) {
+      // Some of it: a long beam beside the trainee is in view along part of its length.
+      const auto [from, to] = Span(b, work);
+      bool seen = false;
+      Vec2 middle{0};
+      for (int i = 0; i <= 8; ++i) {
+        const Vec2 v = InView(eye, heading, glm::mix(from, to, static_cast<float>(i) / 8));
+        if (i == 4) middle = v;
+        seen = seen || (std::abs(v.x) < halfWidth && std::abs(v.y) < halfHeight);
+      }
+      EXPECT_TRUE(seen) << a.spot << ": " << work << " is " << middle.x << " degrees across and " << middle.y
+                        << " up the view";
+    }
+    for (const std::string& part : a.taken) {
+      const Vec3 at = MiddleOf(b, part);
+      const float height = at.y - spot.position().y;
+      EXPECT_TRUE(height > kKnee && height < kShoulder) << a.spot << ": " << part << " is " << height << " m up";
+      EXPECT_LT(Flat(at, eye), kSteps) << a.spot << ": " << part << " is " << Flat(at, eye) << " m away";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sims, ArrivalViews,
+    testing::Values(
+        // The energy isolation's stops, from the permit desk to the power coming back on, with the
+        // first work of each.
+        SimArrivals{"energy-isolation",
+                    "energy_isolation",
+                    "EnergyIsolation",
+                    {{"S1_WarpPoint", {"CoWorker", "PTWObj"}, {}},
+                     {"S2_1_WarpPoint", {}, {"Hasp"}},
+                     {"S2_2_WarpPoint", {}, {"LotoLock"}},
+                     {"S2_3_WarpPoint", {}, {"DangerTag"}},
+                     {"S3_WarpPoint", {"FeederPanel/Hinge/Door/SwitchOffInteractable"}, {}},
+                     {"S4_WarpPoint", {"FeederPanel/Hinge/Door/SwitchOffInteractable"}, {}},
+                     {"S5_WarpPoint", {"FeederPanel/Hinge/Door/LockOff/S5_Hasp"}, {}},
+                     {"S6_1_WarpPoint", {"IsolatorBox/S_Key_Ghost"}, {}},
+                     {"S6_2_WarpPoint", {"FeederPanel/Hinge/Door/SwitchOffInteractable"}, {}},
+                     {"S7_WarpPoint", {"/SwitchRoom/Drive", "/SwitchRoom/Fitter"}, {}},
+                     {"S8_1_WarpPoint", {"CoWorker"}, {}},
+                     {"S8_2_WarpPoint", {"FeederPanel/Hinge/Door/LockOff/S8_Key_Ghost"}, {}}}},
+        // Module 12 alone: put on the walk boards for the introduction, the checklist before the
+        // trainee and the two main beams on their trestles beside it.
+        SimArrivals{"reactor",
+                    "reactor_module12",
+                    "ReactorModule12",
+                    {{"Spots/TrainerTray", {"Spots/MenuTray"}, {"Tray/MainBeam0/Part", "Tray/MainBeam1/Part"}}}}));
+
+}  // namespace
+}  // namespace mw::test
