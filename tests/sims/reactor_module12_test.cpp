@@ -9,6 +9,7 @@
 #include "core/object_highlighter.h"
 #include "core/step_manager.h"
 #include "engine/content/scene_loader.h"
+#include "engine/physics/body.h"
 #include "engine/physics/collider.h"
 #include "engine/scene/node.h"
 #include "engine/toolkit/interactable.h"
@@ -105,6 +106,34 @@ TEST(ReactorModule12, SecuringPartsEndWhereTheyBelongAndTheRingComesBackSquare) 
   EXPECT_EQ(b.At("Securing/AutoRingKeys/Key3").localScale(), Vec3(1));
   EXPECT_TRUE(b.Until([&] { return std::abs(b.sim().teleporter->rigNode()->position().y - 22.445f) < 0.05f; }, 5))
       << "back on the boards for the clean-up";
+}
+
+// A ring key let go of over the other key's place, from the deck below, falls; it comes back to
+// the bench it was taken from, to be taken again, instead of lying far down the vessel.
+TEST(ReactorModule12, ARingKeyLetGoOfShortOfItsPlaceGoesBackToTheBench) {
+  Module12Bench b(5);
+  const char* rounds[] = {"Wedge", "PanelKey", "BeamKey"};
+  for (const char* r : rounds) {
+    const std::string a = std::string("Securing/") + r + "0", c = std::string("Securing/") + r + "1";
+    ASSERT_TRUE(b.Offered(a) && b.Offered(c)) << r;
+    b.Zone(a).Snap();
+    b.Zone(c).Snap();
+  }
+  ASSERT_TRUE(b.Offered("Securing/RingKey0") && b.Offered("Securing/RingKey1"));
+  b.Seconds(3);  // grown in
+  Node& stray = b.Part("Securing/RingKey1").node();
+  const Vec3 waited = stray.position();
+  Body* body = stray.GetComponent<Body>();
+  ASSERT_TRUE(body);
+  body->SetKinematic(false);
+  body->SetGravity(true);
+  stray.SetPosition(b.At("Securing/RingKey0/Zone").position() + Vec3(0, 0.05f, 0));
+  EXPECT_TRUE(b.Until([&] { return glm::length(stray.position() - waited) < 0.01f; }, 8))
+      << "lies at (" << stray.position().x << ", " << stray.position().y << ", " << stray.position().z << ")";
+  b.Seconds(2);
+  EXPECT_LT(glm::length(stray.position() - waited), 0.01f) << "does not stay on the bench";
+  EXPECT_TRUE(b.Part("Securing/RingKey1").isGrabbable);
+  EXPECT_EQ(b.internal(), 6);
 }
 
 TEST(ReactorModule12, TheCleanUpRestsOnTheCompletionScreen) {
