@@ -108,6 +108,26 @@ TEST(ReactorModule12, SecuringPartsEndWhereTheyBelongAndTheRingComesBackSquare) 
       << "back on the boards for the clean-up";
 }
 
+// On the scaffold deck under the tray the crew stand on its floor with their heads clear of the
+// beams' undersides (so that their eyes see across under them), and the ring's keys wait on the
+// bench between knee and shoulder.
+TEST(ReactorModule12, TheCrewUnderTheTrayStandsClearOfTheBeamsWithTheKeysAtHand) {
+  Module12Bench b;
+  const float beams = std::min(Drawn(b.At("Tray/InstalledBeam0")).min.y, Drawn(b.At("Tray/InstalledBeam1")).min.y);
+  Node& floor = b.Object("Environment/Surfaces11/Below/Floor");
+  const float deck = floor.position().y + 0.5f * floor.GetComponent<CollisionBox>()->size.y;
+  for (const char* spot : {"Spots/TrainerDeck", "Spots/TraineeDeck0", "Spots/TraineeDeck1", "Spots/TraineeDeck2"}) {
+    const float feet = b.At(spot).position().y;
+    EXPECT_NEAR(feet, deck, 0.01f) << spot << " is not on the deck";
+    EXPECT_LT(feet + 1.85f, beams) << spot << ": a head there is in the beams";
+  }
+  for (const char* key : {"Securing/RingKey0/Part", "Securing/RingKey1/Part"}) {
+    const float up = b.At(key).position().y - deck;
+    EXPECT_GE(up, 0.5f) << key << " lies below the knee";
+    EXPECT_LE(up, 1.45f) << key << " waits above the shoulder";
+  }
+}
+
 // A ring key let go of over the other key's place, from the deck below, falls; it comes back to
 // the bench it was taken from, to be taken again, instead of lying far down the vessel.
 TEST(ReactorModule12, ARingKeyLetGoOfShortOfItsPlaceGoesBackToTheBench) {
