@@ -151,6 +151,40 @@ TEST(LegacyVeskTray, SecuringGroupsEndOnTheirSecondPartAndTheScaffoldGoesDownBef
   ASSERT_TRUE(b.Until([&] { return b.step() == 6; }));
 }
 
+// A ring key let go of over the other key's place, from the deck below, falls; it comes back to
+// the bench it was taken from, to be taken again, instead of lying at the wall or down the vessel.
+TEST(LegacyVeskTray, ARingKeyLetGoOfShortOfItsPlaceGoesBackToTheBench) {
+  VeskBench b(5);
+  VandryReactor_Sim& s = b.sim();
+  const auto round = [&](const std::vector<Ref<InteractableEventSync>>& parts,
+                         const std::vector<Ref<SnapZoneSync>>& zones, const ObjectHighlighter* glow) {
+    ASSERT_TRUE(b.Until([&] { return b.Offered(parts[1], glow); }));
+    b.Snap(zones, 0, parts);
+    b.Snap(zones, 1, parts);
+  };
+  round(s.Interactable_WedgeStay, s.SnapZone_WedgeStay, s.OH_WedgeStaay2.tryGet());
+  round(s.Interactable_SplitKeys_BetweenVeskPanels, s.SnapZone_SplitKeys_BetweenVeskPanels,
+        s.OH_SplitKeys_BetweenVeskPanels[1].tryGet());
+  round(s.Interactable_SplitKeys_AlongVeskPanels, s.SnapZone_SplitKeys_AlongVeskPanels,
+        s.OH_SplitKeys_AlongVeskPanels[1].tryGet());
+  const auto& keys = s.Interactable_SplitKeys_AtSupportRing;
+  ASSERT_TRUE(b.Until([&] { return b.Offered(keys[1], s.OH_SplitKeys_AtSupportRing[1].tryGet()); }));
+  b.Seconds(3);  // grown in
+  Node& stray = keys[1]->node();
+  const Vec3 waited = stray.position();
+  Body* body = stray.GetComponent<Body>();
+  ASSERT_TRUE(body);
+  body->SetKinematic(false);
+  body->SetGravity(true);
+  stray.SetPosition(s.SnapZone_SplitKeys_AtSupportRing[0]->node().position() + Vec3(0, 0.05f, 0));
+  EXPECT_TRUE(b.Until([&] { return glm::length(stray.position() - waited) < 0.01f; }, 8))
+      << "lies at (" << stray.position().x << ", " << stray.position().y << ", " << stray.position().z << ")";
+  b.Seconds(2);
+  EXPECT_LT(glm::length(stray.position() - waited), 0.01f) << "does not stay on the bench";
+  EXPECT_TRUE(VeskBench::Grabbable(keys[1]));
+  EXPECT_EQ(b.internal(), VT_Step4::InternalStepFive);
+}
+
 // The line of sight from `eye` to `to` passes through the box.
 bool Crosses(const DrawnBox& box, Vec3 eye, Vec3 to) {
   float t0 = 0, t1 = 1;

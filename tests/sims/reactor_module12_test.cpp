@@ -9,6 +9,7 @@
 #include "core/object_highlighter.h"
 #include "core/step_manager.h"
 #include "engine/content/scene_loader.h"
+#include "engine/physics/body.h"
 #include "engine/physics/collider.h"
 #include "engine/scene/node.h"
 #include "engine/toolkit/interactable.h"
@@ -105,6 +106,54 @@ TEST(ReactorModule12, SecuringPartsEndWhereTheyBelongAndTheRingComesBackSquare) 
   EXPECT_EQ(b.At("Securing/AutoRingKeys/Key3").localScale(), Vec3(1));
   EXPECT_TRUE(b.Until([&] { return std::abs(b.sim().teleporter->rigNode()->position().y - 22.445f) < 0.05f; }, 5))
       << "back on the boards for the clean-up";
+}
+
+// On the scaffold deck under the tray the crew stand on its floor with their heads clear of the
+// beams' undersides (so that their eyes see across under them), and the ring's keys wait on the
+// bench between knee and shoulder.
+TEST(ReactorModule12, TheCrewUnderTheTrayStandsClearOfTheBeamsWithTheKeysAtHand) {
+  Module12Bench b;
+  const float beams = std::min(Drawn(b.At("Tray/InstalledBeam0")).min.y, Drawn(b.At("Tray/InstalledBeam1")).min.y);
+  Node& floor = b.Object("Environment/Surfaces11/Below/Floor");
+  const float deck = floor.position().y + 0.5f * floor.GetComponent<CollisionBox>()->size.y;
+  for (const char* spot : {"Spots/TrainerDeck", "Spots/TraineeDeck0", "Spots/TraineeDeck1", "Spots/TraineeDeck2"}) {
+    const float feet = b.At(spot).position().y;
+    EXPECT_NEAR(feet, deck, 0.01f) << spot << " is not on the deck";
+    EXPECT_LT(feet + 1.85f, beams) << spot << ": a head there is in the beams";
+  }
+  for (const char* key : {"Securing/RingKey0/Part", "Securing/RingKey1/Part"}) {
+    const float up = b.At(key).position().y - deck;
+    EXPECT_GE(up, 0.5f) << key << " lies below the knee";
+    EXPECT_LE(up, 1.45f) << key << " waits above the shoulder";
+  }
+}
+
+// A ring key let go of over the other key's place, from the deck below, falls; it comes back to
+// the bench it was taken from, to be taken again, instead of lying far down the vessel.
+TEST(ReactorModule12, ARingKeyLetGoOfShortOfItsPlaceGoesBackToTheBench) {
+  Module12Bench b(5);
+  const char* rounds[] = {"Wedge", "PanelKey", "BeamKey"};
+  for (const char* r : rounds) {
+    const std::string a = std::string("Securing/") + r + "0", c = std::string("Securing/") + r + "1";
+    ASSERT_TRUE(b.Offered(a) && b.Offered(c)) << r;
+    b.Zone(a).Snap();
+    b.Zone(c).Snap();
+  }
+  ASSERT_TRUE(b.Offered("Securing/RingKey0") && b.Offered("Securing/RingKey1"));
+  b.Seconds(3);  // grown in
+  Node& stray = b.Part("Securing/RingKey1").node();
+  const Vec3 waited = stray.position();
+  Body* body = stray.GetComponent<Body>();
+  ASSERT_TRUE(body);
+  body->SetKinematic(false);
+  body->SetGravity(true);
+  stray.SetPosition(b.At("Securing/RingKey0/Zone").position() + Vec3(0, 0.05f, 0));
+  EXPECT_TRUE(b.Until([&] { return glm::length(stray.position() - waited) < 0.01f; }, 8))
+      << "lies at (" << stray.position().x << ", " << stray.position().y << ", " << stray.position().z << ")";
+  b.Seconds(2);
+  EXPECT_LT(glm::length(stray.position() - waited), 0.01f) << "does not stay on the bench";
+  EXPECT_TRUE(b.Part("Securing/RingKey1").isGrabbable);
+  EXPECT_EQ(b.internal(), 6);
 }
 
 TEST(ReactorModule12, TheCleanUpRestsOnTheCompletionScreen) {
