@@ -116,26 +116,23 @@ TEST(LegacyBasketSteps, RunFromTheChecklistToTheCompletionScreen) {
 
 // A half let go over the ring falls through its open middle onto the deck under it, where no
 // hand reaches: it goes back to where it was offered, and glows again there.
-TEST(LegacyBasketSteps, APartDroppedOutOfReachComesBackToWhereItWasOffered) {
-  StepsBench b(3);
-  VandryReactor_Sim& s = b.sim();
-  ASSERT_TRUE(b.Until([&] { return s.SnapZone_BB_Right->Snapped.ListenerCount() > 0; }));
-  auto drop = [&](std::string_view name, Vec3 at) {
-    Node& part = b.At(name);
-    Body* body = part.GetComponent<Body>();
-    body->SetKinematic(false);
-    body->SetGravity(true);
-    part.SetPosition(at);
-    b.Seconds(4);
-  };
+TEST(LegacyBasketSteps, AHalfDroppedThroughTheRingComesBackToWhereItWasOffered) {
   for (const char* name : {"HalfLeft", "HalfRight"}) {
+    SCOPED_TRACE(name);
+    StepsBench b(3);
+    VandryReactor_Sim& s = b.sim();
+    ASSERT_TRUE(b.Until([&] { return s.SnapZone_BB_Right->Snapped.ListenerCount() > 0; }));
     Node& half = b.At(name);
     const Vec3 offered = half.position();
-    // Over the ring's middle, a hand's breadth up: the ring's opening is wider than the grid.
-    drop(name, Vec3(offered.x * 0.3f, 3.3f, 0));
-    EXPECT_NEAR(glm::distance(half.position(), offered), 0, 0.01f) << name << " lies out of reach";
-    EXPECT_TRUE(half.GetComponent<Interactable>()->isGrabbable) << name;
-    EXPECT_TRUE(half.GetComponent<ObjectHighlighter>()->pulsing()) << name << " came back without its glow";
+    Body* body = half.GetComponent<Body>();
+    body->SetKinematic(false);
+    body->SetGravity(true);
+    // Over the ring's middle, a hand's breadth above it.
+    half.SetPosition(Vec3(offered.x * 0.3f, Drawn(b.At("SupportRing")).max.y + 0.1f, 0));
+    b.Seconds(4);
+    EXPECT_NEAR(glm::distance(half.position(), offered), 0, 0.01f) << "lies out of reach";
+    EXPECT_TRUE(half.GetComponent<Interactable>()->isGrabbable);
+    EXPECT_TRUE(half.GetComponent<ObjectHighlighter>()->pulsing()) << "no longer glows";
   }
 }
 
