@@ -67,6 +67,10 @@ void ObjectHighlighter::Init() {
 void ObjectHighlighter::StartPulse(int loops, float pulseInterval, const Color* color) {
   Tweens& tw = world().Get<Tweens>();
   pulseSequence.Stop();
+  lastLoops_ = loops;
+  lastInterval_ = pulseInterval;
+  lastHasColor_ = color != nullptr;
+  if (color) lastColor_ = *color;
   Color to = color ? *color : highlightedColor;
   pulseSequence = tw.Chain().Repeat(loops, LoopMode::BackAndForth).BindTo(*this);
   for (size_t i = 0; i < materials.size(); ++i) {

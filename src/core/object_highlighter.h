@@ -31,6 +31,8 @@ class ObjectHighlighter : public Component {
 
   const std::vector<Ref<Material>>& highlightedMaterials() const { return materials; }
   bool pulsing() const { return pulseSequence.active(); }
+  // Starts again the pulse last started, as it was started.
+  void RestartPulse() { StartPulse(lastLoops_, lastInterval_, lastHasColor_ ? &lastColor_ : nullptr); }
 
  protected:
   void OnCreate() override;
@@ -42,6 +44,10 @@ class ObjectHighlighter : public Component {
   bool initialised_ = false;
   std::vector<Color> defaultColors;
   TweenHandle pulseSequence;
+  int lastLoops_ = -1;
+  float lastInterval_ = 1;
+  bool lastHasColor_ = false;
+  Color lastColor_{0, 0, 0, 0};
 };
 
 }  // namespace mw

@@ -54,12 +54,17 @@ Routine BaseInteractable::ResetCheck() {
 
 Routine BaseInteractable::HandleResetT() {
   node().SetParent(_originalParent.tryGet(), true);
-  if (ObjectHighlighter* h = highlighter.tryGet()) h->StopPulse();
+  // The glow goes while the object travels back; one that glowed as it fell, still waited for
+  // where it was offered, glows there again once it can be taken.
+  ObjectHighlighter* h = highlighter.tryGet();
+  const bool glowed = h && h->pulsing();
+  if (h) h->StopPulse();
   PreResetEvent.Raise(this);
   co_await WaitSeconds(0.1);
   SetToOriginalPosition();
   co_await WaitSeconds(1.5);
   if (Interactable* it = interactableObj.tryGet()) it->SetGrabbable(true);
+  if (glowed && (h = highlighter.tryGet()) && !h->pulsing()) h->RestartPulse();
   _isResetting = false;
   world().log().Info(fmt::format("{0} was reset.", node().name()));
   ResetEvent.Raise(this);

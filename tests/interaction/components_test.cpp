@@ -2,6 +2,8 @@
 // workshop does not reach.
 #include <cmath>
 
+#include "engine/render/material.h"
+#include "engine/render/renderer.h"
 #include "engine/xr/scripted_input.h"
 #include "interaction/base_interactable.h"
 #include "interaction/hands.h"
@@ -22,6 +24,7 @@ struct Bare {
   World w;
   World::Scope scope{w};
   ScriptedInput* script;
+  Material paint;  // what a glowing item is drawn in
   Bare() {
     Log::SetDefaultEcho(false);
     w.log().SetEcho(false);
@@ -34,13 +37,17 @@ struct Bare {
   }
   void Seconds(double s) { Frames(static_cast<int>(std::lround(s / kFrame))); }
   // A loose item: kinematic box with its relay.
-  Node* Item(const char* name, Vec3 at, bool kinematic = true) {
+  Node* Item(const char* name, Vec3 at, bool kinematic = true, bool glows = false) {
     Node* n = w.CreateNode(name);
     n->SetActive(false);
     n->SetPosition(at);
     n->AddComponent<CollisionBox>()->size = Vec3(0.1f);
     n->AddComponent<Body>()->isKinematic = kinematic;
     n->AddComponent<Interactable>();
+    if (glows) {
+      n->AddComponent<Renderer>()->SetMaterial(&paint);
+      n->AddComponent<ObjectHighlighter>();
+    }
     n->AddComponent<BaseInteractable>();
     n->SetActive(true);
     return n;
@@ -100,12 +107,20 @@ TEST(Relay, AnOutOfReachVolumePutsBackOnlyLooseMovingObjects) {
   Bare b;
   Node* pit = b.Zone("Pit", {0, 0.5f, 0}, {4, 1, 4});
   pit->AddComponent<OutOfReachTrigger>();
-  Node* dropped = b.Item("Dropped", {0, 2, 0}, false);
+  Node* dropped = b.Item("Dropped", {0, 2, 0}, false, true);
   Node* resting = b.Item("Resting", {1, 0.5f, 0}, true);
-  b.Seconds(3);
+  Node* grey = b.Item("Grey", {-1, 2, 0}, false, true);
+  dropped->GetComponent<ObjectHighlighter>()->StartPulse(-1, 1);
+  b.Seconds(0.3);
+  EXPECT_TRUE(dropped->GetComponent<ObjectHighlighter>()->pulsing()) << "stopped before it went back";
+  b.Seconds(2.7);
   EXPECT_TRUE(b.w.log().Contains("Dropped was reset."));
   EXPECT_FALSE(b.w.log().Contains("Resting was reset."));
   EXPECT_LT(glm::length(dropped->position() - Vec3(0, 2, 0)), 1e-5f);
+  // What glowed as it fell, offered to a hand, glows again where it was; what did not, does not.
+  EXPECT_TRUE(dropped->GetComponent<ObjectHighlighter>()->pulsing());
+  EXPECT_TRUE(b.w.log().Contains("Grey was reset."));
+  EXPECT_FALSE(grey->GetComponent<ObjectHighlighter>()->pulsing());
   (void)resting;
 }
 

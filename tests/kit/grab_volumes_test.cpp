@@ -254,9 +254,6 @@ struct Uncovered {
   const char* part;
 };
 const Uncovered kNotYetCovered[] = {
-    {"BottomBasket", "BottomBasket/HalfLeft"},
-    {"BottomBasket", "BottomBasket/HalfRight"},
-    {"BottomBasket", "BottomBasket/Gauge"},
     {"ReactorModule4", "ReactorModule4/Insert/LeftHalf/Part"},
     {"ReactorModule4", "ReactorModule4/Insert/RightHalf/Part"},
     {"ReactorModule5", "ReactorModule5/Ring/Segment1/Part"},

@@ -8,6 +8,7 @@
 #include "core/audio_manager.h"
 #include "core/step_manager.h"
 #include "engine/content/scene_loader.h"
+#include "engine/physics/body.h"
 #include "engine/scene/node.h"
 #include "interaction/player_rig.h"
 #include "sim_bench.h"
@@ -17,7 +18,7 @@ namespace mw::test {
 namespace {
 
 struct StepsBench : SimBench {
-  StepsBench() : SimBench("legacy-tours", "reactor_legacy_basket", "BottomBasket") {}
+  explicit StepsBench(int first = -1) : SimBench("legacy-tours", "reactor_legacy_basket", "BottomBasket", first) {}
   VandryReactor_Sim& sim() { return SimAs<VandryReactor_Sim>(); }
   bool Shown(std::string_view path) { return At(path).activeInHierarchy(); }
   size_t LogIndex(const std::string& line) {
@@ -111,6 +112,28 @@ TEST(LegacyBasketSteps, RunFromTheChecklistToTheCompletionScreen) {
   EXPECT_FALSE(b.Shown("BasketDirt/Left"));
   ASSERT_TRUE(b.Until([&] { return b.current() == nullptr; }, 30));
   EXPECT_TRUE(s.PersistentMenu->completionScreenActive());
+}
+
+// A half let go over the ring falls through its open middle onto the deck under it, where no
+// hand reaches: it goes back to where it was offered, and glows again there.
+TEST(LegacyBasketSteps, AHalfDroppedThroughTheRingComesBackToWhereItWasOffered) {
+  for (const char* name : {"HalfLeft", "HalfRight"}) {
+    SCOPED_TRACE(name);
+    StepsBench b(3);
+    VandryReactor_Sim& s = b.sim();
+    ASSERT_TRUE(b.Until([&] { return s.SnapZone_BB_Right->Snapped.ListenerCount() > 0; }));
+    Node& half = b.At(name);
+    const Vec3 offered = half.position();
+    Body* body = half.GetComponent<Body>();
+    body->SetKinematic(false);
+    body->SetGravity(true);
+    // Over the ring's middle, a hand's breadth above it.
+    half.SetPosition(Vec3(offered.x * 0.3f, Drawn(b.At("SupportRing")).max.y + 0.1f, 0));
+    b.Seconds(4);
+    EXPECT_NEAR(glm::distance(half.position(), offered), 0, 0.01f) << "lies out of reach";
+    EXPECT_TRUE(half.GetComponent<Interactable>()->isGrabbable);
+    EXPECT_TRUE(half.GetComponent<ObjectHighlighter>()->pulsing()) << "no longer glows";
+  }
 }
 
 }  // namespace
