@@ -121,6 +121,18 @@ TEST(ToolkitSnap, APlacedPartStaysPutWhateverHappensToItsCollidersOrItsZone) {
   }
 }
 
+// A step that ends on the snap unsnaps its zones at once, from the snap itself: the part is
+// left laid in its place, not where its glide had begun.
+TEST(ToolkitSnap, UnsnappedAsItSnapsThePartIsLeftInItsPlace) {
+  Bench b;
+  b.zone->Snapped.Add(&b.ears, [&b](Ref<Node>) { b.zone->Unsnap(); });
+  b.Carry(b.pipe, {0.03f, 1.02f, 0.74f});
+  b.Drop();
+  EXPECT_FALSE(b.zone->isSnapped());
+  EXPECT_TRUE(b.InPlace(b.pipe)) << Near(b.pipe->position(), b.zoneNode->position()) << " m off, turned "
+                                 << Angle(b.pipe->rotation(), b.zoneNode->rotation()) << " degrees";
+}
+
 TEST(ToolkitSnap, SnapPutsThePartInPlaceAtOnceEvenFromAHand) {
   Bench b;
   b.p.GrabAt(Hand::Right, b.pipe->position());

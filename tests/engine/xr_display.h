@@ -128,7 +128,9 @@ struct Run {
 };
 
 // A program started with extra environment (a value of "" removes the variable), its output
-// going to a file that Wait() reads back.
+// going to a file that Wait() reads back. It runs in a process group of its own, which goes with
+// it: what it started and left behind (a runtime's service under a wrapper script, the program
+// that script runs) is asked to stop, then killed, when it ends or is stopped.
 class Process {
  public:
   Process(const std::vector<std::string>& args, const std::map<std::string, std::string>& env) {
@@ -161,14 +163,16 @@ class Process {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    if (posix_spawn(&pid_, a[0].c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attr, 0);
+    if (posix_spawn(&pid_, a[0].c_str(), &actions, &attr, argv.data(), envp.data()) != 0) pid_ = -1;
+    posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&actions);
   }
   ~Process() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
+    Stop();
     std::error_code ec;
     std::filesystem::remove(out_, ec);
   }
@@ -177,35 +181,60 @@ class Process {
   const std::filesystem::path& outputPath() const { return out_; }
   bool running() {
     if (pid_ <= 0) return false;
+    if (!Ended()) return true;
     int st = 0;
-    if (waitpid(pid_, &st, WNOHANG) == pid_) {
-      status_ = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-      pid_ = -1;
-      return false;
-    }
-    return true;
+    waitpid(pid_, &st, 0);
+    status_ = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    EndGroup();
+    return false;
   }
-  // Waits up to `seconds`; a program still running then is killed.
+  // Waits up to `seconds`; a program still running then is stopped.
   Run Wait(double seconds) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (running() && std::chrono::steady_clock::now() < end)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-      pid_ = -1;
-      status_ = -1;
-    }
+    Stop();
     std::ifstream f(out_);
     std::stringstream s;
     s << f.rdbuf();
     return {status_, s.str()};
   }
 
+  // Asks the program and its group to stop (a script's exit handler then stops what it
+  // started) and kills what is left after `grace` seconds; its status is then -1.
+  void Stop(double grace = 5) {
+    if (pid_ <= 0) return;
+    kill(-pid_, SIGTERM);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(grace);
+    while (!Ended() && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    kill(-pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    EndGroup();
+    status_ = -1;
+  }
+
  private:
   static int& counter() {
     static int n = 0;
     return n;
+  }
+  // The program has ended; it is left to be reaped, so that its id, and its group's, cannot be
+  // taken by another process meanwhile.
+  bool Ended() {
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid_;
+  }
+  // What the program left in its group, once it is reaped, is asked to stop and killed after two
+  // seconds.
+  void EndGroup() {
+    if (kill(-pid_, SIGTERM) == 0) {
+      const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+      while (kill(-pid_, 0) == 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      kill(-pid_, SIGKILL);
+    }
+    pid_ = -1;
   }
   pid_t pid_ = -1;
   int status_ = -1;

@@ -72,6 +72,12 @@ fs::path ContentFor(const fs::path& dir, int port) {
   return out;
 }
 
+std::string Text(const Vec3& v) {
+  char s[64];
+  std::snprintf(s, sizeof s, "(%.2f, %.2f, %.2f)", v.x, v.y, v.z);
+  return s;
+}
+
 // Engine and OpenXR conventions: the engine looks along +Z, OpenXR along -Z.
 testhands::Pose ToXr(const Vec3& p, const Quat& q) { return {p.x, p.y, -p.z, -q.x, -q.y, q.z, q.w}; }
 Vec3 PositionOf(const testhands::Pose& p) { return {p.x, p.y, -p.z}; }
@@ -320,14 +326,23 @@ TEST_F(HeadsetSignInTest, ATraineeSignsInWithTheKeyboardAndPlacesModuleThreesFir
     handAt(glm::mix(from, part, i / 8.0f));
     ASSERT_TRUE(Frames(1));
   }
+  // At the panel before the hand closes, as with a press: the frame that read the hands before
+  // the last step would close it short of the panel, and a grip that closes on nothing takes
+  // nothing when the hand then comes to it.
+  ASSERT_TRUE(Frames(2));
   hands_->squeeze[1] = 1;
   ASSERT_TRUE(Frames(4));
   for (int i = 0; i <= 12; ++i) {
     handAt(glm::mix(part, zone, i / 12.0f));
     ASSERT_TRUE(Frames(1));
   }
+  ASSERT_TRUE(Frames(2));  // over the outline before it opens
   hands_->squeeze[1] = 0;
-  ASSERT_TRUE(WaitFor(player, "Stop Reminder", 10)) << log();
+  // The snap stops the reminder within a frame or two of the player's, however slow its frames.
+  ASSERT_TRUE(WaitForPlayerTime(player, "Stop Reminder", 10))
+      << "the panel, taken at " << Text(part) << " and let go at " << Text(zone) << " in the play area, did not snap ("
+      << hands_->jumps << " jumps of the view, the last with the head at " << Text(headThen) << ")\n"
+      << log();
   pid_t pid = 0;
   std::ifstream(dir_ / "player.pid") >> pid;
   ASSERT_GT(pid, 0);

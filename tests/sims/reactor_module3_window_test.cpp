@@ -90,9 +90,9 @@ TEST(Module3AtTheWindow, EachClampIsWalkedToTakenAndLaidInItsOutline) {
     me.Button(false);
     b.Seconds(1);
     // The last of the round ends it as it snaps, and the round lets go of the clamps at once: that
-    // one stays where its glide into place had got to, a few centimetres short.
-    const bool last = std::string(name) == "InnerRightClamp";
-    EXPECT_LT(glm::distance(part.position(), place), last ? 0.1f : 0.01f) << name << " is not laid in its outline";
+    // one too lies in its outline, not where its glide into place had begun.
+    EXPECT_LT(glm::distance(part.position(), place), 0.01f)
+        << name << " is not laid in its outline but " << glm::distance(part.position(), place) << " m off";
   }
   EXPECT_TRUE(b.Until([&] { return b.step() == 6; }, 60)) << "the step ends when the rest are fitted";
 }
@@ -130,8 +130,7 @@ TEST(Module3AtTheWindow, EachSplitKeyIsTakenWhereItWaitsAndPushedIntoItsSlot) {
       for (int i = 0; i < 30; ++i) me.Face(round.straightDown ? below : place);
       me.Button(false);
       b.Seconds(1);
-      const bool last = name == round.keys.back();
-      EXPECT_LT(glm::distance(part.position(), place), last ? 0.1f : 0.01f)
+      EXPECT_LT(glm::distance(part.position(), place), 0.01f)
           << name << " is not in its slot but " << glm::distance(part.position(), place) << " m off";
     }
   }

@@ -48,7 +48,7 @@ void SnapZone::OnTriggerLeave(Collider& other) {
 }
 
 void SnapZone::OnPartGrabbed(Ref<Interactor>) {
-  if (snapped_.valid() && snapped_ == part) Unsnap();
+  if (snapped_.valid() && snapped_ == part) LetGo(false);
 }
 
 void SnapZone::OnPartReleased(Ref<Interactor>) {
@@ -89,11 +89,18 @@ void SnapZone::Place(bool glide) {
   Snapped.Raise(Ref<Node>(&n));
 }
 
-void SnapZone::Unsnap() {
+void SnapZone::Unsnap() { LetGo(true); }
+
+void SnapZone::LetGo(bool inPlace) {
   Interactable* s = snapped_.tryGet();
   snapped_.reset();
   if (!s) return;
   if (s->zone_ == this) s->zone_.reset();
+  if (inPlace && (glideMove_.active() || glideTurn_.active())) {
+    glideMove_.Stop();
+    glideTurn_.Stop();
+    s->node().SetPositionAndRotation(target().position(), target().rotation());
+  }
   glideMove_.Stop();
   glideTurn_.Stop();
   Unsnapped.Raise(Ref<Node>(&s->node()));

@@ -1,7 +1,9 @@
 #pragma once
 // A place that takes one named part: when the part is let go inside the zone's trigger, or
 // within `snapDistance` of its snap point, it glides into place there and stays, kinematic.
-// Grabbing the part out again, or Unsnap, lets it go where it is. The zone keeps its part when
+// Grabbing the part out again lets it go where it is; Unsnap lets it go in its place, a glide
+// still under way ending there first (a step that ends on a snap and unsnaps its zones at once
+// leaves the part laid in its outline, not short of it). The zone keeps its part when
 // either loses its colliders, and a hidden or unsnapped zone leaves the part visible where it is.
 //
 //   - type: SnapZone
@@ -43,7 +45,7 @@ class SnapZone : public Component {
   // Puts the part in place at once (out of a hand that holds it); nothing if it is already here.
   void Snap();
   MW_ACTION(Snap)
-  // Lets the part go where it is, kinematic; nothing when the zone is empty.
+  // Lets the part go in its place, kinematic; nothing when the zone is empty.
   void Unsnap();
   MW_ACTION(Unsnap)
 
@@ -61,6 +63,8 @@ class SnapZone : public Component {
   void OnPartGrabbed(Ref<Interactor> hand);
   void OnPartReleased(Ref<Interactor> hand);
   void Place(bool glide);
+  // Lets go of the part: in its place, or where it is (a hand takes it out mid-glide).
+  void LetGo(bool inPlace);
   void Listen();
   bool IsPart(Collider& c) const;
   Node& target() const;
