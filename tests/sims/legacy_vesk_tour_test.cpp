@@ -4,6 +4,8 @@
 // menu still there.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "core/step_manager.h"
 #include "engine/content/scene_loader.h"
 #include "engine/physics/collider.h"
@@ -159,11 +161,16 @@ TEST(LegacyVeskTour, EachStageEndsOnceAndTheWalkthroughEndsWithTheSim) {
 // cursor all the same.
 TEST(LegacyVeskTour, TheBoardIsPagedWithTheMouse) {
   VeskBench b;
-  DesktopInput& desk = *b.w.Get<XrInput>().SetSource(std::make_unique<DesktopInput>(1280, 720));
-  b.w.Get<HandPointers>();
   b.SelectWhenArmed("StartPanel/Face");
   ASSERT_EQ(b.internal(), Vesk_Tray::Step1);
   ASSERT_TRUE(b.Until([&] { return b.RayOn() && b.At("Board").activeSelf(); }));
+  // From here the window's mouse stands in for the scripted hands, and the world is ticked
+  // directly: the bench's own frames feed the hands it no longer has.
+  DesktopInput& desk = *b.w.Get<XrInput>().SetSource(std::make_unique<DesktopInput>(1280, 720));
+  b.w.Get<HandPointers>();
+  auto seconds = [&](double s) {
+    for (int i = 0; i < static_cast<int>(std::lround(s * 60)); ++i) b.w.Tick(1.0 / 60);
+  };
   // The head turned until the button is under the cursor, in the middle of the window.
   const Vec3 next = b.At("Board/Next").position();
   float yaw = 0, pitch = 0;
@@ -173,7 +180,7 @@ TEST(LegacyVeskTour, TheBoardIsPagedWithTheMouse) {
     yaw += glm::degrees(std::atan2(v.x, v.z));
     pitch -= glm::degrees(std::atan2(v.y, std::hypot(v.x, v.z)));
     desk.SetLook(yaw, pitch);
-    b.Seconds(1.0 / 60);
+    seconds(1.0 / 60);
   }
   desk.Handle({.kind = DesktopEvent::Kind::Motion, .x = 640, .y = 360});
   auto* board = b.At("Board/Panel").GetComponent<UI_Handler>();
@@ -183,10 +190,10 @@ TEST(LegacyVeskTour, TheBoardIsPagedWithTheMouse) {
                    .button = DesktopEvent::kLeft,
                    .x = 640,
                    .y = 360});
-      b.Seconds(0.2);
+      seconds(0.2);
     }
     EXPECT_EQ(board->count, i) << "the click on Next pages the board";
-    b.Seconds(1);
+    seconds(1);
   }
   EXPECT_EQ(b.internal(), Vesk_Tray::Step2);
 }
