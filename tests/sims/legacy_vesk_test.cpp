@@ -204,6 +204,38 @@ bool Crosses(const DrawnBox& box, Vec3 eye, Vec3 to) {
 }
 SurfaceLook LookIn(Node& n) { return LookOf(*n.GetComponentInChildren<Renderer>(false)->material()); }
 
+// The split keys along the beams go into the beams under the walk boards: the boards leave each
+// key's place open, so that its outline is seen from where the crew stands on them, and the key
+// let down into it rather than into a board.
+TEST(LegacyVeskTray, TheKeysAlongTheBeamsHaveTheirPlacesInSightOfTheWalkBoards) {
+  VeskBench b(5);
+  VandryReactor_Sim& s = b.sim();
+  // The wedge stays and the keys between the panels, in.
+  ASSERT_TRUE(b.Until([&] { return b.Offered(s.Interactable_WedgeStay[1], s.OH_WedgeStaay2.tryGet()); }));
+  for (size_t i : {0, 1}) b.Snap(s.SnapZone_WedgeStay, i, s.Interactable_WedgeStay);
+  ASSERT_TRUE(b.Until([&] {
+    return b.Offered(s.Interactable_SplitKeys_BetweenVeskPanels[1], s.OH_SplitKeys_BetweenVeskPanels[1].tryGet());
+  }));
+  for (size_t i : {0, 1}) b.Snap(s.SnapZone_SplitKeys_BetweenVeskPanels, i, s.Interactable_SplitKeys_BetweenVeskPanels);
+  ASSERT_TRUE(b.Until([&] {
+    return b.Offered(s.Interactable_SplitKeys_AlongVeskPanels[1], s.OH_SplitKeys_AlongVeskPanels[1].tryGet());
+  }));
+  std::vector<DrawnBox> boards;
+  for (Node* board : b.At("WalkBoards").children()) boards.push_back(Drawn(*board));
+  ASSERT_FALSE(boards.empty());
+  for (const char* key : {"Securing/BeamKey0", "Securing/BeamKey1"}) {
+    Node& ghost = b.At(std::string(key) + "/Zone/Ghost");
+    ASSERT_TRUE(ghost.activeInHierarchy()) << key;
+    const DrawnBox place = Drawn(ghost);
+    const Vec3 middle = (place.min + place.max) * 0.5f;
+    for (const char* spot : {"Spots/TraineeTray0", "Spots/TraineeTray1", "Spots/TraineeTray2", "Spots/TrainerTray"}) {
+      const Vec3 eye = b.At(spot).position() + Vec3(0, 1.7f, 0);
+      for (size_t i = 0; i < boards.size(); ++i)
+        EXPECT_FALSE(Crosses(boards[i], eye, middle)) << "from " << spot << " a walk board covers the place of " << key;
+    }
+  }
+}
+
 // When the crew is to take the two side panels, each reads as its steel (the placed panel's
 // colour and shine, half see-through) and not as the green see-through ghost of its place;
 // nothing hangs between a crew member's eyes and either panel; each hangs at the hip over its

@@ -4,12 +4,16 @@
 // menu still there.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "core/step_manager.h"
 #include "engine/content/scene_loader.h"
 #include "engine/physics/collider.h"
 #include "engine/scene/node.h"
+#include "engine/toolkit/hand_pointers.h"
 #include "engine/toolkit/interactable.h"
 #include "engine/toolkit/interactor.h"
+#include "engine/xr/desktop_input.h"
 #include "legacy_tour_bench.h"
 #include "sims/reactor/legacy/vesk_tour.h"
 
@@ -150,6 +154,48 @@ TEST(LegacyVeskTour, EachStageEndsOnceAndTheWalkthroughEndsWithTheSim) {
   EXPECT_EQ(b.simEnds, 1);
   EXPECT_FALSE(b.At("Cloth").activeSelf());
   EXPECT_TRUE(b.At("PersistentMenu").activeInHierarchy()) << "no completion screen takes the in-sim menu away";
+}
+
+// In the window the board is paged as it is read: the cursor on its Next and a click, four
+// times. The hand waits below and beside the button, clear of it; the ray goes along the
+// cursor all the same.
+TEST(LegacyVeskTour, TheBoardIsPagedWithTheMouse) {
+  VeskBench b;
+  b.SelectWhenArmed("StartPanel/Face");
+  ASSERT_EQ(b.internal(), Vesk_Tray::Step1);
+  ASSERT_TRUE(b.Until([&] { return b.RayOn() && b.At("Board").activeSelf(); }));
+  // From here the window's mouse stands in for the scripted hands, and the world is ticked
+  // directly: the bench's own frames feed the hands it no longer has.
+  DesktopInput& desk = *b.w.Get<XrInput>().SetSource(std::make_unique<DesktopInput>(1280, 720));
+  b.w.Get<HandPointers>();
+  auto seconds = [&](double s) {
+    for (int i = 0; i < static_cast<int>(std::lround(s * 60)); ++i) b.w.Tick(1.0 / 60);
+  };
+  // The head turned until the button is under the cursor, in the middle of the window.
+  const Vec3 next = b.At("Board/Next").position();
+  float yaw = 0, pitch = 0;
+  for (int i = 0; i < 4; ++i) {
+    const Pose head = b.w.Get<XrInput>().headWorld();
+    const Vec3 v = glm::inverse(head.rotation) * (next - head.position);
+    yaw += glm::degrees(std::atan2(v.x, v.z));
+    pitch -= glm::degrees(std::atan2(v.y, std::hypot(v.x, v.z)));
+    desk.SetLook(yaw, pitch);
+    seconds(1.0 / 60);
+  }
+  desk.Handle({.kind = DesktopEvent::Kind::Motion, .x = 640, .y = 360});
+  auto* board = b.At("Board/Panel").GetComponent<UI_Handler>();
+  for (int i = 1; i <= 4; ++i) {
+    for (bool down : {true, false}) {
+      desk.Handle({.kind = down ? DesktopEvent::Kind::ButtonDown : DesktopEvent::Kind::ButtonUp,
+                   .button = DesktopEvent::kLeft,
+                   .x = 640,
+                   .y = 360});
+      seconds(0.2);
+    }
+    EXPECT_EQ(board->count, i) << "the click on Next pages the board";
+    seconds(1);
+  }
+  EXPECT_EQ(b.internal(), Vesk_Tray::Step2);
 }
 
 // The cloth taken the moment it comes, before it glows and the stage listens for the grab, is

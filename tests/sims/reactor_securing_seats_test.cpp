@@ -145,10 +145,12 @@ TEST(ReactorSecuringSeats, TheLegacyVeskTraysWalkBoardsLieOnItsGasketsAndItsMidd
       // The walk boards over the beams lie on the gaskets along them.
       {"Tray/PrecutGasketFrame", nullptr, "WalkBoards/Board_0"},
       {"Tray/PrecutGasketFrame", nullptr, "WalkBoards/Board_1"},
+      {"Tray/PrecutGasketFrame", nullptr, "WalkBoards/Board_2"},
+      {"Tray/PrecutGasketFrame", nullptr, "WalkBoards/Board_3"},
   };
   for (const PanelSeat& p : panels) ExpectResting(b, p);
   // Elsewhere they are clear of the panels under them, and the crew stands on their tops.
-  for (const char* board : {"WalkBoards/Board_0", "WalkBoards/Board_1"}) {
+  for (const char* board : {"WalkBoards/Board_0", "WalkBoards/Board_1", "WalkBoards/Board_2", "WalkBoards/Board_3"}) {
     const DrawnBox under = Drawn(b.At(board));
     for (const char* panel : {"Tray/MiddleBay/Plate", "Tray/Outer0/Zone/Ghost", "Tray/Outer1/Zone/Ghost"})
       EXPECT_GT(under.min[Y], Drawn(b.At(panel)).max[Y]) << board << " reaches into " << panel;

@@ -152,31 +152,44 @@ void XrInput::Input() {
 }
 
 void XrInput::MoveTrackedNodes() {
-  for (TrackedPose* t : tracked_) {
-    const Pose* p = nullptr;
-    switch (t->source) {
-      case PoseSource::Head:
-        p = &head_;
-        break;
-      case PoseSource::LeftHand:
-        p = &hands_[0].pose;
-        break;
-      case PoseSource::RightHand:
-        p = &hands_[1].pose;
-        break;
-      case PoseSource::LeftAim:
-        p = &hands_[0].aim;
-        break;
-      case PoseSource::RightAim:
-        p = &hands_[1].aim;
-        break;
+  // A tracked node inside another (a hand's pointer, which follows the hand's aim) is placed in
+  // the world, after the nodes it lies in have moved.
+  auto nested = [](const TrackedPose* t) {
+    const Node* p = t->node().parent();
+    return p && p->GetComponentInParent<TrackedPose>() != nullptr;
+  };
+  for (bool inner : {false, true})
+    for (TrackedPose* t : tracked_) {
+      if (nested(t) != inner) continue;
+      const Pose* p = nullptr;
+      switch (t->source) {
+        case PoseSource::Head:
+          p = &head_;
+          break;
+        case PoseSource::LeftHand:
+          p = &hands_[0].pose;
+          break;
+        case PoseSource::RightHand:
+          p = &hands_[1].pose;
+          break;
+        case PoseSource::LeftAim:
+          p = &hands_[0].aim;
+          break;
+        case PoseSource::RightAim:
+          p = &hands_[1].aim;
+          break;
+      }
+      // A lost pose leaves the node where it was last seen.
+      if (!p->tracked) continue;
+      Node& n = t->node();
+      if (inner) {
+        const Pose w = ToWorld(*p);
+        n.SetPositionAndRotation(w.position, w.rotation);
+        continue;
+      }
+      if (n.localPosition() != p->position) n.SetLocalPosition(p->position);
+      if (n.localRotation() != p->rotation) n.SetLocalRotation(p->rotation);
     }
-    // A lost pose leaves the node where it was last seen.
-    if (!p->tracked) continue;
-    Node& n = t->node();
-    if (n.localPosition() != p->position) n.SetLocalPosition(p->position);
-    if (n.localRotation() != p->rotation) n.SetLocalRotation(p->rotation);
-  }
 }
 
 void XrInput::Shutdown() {

@@ -288,7 +288,8 @@ class XrInput : public WorldSystem {
 enum class PoseSource { Head, LeftHand, RightHand, LeftAim, RightAim };
 
 // Puts its node where the head or a hand is, as a child of the tracking origin: the rig's camera
-// and hand objects carry one.
+// and hand objects carry one. Inside another tracked node (a hand's pointers, which follow the
+// hand's aim) it is placed in the world all the same.
 //   - {type: TrackedPose, source: RightHand}
 class TrackedPose : public Component {
   MW_TYPE(TrackedPose, Component)
