@@ -405,6 +405,7 @@ TEST_F(DrawTest, DrawingTheDepthFirstLeavesThePictureAsItWas) {
     n->SetEulerAngles({0, 15.0f * static_cast<float>(i), 0});
     n->GetComponent<Renderer>()->staticGeometry = true;
   }
+  for (int i = 0; i <= gpu::StaticBatches::kRestingUpdates; ++i) Shot();  // all at rest, and merged
   RenderSettings& settings = renderer().settings();
   const RenderSettings kept = settings;
   auto shot = [&](DepthFirst d) {
