@@ -33,7 +33,6 @@ struct SceneRenderer::Impl {
   } viewUniforms;
   uint64_t viewSerial = 0;
   bool shadowsOn = false;           // whether this view has the key light's shadow map
-  bool depthLaid = false;           // whether the opaque surfaces being drawn have their depth drawn already
   gpu::DepthProgram shadow, depth;  // the shadow map's, and the view's drawn before it is shaded
   gpu::ScreenProgram screen;
   gpu::Resources res;

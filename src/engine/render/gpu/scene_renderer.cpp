@@ -196,7 +196,7 @@ void SceneRenderer::Impl::DrawGroups(const std::vector<DrawGroup>& groups, std::
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(Mat4)), instances.data(),
                GL_STREAM_DRAW);
   size_t first = 0;
-  bool farSide = false, cutByDepth = false;
+  bool farSide = false;
   for (const DrawGroup& g : groups) {
     const GLsizei count = static_cast<GLsizei>(g.models.size());
     if (depthOnly) {
@@ -214,13 +214,7 @@ void SceneRenderer::Impl::DrawGroups(const std::vector<DrawGroup>& groups, std::
       static const Material kDefault;
       const SurfaceLook s = LookOf(g.material ? *g.material : kDefault);
       const uint32_t reach = LampsReaching(g.bounds);
-      // Over the depth drawn first, a cut-out surface is cut out by the depth test alone: only
-      // where it was kept does its depth equal the one laid down. A discard would cost it the
-      // early depth test, and shade every pixel of it whether in front or not.
-      cutByDepth = depthLaid && !g.transparent && s.cutoff > 0;
-      SurfaceLook use = s;
-      if (cutByDepth) use.cutoff = 0, glDepthFunc(GL_EQUAL);
-      UseSurface(use, g.receiveShadows, shadowsOn, std::popcount(reach));
+      UseSurface(s, g.receiveShadows, shadowsOn, std::popcount(reach));
       SetLook(s);
       farSide = s.seeThrough && g.transparent;
       UseLamps(reach);
@@ -246,7 +240,6 @@ void SceneRenderer::Impl::DrawGroups(const std::vector<DrawGroup>& groups, std::
     }
     farSide = false;
     if (!depthOnly && g.transparent) glDisable(GL_POLYGON_OFFSET_FILL);
-    if (cutByDepth) glDepthFunc(GL_LEQUAL), cutByDepth = false;
     first += static_cast<size_t>(count);
     const int64_t tris = static_cast<int64_t>(g.mesh->indexCount / 3) * count;
     if (pass == Pass::Shadow) {
@@ -361,10 +354,8 @@ void SceneRenderer::Impl::Draw(World& w, const View& view, const RenderTarget& t
     DrawGroups(opaque, inst, Pass::Depth);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     surface = nullptr;
-    depthLaid = true;
   }
   DrawGroups(opaque, inst, Pass::Surface);
-  depthLaid = false;
   // The sky after the opaque objects, at the far plane, so only what they leave is shaded.
   if (view.clear == ClearMode::Sky) {
     glDisable(GL_CULL_FACE);
