@@ -380,6 +380,61 @@ TEST_F(DrawTest, ALampLightsEveryCopyItReachesAndNothingBeyondItsRange) {
   EXPECT_LT(Difference(farLit, farDark), 0.01f) << "the copy beyond it is not";
 }
 
+// Drawing the opaque surfaces' depth before shading them shades each pixel once and leaves the
+// picture as it was: a finely repeated grating cut out alike in both passes (were its holes
+// placed apart, the pixels in them would be shaded by nothing), and merged boxes that cover each
+// other in no order from front to back.
+TEST_F(DrawTest, DrawingTheDepthFirstLeavesThePictureAsItWas) {
+  Texture grating;
+  grating.pattern = "grating";
+  grating.params.Set("width", 0.3f);
+  Material* bars = Paint(kGrey);
+  bars->SetColor("_Color", {1, 1, 1, 1});
+  bars->SetTexture("_MainTex", &grating);
+  bars->SetTextureScale("_MainTex", {5, 7});
+  bars->SetFloat("_Cutoff", 0.5f);
+  Node* plate = Box("Grating", {0, 1, -1}, {3, 2, 0.02f}, bars);
+  plate->SetEulerAngles({10, 25, 5});
+  Material* steel = Paint(kGrey);
+  Material* yellow = Paint({0.9f, 0.7f, 0.1f, 1});
+  for (int i = 0; i < 8; ++i) {  // the farthest first
+    Node* n = Box("Block",
+                  {-1.2f + 0.35f * static_cast<float>(i % 4), 0.6f + 0.3f * static_cast<float>(i % 3),
+                   3.0f - 0.3f * static_cast<float>(i)},
+                  {0.9f, 0.7f, 0.5f}, i % 2 ? yellow : steel);
+    n->SetEulerAngles({0, 15.0f * static_cast<float>(i), 0});
+    n->GetComponent<Renderer>()->staticGeometry = true;
+  }
+  for (int i = 0; i <= gpu::StaticBatches::kRestingUpdates; ++i) Shot();  // all at rest, and merged
+  RenderSettings& settings = renderer().settings();
+  const RenderSettings kept = settings;
+  auto shot = [&](DepthFirst d) {
+    settings.depthFirst = d;
+    Image img = Shot(320, 240);
+    return std::pair{img, stats()};
+  };
+  const auto [shaded, once] = shot(DepthFirst::Off);
+  const auto [first, depthFirst] = shot(DepthFirst::On);
+  const auto [auto_, auto_Stats] = shot(DepthFirst::Auto);
+  plate->SetActive(false);
+  const Image behind = shot(DepthFirst::Off).first;
+  settings = kept;
+  EXPECT_EQ(once.depthDrawCalls, 0);
+  EXPECT_EQ(depthFirst.depthDrawCalls, 3) << "the grating, and the boxes' two batches";
+  EXPECT_EQ(depthFirst.drawCalls, once.drawCalls);
+  int apart = 0, covered = 0;
+  for (int y = 0; y < shaded.height; ++y)
+    for (int x = 0; x < shaded.width; ++x) {
+      apart += !std::equal(shaded.at(x, y), shaded.at(x, y) + 4, first.at(x, y));
+      covered += !std::equal(shaded.at(x, y), shaded.at(x, y) + 4, behind.at(x, y));
+    }
+  const int pixels = shaded.width * shaded.height;
+  EXPECT_GT(covered, pixels / 5) << "the grating covers much of the view";
+  EXPECT_LT(covered, pixels * 4 / 5) << "and what is behind shows through its holes";
+  EXPECT_EQ(apart, 0) << "of " << pixels << " pixels";
+  EXPECT_EQ(auto_Stats.depthDrawCalls > 0, device().software()) << "drawn first on a software device only";
+}
+
 TEST_F(DrawTest, ObjectsCastShadowsOnWhatIsBelowThem) {
   key->node().SetEulerAngles({60, 0, 0});  // down and along +Z: a shadow lands 0.92 m beyond what casts it
   ShapeParams floor;

@@ -159,9 +159,11 @@ int main(int argc, char** argv) {
     if (stats) {
       const FrameStats& s = renderer.stats();
       std::printf("renderer %s\n", gpu->renderer().c_str());
-      std::printf("draw_calls %d\nshadow_draw_calls %d\ntriangles %lld\nvisible %d\nculled %d\ninstanced %d\n",
-                  s.drawCalls, s.shadowDrawCalls, static_cast<long long>(s.triangles), s.visible, s.culled,
-                  s.instanced);
+      std::printf(
+          "draw_calls %d\nshadow_draw_calls %d\ndepth_draw_calls %d\ntriangles %lld\nvisible %d\nculled %d\ninstanced "
+          "%d\n",
+          s.drawCalls, s.shadowDrawCalls, s.depthDrawCalls, static_cast<long long>(s.triangles), s.visible, s.culled,
+          s.instanced);
       std::printf("static_batches %d\n", s.staticBatches);
       // Processor time over all threads: steadier than the clock on a busy machine.
       if (frames > 0)

@@ -79,9 +79,15 @@ View ViewOfCamera(const Camera& camera, float aspect);
 // instead: where its brightness steps, it is blended along the step; elsewhere it is left as drawn.
 enum class Smoothing { Auto, Multisample, Filter, None };
 
+// Whether the depth of the opaque surfaces is drawn before they are shaded, so that each pixel
+// is shaded once, by the surface in front. A software rasteriser spends most of a frame shading,
+// and what is merged into one batch is drawn in no order from front to back.
+enum class DepthFirst { Auto, On, Off };
+
 struct RenderSettings {
-  Smoothing smoothing = Smoothing::Auto;  // the filter on a software rasteriser, else multisampling
-  int msaa = 4;                           // samples; clamped to what the device has
+  Smoothing smoothing = Smoothing::Auto;     // the filter on a software rasteriser, else multisampling
+  DepthFirst depthFirst = DepthFirst::Auto;  // on a software rasteriser
+  int msaa = 4;                              // samples; clamped to what the device has
   int shadowMapSize = 2048;
   float shadowDistance = 20;  // metres around the view that get shadows
   float exposure = 1;
@@ -91,6 +97,7 @@ struct RenderSettings {
 struct FrameStats {
   int drawCalls = 0;  // of the view itself
   int shadowDrawCalls = 0;
+  int depthDrawCalls = 0;  // of the opaque surfaces' depth drawn first
   int64_t triangles = 0;
   int visible = 0, culled = 0;  // renderers
   int instanced = 0;            // renderers drawn as instances of a shared draw

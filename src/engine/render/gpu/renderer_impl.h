@@ -32,8 +32,8 @@ struct SceneRenderer::Impl {
     float shadowTexel = 0, shadowUv = 0;
   } viewUniforms;
   uint64_t viewSerial = 0;
-  bool shadowsOn = false;  // whether this view has the key light's shadow map
-  gpu::ShadowProgram shadow;
+  bool shadowsOn = false;           // whether this view has the key light's shadow map
+  gpu::DepthProgram shadow, depth;  // the shadow map's, and the view's drawn before it is shaded
   gpu::ScreenProgram screen;
   gpu::Resources res;
   gpu::ViewBuffer buffer;
@@ -71,12 +71,15 @@ struct SceneRenderer::Impl {
   std::vector<gpu::PointLightInfo> lamps;  // the view's nearest lamps
 
   void Draw(World& w, const View& view, const RenderTarget& target);
-  bool Filtering() const;  // whether views are smoothed by the edge filter
+  bool Filtering() const;        // whether views are smoothed by the edge filter
+  bool DepthDrawnFirst() const;  // whether the opaque surfaces' depth is drawn before they are shaded
   // Sorts the casters into still and moving ones; gives the keys of both sets.
   void SortCasters(Scene& scene, uint64_t& keptKey, uint64_t& movingKey, bool& anyMoving);
   void DrawShadows(Scene& scene, World& w, const Vec3& centre);
   void DrawCasters(const Scene& scene, ShadowMap& into, gpu::Casters which, bool clear);
-  void DrawGroups(const std::vector<DrawGroup>& groups, std::vector<Mat4>& instances, bool shadowPass);
+  // Into the shadow map, the view's depth alone, or the view shaded.
+  enum class Pass { Shadow, Depth, Surface };
+  void DrawGroups(const std::vector<DrawGroup>& groups, std::vector<Mat4>& instances, Pass pass);
   // Makes the program of a look current, giving it the view's uniforms if this view has not.
   void UseSurface(const SurfaceLook& s, bool receive, bool shadows, int lampCount);
   void SetLook(const SurfaceLook& s);

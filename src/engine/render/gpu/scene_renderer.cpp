@@ -1,7 +1,8 @@
 // One view of a world: gather what is drawn, merge what is static, cull, draw the key
-// light's shadow map, then the opaque groups (one instanced draw per mesh and material), the
-// sky, the see-through objects back to front, particles, the edge filter, the panels and the
-// fade; and resolve the multisampled or filtered picture into the target.
+// light's shadow map, then the opaque groups (one instanced draw per mesh and material; on a
+// software rasteriser their depth first, so that each pixel is shaded once), the sky, the see-through objects back to
+// front, particles, the edge filter, the panels and the fade; and resolve the multisampled or filtered picture into the
+// target.
 #include <epoxy/gl.h>
 
 #include <algorithm>
@@ -19,7 +20,7 @@ SceneRenderer::SceneRenderer(GpuDevice& gpu, RenderSettings settings) : impl_(st
   impl_->settings = settings;
   impl_->maxSamples = gpu.maxSamples();
   impl_->software = gpu.software();
-  BuildPrograms(impl_->shadow, impl_->screen);
+  BuildPrograms(impl_->shadow, impl_->depth, impl_->screen);
   glGenVertexArrays(1, &impl_->emptyVao);
   glGenBuffers(1, &impl_->instanceVbo);
   glGenVertexArrays(1, &impl_->particleVao);
@@ -40,7 +41,8 @@ SceneRenderer::~SceneRenderer() {
   i.moving.Release();
   for (const SurfaceProgram& p : i.surfaces)
     if (p.id) glDeleteProgram(p.id);
-  for (GLuint p : {i.shadow.id, i.shadow.plain, i.screen.sky, i.screen.edges, i.screen.fade, i.screen.particles})
+  for (GLuint p : {i.shadow.id, i.shadow.plain, i.depth.id, i.depth.plain, i.screen.sky, i.screen.edges, i.screen.fade,
+                   i.screen.particles})
     glDeleteProgram(p);
 }
 
@@ -184,8 +186,9 @@ void SceneRenderer::Impl::SetLook(const SurfaceLook& s) {
   if (s.dirt > 0 || s.dirtOnly) bind(2, s.dirtMap, Resources::Fallback::Dust, p.dirtST);
 }
 
-void SceneRenderer::Impl::DrawGroups(const std::vector<DrawGroup>& groups, std::vector<Mat4>& instances,
-                                     bool shadowPass) {
+void SceneRenderer::Impl::DrawGroups(const std::vector<DrawGroup>& groups, std::vector<Mat4>& instances, Pass pass) {
+  const bool depthOnly = pass != Pass::Surface;
+  const DepthProgram& d = pass == Pass::Shadow ? shadow : depth;
   // Every instance matrix of the pass goes up in one buffer; each draw points into it.
   instances.clear();
   for (const DrawGroup& g : groups) instances.insert(instances.end(), g.models.begin(), g.models.end());
@@ -196,15 +199,16 @@ void SceneRenderer::Impl::DrawGroups(const std::vector<DrawGroup>& groups, std::
   bool farSide = false;
   for (const DrawGroup& g : groups) {
     const GLsizei count = static_cast<GLsizei>(g.models.size());
-    if (shadowPass) {
+    if (depthOnly) {
       const SurfaceLook s = g.material ? LookOf(*g.material) : SurfaceLook{};
-      glUseProgram(s.cutoff > 0 ? shadow.id : shadow.plain);
+      glUseProgram(s.cutoff > 0 ? d.id : d.plain);
       if (s.cutoff > 0) {
-        glUniform1f(shadow.cutoff, s.cutoff);
+        glUniform1f(d.cutoff, s.cutoff);
+        glUniform1f(d.alpha, s.baseColor.a);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, res.TextureFor(s.baseMap, Resources::Fallback::White));
         const Vec2 sc = s.baseMap ? s.baseMap->scale : Vec2(1), off = s.baseMap ? s.baseMap->offset : Vec2(0);
-        glUniform4f(shadow.baseST, sc.x, sc.y, off.x, off.y);
+        glUniform4f(d.baseST, sc.x, sc.y, off.x, off.y);
       }
     } else {
       static const Material kDefault;
@@ -235,11 +239,13 @@ void SceneRenderer::Impl::DrawGroups(const std::vector<DrawGroup>& groups, std::
       glDrawElementsInstanced(GL_TRIANGLES, g.mesh->indexCount, GL_UNSIGNED_INT, nullptr, count);
     }
     farSide = false;
-    if (!shadowPass && g.transparent) glDisable(GL_POLYGON_OFFSET_FILL);
+    if (!depthOnly && g.transparent) glDisable(GL_POLYGON_OFFSET_FILL);
     first += static_cast<size_t>(count);
     const int64_t tris = static_cast<int64_t>(g.mesh->indexCount / 3) * count;
-    if (shadowPass) {
+    if (pass == Pass::Shadow) {
       ++stats.shadowDrawCalls;
+    } else if (pass == Pass::Depth) {
+      ++stats.depthDrawCalls;
     } else {
       stats.drawCalls += passes;
       stats.triangles += tris * passes;
@@ -247,6 +253,17 @@ void SceneRenderer::Impl::DrawGroups(const std::vector<DrawGroup>& groups, std::
     }
   }
   glBindVertexArray(0);
+}
+
+bool SceneRenderer::Impl::DepthDrawnFirst() const {
+  switch (settings.depthFirst) {
+    case DepthFirst::On:
+      return true;
+    case DepthFirst::Auto:
+      return software;
+    default:
+      return false;
+  }
 }
 
 bool SceneRenderer::Impl::Filtering() const {
@@ -325,7 +342,20 @@ void SceneRenderer::Impl::Draw(World& w, const View& view, const RenderTarget& t
   glCullFace(GL_BACK);
   glFrontFace(GL_CW);  // the engine's space is left-handed
   std::vector<Mat4> inst;
-  DrawGroups(opaque, inst, false);
+  if (DepthDrawnFirst()) {
+    // Only the surface in front passes the depth test of the shading below, which leaves the
+    // picture as it was (the surfaces are placed alike to the last bit, and cut out alike).
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glUseProgram(depth.plain);
+    glUniformMatrix4fv(depth.plainViewProj, 1, GL_FALSE, &viewProj[0][0]);
+    glUseProgram(depth.id);
+    glUniformMatrix4fv(depth.viewProj, 1, GL_FALSE, &viewProj[0][0]);
+    glUniform1i(depth.baseMap, 0);
+    DrawGroups(opaque, inst, Pass::Depth);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    surface = nullptr;
+  }
+  DrawGroups(opaque, inst, Pass::Surface);
   // The sky after the opaque objects, at the far plane, so only what they leave is shaded.
   if (view.clear == ClearMode::Sky) {
     glDisable(GL_CULL_FACE);
@@ -349,7 +379,7 @@ void SceneRenderer::Impl::Draw(World& w, const View& view, const RenderTarget& t
   glDepthMask(GL_FALSE);
   glEnable(GL_CULL_FACE);
   surface = nullptr;  // the sky's program is in use
-  DrawGroups(transparent, inst, false);
+  DrawGroups(transparent, inst, Pass::Surface);
   DrawParticles(scene, view, viewProj);
   if (filter) {
     // The scene's edges are smoothed before the panels go on, whose letters stay sharp.
@@ -408,6 +438,7 @@ void SceneRenderer::Impl::Draw(World& w, const View& view, const RenderTarget& t
 
   peak.drawCalls = std::max(peak.drawCalls, stats.drawCalls);
   peak.shadowDrawCalls = std::max(peak.shadowDrawCalls, stats.shadowDrawCalls);
+  peak.depthDrawCalls = std::max(peak.depthDrawCalls, stats.depthDrawCalls);
   peak.triangles = std::max(peak.triangles, stats.triangles);
   peak.visible = std::max(peak.visible, stats.visible);
   peak.culled = std::max(peak.culled, stats.culled);

@@ -38,6 +38,9 @@ out vec2 vUv;
 #if SHADOW
 out vec4 vShadow;
 #endif
+// The view's depth is drawn first by another program (kDepthVs), which must reach the same depth
+// to the last bit.
+invariant gl_Position;
 void main() {
   mat4 model = mat4(aM0, aM1, aM2, aM3);
   vec4 world = model * vec4(aPos, 1.0);
@@ -235,6 +238,38 @@ constexpr const char* kPlainShadowFs = R"(#version 300 es
 void main() {}
 )";
 
+// The view's opaque surfaces, depth only, placed as kSurfaceVs places them.
+constexpr const char* kDepthVs = R"(#version 300 es
+layout(location = 0) in vec3 aPos;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aM0;
+layout(location = 4) in vec4 aM1;
+layout(location = 5) in vec4 aM2;
+layout(location = 6) in vec4 aM3;
+uniform mat4 uViewProj;
+out vec2 vUv;
+invariant gl_Position;
+void main() {
+  mat4 model = mat4(aM0, aM1, aM2, aM3);
+  vec4 world = model * vec4(aPos, 1.0);
+  vUv = aUv;
+  gl_Position = uViewProj * world;
+}
+)";
+
+// What a cut-out surface keeps, as its surface program decides it: at full precision, or the
+// holes of a finely repeated grating land elsewhere and the pixels in them are shaded by nothing.
+constexpr const char* kDepthFs = R"(#version 300 es
+precision highp float;
+in vec2 vUv;
+uniform sampler2D uBaseMap;
+uniform vec4 uBaseST;
+uniform float uCutoff, uAlpha;
+void main() {
+  if (uAlpha * texture(uBaseMap, vUv * uBaseST.xy + uBaseST.zw).a < uCutoff) discard;
+}
+)";
+
 constexpr const char* kScreenVs = R"(#version 300 es
 out vec2 vNdc;
 void main() {
@@ -404,14 +439,19 @@ SurfaceProgram BuildSurfaceProgram(unsigned features) {
   return s;
 }
 
-void BuildPrograms(ShadowProgram& sh, ScreenProgram& sc) {
-  sh.id = Link(kShadowVs, kShadowFs, "shadow");
-  sh.viewProj = glGetUniformLocation(sh.id, "uViewProj");
-  sh.cutoff = glGetUniformLocation(sh.id, "uCutoff");
-  sh.baseMap = glGetUniformLocation(sh.id, "uBaseMap");
-  sh.baseST = glGetUniformLocation(sh.id, "uBaseST");
-  sh.plain = Link(kShadowVs, kPlainShadowFs, "shadow");
-  sh.plainViewProj = glGetUniformLocation(sh.plain, "uViewProj");
+void BuildPrograms(DepthProgram& sh, DepthProgram& depth, ScreenProgram& sc) {
+  auto build = [](DepthProgram& d, const char* vs, const char* fs, const char* name) {
+    d.id = Link(vs, fs, name);
+    d.viewProj = glGetUniformLocation(d.id, "uViewProj");
+    d.cutoff = glGetUniformLocation(d.id, "uCutoff");
+    d.alpha = glGetUniformLocation(d.id, "uAlpha");
+    d.baseMap = glGetUniformLocation(d.id, "uBaseMap");
+    d.baseST = glGetUniformLocation(d.id, "uBaseST");
+    d.plain = Link(vs, kPlainShadowFs, name);
+    d.plainViewProj = glGetUniformLocation(d.plain, "uViewProj");
+  };
+  build(sh, kShadowVs, kShadowFs, "shadow");
+  build(depth, kDepthVs, kDepthFs, "depth");
 
   sc.sky = Link(kScreenVs, Fragment(kSkyFs), "sky");
   sc.skyInvViewProj = glGetUniformLocation(sc.sky, "uInvViewProj");

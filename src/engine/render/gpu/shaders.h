@@ -33,11 +33,12 @@ struct SurfaceProgram {
       sky, ground, pointPos, pointColor, exposure;
 };
 
-// Depth only; the cut-out variant discards where a grating has holes, which costs the plain
-// one its early depth test, so each caster takes the one it needs.
-struct ShadowProgram {
+// Depth only, for the shadow map and for the view's opaque surfaces before they are shaded; the
+// cut-out variant discards where a grating has holes, which costs the plain one its early depth
+// test, so each group takes the one it needs.
+struct DepthProgram {
   GLuint id = 0, plain = 0;
-  GLint viewProj, cutoff, baseMap, baseST, plainViewProj;
+  GLint viewProj, cutoff, alpha = -1, baseMap, baseST, plainViewProj;
 };
 
 struct ScreenProgram {  // sky, edge filter, fade and particles
@@ -48,9 +49,9 @@ struct ScreenProgram {  // sky, edge filter, fade and particles
   GLint partViewProj, partMap, partExposure;
 };
 
-// Compiles the depth, sky, edge filter, fade and particle programs; throws GpuError with the driver's log
-// when one does not build.
-void BuildPrograms(ShadowProgram& shadow, ScreenProgram& screen);
+// Compiles the shadow's and the view's depth programs and the sky, edge filter, fade and particle
+// programs; throws GpuError with the driver's log when one does not build.
+void BuildPrograms(DepthProgram& shadow, DepthProgram& depth, ScreenProgram& screen);
 // Compiles the surface program of a set of SurfaceFeature bits, likewise.
 SurfaceProgram BuildSurfaceProgram(unsigned features);
 

@@ -65,7 +65,7 @@ void SceneRenderer::Impl::DrawCasters(const Scene& scene, ShadowMap& into, Caste
   glUniformMatrix4fv(shadow.viewProj, 1, GL_FALSE, &lightViewProj[0][0]);
   glUniform1i(shadow.baseMap, 0);
   std::vector<Mat4> inst;
-  DrawGroups(casters, inst, true);
+  DrawGroups(casters, inst, Pass::Shadow);
   glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
