@@ -19,14 +19,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The run's own folder, made on first use and removed when the run ends.
+struct Folder {
+  fs::path path = fs::temp_directory_path() / ("content-fuzz-" + std::to_string(::getpid()));
+  Folder() {
+    fs::remove_all(path);
+    for (const char* sub : {"scenes", "templates", "assets"}) fs::create_directories(path / sub);
+  }
+  ~Folder() {
+    std::error_code ignored;
+    fs::remove_all(path, ignored);
+  }
+};
+
 const fs::path& Root() {
-  static const fs::path root = [] {
-    fs::path r = fs::temp_directory_path() / ("content-fuzz-" + std::to_string(::getpid()));
-    fs::remove_all(r);
-    for (const char* sub : {"scenes", "templates", "assets"}) fs::create_directories(r / sub);
-    return r;
-  }();
-  return root;
+  static const Folder folder;
+  return folder.path;
 }
 
 void Write(const fs::path& file, std::string_view text) {
