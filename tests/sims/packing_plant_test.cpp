@@ -195,6 +195,36 @@ TEST(PackingPlant, InTheWindowTheBagsAreTakenFromTheOperatorsPlace) {
   }
 }
 
+// A bag taken and let go of before it hangs glows again where it lies, and where it goes back to
+// if it falls to the floor, as the bag the step waits for, until it is taken again.
+TEST(PackingPlant, ABagLetGoOfBeforeItHangsGlowsAgainBackOnTheTable) {
+  Packing p(std::make_unique<CementBagsLoadingOperationStep>());
+  Node& first = p.At("PackingPlant/Loader/Bags/Bag0");
+  ASSERT_TRUE(p.Until([&] { return first.GetComponent<Interactable>()->isGrabbable; }, 60));
+  auto* glow = first.GetComponent<ObjectHighlighter>();
+  auto* item = first.GetComponent<BaseInteractable>();
+  ASSERT_TRUE(glow && item);
+  EXPECT_TRUE(glow->pulsing()) << "the bag on offer does not glow";
+  {
+    WindowTrainee me(p, "PackingPlant/Stations/LoaderSpot");
+    me.desk.SetLook(0, DesktopInput::kStartPitch);
+    p.Seconds(1.0 / 60);
+    me.Face(WindowTrainee::Centre(*first.FindDeep("Sack")));
+    ASSERT_TRUE(me.Take(first)) << "the bag on offer is not taken";
+    EXPECT_FALSE(glow->pulsing()) << "the bag in hand still glows";
+    me.Button(false);
+    p.Seconds(0.2);
+    EXPECT_TRUE(glow->pulsing()) << "the bag let go of short of its hook does not glow";
+    item->Dropped();  // as a bag that fell to the floor
+    p.Seconds(2.5);
+    EXPECT_TRUE(glow->pulsing()) << "the bag back on the table no longer glows";
+    me.Face(WindowTrainee::Centre(*first.FindDeep("Sack")));
+    ASSERT_TRUE(me.Take(first)) << "the bag back on the table is not taken again";
+    EXPECT_FALSE(glow->pulsing()) << "the bag taken again still glows";
+    me.Button(false);
+  }
+}
+
 // At the belt the jam's question opens before the eyes of a trainee who has stepped up to the
 // jam, turned to the right of where they look, as every in-step question does: the in-sim menu
 // standing there is not in it, so that what the eyes and the hand point at on the question is

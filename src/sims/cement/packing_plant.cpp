@@ -605,7 +605,28 @@ void CementBagsLoadingOperationStep::PickedUpBag() {
   Node* hook = Hook(sim->counter);
   if (hook) hook->SetActive(true);
   StartPulse(hook ? hook->GetComponent<ObjectHighlighter>() : nullptr);
-  if (BaseInteractable* b = Bag(sim->counter)) StopPulse(b->node().GetComponent<ObjectHighlighter>());
+  if (BaseInteractable* b = Bag(sim->counter)) {
+    StopPulse(b->node().GetComponent<ObjectHighlighter>());
+    b->OnUngrabbed.Remove(this, &CementBagsLoadingOperationStep::LetGoOfBag);
+    b->OnUngrabbed.Add(this, &CementBagsLoadingOperationStep::LetGoOfBag);
+  }
+}
+
+void CementBagsLoadingOperationStep::LetGoOfBag() {
+  const int at = sim->counter;
+  BaseInteractable* bag = at >= 0 && at < kBags ? Bag(at) : nullptr;
+  if (!bag || (hung_ & (1u << at))) return;
+  if (!In(PickUpCementBag) && !In(FillFirstCementBag) && !In(FillRemainingCementBags)) return;
+  StartPulse(bag->node().GetComponent<ObjectHighlighter>());
+  bag->OnGrabbed.Remove(this, &CementBagsLoadingOperationStep::TakenAgain);
+  bag->OnGrabbed.Add(this, &CementBagsLoadingOperationStep::TakenAgain);
+}
+
+void CementBagsLoadingOperationStep::TakenAgain() {
+  BaseInteractable* b = Bag(sim->counter);
+  if (!b) return;
+  b->OnGrabbed.Remove(this, &CementBagsLoadingOperationStep::TakenAgain);
+  StopPulse(b->node().GetComponent<ObjectHighlighter>());
 }
 
 void CementBagsLoadingOperationStep::PickedUpFirstBag() {
@@ -628,8 +649,10 @@ void CementBagsLoadingOperationStep::PickedUpOtherBags() {
 void CementBagsLoadingOperationStep::SetCementBagAfterSnapping(Ref<Node> snapped) {
   Node* bag = snapped.tryGet();
   if (!bag) return;
-  if (BaseInteractable* b = bag->GetComponentInParent<BaseInteractable>())
+  if (BaseInteractable* b = bag->GetComponentInParent<BaseInteractable>()) {
     if (Interactable* grab = GrabOf(b)) grab->SetGrabbable(false);
+    StopPulse(b->node().GetComponent<ObjectHighlighter>());  // lit as it was let go onto the hook
+  }
   log().Info(bag->name());
   if (Shape* look = bag->GetComponentInChildren<Shape>()) {
     if (Shape* filled = sim->CementBagMesh2.tryGet()) look->SetParams(filled->params());

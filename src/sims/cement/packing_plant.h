@@ -571,6 +571,10 @@ class CementBagsLoadingOperationStep : public PackerStep {
  private:
   Routine Enter();
   void PickedUpBag();
+  // A bag taken and let go of anywhere but on its hook (on the table, the floor, the loader) glows
+  // again as the bag the step waits for, until it is taken again.
+  void LetGoOfBag();
+  void TakenAgain();
   void FillFirstBagSnapped(Ref<Node> snapped) { sim->FillFirstBagAction.Raise(snapped); }
   void FillBagsSnapped(Ref<Node> snapped) { sim->FillBagsAction.Raise(snapped); }
   Routine TurnLoaderLater(float yaw, bool complete);
