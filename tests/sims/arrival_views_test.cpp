@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
     Sims, ArrivalViews,
     testing::Values(
         // The energy isolation's stops, from the permit desk to the power coming back on, with the
-        // first work of each.
+        // work of each: at the feeder panel the fuse puller on its trolley with its ghost at the fuse.
         SimArrivals{"energy-isolation",
                     "energy_isolation",
                     "EnergyIsolation",
@@ -109,13 +109,18 @@ INSTANTIATE_TEST_SUITE_P(
                      {"S2_2_WarpPoint", {}, {"LotoLock"}},
                      {"S2_3_WarpPoint", {}, {"DangerTag"}},
                      {"S3_WarpPoint", {"FeederPanel/Hinge/Door/SwitchOffInteractable"}, {}},
-                     {"S4_WarpPoint", {"FeederPanel/Hinge/Door/SwitchOffInteractable"}, {}},
+                     {"S4_WarpPoint",
+                      {"FeederPanel/Hinge/Door/SwitchOffInteractable", "FeederPanel/FuseWay/Snapzone/Ghost"},
+                      {"Puller"}},
                      {"S5_WarpPoint", {"FeederPanel/Hinge/Door/LockOff/S5_Hasp"}, {}},
                      {"S6_1_WarpPoint", {"IsolatorBox/S_Key_Ghost"}, {}},
                      {"S6_2_WarpPoint", {"FeederPanel/Hinge/Door/SwitchOffInteractable"}, {}},
                      {"S7_WarpPoint", {"/SwitchRoom/Drive", "/SwitchRoom/Fitter"}, {}},
                      {"S8_1_WarpPoint", {"CoWorker"}, {}},
-                     {"S8_2_WarpPoint", {"FeederPanel/Hinge/Door/LockOff/S8_Key_Ghost"}, {}}}},
+                     {"S8_2_WarpPoint",
+                      {"FeederPanel/Hinge/Door/LockOff/S8_Key_Ghost", "Trolley/FuseWay/PullerSnapzone/Ghost",
+                       "FeederPanel/FuseWay/FuseSnapzone/Ghost"},
+                      {"Puller_Interactable"}}}},
         // Module 12 alone: put on the walk boards for the introduction, the checklist before the
         // trainee and the two main beams on their trestles beside it.
         SimArrivals{"reactor",

@@ -1,6 +1,7 @@
 // The energy-isolation sim's steps, each run alone by a step manager over a small stand-in of the
 // switch room: the tool collection, the power-off with the fuse puller, the lock-out devices from
-// the hand, the key steps, and the power-on that ends the sim.
+// the hand, the key steps, and the power-on that ends the sim; and, in the sim's own scene, where
+// the power-on shows the puller its way.
 #include "sims/cement/energy_isolation.h"
 
 #include <gtest/gtest.h>
@@ -12,8 +13,10 @@
 #include "engine/physics/body.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/node.h"
+#include "engine/toolkit/snap_zone.h"
 #include "engine/toolkit/teleporter.h"
 #include "interaction/base_interactable.h"
+#include "sim_bench.h"
 #include "sims/cement/ppe_kit.h"
 
 namespace mw {
@@ -449,6 +452,25 @@ TEST(EnergyIsolationPowerOn, TheSimEndsOnlyOnceTheSwitchIsTouchedAndThePowerIsBa
   EXPECT_EQ(h.completed, 0) << "not before the closing line has been spoken";
   h.Run(0.1);
   EXPECT_EQ(h.completed, 1);
+}
+
+// Putting the fuse back, one ghost of the puller shows at a time: on the fuse at the trolley until
+// the puller holds it, then in the panel's fuse way. An empty puller has nothing to go into the
+// panel with, and a ghost there from the start draws it in first.
+TEST(EnergyIsolationPowerOn, ThePanelShowsWhereThePullerGoesOnlyOnceItHoldsTheFuse) {
+  test::SimBench b("energy-isolation", "energy_isolation", "EnergyIsolation", 8);
+  for (const char* shown :
+       {"Puller_Interactable", "Trolley/FuseWay/PullerSnapzone", "FeederPanel/FuseWay/FuseSnapzone"})
+    b.At(shown).SetActive(true);
+  b.Frames(2);
+  Node& atTrolley = b.At("Trolley/FuseWay/PullerSnapzone/Ghost");
+  Node& inPanel = b.At("FeederPanel/FuseWay/FuseSnapzone/Ghost");
+  EXPECT_TRUE(atTrolley.activeInHierarchy());
+  EXPECT_FALSE(inPanel.activeInHierarchy()) << "the panel's ghost shows before the puller has the fuse";
+  b.At("Trolley/FuseWay/PullerSnapzone").GetComponent<SnapZone>()->Snap();
+  b.Frames(2);
+  EXPECT_FALSE(atTrolley.activeInHierarchy());
+  EXPECT_TRUE(inPanel.activeInHierarchy()) << "the puller holds the fuse and the panel shows nowhere to put it";
 }
 
 }  // namespace
