@@ -121,6 +121,15 @@ INSTANTIATE_TEST_SUITE_P(
                       {"FeederPanel/Hinge/Door/LockOff/S8_Key_Ghost", "Trolley/FuseWay/PullerSnapzone/Ghost",
                        "FeederPanel/FuseWay/FuseSnapzone/Ghost"},
                       {"Puller_Interactable"}}}},
+        // The packing plant's jam: the bags stuck on the belt, the panel that says what to do and the
+        // rod to clear them with, in one view. The steps at the belt keep the heading the trainee
+        // brings, and the loader and the pull switch they come from are both faced as this spot is.
+        SimArrivals{"packing-plant",
+                    "packing_plant",
+                    "PackingPlant",
+                    {{"Stations/BeltSpot",
+                      {"S_JammedBag", "BagConveyor/Jam/Bag1", "BagConveyor/Jam/Bag2", "Stations/BeltPanel"},
+                      {"S_LiftingRod"}}}},
         // Module 12 alone: put on the walk boards for the introduction, the checklist before the
         // trainee and the two main beams on their trestles beside it.
         SimArrivals{"reactor",
