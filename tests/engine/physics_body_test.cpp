@@ -9,6 +9,13 @@ using Events = std::vector<std::string>;
 
 namespace {
 
+// A box as a hull of its corners, as a plate's outline is made.
+void Hull(Node* n, Vec3 size) {
+  std::vector<Vec3> corners;
+  for (int i = 0; i < 8; ++i) corners.push_back(0.5f * size * Vec3(i & 1 ? 1 : -1, i & 2 ? 1 : -1, i & 4 ? 1 : -1));
+  n->AddComponent<CollisionMesh>()->SetMesh(corners, {});
+}
+
 Node* Floor(World& w, float top = 0) {
   Node* n = At(w, "floor", {0, top - 0.5f, 0});
   Box(n, {20, 1, 20});
@@ -257,6 +264,53 @@ TEST(PhysicsBody, MeshesMakeFloorsAndHulls) {
   const auto down = w.Get<PhysicsWorld>().CastRay({3.2f, 5, 0.2f}, {0, -1, 0});
   if (!down) FAIL() << "the ray past the broken mesh hits nothing";
   EXPECT_EQ(down->collider->name(), "ground");
+}
+
+// A plate a centimetre thick, on a board three centimetres thick: one that is not continuous
+// sinks through the board as it slides; a continuous one lands
+// on it from the hip or thrown at it, slides along it without sinking, and falls off its edge.
+TEST(PhysicsBody, AContinuousPlateLandsAndSlidesOnAThinBoard) {
+  struct Case {
+    const char* what;
+    bool continuous;
+    Vec3 at, velocity;
+    bool staysOn;
+  };
+  const Case cases[] = {
+      {"sliding", false, {-0.6f, 0.006f, 0}, {1.5f, 0, 0}, false},
+      {"sliding, continuous", true, {-0.6f, 0.006f, 0}, {1.5f, 0, 0}, true},
+      {"dropped from the hip, continuous", true, {0, 0.9f, 0}, {0, 0, 0}, true},
+      {"thrown down, continuous", true, {0, 0.3f, 0}, {0, -12, 0}, true},
+      {"thrown across and down, continuous", true, {-0.6f, 0.5f, 0}, {1.5f, -6, 0}, true},
+      {"sliding off the edge, continuous", true, {0.5f, 0.006f, 0}, {4, 0, 0}, false},
+  };
+  for (const Case& c : cases) {
+    World w;
+    World::Scope s(w);
+    Box(At(w, "board", {0, -0.0165f, 0}), {2, 0.033f, 2});
+    auto* under = At(w, "under", {0, -1, 0})->AddComponent<Recorder>();
+    Box(&under->node(), {8, 0.5f, 8}, true);
+    Node* plate = At(w, "plate", c.at);
+    Hull(plate, {0.8f, 0.01f, 0.6f});
+    Body* body = Dynamic(plate, 25);
+    body->continuous = c.continuous;
+    Steps(w, 1);
+    body->SetVelocity(c.velocity);
+    float lowest = plate->position().y;
+    for (int i = 0; i < 100; ++i) {
+      Steps(w, 1);
+      lowest = std::min(lowest, plate->position().y);
+    }
+    if (c.staysOn) {
+      EXPECT_NEAR(plate->position().y, 0.005f, 0.005f) << c.what;
+      EXPECT_GT(lowest, -0.002f) << c.what << ": passed into the board";
+      EXPECT_TRUE(under->Take().empty()) << c.what << ": fell past the board";
+    } else {
+      EXPECT_LT(plate->position().y, -1) << c.what << ": the board held it";
+      const Events passed = under->Take();
+      EXPECT_TRUE(!passed.empty() && passed[0] == "enter plate") << c.what << ": not seen by the trigger below";
+    }
+  }
 }
 
 TEST(PhysicsBody, TwoWorldsShareNothing) {

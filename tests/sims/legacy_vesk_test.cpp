@@ -354,6 +354,53 @@ TEST(LegacyVeskTray, ASidePanelLetGoOverTheOtherOutlineStaysOnTopWhenTheOtherGoe
   EXPECT_EQ(b.internal(), VT_Step3::InternalStepThree);
 }
 
+// A side panel let go of anywhere over the tray, from the hip or a standing reach, thrown or
+// slid along, comes to rest on the walk boards' floor, in reach and still glowing, to be taken
+// again; it does not fall through the tray and down the vessel.
+TEST(LegacyVeskTray, ASidePanelLetGoOfOverTheTrayLandsOnItsFloor) {
+  struct Release {
+    const char* what;
+    Vec3 at, velocity;
+  };
+  const Release releases[] = {
+      {"from the hip over its outline", {1.593f, 11.11f, -0.489f}, {0, 0, 0}},
+      {"from a standing reach over the opening between the beams", {0, 11.25f, 0}, {0, 0, 0}},
+      {"over the vessel by the wall", {1.4f, 10.85f, 0.5f}, {0, 0, 0}},
+      {"thrown down onto its outline", {1.593f, 10.6f, -0.489f}, {0, -4, 0}},
+      {"slid along the floor", {1.593f, 10.26f, -0.489f}, {-1.5f, 0, 0}},
+      {"thrown at the wall", {1.593f, 10.6f, -0.489f}, {0, 0, -6}},
+  };
+  for (const Release& r : releases) {
+    VeskBench b(2);
+    VandryReactor_Sim& s = b.sim();
+    ASSERT_TRUE(b.Until([&] { return b.Offered(s.Interactable_MainBeams[1], s.OH_MainBeam2.tryGet()); }));
+    for (const char* beam : {"Tray/MainBeam0", "Tray/MainBeam1"}) b.Zone(beam).Snap();
+    ASSERT_TRUE(b.Until([&] { return b.step() == 4 && b.internal() == VT_Step3::InternalStepTwo; }, 400));
+    b.Seconds(3);
+    const Vec3 floorAt = b.At("WalkBoardsFloor").position();
+    const float floor = floorAt.y + 0.5f * b.At("WalkBoardsFloor").GetComponent<CollisionBox>()->size.y;
+    Node& panel = b.Part("Tray/Outer1").node();
+    Body* body = panel.GetComponent<Body>();
+    ASSERT_TRUE(body);
+    // Let go of as a hand opens: it falls as it will.
+    body->SetKinematic(false);
+    body->SetGravity(true);
+    panel.SetPosition(r.at);
+    b.Frames(1);
+    body->SetVelocity(r.velocity);
+    float lowest = 1e9f;
+    for (int i = 0; i < 40; ++i) {
+      b.Seconds(0.1);
+      lowest = std::min(lowest, Drawn(panel).min.y);
+    }
+    const DrawnBox lying = Drawn(panel);
+    EXPECT_GT(lowest, floor - 0.05f) << r.what << ": fell through the tray";
+    EXPECT_LT(lying.max.y, floor + 0.1f) << r.what << ": hangs in the air";
+    EXPECT_LT(Flat(lying.mid(), floorAt), 1.95f) << r.what << ": lies outside the vessel";
+    EXPECT_TRUE(b.Offered(s.Interactable_VeskPanels[1], s.OH_VeskPanel2.tryGet())) << r.what;
+  }
+}
+
 // After the wipe the step ends at once; the completion screen opens only after the closing line.
 TEST(LegacyVeskTray, TheCleanUpEndsAtTheWipeAndOpensTheCompletionScreenAfterTheClosingLine) {
   VeskBench b(7);

@@ -32,6 +32,11 @@ class Body : public Component {
   MW_FIELD(lockPosition)
   std::array<bool, 3> lockRotation{};  // about world x, y, z
   MW_FIELD(lockRotation)
+  // Thin and quick: where a step would take it through something solid, it stops against it
+  // instead (a plate dropped from the hip onto a floor thinner than its fall in one step), and
+  // its hulls meet boxes face to face, so that it slides on a floor without sinking into it.
+  bool continuous = false;
+  MW_FIELD(continuous)
 
   ~Body() override;
   void SetKinematic(bool on);

@@ -126,7 +126,8 @@ void PhysicsImpl::Place(ColliderRec& c) {
     c.trigger = comp.isTrigger;
   }
   c.scale = c.node->lossyScale();
-  bool ok = !Unplaceable(*c.node) && BuildShape(comp, c.scale, owner != nullptr, c.shape, world.log());
+  bool ok = !Unplaceable(*c.node) &&
+            BuildShape(comp, c.scale, owner != nullptr, owner && owner->comp->continuous, c.shape, world.log());
   c.body = owner;
   c.placed = true;
   c.syncedVersion = c.node->transformVersion();

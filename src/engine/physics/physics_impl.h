@@ -51,8 +51,10 @@ struct ShapeSet {
     volume = 0;
   }
 };
-// Builds a collider's shape at a lossy scale; false when it has no extent (or bad data).
-bool BuildShape(const Collider& c, const Vec3& scale, bool inBody, ShapeSet& out, Log& log);
+// Builds a collider's shape at a lossy scale; false when it has no extent (or bad data). A
+// `faced` hull knows its faces, so that lying or sliding on a box it meets it face to face
+// instead of at one point a step, through which a thin plate sinks as it slides.
+bool BuildShape(const Collider& c, const Vec3& scale, bool inBody, bool faced, ShapeSet& out, Log& log);
 
 struct ColliderRec {
   Collider* comp;
@@ -172,6 +174,8 @@ struct PhysicsImpl {
   NodeTrack& Track(Node* n);
   void Untrack(Node* n);
   void WriteBack();
+  // Puts a continuous body that passed through something solid during the step against it.
+  void Sweep(BodyRec& b, const btTransform& from);
   void ApplySettings(BodyRec& b);
 
   // Joints.
@@ -218,8 +222,9 @@ struct PhysicsImpl {
   std::vector<PhysicsEvent> queue;
   uint32_t nextId = 1;
   uint64_t stepNo = 0, nextSerial = 1;
-  bool needStep = true;  // something changed since the last simulated step
-  bool awake = false;    // a body moved in the last simulated step
+  bool needStep = true;                                 // something changed since the last simulated step
+  bool awake = false;                                   // a body moved in the last simulated step
+  std::vector<std::pair<BodyRec*, btTransform>> swept;  // continuous bodies and where they began the step
   bool shutting = false;
   int delivering = 0;  // hooks running
 };

@@ -168,6 +168,68 @@ void PhysicsImpl::WriteBack() {
   }
 }
 
+namespace {
+
+// The nearest solid face that a shape moving along `move` runs into, skipping the body itself,
+// triggers, and faces it slides along or moves away from (the face's normal points back at the
+// moving shape).
+struct SweepHit : btCollisionWorld::ClosestConvexResultCallback {
+  SweepHit(const btCollisionObject* me, const btVector3& from, const btVector3& to, const btVector3& move)
+      : ClosestConvexResultCallback(from, to), me_(me), move_(move) {}
+  bool needsCollision(btBroadphaseProxy* p) const override {
+    auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
+    return o != me_ && o->hasContactResponse() && ClosestConvexResultCallback::needsCollision(p);
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
+    btVector3 n = normalInWorld ? r.m_hitNormalLocal
+                                : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    if (n.dot(move_) > btScalar(-0.002)) return 1;    // along the face or away from it
+    if (r.m_hitFraction <= btScalar(1e-4)) return 1;  // touching already: its contact holds it
+    return ClosestConvexResultCallback::addSingleResult(r, true);
+  }
+  const btCollisionObject* me_;
+  btVector3 move_;
+};
+
+}  // namespace
+
+void PhysicsImpl::Sweep(BodyRec& b, const btTransform& from) {
+  btRigidBody& rb = *b.rb;
+  const btTransform to = rb.getWorldTransform();
+  const btVector3 move = to.getOrigin() - from.getOrigin();
+  const btScalar len = move.length();
+  if (len < btScalar(0.005)) return;  // slow: the step's contacts hold it
+  btScalar nearest = 1;
+  btVector3 normal(0, 0, 0);
+  const btTransform moved(from.getBasis(), to.getOrigin());
+  for (int i = 0; i < b.compound->getNumChildShapes(); ++i) {
+    auto* shape = b.compound->getChildShape(i);
+    if (!shape->isConvex()) continue;
+    const btTransform at = b.compound->getChildTransform(i);
+    SweepHit hit(&rb, from.getOrigin(), to.getOrigin(), move);
+    hit.m_collisionFilterGroup = rb.getBroadphaseHandle()->m_collisionFilterGroup;
+    hit.m_collisionFilterMask = rb.getBroadphaseHandle()->m_collisionFilterMask;
+    dyn.convexSweepTest(static_cast<btConvexShape*>(shape), from * at, moved * at, hit);
+    if (hit.hasHit() && hit.m_closestHitFraction < nearest) {
+      nearest = hit.m_closestHitFraction;
+      normal = hit.m_hitNormalWorld;
+    }
+  }
+  if (nearest >= 1) return;
+  // A millimetre short of the face; the next step's contact holds it there.
+  const btScalar f = std::max(btScalar(0), nearest - btScalar(0.001) / len);
+  btTransform stop(to.getBasis(), from.getOrigin() + move * f);
+  rb.setWorldTransform(stop);
+  rb.setInterpolationWorldTransform(stop);
+  if (normal.length2() > 0) {
+    normal.normalize();
+    btVector3 v = rb.getLinearVelocity();
+    const btScalar into = v.dot(normal);
+    if (into < 0) rb.setLinearVelocity(v - normal * into);
+  }
+  dyn.updateSingleAabb(&rb);
+}
+
 void PhysicsImpl::Step(double dt) {
   if (shutting) return;
   Sync();
@@ -179,7 +241,11 @@ void PhysicsImpl::Step(double dt) {
         b->lastVelocity = b->rb->getLinearVelocity();
         b->lastAngular = b->rb->getAngularVelocity();
       }
+    swept.clear();
+    for (BodyRec* b : bodyList)
+      if (b->inWorld && !b->kinematic && b->comp->continuous) swept.emplace_back(b, b->rb->getWorldTransform());
     dyn.stepSimulation(btScalar(dt), 0, btScalar(dt));
+    for (auto& [b, from] : swept) Sweep(*b, from);
     for (btCollisionObject* o : touchedStatics)
       if (o->getBroadphaseHandle()) o->forceActivationState(ISLAND_SLEEPING);
     touchedStatics.clear();

@@ -31,7 +31,7 @@ std::unique_ptr<btCollisionShape> Capsule(CapsuleAxis axis, float r, float cylin
   }
 }
 
-bool BuildMesh(const CollisionMesh& m, const Vec3& s, bool hull, ShapeSet& out, Log& log) {
+bool BuildMesh(const CollisionMesh& m, const Vec3& s, bool hull, bool faced, ShapeSet& out, Log& log) {
   if (m.vertices.empty()) return false;
   btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
   out.points.reserve(m.vertices.size() * 3);
@@ -52,6 +52,7 @@ bool BuildMesh(const CollisionMesh& m, const Vec3& s, bool hull, ShapeSet& out, 
                                                  static_cast<int>(3 * sizeof(btScalar)));
     h->setMargin(kHullMargin);
     h->optimizeConvexHull();
+    if (faced) h->initializePolyhedralFeatures();
     out.points.clear();
     out.shape = std::move(h);
     return true;
@@ -75,7 +76,7 @@ bool BuildMesh(const CollisionMesh& m, const Vec3& s, bool hull, ShapeSet& out, 
 
 }  // namespace
 
-bool BuildShape(const Collider& c, const Vec3& scale, bool inBody, ShapeSet& out, Log& log) {
+bool BuildShape(const Collider& c, const Vec3& scale, bool inBody, bool faced, ShapeSet& out, Log& log) {
   out.Reset();
   Vec3 s = glm::abs(scale);
   if (!Finite(s) || s.x < kMinExtent || s.y < kMinExtent || s.z < kMinExtent || !Finite(c.center)) return false;
@@ -85,6 +86,8 @@ bool BuildShape(const Collider& c, const Vec3& scale, bool inBody, ShapeSet& out
     if (!Finite(h) || std::min({h.x, h.y, h.z}) < kMinExtent) return false;
     auto shape = std::make_unique<btBoxShape>(ToBt(h));
     shape->setMargin(std::min(kMargin, 0.2f * std::min({h.x, h.y, h.z})));
+    // With its faces known a box meets a faced hull face to face (see BuildShape's `faced`).
+    shape->initializePolyhedralFeatures();
     out.shape = std::move(shape);
   } else if (auto* sphere = dynamic_cast<const CollisionSphere*>(&c)) {
     float r = std::abs(sphere->radius) * std::max({s.x, s.y, s.z});
@@ -98,7 +101,7 @@ bool BuildShape(const Collider& c, const Vec3& scale, bool inBody, ShapeSet& out
     if (!std::isfinite(r) || !std::isfinite(length) || r < kMinExtent || length < kMinExtent) return false;
     out.shape = Capsule(static_cast<CapsuleAxis>(a), r, std::max(0.0f, length - 2 * r));
   } else if (auto* mesh = dynamic_cast<const CollisionMesh*>(&c)) {
-    if (!BuildMesh(*mesh, scale, mesh->convex || inBody, out, log)) return false;
+    if (!BuildMesh(*mesh, scale, mesh->convex || inBody, faced, out, log)) return false;
   } else {
     return false;
   }
