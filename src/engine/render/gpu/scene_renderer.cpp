@@ -197,6 +197,7 @@ void SceneRenderer::Impl::DrawGroups(const std::vector<DrawGroup>& groups, std::
                GL_STREAM_DRAW);
   size_t first = 0;
   bool farSide = false;
+  int drawn = 0;
   for (const DrawGroup& g : groups) {
     const GLsizei count = static_cast<GLsizei>(g.models.size());
     if (depthOnly) {
@@ -241,6 +242,7 @@ void SceneRenderer::Impl::DrawGroups(const std::vector<DrawGroup>& groups, std::
     farSide = false;
     if (!depthOnly && g.transparent) glDisable(GL_POLYGON_OFFSET_FILL);
     first += static_cast<size_t>(count);
+    if (software && ++drawn % kGroupsInAPart == 0) glFlush();
     const int64_t tris = static_cast<int64_t>(g.mesh->indexCount / 3) * count;
     if (pass == Pass::Shadow) {
       ++stats.shadowDrawCalls;
@@ -352,6 +354,7 @@ void SceneRenderer::Impl::Draw(World& w, const View& view, const RenderTarget& t
     glUniformMatrix4fv(depth.viewProj, 1, GL_FALSE, &viewProj[0][0]);
     glUniform1i(depth.baseMap, 0);
     DrawGroups(opaque, inst, Pass::Depth);
+    if (software) glFlush();
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     surface = nullptr;
   }
