@@ -42,9 +42,9 @@ struct DepthProgram {
 };
 
 struct ScreenProgram {  // sky, edge filter, fade and particles
-  GLuint sky = 0, edges = 0, fade = 0, particles = 0;
+  GLuint sky = 0, edgesFound = 0, edges = 0, fade = 0, particles = 0;
   GLint skyInvViewProj, skyCamPos, skyTop, skyHorizon, skyBottom, skyExposure;
-  GLint edgesPicture, edgesDepth, edgesTexel;
+  GLint foundPicture, foundDepth, edgesPicture, edgesTexel;
   GLint fadeColor;
   GLint partViewProj, partMap, partExposure;
 };
