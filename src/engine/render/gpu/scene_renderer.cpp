@@ -140,6 +140,7 @@ void SceneRenderer::Impl::UseSurface(const SurfaceLook& s, bool receive, bool sh
   if (s.cutoff > 0) f |= kCutoutFeature;
   if (s.seeThrough) f |= kSeeThroughFeature;
   if (shadows && receive) f |= kShadowFeature;
+  if (s.highlight != Vec3(0)) f |= kHighlightFeature;
   SurfaceProgram& p = surfaces[f];
   if (!p.id) p = BuildSurfaceProgram(f);
   if (surface != &p) glUseProgram(p.id);

@@ -201,8 +201,10 @@ void main() {
   // A highlight tints what is lit and rims it, so the part keeps its shading while it glows. The
   // rim is where the surface bends away from the eye, at the part's outline: a flat face seen
   // edge-on (a plate held low) has none, or its whole face would be flooded with the glow.
+#if HIGHLIGHT
   float bend = length(fwidth(n)) / max(length(fwidth(vWorld)), 1e-5);
   color += color * highlight * 0.7 + highlight * (0.12 + 0.6 * rim * smoothstep(0.1, 0.5, bend));
+#endif
   color += emission;
   oColor = vec4(EncodeSrgb(ToneMap(color * uExposure)), alpha);
 }
@@ -420,6 +422,7 @@ SurfaceProgram BuildSurfaceProgram(unsigned features) {
   define("CUTOUT", kCutoutFeature);
   define("SEE_THROUGH", kSeeThroughFeature);
   define("SHADOW", kShadowFeature);
+  define("HIGHLIGHT", kHighlightFeature);
   defines += "#define LAMPS " + std::to_string(features / kLampsFeature) + "\n";
   SurfaceProgram s;
   s.id = Link("#version 300 es\n" + defines + kSurfaceVs, Fragment(kSurfaceFs, defines), "surface");
