@@ -73,6 +73,9 @@ struct SceneRenderer::Impl {
   void Draw(World& w, const View& view, const RenderTarget& target);
   bool Filtering() const;        // whether views are smoothed by the edge filter
   bool DepthDrawnFirst() const;  // whether the opaque surfaces' depth is drawn before they are shaded
+  // A software rasteriser starts on what it was handed only when it is flushed: the view's draws
+  // go to it in parts, so that its threads draw one part while the next is prepared.
+  static constexpr int kGroupsInAPart = 8;
   // Sorts the casters into still and moving ones; gives the keys of both sets.
   void SortCasters(Scene& scene, uint64_t& keptKey, uint64_t& movingKey, bool& anyMoving);
   void DrawShadows(Scene& scene, World& w, const Vec3& centre);

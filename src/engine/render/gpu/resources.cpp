@@ -120,6 +120,13 @@ void ViewBuffer::Ensure(int w, int h, int s, bool filter) {
     glBindFramebuffer(GL_FRAMEBUFFER, filteredFbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, filteredTex, 0);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depthTex, 0);
+    glGenRenderbuffers(1, &edgesMark);
+    glBindRenderbuffer(GL_RENDERBUFFER, edgesMark);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, w, h);
+    glGenFramebuffers(1, &edgesFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, edgesFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, filteredTex, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, edgesMark);
   } else {
     glGenRenderbuffers(1, &depth);
     glBindRenderbuffer(GL_RENDERBUFFER, depth);
@@ -134,13 +141,13 @@ void ViewBuffer::Ensure(int w, int h, int s, bool filter) {
 }
 
 void ViewBuffer::Release() {
-  for (GLuint f : {fbo, filteredFbo})
+  for (GLuint f : {fbo, filteredFbo, edgesFbo})
     if (f) glDeleteFramebuffers(1, &f);
-  for (GLuint r : {color, depth})
+  for (GLuint r : {color, depth, edgesMark})
     if (r) glDeleteRenderbuffers(1, &r);
   for (GLuint t : {colorTex, depthTex, filteredTex})
     if (t) glDeleteTextures(1, &t);
-  fbo = color = depth = colorTex = depthTex = filteredFbo = filteredTex = 0;
+  fbo = color = depth = colorTex = depthTex = filteredFbo = filteredTex = edgesFbo = edgesMark = 0;
 }
 
 Resources::~Resources() {

@@ -44,6 +44,8 @@ struct GpuTarget {
 struct ViewBuffer {
   GLuint fbo = 0, color = 0, depth = 0;
   GLuint colorTex = 0, depthTex = 0, filteredFbo = 0, filteredTex = 0;
+  // The filtered picture again, over a depth that marks the pixels the edge filter blends.
+  GLuint edgesFbo = 0, edgesMark = 0;
   int width = 0, height = 0, samples = 0;
   bool filtered = false;
   void Ensure(int w, int h, int s, bool filter = false);

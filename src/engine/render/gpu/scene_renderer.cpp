@@ -41,8 +41,8 @@ SceneRenderer::~SceneRenderer() {
   i.moving.Release();
   for (const SurfaceProgram& p : i.surfaces)
     if (p.id) glDeleteProgram(p.id);
-  for (GLuint p : {i.shadow.id, i.shadow.plain, i.depth.id, i.depth.plain, i.screen.sky, i.screen.edges, i.screen.fade,
-                   i.screen.particles})
+  for (GLuint p : {i.shadow.id, i.shadow.plain, i.depth.id, i.depth.plain, i.screen.sky, i.screen.edgesFound,
+                   i.screen.edges, i.screen.fade, i.screen.particles})
     glDeleteProgram(p);
 }
 
@@ -140,6 +140,7 @@ void SceneRenderer::Impl::UseSurface(const SurfaceLook& s, bool receive, bool sh
   if (s.cutoff > 0) f |= kCutoutFeature;
   if (s.seeThrough) f |= kSeeThroughFeature;
   if (shadows && receive) f |= kShadowFeature;
+  if (s.highlight != Vec3(0)) f |= kHighlightFeature;
   SurfaceProgram& p = surfaces[f];
   if (!p.id) p = BuildSurfaceProgram(f);
   if (surface != &p) glUseProgram(p.id);
@@ -197,6 +198,7 @@ void SceneRenderer::Impl::DrawGroups(const std::vector<DrawGroup>& groups, std::
                GL_STREAM_DRAW);
   size_t first = 0;
   bool farSide = false;
+  int drawn = 0;
   for (const DrawGroup& g : groups) {
     const GLsizei count = static_cast<GLsizei>(g.models.size());
     if (depthOnly) {
@@ -241,6 +243,7 @@ void SceneRenderer::Impl::DrawGroups(const std::vector<DrawGroup>& groups, std::
     farSide = false;
     if (!depthOnly && g.transparent) glDisable(GL_POLYGON_OFFSET_FILL);
     first += static_cast<size_t>(count);
+    if (software && ++drawn % kGroupsInAPart == 0) glFlush();
     const int64_t tris = static_cast<int64_t>(g.mesh->indexCount / 3) * count;
     if (pass == Pass::Shadow) {
       ++stats.shadowDrawCalls;
@@ -352,6 +355,7 @@ void SceneRenderer::Impl::Draw(World& w, const View& view, const RenderTarget& t
     glUniformMatrix4fv(depth.viewProj, 1, GL_FALSE, &viewProj[0][0]);
     glUniform1i(depth.baseMap, 0);
     DrawGroups(opaque, inst, Pass::Depth);
+    if (software) glFlush();
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     surface = nullptr;
   }
@@ -382,22 +386,31 @@ void SceneRenderer::Impl::Draw(World& w, const View& view, const RenderTarget& t
   DrawGroups(transparent, inst, Pass::Surface);
   DrawParticles(scene, view, viewProj);
   if (filter) {
-    // The scene's edges are smoothed before the panels go on, whose letters stay sharp.
-    glBindFramebuffer(GL_FRAMEBUFFER, buffer.filteredFbo);
+    // The scene's edges are smoothed before the panels go on, whose letters stay sharp: the
+    // picture copied and the edges marked, then only the marked pixels blended.
+    glBindFramebuffer(GL_FRAMEBUFFER, buffer.edgesFbo);
     glDisable(GL_BLEND);
-    glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
-    glUseProgram(screen.edges);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_ALWAYS);
+    glUseProgram(screen.edgesFound);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, buffer.colorTex);
-    glUniform1i(screen.edgesPicture, 0);
+    glUniform1i(screen.foundPicture, 0);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, buffer.depthTex);
-    glUniform1i(screen.edgesDepth, 1);
-    glUniform2f(screen.edgesTexel, 1.0f / static_cast<float>(target.width), 1.0f / static_cast<float>(target.height));
+    glUniform1i(screen.foundDepth, 1);
     glBindVertexArray(emptyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
-    ++stats.drawCalls;
+    glDepthMask(GL_FALSE);
+    glDepthFunc(GL_GREATER);
+    glUseProgram(screen.edges);
+    glUniform1i(screen.edgesPicture, 0);
+    glUniform2f(screen.edgesTexel, 1.0f / static_cast<float>(target.width), 1.0f / static_cast<float>(target.height));
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDepthFunc(GL_LEQUAL);
+    stats.drawCalls += 2;
+    glBindFramebuffer(GL_FRAMEBUFFER, buffer.filteredFbo);
     // Neither may stay bound while the next view draws into them.
     glBindTexture(GL_TEXTURE_2D, 0);
     glActiveTexture(GL_TEXTURE0);

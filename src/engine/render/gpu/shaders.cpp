@@ -201,8 +201,10 @@ void main() {
   // A highlight tints what is lit and rims it, so the part keeps its shading while it glows. The
   // rim is where the surface bends away from the eye, at the part's outline: a flat face seen
   // edge-on (a plate held low) has none, or its whole face would be flooded with the glow.
+#if HIGHLIGHT
   float bend = length(fwidth(n)) / max(length(fwidth(vWorld)), 1e-5);
   color += color * highlight * 0.7 + highlight * (0.12 + 0.6 * rim * smoothstep(0.1, 0.5, bend));
+#endif
   color += emission;
   oColor = vec4(EncodeSrgb(ToneMap(color * uExposure)), alpha);
 }
@@ -297,19 +299,16 @@ void main() {
 // faces, where multisampling would blend, not the detail of their textures (a sign's letters).
 // An edge is where the depth does not run on evenly across a pixel (the depth of a flat face does)
 // and the brightness of the pixel and the four corners round it differs; every other pixel is
-// kept as drawn. At an edge the step's direction is found from the corners and the picture is
-// read along it between pixels, so that a staircase of pixels along a slanting edge is blended
-// into a slope; a blend that reaches past the brightness round it (a thin line crossed) falls
-// back to the nearer two reads. The software rasteriser runs every read for every pixel, so the
-// corners are taken from whole pixels, which cost it less than reads between them.
-constexpr const char* kEdgesFs = R"(#version 300 es
+// kept as drawn. The software rasteriser runs every read of a program for every pixel, branch or
+// not, so the filter is two passes: the first copies the picture and marks in a depth buffer the
+// pixels where the depth bends, the second blends only those, the rest failing its depth test
+// before it runs. Both read whole pixels where they can, which cost the rasteriser less than
+// reads between them.
+constexpr const char* kEdgesFoundFs = R"(#version 300 es
 precision highp float;
 out vec4 oColor;
 uniform sampler2D uPicture;
 uniform highp sampler2D uDepth;
-uniform vec2 uTexel;
-float Luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
-vec3 At(vec2 uv) { return texture(uPicture, uv).rgb; }
 float D(ivec2 p) { return texelFetch(uDepth, p, 0).r; }
 // Whether depth bends at the middle of three pixels in a row, beyond what its steps round off.
 bool Bends(float a, float b, float c) { return abs(a + c - 2.0 * b) > 0.25 * (abs(a - b) + abs(c - b)) + 4e-7; }
@@ -317,12 +316,31 @@ bool Bends(float a, float b, float c) { return abs(a + c - 2.0 * b) > 0.25 * (ab
 bool InFront(float a, float b, float c) { return a - b > 4.0 * abs(c - b) + 4e-7 || c - b > 4.0 * abs(a - b) + 4e-7; }
 void main() {
   ivec2 p = ivec2(gl_FragCoord.xy);
-  vec4 centre = texelFetch(uPicture, p, 0);
+  oColor = texelFetch(uPicture, p, 0);
   float dc = D(p), dl = D(p - ivec2(1, 0)), dr = D(p + ivec2(1, 0)), dd = D(p - ivec2(0, 1)), du = D(p + ivec2(0, 1));
   bool edge = Bends(dl, dc, dr) || Bends(dd, dc, du);
   // What lies in front of an outline keeps its own colour, as the samples it covers would, and the
   // pixels behind take on some of it: a beam or a dot a pixel or two across stays as drawn.
   bool front = InFront(dl, dc, dr) || InFront(dd, dc, du);
+  // Nearer than the blending pass's far plane where it is to blend.
+  gl_FragDepth = edge && !front ? 0.0 : 1.0;
+}
+)";
+
+// At a marked pixel the step's direction is found from the corners and the picture is read along
+// it between pixels, so that a staircase of pixels along a slanting edge is blended into a slope;
+// a blend that reaches past the brightness round it (a thin line crossed) falls back to the
+// nearer two reads.
+constexpr const char* kEdgesFs = R"(#version 300 es
+precision highp float;
+out vec4 oColor;
+uniform sampler2D uPicture;
+uniform vec2 uTexel;
+float Luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+vec3 At(vec2 uv) { return texture(uPicture, uv).rgb; }
+void main() {
+  ivec2 p = ivec2(gl_FragCoord.xy);
+  vec4 centre = texelFetch(uPicture, p, 0);
   float l[9];
   for (int i = 0; i < 9; ++i)
     l[i] = i == 4 ? Luma(centre.rgb) : Luma(texelFetch(uPicture, p + ivec2(i % 3 - 1, 1 - i / 3), 0).rgb);
@@ -331,7 +349,7 @@ void main() {
   float sw = (l[3] + l[4] + l[6] + l[7]) * 0.25, se = (l[4] + l[5] + l[7] + l[8]) * 0.25;
   float m = l[4];
   float lo = min(m, min(min(nw, ne), min(sw, se))), hi = max(m, max(max(nw, ne), max(sw, se)));
-  if (!edge || front || hi - lo < max(0.05, hi * 0.125)) {
+  if (hi - lo < max(0.05, hi * 0.125)) {
     oColor = centre;
     return;
   }
@@ -404,6 +422,7 @@ SurfaceProgram BuildSurfaceProgram(unsigned features) {
   define("CUTOUT", kCutoutFeature);
   define("SEE_THROUGH", kSeeThroughFeature);
   define("SHADOW", kShadowFeature);
+  define("HIGHLIGHT", kHighlightFeature);
   defines += "#define LAMPS " + std::to_string(features / kLampsFeature) + "\n";
   SurfaceProgram s;
   s.id = Link("#version 300 es\n" + defines + kSurfaceVs, Fragment(kSurfaceFs, defines), "surface");
@@ -460,10 +479,12 @@ void BuildPrograms(DepthProgram& sh, DepthProgram& depth, ScreenProgram& sc) {
   sc.skyHorizon = glGetUniformLocation(sc.sky, "uHorizon");
   sc.skyBottom = glGetUniformLocation(sc.sky, "uBottom");
   sc.skyExposure = glGetUniformLocation(sc.sky, "uExposure");
+  sc.edgesFound = Link(kScreenVs, kEdgesFoundFs, "edge finder");
+  sc.foundPicture = glGetUniformLocation(sc.edgesFound, "uPicture");
+  sc.foundDepth = glGetUniformLocation(sc.edgesFound, "uDepth");
   sc.edges = Link(kScreenVs, kEdgesFs, "edge filter");
   sc.edgesPicture = glGetUniformLocation(sc.edges, "uPicture");
   sc.edgesTexel = glGetUniformLocation(sc.edges, "uTexel");
-  sc.edgesDepth = glGetUniformLocation(sc.edges, "uDepth");
   sc.fade = Link(kScreenVs, kFadeFs, "fade");
   sc.fadeColor = glGetUniformLocation(sc.fade, "uColor");
   sc.particles = Link(kParticleVs, Fragment(kParticleFs), "particle");

@@ -19,7 +19,8 @@ enum SurfaceFeature : unsigned {
   kCutoutFeature = 8,       // alpha below the cut-off is cut out
   kSeeThroughFeature = 16,  // a see-through copy showing its edges
   kShadowFeature = 32,      // receives the key light's shadow
-  kLampsFeature = 64,       // times the number of lamps that light it, 0 to kMaxLamps
+  kHighlightFeature = 64,   // glows to be chosen or held
+  kLampsFeature = 128,      // times the number of lamps that light it, 0 to kMaxLamps
 };
 constexpr int kMaxLamps = 4;
 constexpr unsigned kSurfaceFeatureSets = kLampsFeature * (kMaxLamps + 1);
@@ -42,9 +43,9 @@ struct DepthProgram {
 };
 
 struct ScreenProgram {  // sky, edge filter, fade and particles
-  GLuint sky = 0, edges = 0, fade = 0, particles = 0;
+  GLuint sky = 0, edgesFound = 0, edges = 0, fade = 0, particles = 0;
   GLint skyInvViewProj, skyCamPos, skyTop, skyHorizon, skyBottom, skyExposure;
-  GLint edgesPicture, edgesDepth, edgesTexel;
+  GLint foundPicture, foundDepth, edgesPicture, edgesTexel;
   GLint fadeColor;
   GLint partViewProj, partMap, partExposure;
 };
