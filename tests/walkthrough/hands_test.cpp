@@ -181,10 +181,10 @@ TEST(TraineeHands, AHandHeldOutIsNotTakenForWhatItHandsOver) {
   EXPECT_EQ(body.breach(), "");
 }
 
-// Crouched over the floor and on its way to something across the room, the trainee is put down
-// elsewhere and turned. It stands up and looks ahead there, a little down as the window opens,
-// keeping the heading it was put down with; the rest of what it was doing (a move towards where
-// things stood round its old place) is not done, until it chooses afresh.
+// Bent over the floor and on its way to something across the room, the trainee is put down
+// elsewhere and turned. It looks ahead there, a little down as the window opens, keeping the
+// heading it was put down with; the rest of what it was doing (a move towards where things stood
+// round its old place) is not done, until it chooses afresh.
 TEST(TraineeBody, PutDownElsewhereItLooksAheadAndGoesNoFurther) {
   World w;
   World::Scope scope(w);
@@ -211,7 +211,6 @@ TEST(TraineeBody, PutDownElsewhereItLooksAheadAndGoesNoFurther) {
   ASSERT_GE(frame, 20) << "the move ended before the teleport";
   EXPECT_EQ(arrivals, 1);
   const Pose head = xr.headWorld();
-  EXPECT_NEAR(body.trainee().posture().head.y, walkthrough::kStand.y, 0.01f) << "it did not stand up";
   EXPECT_NEAR(HeadingOf(head.rotation), heading, 1.0f) << "it turned away from the heading it was put down with";
   EXPECT_NEAR(glm::degrees(std::asin(-head.forward().y)), DesktopInput::kStartPitch, 1.0f) << "it does not look ahead";
   EXPECT_LT(glm::length(Vec2(head.position.x - there.x, head.position.z - there.z)), 1.0f);

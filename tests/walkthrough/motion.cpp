@@ -173,19 +173,15 @@ bool Trainee::NoticeArrival() {
   if (teleports == teleportsSeen_) return false;
   teleportsSeen_ = teleports;
   if (arrived) arrived();
-  // Stood up, the head level with the spot's heading and a little down, as the window opens;
-  // the hands come along with the head.
+  // The head turned to the heading it was put down with, a little down, as the window opens;
+  // standing or bent as it was, the hands where they were.
   putDownAt_ = -1;
   const Posture from = posture();
   Vec3 f = from.look * Vec3(0, 0, 1);
   f.y = 0;
   const float heading = glm::length(f) > 1e-3f ? glm::degrees(std::atan2(f.x, f.z)) : 0.0f;
-  const Vec3 rise(0, kStand.y - from.head.y, 0);
   MoveTo([&] {
     Posture p = from;
-    p.head = from.head + rise;
-    p.right = from.right + rise;
-    p.left = from.left + rise;
     p.look = AngleAxis(heading, Vec3(0, 1, 0)) * AngleAxis(DesktopInput::kStartPitch, Vec3(1, 0, 0));
     return p;
   });

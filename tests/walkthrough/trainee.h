@@ -52,8 +52,8 @@ class Trainee {
   bool MoveTo(const std::function<Posture()>& goal, double timeout = 30);
   // Turns the head, at a person's pace, to look at a point of the world.
   void LookAt(const Vec3& world);
-  // Whether the trainee was put down elsewhere (a teleport) since it last noticed: then it stands
-  // up and looks ahead at what stands before it first, as a person put somewhere new does. Put
+  // Whether the trainee was put down elsewhere (a teleport) since it last noticed: then it looks
+  // ahead at what stands before it first, as a person put somewhere new does. Put
   // down in the middle of a move, it makes no further move until `ChooseAfresh` (what it went for
   // stands round where it was), or a few seconds pass.
   bool NoticeArrival();
