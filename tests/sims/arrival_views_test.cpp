@@ -131,11 +131,15 @@ INSTANTIATE_TEST_SUITE_P(
                       {"S_JammedBag", "BagConveyor/Jam/Bag1", "BagConveyor/Jam/Bag2", "Stations/BeltPanel"},
                       {"S_LiftingRod"}}}},
         // Module 12 alone: put on the walk boards for the introduction, the checklist before the
-        // trainee and the two main beams on their trestles beside it.
+        // trainee and the two main beams on their trestles beside it. The solo start and the
+        // outer panels' spot is reached by position only, in the heading the lobby's spawn and
+        // the gallery give (the spot's own): across the tray to the step panel and the west
+        // outer panel's outline, not the wall.
         SimArrivals{"reactor",
                     "reactor_module12",
                     "ReactorModule12",
-                    {{"Spots/TrainerTray", {"Spots/MenuTray"}, {"Tray/MainBeam0/Part", "Tray/MainBeam1/Part"}}}}));
+                    {{"Spots/TrainerTray", {"Spots/MenuTray"}, {"Tray/MainBeam0/Part", "Tray/MainBeam1/Part"}},
+                     {"Spots/PanelsTray", {"Spots/MenuTray", "Tray/Outer0/Zone/Ghost"}, {}}}}));
 
 }  // namespace
 }  // namespace mw::test

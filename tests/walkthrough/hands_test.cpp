@@ -20,6 +20,8 @@
 #include "engine/toolkit/hand_pointers.h"
 #include "engine/toolkit/interactable.h"
 #include "engine/toolkit/interactor.h"
+#include "engine/toolkit/teleporter.h"
+#include "engine/xr/desktop_input.h"
 #include "engine/xr/input.h"
 #include "engine/xr/scripted_input.h"
 #include "walkthrough/sight.h"
@@ -176,6 +178,51 @@ TEST(TraineeHands, AHandHeldOutIsNotTakenForWhatItHandsOver) {
     if (shot.rfind("handed-", 0) == 0)
       EXPECT_TRUE(key->FindDeep(shot.substr(7))) << "reached for " << shot.substr(7) << ", not the key";
   EXPECT_EQ(taken, std::set<const Node*>{key.tryGet()});
+  EXPECT_EQ(body.breach(), "");
+}
+
+// Bent over the floor and on its way to something across the room, the trainee is put down
+// elsewhere and turned. It looks ahead there, a little down as the window opens, keeping the
+// heading it was put down with; the rest of what it was doing (a move towards where things stood
+// round its old place) is not done, until it chooses afresh.
+TEST(TraineeBody, PutDownElsewhereItLooksAheadAndGoesNoFurther) {
+  World w;
+  World::Scope scope(w);
+  BenchBody body(w);
+  ASSERT_TRUE(body.ok());
+  XrInput& xr = w.Get<XrInput>();
+  auto* teleporter = xr.origin()->AddComponent<RigTeleporter>();
+  int arrivals = 0;
+  body.trainee().arrived = [&] { ++arrivals; };
+  body.Step(2);
+  body.trainee().ReachWith({0.3f, 0.1f, 0.6f});
+  ASSERT_LT(body.trainee().posture().head.y, 1.3f) << "the trainee did not bend down to the floor";
+
+  const Vec3 there{10, 0, -5};
+  int frame = 0;
+  float heading = 0;
+  body.alongside = [&] {
+    if (++frame != 20) return;
+    teleporter->TeleportTo(there, 90);
+    heading = HeadingOf(xr.headWorld().rotation);
+  };
+  body.trainee().ReachWith({3, 1.0f, 3});
+  body.alongside = nullptr;
+  ASSERT_GE(frame, 20) << "the move ended before the teleport";
+  EXPECT_EQ(arrivals, 1);
+  const Pose head = xr.headWorld();
+  EXPECT_NEAR(HeadingOf(head.rotation), heading, 1.0f) << "it turned away from the heading it was put down with";
+  EXPECT_NEAR(glm::degrees(std::asin(-head.forward().y)), DesktopInput::kStartPitch, 1.0f) << "it does not look ahead";
+  EXPECT_LT(glm::length(Vec2(head.position.x - there.x, head.position.z - there.z)), 1.0f);
+
+  // The rest of that skill: no step towards where things stood round its old place.
+  body.trainee().ReachWith(xr.headWorld().position + Vec3(2, -1, 2));
+  EXPECT_LT(glm::length(xr.headWorld().position - head.position), 0.02f) << "it went on with what it was doing";
+  // Its next choice, made where it stands now, is carried out.
+  body.trainee().ChooseAfresh();
+  body.trainee().ReachWith(xr.headWorld().position + Vec3(1, -0.5f, 1));
+  EXPECT_GT(glm::length(xr.headWorld().position - head.position), 0.5f);
+  EXPECT_EQ(arrivals, 1);
   EXPECT_EQ(body.breach(), "");
 }
 

@@ -169,6 +169,7 @@ class Run : public walkthrough::Body {
     w_.Get<HandPointers>();
     trainee_ = std::make_unique<walkthrough::Trainee>(w_, *script_);
     trainee_->beforeFrame = [this] { AwaitPlatform(); };
+    trainee_->arrived = [this] { recorder_->Note("look ahead"); };
     // The sim is looked at in the trainee's own frames too: a step that begins and ends while a
     // hand moves (a start taken by the press that loads the sim) is seen all the same.
     trainee_->alongside = [this] {
@@ -954,6 +955,7 @@ class Run : public walkthrough::Body {
   // prompt out.
   bool Act() {
     lookedFor_ = "a glow, a ghost, a panel it can answer or a button it knows";
+    if (walkthrough::LookAheadOnArrival(*this)) return true;
     if (o_.style == Style::Careful && Speaking()) {
       sight_.Glowing();  // the eyes go on seeing what glows and what stops glowing meanwhile
       return false;

@@ -82,8 +82,15 @@ Posture Trainee::posture() const {
 bool Trainee::MoveTo(const std::function<Posture()>& goal, double timeout) {
   const float s = static_cast<float>(dt);
   // Where the play area stands in the world: a teleport that moves it under the trainee's feet
-  // ends the move (a person put somewhere else looks again before going on).
-  const Vec3 area = Vec3(world_.Get<XrInput>().trackingToWorld()[3]);
+  // ends the move. Put down elsewhere in the middle of what it was doing, a person looks ahead
+  // where they are now and does no more of it: what they went for stands round where they were.
+  if (NoticeArrival()) putDownAt_ = world_.time();
+  if (putDownAt_ >= 0 && world_.time() - putDownAt_ < kPutDownPause) {
+    Frames(1);
+    return false;
+  }
+  putDownAt_ = -1;
+  const Vec3 area = PlayArea();
   // What stands in the way across the floor: the trainee goes round it by a place it can walk to
   // and on from, or, where the hands reach what they are after from here, stops and works from
   // where it stands (at a table's edge, with the part on the table).
@@ -91,7 +98,10 @@ bool Trainee::MoveTo(const std::function<Posture()>& goal, double timeout) {
   bool halted = false;
   int stuck = 0, detours = 0;
   for (int frame = 0; frame < static_cast<int>(timeout / dt); ++frame) {
-    if (glm::length(Vec3(world_.Get<XrInput>().trackingToWorld()[3]) - area) > 0.3f) return false;
+    if (glm::length(PlayArea() - area) > 0.3f) {
+      if (NoticeArrival()) putDownAt_ = world_.time();
+      return false;
+    }
     Posture want = goal();
     const Posture now = posture();
     if (via && Flat(*via, now.head) < 0.02f) via.reset();
@@ -153,6 +163,29 @@ bool Trainee::MoveTo(const std::function<Posture()>& goal, double timeout) {
     Frames(1);
   }
   return false;
+}
+
+Vec3 Trainee::PlayArea() const { return Vec3(world_.Get<XrInput>().trackingToWorld()[3]); }
+
+bool Trainee::NoticeArrival() {
+  // Brought elsewhere by what the sim offers, not pushed back from a wall or stepped up.
+  const int teleports = world_.Get<XrInput>().teleports();
+  if (teleports == teleportsSeen_) return false;
+  teleportsSeen_ = teleports;
+  if (arrived) arrived();
+  // The head turned to the heading it was put down with, a little down, as the window opens;
+  // standing or bent as it was, the hands where they were.
+  putDownAt_ = -1;
+  const Posture from = posture();
+  Vec3 f = from.look * Vec3(0, 0, 1);
+  f.y = 0;
+  const float heading = glm::length(f) > 1e-3f ? glm::degrees(std::atan2(f.x, f.z)) : 0.0f;
+  MoveTo([&] {
+    Posture p = from;
+    p.look = AngleAxis(heading, Vec3(0, 1, 0)) * AngleAxis(DesktopInput::kStartPitch, Vec3(1, 0, 0));
+    return p;
+  });
+  return true;
 }
 
 std::vector<Collider*> Trainee::ObstaclesAt(const Vec3& head) const {

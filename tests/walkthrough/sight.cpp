@@ -213,12 +213,18 @@ void Sight::LookRound(Trainee& body) {
   Vec3 ahead = head.forward();
   ahead.y = 0;
   ahead = glm::length(ahead) > 1e-3f ? glm::normalize(ahead) : Vec3(0, 0, 1);
+  // Put elsewhere on the way round (a teleport), it stops: the places it meant to look at stand
+  // round where it was, not where it is.
+  const int teleports = w_.Get<XrInput>().teleports();
+  const auto moved = [&] { return w_.Get<XrInput>().teleports() != teleports; };
   for (int k = 1; k <= 6; ++k) {
     const Vec3 dir = AngleAxis(60.0f * static_cast<float>(k), Vec3(0, 1, 0)) * ahead;
     body.LookAt(head.position + dir * 2.0f + Vec3(0, -0.7f, 0));
+    if (moved()) return;
     body.Frames(6);
     glowScan_ = -1;
     ScanGlow();
+    if (moved()) return;
   }
   // And back to where it looked before.
   body.LookAt(head.position + head.forward() * 2.0f);

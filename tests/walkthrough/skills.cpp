@@ -73,8 +73,12 @@ bool LookRound(Body& body) {
     body.Note("stand up");
     body.trainee().StandUp();
   }
+  XrInput& xr = body.world().Get<XrInput>();
+  const int teleports = xr.teleports();
+  const auto moved = [&] { return xr.teleports() != teleports; };
   body.Note("look round");
   body.sight().LookRound(body.trainee());
+  if (moved()) return true;  // put elsewhere on the way round: it looks ahead there first
   // And down before the feet, into an opening the work may lie in, on three sides.
   const Pose head = body.world().Get<XrInput>().headWorld();
   Vec3 ahead = head.forward();
@@ -82,11 +86,19 @@ bool LookRound(Body& body) {
   ahead = glm::length(ahead) > 1e-3f ? glm::normalize(ahead) : Vec3(0, 0, 1);
   for (float turn : {0.0f, 90.0f, -90.0f}) {
     body.LookAt(head.position + AngleAxis(turn, Vec3(0, 1, 0)) * ahead * 0.6f + Vec3(0, -1.6f, 0));
+    if (moved()) return true;
     body.Step(6);
     body.sight().GlowingSeen();
   }
   body.LookAt(head.position + head.forward() * 2.0f);
   return true;
+}
+
+bool LookAheadOnArrival(Body& body) {
+  // Each choice is made afresh from where it stands; put down elsewhere since it last looked, it
+  // looks ahead there first.
+  body.trainee().ChooseAfresh();
+  return body.trainee().NoticeArrival();
 }
 
 }  // namespace mw::walkthrough

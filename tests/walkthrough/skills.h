@@ -151,6 +151,9 @@ bool WipeMarkedDirt(Body& body);        // basket steps: the held, glowing cloth
 bool FollowArrow(Body& body);           // an arrow sign shown: what it points at, taken or touched
 bool TouchNewlyShown(Body& body);       // nothing glows: what has just come to be shown in sight, touched
 bool LookRound(Body& body);             // nothing to do in sight: the head turned round to look for a glow
+// Just put down elsewhere (a teleport): looking ahead at what stands before it, before
+// anything else, the prompt or not (Trainee::NoticeArrival).
+bool LookAheadOnArrival(Body& body);
 // Whether `n` is `root` or lies under it.
 bool Under(const Node* n, const Node& root);
 // Whether the right hand is free to touch what is shown: it holds nothing, no ray is shown from

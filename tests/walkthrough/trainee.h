@@ -52,6 +52,12 @@ class Trainee {
   bool MoveTo(const std::function<Posture()>& goal, double timeout = 30);
   // Turns the head, at a person's pace, to look at a point of the world.
   void LookAt(const Vec3& world);
+  // Whether the trainee was put down elsewhere (a teleport) since it last noticed: then it looks
+  // ahead at what stands before it first, as a person put somewhere new does. Put
+  // down in the middle of a move, it makes no further move until `ChooseAfresh` (what it went for
+  // stands round where it was), or a few seconds pass.
+  bool NoticeArrival();
+  void ChooseAfresh() { putDownAt_ = -1; }
   // Walks within reach of a world point, looking at it, and brings the right hand there.
   void ReachWith(const Vec3& world);
   // The same for the left hand, the right one kept where it is beside the head.
@@ -98,6 +104,8 @@ class Trainee {
   std::function<void()> alongside;
   // Told when walking opens a hand that was closed (what it held let go of), for the trace.
   std::function<void(Hand)> openedHand;
+  // Told when it notices it was put down elsewhere, before it looks ahead, for the trace.
+  std::function<void()> arrived;
   // Whether the trainee sees floor to stand on at a world point of the play area's floor level;
   // unset, everywhere.
   std::function<bool(const Vec3&)> floorAt;
@@ -109,6 +117,10 @@ class Trainee {
   std::function<bool(const Vec3&, float)> roomAt;
 
  private:
+  static constexpr double kPutDownPause = 3;  // seconds
+  double putDownAt_ = -1;                     // when a move was cut short by a teleport
+  int teleportsSeen_ = 0;                     // teleports noticed
+  Vec3 PlayArea() const;
   // Turns the right hand until `dir` (play area) runs along its aim.
   void TurnHand(const Vec3& dir);
   // Walks to `stand` (the eyes' place in the play area), upright and facing ahead, the hands

@@ -221,7 +221,12 @@ class XrInput : public WorldSystem {
   // else the world origin.
   void SetOrigin(Node* n) { origin_ = n; }
   // The rig was brought somewhere else (a teleport): the next sample tells its source.
-  void NoteTeleport() { teleported_ = true; }
+  void NoteTeleport() {
+    teleported_ = true;
+    ++teleports_;
+  }
+  // How often the rig was brought somewhere else so far.
+  int teleports() const { return teleports_; }
   Node* origin() const;
   Mat4 trackingToWorld() const;
 
@@ -278,6 +283,7 @@ class XrInput : public WorldSystem {
   bool textFocus_ = false;
   bool sceneChanged_ = false;
   bool teleported_ = false;
+  int teleports_ = 0;
   PanelProbe panels_;
   Lifetime owner_;  // owns the scene-unload listener
   std::map<std::string, std::vector<Control>, std::less<>> bindings_;
