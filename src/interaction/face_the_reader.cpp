@@ -149,6 +149,7 @@ void FaceTheReader::TurnTo(const Vec3& eyes) {
   const Pose p = PoseFor(eyes);
   target_ = p.turn;
   growth_ = p.growth;
+  parentWas_ = node().parent() ? node().parent()->localToWorld() : Mat4(1);
   node().SetLocalRotation(target_);
   node().SetLocalScale(made_ * growth_);
   turnedFor_ = eyes;
@@ -173,15 +174,31 @@ void FaceTheReader::OnEnable() {
   if (Vec3 eyes; Eyes(eyes)) TurnTo(eyes);
 }
 
+void FaceTheReader::OnDisable() {
+  node().SetLocalRotation(madeTurn_);
+  node().SetLocalScale(made_);
+  aimed_ = false;
+}
+
 void FaceTheReader::OnUpdate() {
   Vec3 eyes;
   if (!Eyes(eyes)) return;
   if (!aimed_) return TurnTo(eyes);
+  // The menu moved under it (placed again for a step or a stop): what stands round it is new, and
+  // it turns at once, so that it never swings through the scene of its new place.
+  if (const Node* parent = node().parent()) {
+    const Mat4 now = parent->localToWorld();
+    if (glm::length(Vec3(now[3]) - Vec3(parentWas_[3])) > 0.02f ||
+        glm::dot(Vec3(now[2]), Vec3(parentWas_[2])) <
+            glm::length(Vec3(now[2])) * glm::length(Vec3(parentWas_[2])) * 0.999f)
+      return TurnTo(eyes);
+  }
   if (std::hypot(eyes.x - turnedFor_.x, eyes.z - turnedFor_.z) > step) {
     const Pose p = PoseFor(eyes);
     target_ = p.turn;
     growth_ = p.growth;
     turnedFor_ = eyes;
+    parentWas_ = node().parent() ? node().parent()->localToWorld() : Mat4(1);
   }
   // Growing follows the turn: both are done by the time it faces the reader.
   const float scale = node().localScale().y / std::max(made_.y, 1e-6f);

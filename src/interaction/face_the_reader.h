@@ -1,7 +1,8 @@
 #pragma once
 // A board that turns about its own upright to face the eyes of this device's trainee, so that it
 // is read from the front wherever the reader stands round the work: when it is shown, and again
-// once the reader has stepped elsewhere (a teleport, or a walk). It keeps its place: only its
+// once the reader has stepped elsewhere (a teleport, or a walk) or the menu it stands in has been
+// moved. Hidden, it stands as it was made. It keeps its place: only its
 // turn against its parent changes, never by more than `limit` degrees from the parent's facing,
 // so that it never stands edge-on to the boards beside it. Read from farther off than its
 // smallest text allows, it grows about its middle (up to `most` times its size) until that text
@@ -32,7 +33,7 @@ class FaceTheReader : public Component {
   MW_FIELD(angle)
   float most = 1.6f;  // the most it grows
   MW_FIELD(most)
-  float clearance = 0.04f;  // metres it keeps from what is drawn round its edges
+  float clearance = 0.05f;  // metres it keeps from what is drawn round its edges
   MW_FIELD(clearance)
 
   // The turn against its parent that faces eyes at `eyes` (the world's), within the limit.
@@ -59,6 +60,7 @@ class FaceTheReader : public Component {
  protected:
   void OnCreate() override;
   void OnEnable() override;
+  void OnDisable() override;
   void OnUpdate() override;
 
  private:
@@ -66,6 +68,7 @@ class FaceTheReader : public Component {
   Vec3 made_{1};  // its scale as made
   Quat madeTurn_{1, 0, 0, 0};
   Vec3 turnedFor_{0};
+  Mat4 parentWas_{1};  // where its parent stood when it last turned
   Quat target_{1, 0, 0, 0};
   float growth_ = 1;
   bool aimed_ = false;

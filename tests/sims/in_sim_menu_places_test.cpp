@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "cement_bench.h"
+#include "core/desktop_text.h"
 #include "engine/render/shape.h"
 #include "engine/scene/node.h"
 #include "engine/toolkit/interactable.h"
@@ -163,9 +164,18 @@ Boards BoardsAt(Node& menu, const Node& place, const Vec3& eyes, std::vector<Sid
       v.text = 180;
       for (UiText* t : board->GetComponentsInChildren<UiText>(true)) {
         if (t->text.empty() || !t->enabled()) continue;
-        const float tall = t->shownSize() / canvas->pixelsPerMetre * t->node().lossyScale().y;
-        const float deg = glm::degrees(2 * std::atan(tall / 2 / glm::length(t->node().position() - eyes)));
-        if (deg < v.text) v.text = deg, v.smallest = t->node().name();
+        // As a headset shows it, and as the window does where the window has words of its own.
+        const std::string worn = t->text;
+        std::vector<std::string> texts = {worn};
+        if (const auto* desk = t->node().GetComponent<DesktopText>(); desk && !desk->text.empty())
+          texts.push_back(desk->text);
+        for (const std::string& text : texts) {
+          t->SetText(text);
+          const float tall = t->shownSize() / canvas->pixelsPerMetre * t->node().lossyScale().y;
+          const float deg = glm::degrees(2 * std::atan(tall / 2 / glm::length(t->node().position() - eyes)));
+          if (deg < v.text) v.text = deg, v.smallest = t->node().name();
+        }
+        t->SetText(worn);
       }
       views->push_back(v);
     }
@@ -190,10 +200,10 @@ constexpr ShortOf kShortOf[] = {
     {"PackingPlant/MenuPlaces/AtBelt", "BeltSpot", 25, 0.80f},
     {"ByRuleWarpPoint4_B", "WarpPoint4_B", 46, 1},
     {"ConveyorMaintenance/MenuPlaces/AtWorkEthics", "WorkEthicsWarpPoint", 41.5f, 1},
-    {"EnergyIsolation/MenuPlaces/AtLockOutBoard", "S2_1_WarpPoint", 30.5f, 0.66f},
-    {"EnergyIsolation/MenuPlaces/AtLockOutBoard", "S2_2_WarpPoint", 31, 0.82f},
-    {"EnergyIsolation/MenuPlaces/AtLockOutBoard", "S2_3_WarpPoint", 31.5f, 1},
-    {"EnergyIsolation/MenuPlaces/AtIsolatorBox", "S6_1_WarpPoint", 40.5f, 0.88f},
+    {"EnergyIsolation/MenuPlaces/AtLockOutBoard", "S2_1_WarpPoint", 33.5f, 0.66f},
+    {"EnergyIsolation/MenuPlaces/AtLockOutBoard", "S2_2_WarpPoint", 34, 0.82f},
+    {"EnergyIsolation/MenuPlaces/AtLockOutBoard", "S2_3_WarpPoint", 34.5f, 1},
+    {"EnergyIsolation/MenuPlaces/AtIsolatorBox", "S6_1_WarpPoint", 40.5f, 0.87f},
     {"ReactorModule3/Spots/MenuReactor", "TrainerReactor", 28.5f, 1},
     {"ReactorModule9/Spots/MenuTray", "TrainerTray", 25, 0.88f},
     {"ReactorModule12/Spots/MenuTray", "TrainerTray", 25, 0.55f},
