@@ -1,24 +1,27 @@
 // Where the in-sim menu stands in each sim, against where the trainee stands: every place the menu
 // is moved to is within reading and reaching distance of the spots it serves, at a height read
 // standing, turned to them, inside the vessel's wall in a reactor sim, and with nothing of the
-// scene drawn through its boards. And the cement sims' menu follows the trainee from stop to stop.
+// scene drawn through its boards; the checklist and the help beside it turned to each reader and
+// read at a degree of text height. And the cement sims' menu follows the trainee from stop to stop.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <ostream>
-#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "cement_bench.h"
+#include "core/desktop_text.h"
 #include "engine/render/shape.h"
 #include "engine/scene/node.h"
 #include "engine/toolkit/interactable.h"
 #include "engine/toolkit/teleporter.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/graphics.h"
+#include "interaction/face_the_reader.h"
 #include "interaction/player_rig.h"
 #include "session/platform.h"
 #include "sim_bench.h"
@@ -91,8 +94,9 @@ void ExpectReadableFrom(const Node& place, const Node& spot, float turn, float r
 
 // The boards of the menu, with the menu moved to `place`: the module panel, the icon strip to its
 // left and the checklist to its right (the tutorial opens where the checklist stands), as the
-// walkthrough looks through them. The menu is put back where it stood, so that the place it stands
-// at first is checked as any other.
+// walkthrough looks through them, the checklist and the tutorial turned to the reader's eyes at
+// `eyes`. The menu is put back where it stood, so that the place it stands at first is checked as
+// any other.
 struct Boards {
   std::vector<Vec3> ends;              // each board's left end, then its right, at its middle's height
   std::vector<Vec3> board, checklist;  // the module panel's and icons' ends; the checklist's
@@ -100,31 +104,129 @@ struct Boards {
   float bottom = 1e9f, top = -1e9f;  // the height the boards span
 };
 
-Boards BoardsAt(Node& menu, const Node& place) {
+// The boards that open to the right and turn to their reader.
+constexpr const char* kSideBoards[] = {"SafetyChecklistPanel", "VRTutorialPanel"};
+bool SideBoard(std::string_view name) { return name == kSideBoards[0] || name == kSideBoards[1]; }
+
+// What each reader sees of a side board: how far it is turned from the eyes and how tall its
+// smallest text stands, in degrees.
+struct SideView {
+  std::string name;
+  float turned = 0, text = 0;
+  float asMade = 0;      // how far the board as made is turned from the eyes
+  std::string smallest;  // that text's object
+};
+
+Boards BoardsAt(Node& menu, const Node& place, const Vec3& eyes, std::vector<SideView>* views = nullptr) {
   const Vec3 was = menu.position();
   const Quat turned = menu.rotation();
   menu.SetPosition(place.position());
   menu.SetRotation(place.rotation());
   Boards out;
-  for (const char* name : {"ModulePanel", "SideIcons", "SafetyChecklistPanel"}) {
+  for (const char* name : {"ModulePanel", "SideIcons", "SafetyChecklistPanel", "VRTutorialPanel"}) {
     Node* board = menu.FindDeep(name);
     const auto* canvas = board ? board->GetComponent<Canvas>() : nullptr;
     EXPECT_NE(canvas, nullptr) << name << " of the menu";
     if (!canvas) continue;
-    std::vector<Vec3>& ends = std::string_view(name) == "SafetyChecklistPanel" ? out.checklist : out.board;
+    const Quat made = board->localRotation();
+    const Vec3 scale = board->localScale();
+    const auto turnedFrom = [&] {
+      const Vec3 to = eyes - board->position(), back = -board->forward();
+      return glm::degrees(std::acos(
+          glm::clamp(glm::dot(glm::normalize(Vec2(back.x, back.z)), glm::normalize(Vec2(to.x, to.z))), -1.0f, 1.0f)));
+    };
+    float asMade = 0;
+    if (SideBoard(name)) {
+      auto* face = board->GetComponent<FaceTheReader>();
+      EXPECT_NE(face, nullptr) << name << " does not turn to its reader";
+      if (face) board->SetLocalRotation(face->madeTurn());
+      asMade = turnedFrom();
+      if (face) face->TurnTo(eyes);
+    }
+    const Mat4 m = board->localToWorld();
+    std::vector<Vec3>& ends = SideBoard(name) ? out.checklist : out.board;
     for (float end : {-0.5f, 0.5f}) {
-      ends.push_back(board->position() + board->right() * (end * canvas->size.x));
+      ends.push_back(Vec3(m * Vec4(end * canvas->size.x, 0, 0, 1)));
       out.ends.push_back(ends.back());
     }
-    out.bottom = std::min(out.bottom, board->position().y - canvas->size.y * 0.5f);
-    out.top = std::max(out.top, board->position().y + canvas->size.y * 0.5f);
-    out.panels.push_back({name, board->localToWorld(), canvas->size});
+    for (float y : {-0.5f, 0.5f}) {
+      out.bottom = std::min(out.bottom, Vec3(m * Vec4(0, y * canvas->size.y, 0, 1)).y);
+      out.top = std::max(out.top, Vec3(m * Vec4(0, y * canvas->size.y, 0, 1)).y);
+    }
+    out.panels.push_back({name, m, canvas->size});
     // The module panel's screens (the waiting, the list, the end) stand a little before it.
     if (std::string_view(name) == "ModulePanel") out.panels.back().nearZ = -0.02f;
+    if (SideBoard(name) && views) {
+      SideView v;
+      v.name = name;
+      v.turned = turnedFrom();
+      v.asMade = asMade;
+      v.text = 180;
+      for (UiText* t : board->GetComponentsInChildren<UiText>(true)) {
+        if (t->text.empty() || !t->enabled()) continue;
+        // As a headset shows it, and as the window does where the window has words of its own.
+        const std::string worn = t->text;
+        std::vector<std::string> texts = {worn};
+        if (const auto* desk = t->node().GetComponent<DesktopText>(); desk && !desk->text.empty())
+          texts.push_back(desk->text);
+        for (const std::string& text : texts) {
+          t->SetText(text);
+          const float tall = t->shownSize() / canvas->pixelsPerMetre * t->node().lossyScale().y;
+          const float deg = glm::degrees(2 * std::atan(tall / 2 / glm::length(t->node().position() - eyes)));
+          if (deg < v.text) v.text = deg, v.smallest = t->node().name();
+        }
+        t->SetText(worn);
+      }
+      views->push_back(v);
+    }
+    board->SetLocalRotation(made);
+    board->SetLocalScale(scale);
   }
   menu.SetPosition(was);
   menu.SetRotation(turned);
   return out;
+}
+
+// Places where what stands round the menu keeps the side boards from turning or growing all the
+// way for the one they are read by: how far they get there, the place by its path and the reader's
+// spot by its name. They are held there, and the places are to move.
+struct ShortOf {
+  const char* place;
+  const char* spot;
+  float turned;  // degrees from the eyes at most
+  float text;    // degrees tall at least
+};
+constexpr ShortOf kShortOf[] = {
+    {"PackingPlant/MenuPlaces/AtBelt", "BeltSpot", 25, 0.80f},
+    {"ByRuleWarpPoint4_B", "WarpPoint4_B", 46, 1},
+    {"ConveyorMaintenance/MenuPlaces/AtWorkEthics", "WorkEthicsWarpPoint", 41.5f, 1},
+    {"EnergyIsolation/MenuPlaces/AtLockOutBoard", "S2_1_WarpPoint", 33.5f, 0.66f},
+    {"EnergyIsolation/MenuPlaces/AtLockOutBoard", "S2_2_WarpPoint", 34, 0.82f},
+    {"EnergyIsolation/MenuPlaces/AtLockOutBoard", "S2_3_WarpPoint", 34.5f, 1},
+    {"EnergyIsolation/MenuPlaces/AtIsolatorBox", "S6_1_WarpPoint", 40.5f, 0.87f},
+    {"ReactorModule3/Spots/MenuReactor", "TrainerReactor", 28.5f, 1},
+    {"ReactorModule9/Spots/MenuTray", "TrainerTray", 25, 0.88f},
+    {"ReactorModule12/Spots/MenuTray", "TrainerTray", 25, 0.55f},
+    {"ReactorModule14/Spots/MenuTop", "TrainerTop", 25, 0.90f},
+};
+
+// The checklist and the tutorial, turned to a reader on `spot`, are never read more askew than
+// they were made; for the one the menu stands for (the trainer, a trainee alone, the one on a
+// cement stop: not the crew of a session, whose spots are named Trainee...), they face the eyes
+// within 25 degrees and their smallest text stands at least a degree tall there.
+void ExpectReadSideBoards(const std::vector<SideView>& views, const Node& place, const Node& spot) {
+  const bool crew = spot.name().starts_with("Trainee");
+  float turned = 25, text = 1;
+  for (const ShortOf& s : kShortOf)
+    if (Name(place) == s.place && spot.name() == s.spot) turned = s.turned, text = s.text;
+  for (const SideView& v : views) {
+    const std::string what = v.name + " at " + Name(place) + " from " + Name(spot);
+    EXPECT_LE(v.turned, v.asMade + 0.5f) << what << ": turned " << v.turned << " degrees from the reader, " << v.asMade
+                                         << " as made";
+    if (crew) continue;
+    EXPECT_LE(v.turned, turned) << what << ": turned " << v.turned << " degrees away from the reader";
+    EXPECT_GE(v.text, text) << what << ": its text " << v.smallest << " stands " << v.text << " degrees tall";
+  }
 }
 
 // The reader on `spot` stands clear of the module panel and the icons, not inside them or against
@@ -237,18 +339,17 @@ TEST_P(MenuPlaces, EveryPlaceOfTheMenuIsReadAndReachedFromTheSpotsItServes) {
     }
   ASSERT_FALSE(places.empty()) << "nowhere for the menu to stand by the trainee";
   Node& menu = b.At("PersistentMenu");
-  std::set<const Node*> seen;
-  for (const auto& [place, spots, turn, reach, inVessel, facing] : places) {
-    const Boards boards = BoardsAt(menu, *place);
+  for (const auto& [place, spots, turn, reach, inVessel, facing] : places)
     for (const Node* spot : spots) {
+      std::vector<SideView> views;
+      const Boards boards = BoardsAt(menu, *place, spot->position() + Vec3(0, kEyes, 0), &views);
       ExpectReadableFrom(*place, *spot, turn, reach);
       ExpectClearOfTheBoards(boards, *place, *spot);
+      ExpectReadSideBoards(views, *place, *spot);
       if (facing) ExpectWithinAGlance(*place, *spot, row.glance);
+      if (inVessel) ExpectInsideTheShell(boards, *place, b.Object("Yard/Vessel"));
+      ExpectNothingThroughTheBoards(b.w, boards, *place);
     }
-    if (!seen.insert(place).second) continue;  // a place that serves two groups of spots
-    if (inVessel) ExpectInsideTheShell(boards, *place, b.Object("Yard/Vessel"));
-    ExpectNothingThroughTheBoards(b.w, boards, *place);
-  }
 }
 
 // A cement sim begins in the PPE room, far from the plant: the menu stands there, where the trainee
@@ -399,6 +500,37 @@ TEST(MenuStops, TheRuleStepsAroundAWallBetweenTheEyesAndThePanel) {
       const Vec3 q(wall->worldToLocal() * Vec4(p, 1));
       EXPECT_FALSE(std::abs(q.x) < 0.26f && std::abs(q.y) < 1.51f && std::abs(q.z) < 0.06f) << "at " << f;
     }
+}
+
+// The checklist turns to this device's eyes when it opens, and again once the trainee is brought
+// elsewhere, keeping its place beside the module panel.
+TEST(MenuStops, TheChecklistTurnsToTheEyesWhenShownAndAfterATeleport) {
+  CementBench s("conveyor-walkway", "conveyor_walkway", "ConveyorWalkway");
+  s.PutOnThePPE(40);
+  ASSERT_TRUE(s.Until([&] { return s.step() == 1; }, 60));
+  RigTeleporter* rig = LocalTeleporter(s.w);
+  ASSERT_NE(rig, nullptr);
+  const Node* head = rig->head.tryGet();
+  ASSERT_NE(head, nullptr);
+  Node& checklist = s.At("ConveyorWalkway/PersistentMenu/SafetyChecklistPanel");
+  const Vec3 beside = checklist.localPosition();
+  auto turnedFromTheEyes = [&] {
+    const Vec3 to = head->position() - checklist.position(), back = -checklist.forward();
+    return glm::degrees(std::acos(
+        glm::clamp(glm::dot(glm::normalize(Vec2(back.x, back.z)), glm::normalize(Vec2(to.x, to.z))), -1.0f, 1.0f)));
+  };
+  rig->TeleportTo(s.At("ConveyorWalkway/Stops/ClinkerSpot").position(), -120);
+  s.Seconds(0.1);
+  s.At("ConveyorWalkway/PersistentMenu").GetComponent<PersistentMenuHandler>()->OpenSafetyChecklist();
+  s.Seconds(0.05);
+  ASSERT_TRUE(checklist.activeInHierarchy());
+  EXPECT_LT(turnedFromTheEyes(), 3) << "as it opens";
+  // Brought to the foot bridge, the trainee finds the menu placed again and the checklist turned
+  // to them once it has had a moment.
+  rig->TeleportTo(s.At("ConveyorWalkway/Stops/FootBridgeSpot").position(), 60);
+  s.Seconds(2);
+  EXPECT_LT(turnedFromTheEyes(), 3) << "after a teleport";
+  EXPECT_LT(glm::length(checklist.localPosition() - beside), 1e-5f) << "it stays where the menu puts it";
 }
 
 }  // namespace

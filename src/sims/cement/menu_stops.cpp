@@ -13,6 +13,7 @@
 #include "engine/scene/world.h"
 #include "engine/toolkit/interactable.h"
 #include "engine/ui/canvas.h"
+#include "interaction/face_the_reader.h"
 #include "interaction/player_rig.h"
 #include "interaction/player_spawner.h"
 
@@ -143,8 +144,15 @@ Pose MenuStops::ClearPlace(const Vec3& eyes, float heading) const {
   std::vector<Board> boards;
   if (m) {
     const Mat4 toMenu = m->worldToLocal();
-    for (Canvas* c : m->GetComponentsInChildren<Canvas>(true))
-      boards.push_back({toMenu * c->node().localToWorld(), c->size});
+    for (Canvas* c : m->GetComponentsInChildren<Canvas>(true)) {
+      // A board that turns to its reader, as it was made: it turns only as far as it keeps clear.
+      const Node& n = c->node();
+      const FaceTheReader* turns = n.parent() == m ? n.GetComponent<FaceTheReader>() : nullptr;
+      boards.push_back({turns ? glm::translate(Mat4(1), n.localPosition()) * glm::mat4_cast(turns->madeTurn()) *
+                                    glm::scale(Mat4(1), turns->madeScale())
+                              : toMenu * n.localToWorld(),
+                        c->size});
+    }
   }
   const Vec3 scale = m ? m->lossyScale() : Vec3(1);
   auto clear = [&](const Pose& p) {
