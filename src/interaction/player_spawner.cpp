@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "engine/content/scene_loader.h"
@@ -96,7 +97,10 @@ Spot CrewSpot(World& w, const Node& target, const Node* rig, int n) {
   const Vec3 at = target.position();
   const float floor = FloorUnder(*physics, rig, at).value_or(at.y);
   std::vector<Vec3> usable;
-  for (const Vec2& p : kPlaces) {
+  // The point's own places, where it names them.
+  for (const Node* c : target.children())
+    if (c->GetComponent<CrewPlace>()) usable.push_back(c->position());
+  for (const Vec2& p : usable.empty() ? std::span<const Vec2>(kPlaces) : std::span<const Vec2>()) {
     const Vec3 place = at + right * p.x + ahead * p.y;
     const std::optional<float> under = FloorUnder(*physics, rig, place);
     if (!under || std::abs(*under - floor) > 0.2f) continue;
@@ -276,5 +280,6 @@ void MyPlayerActivator::MakeInert() {
 
 }  // namespace mw
 
+MW_REGISTER(mw::CrewPlace)
 MW_REGISTER(mw::PlayerSpawner)
 MW_REGISTER(mw::MyPlayerActivator)

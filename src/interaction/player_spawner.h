@@ -15,7 +15,9 @@ namespace mw {
 // of their own beside it, in the order they joined (to its right, its left, a step back between
 // the first three, further out, behind, ahead to the sides), turned to the work ahead of the point. A place counts
 // where there is floor at the point's height, nothing stands, and the way from the point is
-// open; a point with no such place keeps the whole crew on it. Alone, the point itself.
+// open; a point with no such place keeps the whole crew on it. Where the places beside a point are
+// where its work is carried (a table's side), the point's own CrewPlace children name the crew's
+// places instead, in order. Alone, the point itself.
 struct Spot {
   Vec3 position{0};
   float heading = 0;  // degrees about the vertical
@@ -23,6 +25,13 @@ struct Spot {
 Spot CrewSpot(World& w, const Node& target, const Node* rig);
 // The same for participant `n` (0: the one on the point).
 Spot CrewSpot(World& w, const Node& target, const Node* rig, int n);
+
+// Marks a child of a point the steps bring every device's rig to as a place of the crew's there
+// (see CrewSpot): the participants other than the first stand on these, in order, turned to the
+// work as on the places found about the point.
+class CrewPlace : public Component {
+  MW_TYPE(CrewPlace, Component)
+};
 
 class PlayerSpawner : public Component {
   MW_TYPE(PlayerSpawner, Component)

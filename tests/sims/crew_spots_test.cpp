@@ -4,6 +4,7 @@
 // of what stands about, turned to the work.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -88,6 +89,36 @@ INSTANTIATE_TEST_SUITE_P(Crews, CrewSpots,
                                                  "ManwayTour",
                                                  {"Spots/AtHalves", "Spots/AtBearers", "Spots/AtManway"}}),
                          [](const testing::TestParamInfo<CrewSim>& i) { return std::string(i.param.root); });
+
+// At the bag loader each participant walks from the operator's place along the table to every bag
+// and carries it to the hook in front: the others stand clear of those ways, a person's breadth
+// and an arm's swing from any of them, so that no one's figure stands where the bags are taken
+// and carried.
+TEST(CrewSpotsAtTheLoader, TheCrewStandsClearOfWhereTheBagsAreCarried) {
+  CementBench b("packing-plant", "packing_plant", "PackingPlant");
+  b.Seconds(0.1);
+  Node& spot = b.At("PackingPlant/Stations/LoaderSpot");
+  const Vec3 hook = b.At("PackingPlant/Loader/Carousel/Hook0").position();
+  const auto flat = [](const Vec3& v) { return Vec2(v.x, v.z); };
+  const auto from = [](Vec2 p, Vec2 a, Vec2 z) {
+    const Vec2 d = z - a;
+    const float t = std::clamp(glm::dot(p - a, d) / glm::dot(d, d), 0.0f, 1.0f);
+    return glm::length(p - (a + d * t));
+  };
+  std::vector<std::pair<Vec2, Vec2>> ways;
+  for (Node* bag : b.At("PackingPlant/Loader/Bags").children()) {
+    ways.emplace_back(flat(spot.position()), flat(bag->position()));
+    ways.emplace_back(flat(bag->position()), flat(hook));
+  }
+  constexpr float kClear = 0.7f;
+  for (int n = 1; n < 4; ++n) {
+    const Vec2 at = flat(CrewSpot(b.w, spot, nullptr, n).position);
+    for (const auto& [a, z] : ways)
+      EXPECT_GE(from(at, a, z), kClear) << "participant " << n << " at (" << at.x << ", " << at.y
+                                        << ") stands in the way from (" << a.x << ", " << a.y << ") to (" << z.x << ", "
+                                        << z.y << ")";
+  }
+}
 
 }  // namespace
 }  // namespace mw::test

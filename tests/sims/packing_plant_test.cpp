@@ -1,7 +1,8 @@
 // The packing plant made as the menu makes it: the questionnaire board in practice and graded
 // use (the graded run asks every question and totals them, a fail retries from the first), one
 // press per poke, the jam's trigger, which takes the rod only once a step waits for it, and the
-// junction box's closing lines heard out, and the jam's question clear of the menu at the belt.
+// junction box's closing lines heard out, the jam's question clear of the menu at the belt, and a
+// hand kept on the glowing conveyor guard counted once the guard step listens.
 #include "sims/cement/packing_plant.h"
 
 #include <gtest/gtest.h>
@@ -262,6 +263,38 @@ TEST(PackingPlant, AtTheBeltTheJamQuestionOpensClearOfTheMenu) {
     EXPECT_GT(buttons, 0) << "no option shown";
     p.w.Destroy(me.rig.tryGet());
     p.Seconds(2.0 / 60);
+  }
+}
+
+// The conveyor guard glows while its voice still speaks, and the step listens for its touch only
+// after it: a hand put on the glowing guard meanwhile and kept there has touched it once the step
+// listens, while one taken off again before then has not.
+TEST(PackingPlant, AHandOnTheGlowingConveyorGuardCountsOnceTheStepListens) {
+  for (const bool kept : {true, false}) {
+    Packing p(std::make_unique<ProxyBasedPackerGuard>());
+    auto& sim = *p.At("PackingPlant/Sim").GetComponent<Tessaro_Sim>();
+    ASSERT_TRUE(p.Until([&] { return p.internalStep() == ProxyBasedPackerGuard::TouchFirst; }, 30));
+    Node& packer = p.At("PackingPlant/Packer/Guard");
+    packer.GetComponent<Interactable>()->Touched.Raise(Ref<Interactor>());
+    ASSERT_TRUE(p.Until([&] { return p.internalStep() == ProxyBasedPackerGuard::TouchLast; }, 3));
+    auto* glow = p.At("PackingPlant/BagConveyor/Guard").GetComponent<ObjectHighlighter>();
+    ASSERT_TRUE(p.Until([&] { return glow->pulsing(); }, 10)) << "the conveyor guard does not glow";
+    AudioSource& voice = *sim.audioManager->audioSource;
+    ASSERT_TRUE(p.Until([&] { return voice.clip.tryGet() == sim.sounds->PBP_Touch2.tryGet(); }, 1));
+    Node* hand = p.w.CreateNode("Hand");
+    hand->SetPosition(p.At("PackingPlant/BagConveyor/Guard").position());
+    hand->AddComponent<Interactor>();
+    p.Seconds(0.5);
+    EXPECT_EQ(p.internalStep(), ProxyBasedPackerGuard::TouchLast) << "counted before the voice has ended";
+    if (!kept) {
+      hand->SetPosition(hand->position() + Vec3(0, 1, 0));
+      p.Seconds(0.1);
+    }
+    p.Seconds(sim.sounds->PBP_Touch2->length() + 1);
+    if (kept)
+      EXPECT_EQ(p.internalStep(), ProxyBasedPackerGuard::Outro) << "the hand on the guard is not counted";
+    else
+      EXPECT_EQ(p.internalStep(), ProxyBasedPackerGuard::TouchLast) << "a touch ended before the step listened counts";
   }
 }
 

@@ -485,6 +485,15 @@ void ProxyBasedPackerGuard::TouchLastGuard() {
   if (Claim(TouchLast)) Touched(sim->ConveyerHighlighter);
 }
 
+void ProxyBasedPackerGuard::ListenForTouch(const Ref<Node>& guard, void (ProxyBasedPackerGuard::*touched)()) {
+  BaseInteractable* b = InteractableOf(guard);
+  if (!b) return;
+  b->OnTouched.Add(this, touched);
+  // A hand already on the glowing guard when the step starts listening (put there while the voice
+  // still spoke) has touched it: it counts now rather than only once it is taken off and put back.
+  if (Interactable* it = GrabOf(b); it && it->isTouched()) (this->*touched)();
+}
+
 Routine ProxyBasedPackerGuard::Touched(Ref<ObjectHighlighter> highlighter) {
   StopPulse(highlighter.tryGet());
   co_await Say(sounds().sfxChime);
@@ -511,8 +520,7 @@ Routine ProxyBasedPackerGuard::Run(int step) {
       break;
     case TouchFirst:
       log().Info("Entered TouchFirst");
-      if (BaseInteractable* b = InteractableOf(s.PackerGuardInteractable))
-        b->OnTouched.Add(this, &ProxyBasedPackerGuard::TouchFirstGuard);
+      ListenForTouch(s.PackerGuardInteractable, &ProxyBasedPackerGuard::TouchFirstGuard);
       break;
     case TouchLast:
       log().Info("Entered TouchLast");
@@ -520,8 +528,7 @@ Routine ProxyBasedPackerGuard::Run(int step) {
       co_await Say(sd.PBP_Touch1);
       StartPulse(s.ConveyerHighlighter.tryGet());
       co_await Say(sd.PBP_Touch2);
-      if (BaseInteractable* b = InteractableOf(s.ConveyerGuardInteractable))
-        b->OnTouched.Add(this, &ProxyBasedPackerGuard::TouchLastGuard);
+      ListenForTouch(s.ConveyerGuardInteractable, &ProxyBasedPackerGuard::TouchLastGuard);
       break;
     case Outro:
       log().Info("Entered Outro");

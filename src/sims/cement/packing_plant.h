@@ -550,6 +550,8 @@ class ProxyBasedPackerGuard : public PackerStep {
  private:
   void TouchFirstGuard();
   void TouchLastGuard();
+  // Adds `touched` to the guard's touches, and calls it at once if a hand is on the guard already.
+  void ListenForTouch(const Ref<Node>& guard, void (ProxyBasedPackerGuard::*touched)());
   Routine Touched(Ref<ObjectHighlighter> highlighter);
 };
 
