@@ -149,9 +149,9 @@ bool PushWithRod(Body& body) {
     // Held out so that the rod's middle comes down onto it: from over the barrier, then onto it.
     const Vec3 hold = body.world().Get<XrInput>().handWorld(Hand::Right).position - eyes.MiddleOf(rod);
     body.LookAt(at);
-    const std::string name = (seen.node->parent() ? seen.node->parent()->name() + "/" : "") + seen.node->name();
-    body.Shot("push-" + name);
-    body.Note("push " + name);
+    const std::string owner = seen.node->parent() ? seen.node->parent()->name() : "";
+    body.Shot("push-" + owner + "-" + seen.node->name());
+    body.Note("push " + owner + "/" + seen.node->name());
     // Once the rod is taken from the hand (the step goes on, and may take the trainee elsewhere)
     // the arm comes back no further.
     const auto still = [&] { return hand->grabbedObject() == held; };
