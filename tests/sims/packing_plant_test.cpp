@@ -1,8 +1,9 @@
 // The packing plant made as the menu makes it: the questionnaire board in practice and graded
 // use (the graded run asks every question and totals them, a fail retries from the first), one
 // press per poke, the jam's trigger, which takes the rod only once a step waits for it, and the
-// junction box's closing lines heard out, the jam's question clear of the menu at the belt, and a
-// hand kept on the glowing conveyor guard counted once the guard step listens.
+// junction box's closing lines heard out, the jam's question clear of the menu at the belt, a hand
+// kept on the glowing conveyor guard counted once the guard step listens, and the jam's bag to push
+// the one that lies crooked.
 #include "sims/cement/packing_plant.h"
 
 #include <gtest/gtest.h>
@@ -324,6 +325,35 @@ TEST(PackingPlant, TheJamTakesTheRodOnlyWhileAStepWaitsForIt) {
   EXPECT_FALSE(bag.GetComponent<CollisionBox>()->enabled());
   p.Seconds(1);
   EXPECT_LT(glm::length(bag.position() - p.At("PackingPlant/GoodPosition").position()), 1e-3f);
+}
+
+// Of the bags shown pulsing as the jam, the one the rod clears is the one a person sees to push:
+// it alone lies crooked, and the others lie on the belt as it will lie once pushed back into line.
+TEST(PackingPlant, TheBagToPushIsTheOneShownOutOfLine) {
+  Packing p;
+  const Tessaro_Sim& sim = *p.At("PackingPlant/Sim").GetComponent<Tessaro_Sim>();
+  const Node* jammed = sim.JammedBag.tryGet();
+  const Node* good = sim.GoodBag.tryGet();
+  ASSERT_TRUE(jammed && good);
+  const auto degrees = [](Quat a, Quat b) {
+    if (glm::dot(a, b) < 0) b = -b;
+    return glm::degrees(glm::angle(glm::normalize(b * glm::inverse(a))));
+  };
+  EXPECT_GT(degrees(jammed->rotation(), good->rotation()), 20) << "the jammed bag lies in line already";
+  int shown = 0, cleared = 0;
+  for (const Ref<ObjectHighlighter>& h : sim.JammedBags) {
+    ASSERT_NE(h.tryGet(), nullptr);
+    const Node& bag = h.tryGet()->node();
+    ++shown;
+    if (&bag == jammed) {
+      ++cleared;
+      continue;
+    }
+    EXPECT_LT(degrees(bag.rotation(), good->rotation()), 5) << bag.name() << " lies crooked as the jammed bag does";
+    EXPECT_NEAR(bag.position().y, good->position().y, 0.02f) << bag.name() << " is not on the belt";
+  }
+  EXPECT_EQ(cleared, 1) << "the bag the rod clears is not shown as the jam";
+  EXPECT_GE(shown, 2);
 }
 
 // The junction box's closing lines are each heard out: the right answer's outro speaks its praise

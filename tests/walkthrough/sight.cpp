@@ -208,6 +208,11 @@ std::vector<Drawn> Sight::GlowingSeen() {
   return out;
 }
 
+double Sight::SeenGlowingAt(const Node& n) {
+  auto it = sighted_.find(&n);
+  return it == sighted_.end() ? -1 : it->second;
+}
+
 void Sight::LookRound(Trainee& body) {
   const Pose head = w_.Get<XrInput>().headWorld();
   Vec3 ahead = head.forward();

@@ -60,6 +60,8 @@ class Sight {
   // What glows and was in view, not hidden, a moment ago: what the trainee saw glow while it
   // looked where it looked, or while it looked round.
   std::vector<Drawn> GlowingSeen();
+  // When the trainee last saw `n` glow in its view, however long ago; negative when it never did.
+  double SeenGlowingAt(const Node& n);
   // Turns the head round where it stands, a sixth of a turn at a time and a little down, where
   // the work lies, noting what it sees glow on the way: what a person does who is told to do
   // something and sees nothing to do it to.

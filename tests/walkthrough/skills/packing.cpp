@@ -1,10 +1,13 @@
-// A held rod is put to work on what was pointed out a moment ago (the packing plant's jammed bag
-// glowed as the jam was shown): its middle over the barrier and down onto each, one after
-// another, until the step takes the rod. The buttons a slide panel and the questionnaire's screens show (Next, Start,
-// Retry) are pressed once read; a press that changed nothing is tried again.
+// A held rod is put to work on what was pointed out a moment ago (the packing plant's jammed bags
+// glowed as the jam was shown): of those, first what lies crooked among things like it (the bag
+// turned across the belt among bags lying in line), then the rest, one after another, its middle
+// over the barrier and down onto each, until the step takes the rod. The buttons a slide panel and
+// the questionnaire's screens show (Next, Start, Retry) are pressed once read; a press that
+// changed nothing is tried again.
+#include <algorithm>
 #include <map>
-#include <set>
 #include <string>
+#include <vector>
 
 #include "engine/scene/node.h"
 #include "engine/toolkit/interactable.h"
@@ -20,14 +23,59 @@ namespace mw::walkthrough {
 
 namespace {
 
-// Per run: when each button was last pressed, and what the rod has been put to.
+// Something seen beside what was pointed out, and like it.
+struct SeenBeside {
+  Ref<Node> node;
+  Vec3 at{0};
+  double when = 0;  // when what it was seen beside glowed
+};
+
+// Per run: when each button was last pressed, what the rod has been put to, and where the
+// trainee has looked for what lies beside what was pointed out, and what it saw there.
 struct Memory {
   ThingMemory<Node, double> pressed;
-  ThingSet<Node> poked;
+  std::vector<Vec3> poked, looked;
+  std::vector<SeenBeside> beside;
 };
 Memory& Remembered(World& w) {
   static WorldLocal<Memory> memory;
   return memory.In(w);
+}
+
+const Drawn* DrawnOf(Sight& eyes, const Node& n) {
+  const auto& all = eyes.drawn();
+  auto it = std::find_if(all.begin(), all.end(), [&](const Drawn& d) { return d.node == &n; });
+  return it == all.end() ? nullptr : &*it;
+}
+
+bool Near(const std::vector<Vec3>& places, const Vec3& at, float by) {
+  return std::any_of(places.begin(), places.end(), [&](const Vec3& p) { return glm::length(p - at) < by; });
+}
+
+float Degrees(const Quat& a, Quat b) {
+  if (glm::dot(a, b) < 0) b = -b;
+  return glm::degrees(glm::angle(glm::normalize(b * glm::inverse(a))));
+}
+
+// What was pointed out, in the order a person told to push "the jammed bag" would go to it: a
+// thing lying turned from more of the others drawn like it first (the bag across the belt among
+// bags in line); of those alike, as given.
+std::vector<GlowSeen> OutOfLineFirst(Sight& eyes, const std::vector<GlowSeen>& seen) {
+  std::vector<const Drawn*> drawn;
+  for (const GlowSeen& g : seen) drawn.push_back(DrawnOf(eyes, *g.node));
+  std::vector<int> crooked(seen.size(), 0);
+  for (size_t i = 0; i < seen.size(); ++i)
+    for (size_t j = 0; j < seen.size(); ++j)
+      if (i != j && drawn[i] && drawn[j] && LookAlike(*drawn[i], *drawn[j]) &&
+          Degrees(seen[i].node->rotation(), seen[j].node->rotation()) > 15)
+        ++crooked[i];
+  std::vector<size_t> order(seen.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(),
+            [&](size_t a, size_t b) { return crooked[a] != crooked[b] ? crooked[a] > crooked[b] : a < b; });
+  std::vector<GlowSeen> out;
+  for (size_t i : order) out.push_back(seen[i]);
+  return out;
 }
 
 }  // namespace
@@ -40,23 +88,78 @@ bool PushWithRod(Body& body) {
   Memory& m = Remembered(body.world());
   Sight& eyes = body.sight();
   const Node& rod = held->node();
-  for (const GlowSeen& seen : GlowedLately(body, 90)) {
-    if (Under(seen.node, rod) || m.poked.count(seen.node)) continue;
-    m.poked.insert(seen.node);
-    // Held out so that the rod's middle comes down onto it: from over the barrier, then onto it.
+  // How far the rod reaches from where the trainee stands: an arm's length and the rod's own.
+  const Vec3 eye = body.world().Get<XrInput>().headWorld().position;
+  Bounds rodBox;
+  for (const Drawn& d : eyes.PiecesOf(rod)) rodBox.Add(d.box);
+  const Vec3 size = rodBox.size();
+  const float reach = 0.9f + std::max({size.x, size.y, size.z});
+  const auto within = [&](const Vec3& p) { return glm::length(Vec3(p.x - eye.x, 0, p.z - eye.z)) <= reach; };
+  std::vector<GlowSeen> near;
+  for (const GlowSeen& g : GlowedLately(body, 90))
+    if (!Under(g.node, rod)) near.push_back(g);
+  const auto known = [&](const Node* n) {
+    return std::any_of(near.begin(), near.end(), [&](const GlowSeen& g) { return g.node == n; });
+  };
+  // Looked at, what was pointed out lies among what else is drawn like it beside it (the bags
+  // next to the one seen glowing, whether or not each was seen glowing itself): each place
+  // looked at once, then again over the middle of what is found there.
+  const auto lookFor = [&](const Vec3& where) {
+    m.looked.push_back(where);
+    body.LookAt(where);
+    body.Step(3);
+    bool found = false;
+    for (const Drawn& d : eyes.drawn()) {
+      if (d.translucent || Under(d.node, rod) || OwnBody(body, *d.node) || known(d.node) || !eyes.InView(*d.node) ||
+          std::any_of(m.beside.begin(), m.beside.end(), [&](const SeenBeside& b) { return b.node == d.node; }))
+        continue;
+      const Vec3 at = d.box.center();
+      for (const GlowSeen& g : near) {
+        const Drawn* shown = DrawnOf(eyes, *g.node);
+        if (glm::length(at - g.at) < 1.5f && shown && LookAlike(*shown, d)) {
+          m.beside.push_back({Ref<Node>(d.node), at, g.when});
+          found = true;
+          break;
+        }
+      }
+    }
+    return found;
+  };
+  std::vector<Vec3> places;
+  for (const GlowSeen& g : near)
+    if (!Near(places, g.at, 0.5f) && !Near(m.looked, g.at, 0.5f)) places.push_back(g.at);
+  for (const Vec3& place : places) {
+    if (!lookFor(place)) continue;
+    Vec3 middle(0);
+    int count = 0;
+    for (const SeenBeside& b : m.beside)
+      if (glm::length(b.at - place) < 1.5f) middle += b.at, ++count;
+    lookFor((place + middle) / static_cast<float>(count + 1));
+  }
+  std::erase_if(m.beside, [](const SeenBeside& b) { return !b.node.valid(); });
+  for (const SeenBeside& b : m.beside)
+    if (Node* n = b.node.tryGet(); n && !known(n) && within(b.at) && eyes.IsDrawn(*n))
+      near.push_back({n, b.at, b.when});
+  std::vector<GlowSeen> order = OutOfLineFirst(eyes, near);
+  for (const GlowSeen& seen : order) {
+    // A thing already pushed, or another piece of it (the print on a pushed sack).
     const Vec3 at = eyes.MiddleOf(*seen.node);
-    const Vec3 reach = body.world().Get<XrInput>().handWorld(Hand::Right).position - eyes.MiddleOf(rod);
+    if (Near(m.poked, at, 0.3f)) continue;
+    m.poked.push_back(at);
+    // Held out so that the rod's middle comes down onto it: from over the barrier, then onto it.
+    const Vec3 hold = body.world().Get<XrInput>().handWorld(Hand::Right).position - eyes.MiddleOf(rod);
     body.LookAt(at);
-    body.Shot("push-" + seen.node->name());
-    body.Note("push " + seen.node->name());
+    const std::string owner = seen.node->parent() ? seen.node->parent()->name() : "";
+    body.Shot("push-" + owner + "-" + seen.node->name());
+    body.Note("push " + owner + "/" + seen.node->name());
     // Once the rod is taken from the hand (the step goes on, and may take the trainee elsewhere)
     // the arm comes back no further.
     const auto still = [&] { return hand->grabbedObject() == held; };
-    body.MoveHandTo(at + reach + Vec3(0, 0.35f, 0));
+    body.MoveHandTo(at + hold + Vec3(0, 0.35f, 0));
     body.Step(body.style() == Style::Hasty ? 4 : 15);
-    if (still()) body.MoveHandTo(at + reach + Vec3(0, 0.02f, 0));
+    if (still()) body.MoveHandTo(at + hold + Vec3(0, 0.02f, 0));
     if (still()) body.Step(30);
-    if (still()) body.MoveHandTo(at + reach + Vec3(0, 0.4f, 0));
+    if (still()) body.MoveHandTo(at + hold + Vec3(0, 0.4f, 0));
     return true;
   }
   return false;

@@ -116,6 +116,18 @@ void RememberGlow(Body& body) {
       if (it == glows.end()) it = glows.insert(glows.end(), Glowed{d.node});
       it->at = d.bounds().center(), it->when = body.world().time();
     }
+  // And what the eyes saw glow meanwhile, while the trainee was busy with something else (a
+  // question put to it while the jam it asks about pulsed beside it).
+  const Node* last = nullptr;
+  for (const Drawn& d : eyes.drawn()) {
+    if (d.translucent || d.node == last || OwnBody(body, *d.node)) continue;
+    last = d.node;
+    const double seen = eyes.SeenGlowingAt(*d.node);
+    if (seen < 0) continue;
+    auto it = std::find_if(glows.begin(), glows.end(), [&](const Glowed& g) { return g.node == d.node; });
+    if (it == glows.end()) it = glows.insert(glows.end(), Glowed{d.node});
+    if (seen >= it->when) it->at = d.bounds().center(), it->when = seen;
+  }
 }
 
 std::vector<GlowSeen> GlowedLately(Body& body, double seconds) {
