@@ -95,10 +95,10 @@ bool PushWithRod(Body& body) {
   const Vec3 size = rodBox.size();
   const float reach = 0.9f + std::max({size.x, size.y, size.z});
   const auto within = [&](const Vec3& p) { return glm::length(Vec3(p.x - eye.x, 0, p.z - eye.z)) <= reach; };
-  // What was shown a few minutes ago is still in mind: the jam is shown before its question, the
-  // lever and the padlock, and the rod may be found only a while after.
+  // What was shown in this sim is still in mind: the jam is shown before its question, the lever
+  // and the padlock, and in a crowded session the rod may be taken many minutes after.
   std::vector<GlowSeen> near;
-  for (const GlowSeen& g : GlowedLately(body, 240))
+  for (const GlowSeen& g : GlowedLately(body, 1800))
     if (!Under(g.node, rod)) near.push_back(g);
   const auto known = [&](const Node* n) {
     return std::any_of(near.begin(), near.end(), [&](const GlowSeen& g) { return g.node == n; });
