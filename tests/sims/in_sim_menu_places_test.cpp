@@ -287,16 +287,6 @@ void ExpectWithinAGlance(const Node& place, const Node& spot, float glance) {
       << " degrees to the side of the work";
 }
 
-// The main menu's choice, as the session passes it to the sim: a reactor module finds the vessel
-// as the modules before it left it, and not the trays of those after it.
-struct ChosenModule : MenuLink {
-  int32_t index;
-  explicit ChosenModule(int32_t i) : index(i) {}
-  int32_t ChosenModuleIndex() const override { return index; }
-  std::string RoomCodeOfSession() const override { return {}; }
-  void BackToMainMenu() override {}
-};
-
 class MenuPlaces : public testing::TestWithParam<SimRow> {};
 
 TEST_P(MenuPlaces, EveryPlaceOfTheMenuIsReadAndReachedFromTheSpotsItServes) {

@@ -44,6 +44,15 @@ struct VeskBench : SimBench {
     return c && c->enabled();
   }
   int Logged(std::string_view line) { return w.log().Count(line); }
+  // Both main beams laid, and the side panels offered with their voice heard out.
+  bool AtTheSidePanels() {
+    VandryReactor_Sim& s = sim();
+    if (!Until([&] { return Offered(s.Interactable_MainBeams[1], s.OH_MainBeam2.tryGet()); })) return false;
+    for (const char* beam : {"Tray/MainBeam0", "Tray/MainBeam1"}) Zone(beam).Snap();
+    if (!Until([&] { return step() == 4 && internal() == VT_Step3::InternalStepTwo; }, 400)) return false;
+    Seconds(3);
+    return true;
+  }
 };
 
 TEST(LegacyVeskTray, TheSafetyChecklistIsTheFiveItemsInOneLineEach) {
@@ -323,10 +332,7 @@ TEST(LegacyVeskTray, TheSidePanelsWaitInSightAsSteelAndEachOutlineGoesOnceItsPar
 TEST(LegacyVeskTray, ASidePanelLetGoOverTheOtherOutlineStaysOnTopWhenTheOtherGoesIn) {
   VeskBench b(2);
   VandryReactor_Sim& s = b.sim();
-  ASSERT_TRUE(b.Until([&] { return b.Offered(s.Interactable_MainBeams[1], s.OH_MainBeam2.tryGet()); }));
-  for (const char* beam : {"Tray/MainBeam0", "Tray/MainBeam1"}) b.Zone(beam).Snap();
-  ASSERT_TRUE(b.Until([&] { return b.step() == 4 && b.internal() == VT_Step3::InternalStepTwo; }, 400));
-  b.Seconds(3);
+  ASSERT_TRUE(b.AtTheSidePanels());
 
   // Let go of 0.1 m over the middle of the other outline, as a hand opens: it falls as it will.
   Node& stray = b.Part("Tray/Outer1").node();
@@ -373,10 +379,7 @@ TEST(LegacyVeskTray, ASidePanelLetGoOfOverTheTrayLandsOnItsFloor) {
   for (const Release& r : releases) {
     VeskBench b(2);
     VandryReactor_Sim& s = b.sim();
-    ASSERT_TRUE(b.Until([&] { return b.Offered(s.Interactable_MainBeams[1], s.OH_MainBeam2.tryGet()); }));
-    for (const char* beam : {"Tray/MainBeam0", "Tray/MainBeam1"}) b.Zone(beam).Snap();
-    ASSERT_TRUE(b.Until([&] { return b.step() == 4 && b.internal() == VT_Step3::InternalStepTwo; }, 400));
-    b.Seconds(3);
+    ASSERT_TRUE(b.AtTheSidePanels());
     const Vec3 floorAt = b.At("WalkBoardsFloor").position();
     const float floor = floorAt.y + 0.5f * b.At("WalkBoardsFloor").GetComponent<CollisionBox>()->size.y;
     Node& panel = b.Part("Tray/Outer1").node();

@@ -25,14 +25,6 @@ struct InVessel {
 };
 void PrintTo(const InVessel& r, std::ostream* os) { *os << r.root; }
 
-struct ChosenModule : MenuLink {
-  int32_t index;
-  explicit ChosenModule(int32_t i) : index(i) {}
-  int32_t ChosenModuleIndex() const override { return index; }
-  std::string RoomCodeOfSession() const override { return {}; }
-  void BackToMainMenu() override {}
-};
-
 constexpr float kEyes = 1.7f;
 
 // How a mark reads from the eyes: the height of its figures in degrees, and how far its face is

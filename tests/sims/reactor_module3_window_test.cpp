@@ -13,21 +13,15 @@
 #include "engine/toolkit/snap_zone.h"
 #include "interaction/player_spawner.h"
 #include "session/platform.h"
+#include "sim_bench.h"
 
 namespace mw::test {
 namespace {
 
-// The main menu's choice of module 3: the vessel as the modules before it left it.
-struct Module3Chosen : MenuLink {
-  int32_t ChosenModuleIndex() const override { return 2; }
-  std::string RoomCodeOfSession() const override { return {}; }
-  void BackToMainMenu() override {}
-};
-
 // Module 3 from the step `index` on, alone, at the window: the trainee stands where the
 // introduction's teleport leaves a trainee on their own once the part `first` may be taken.
 struct Module3Window {
-  Module3Chosen chosen;
+  ChosenModule chosen{2};  // the main menu's choice of module 3
   CementBench b{"reactor", "reactor_module03", "ReactorModule3"};
   std::unique_ptr<WindowTrainee> me;
 

@@ -19,9 +19,20 @@
 #include "engine/scripted_hands.h"
 #include "engine/toolkit/interactable.h"
 #include "engine/toolkit/snap_zone.h"
+#include "session/platform.h"
 #include "walkthrough/trainee.h"
 
 namespace mw::test {
+
+// The main menu's choice, as the session passes it to the sim: a reactor module finds the vessel
+// as the modules before it left it, and not the trays of those after it.
+struct ChosenModule : MenuLink {
+  int32_t index;
+  explicit ChosenModule(int32_t i) : index(i) {}
+  int32_t ChosenModuleIndex() const override { return index; }
+  std::string RoomCodeOfSession() const override { return {}; }
+  void BackToMainMenu() override {}
+};
 
 // The distance between two points on the floor, heights aside.
 inline float Flat(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
