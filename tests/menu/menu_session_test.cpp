@@ -349,8 +349,6 @@ TEST(MenuSession, ATraineeWhoLeavesACementSimByTheInSimMenuSendsTheOthersBack) {
   for (SessionDevice* d : {&trainer, &trainee})
     ASSERT_TRUE(InRealTime(*d, [&] { return walkway(*d) != nullptr; })) << d->LogText();
   trainee.trainee->Seconds(1);
-  // Put down in the sim, a person looks ahead where they stand before reaching for anything.
-  trainee.trainee->NoticeArrival();
 
   // The trainee's own copy of the in-sim menu, and its exit.
   auto* list = walkway(trainee)->GetComponentInChildren<InGameSimList>(true);

@@ -68,6 +68,10 @@ bool Trainee::PointAt(Node& element) {
   auto* rect = element.GetComponent<UiRect>();
   Canvas* canvas = rect ? rect->canvas() : nullptr;
   if (!canvas || !element.activeInHierarchy()) return false;
+  // What to press is chosen now, from where it stands: put down elsewhere since it last looked
+  // (back at the menu, in a sim), it looks ahead there first, and then points at it.
+  NoticeArrival();
+  ChooseAfresh();
   canvas->Layout();
   AimAt(canvas->CanvasToWorld(rect->box().center()));
   return true;
