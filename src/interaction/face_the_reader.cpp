@@ -145,14 +145,18 @@ FaceTheReader::Pose FaceTheReader::PoseFor(const Vec3& eyes) {
   return {made, 1};
 }
 
-void FaceTheReader::TurnTo(const Vec3& eyes) {
+void FaceTheReader::AimFor(const Vec3& eyes) {
   const Pose p = PoseFor(eyes);
   target_ = p.turn;
   growth_ = p.growth;
+  turnedFor_ = eyes;
   parentWas_ = node().parent() ? node().parent()->localToWorld() : Mat4(1);
+}
+
+void FaceTheReader::TurnTo(const Vec3& eyes) {
+  AimFor(eyes);
   node().SetLocalRotation(target_);
   node().SetLocalScale(made_ * growth_);
-  turnedFor_ = eyes;
   aimed_ = true;
 }
 
@@ -193,13 +197,7 @@ void FaceTheReader::OnUpdate() {
             glm::length(Vec3(now[2])) * glm::length(Vec3(parentWas_[2])) * 0.999f)
       return TurnTo(eyes);
   }
-  if (std::hypot(eyes.x - turnedFor_.x, eyes.z - turnedFor_.z) > step) {
-    const Pose p = PoseFor(eyes);
-    target_ = p.turn;
-    growth_ = p.growth;
-    turnedFor_ = eyes;
-    parentWas_ = node().parent() ? node().parent()->localToWorld() : Mat4(1);
-  }
+  if (std::hypot(eyes.x - turnedFor_.x, eyes.z - turnedFor_.z) > step) AimFor(eyes);
   // Growing follows the turn: both are done by the time it faces the reader.
   const float scale = node().localScale().y / std::max(made_.y, 1e-6f);
   if (std::abs(scale - growth_) > 1e-4f) {

@@ -56,6 +56,8 @@ class FaceTheReader : public Component {
   Pose PoseFor(const Vec3& eyes);
   // Faces eyes at `eyes` at once, grown for them.
   void TurnTo(const Vec3& eyes);
+  // Sets the turn and growth it goes to for eyes at `eyes`, from where its parent stands now.
+  void AimFor(const Vec3& eyes);
 
  protected:
   void OnCreate() override;
