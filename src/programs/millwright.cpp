@@ -1,9 +1,10 @@
 // The player: one device's world, on a headset when one is there, else in a window.
 //
-//   millwright [--content DIR] [--data DIR] [--scene NAME] [--desktop]
+//   millwright [--content DIR] [--data DIR] [--scene NAME] [--desktop] [--stats]
 //
-// Without --scene it opens the menu.
+// Without --scene it opens the menu. With --stats it logs the frame rate every five seconds.
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -36,13 +37,47 @@ namespace {
 namespace fs = std::filesystem;
 using namespace mw;
 
-constexpr const char* kUsage = "usage: millwright [--content DIR] [--data DIR] [--scene NAME] [--desktop]";
+constexpr const char* kUsage = "usage: millwright [--content DIR] [--data DIR] [--scene NAME] [--desktop] [--stats]";
 
 struct Options {
   fs::path content = "content";
   fs::path data;
   std::string scene;
   bool desktop = false;
+  bool stats = false;
+};
+
+// Frames counted over a stretch of the clock, for the frame-rate budget.
+class FrameRate {
+ public:
+  using Clock = std::chrono::steady_clock;
+  // After each frame; every `kEvery` seconds, one line of what the frames took.
+  void Frame(Log& log) {
+    const Clock::time_point now = Clock::now();
+    if (frames_ > 0) longest_ = std::max(longest_, std::chrono::duration<double>(now - last_).count());
+    last_ = now;
+    if (frames_++ == 0) {
+      start_ = now;
+      return;
+    }
+    const double span = std::chrono::duration<double>(now - start_).count();
+    if (span < kEvery) return;
+    const double counted = static_cast<double>(frames_ - 1);
+    char line[160];
+    std::snprintf(line, sizeof line,
+                  "millwright: %.0f frames in %.1f s, %.1f a second, %.1f ms a frame (longest %.1f ms)", counted, span,
+                  counted / span, 1000 * span / counted, 1000 * longest_);
+    log.Info(line);
+    frames_ = 0;
+    longest_ = 0;
+    Frame(log);
+  }
+
+ private:
+  static constexpr double kEvery = 5.0;
+  Clock::time_point start_, last_;
+  uint64_t frames_ = 0;
+  double longest_ = 0;
 };
 
 // The desktop's overlays hang this far before the eyes, nearer than any board they are read over.
@@ -178,6 +213,8 @@ int main(int argc, char** argv) {
     const std::string a = argv[i];
     if (a == "--desktop") {
       o.desktop = true;
+    } else if (a == "--stats") {
+      o.stats = true;
     } else if (a == "--content" || a == "--data" || a == "--scene") {
       const char* v = i + 1 < argc ? argv[++i] : nullptr;
       if (!v || !*v) return Fail(a + " needs a value; " + kUsage, 2);
@@ -262,7 +299,10 @@ int main(int argc, char** argv) {
   Node* quitQuestion = nullptr;
   Node* reachHint = nullptr;
   double outOfReachFor = 0;  // seconds the cursor has rested on something out of reach
+  FrameRate rate;
+  bool open = false;  // frames are counted once the scene is open, not while it loads
   while (loop.Step()) {
+    if (o.stats && open) rate.Frame(world.log());
     // The window, from the start or since a lost headset handed over to it.
     auto* desktop = dynamic_cast<DesktopDevice*>(dev.get());
     if (auto* headset = dynamic_cast<HeadsetDevice*>(dev.get())) desktop = headset->fallback();
@@ -296,6 +336,7 @@ int main(int argc, char** argv) {
       PlaceRigAtCamera(world);
       world.log().Info("millwright: " + o.scene + " is open");
       load.reset();
+      open = true;
     }
   }
   world.log().Info("millwright: closed after " + std::to_string(loop.frames()) + " frames");
