@@ -24,6 +24,7 @@
 #include "engine/xr/desktop_input.h"
 #include "engine/xr/input.h"
 #include "engine/xr/scripted_input.h"
+#include "walkthrough/seen.h"
 #include "walkthrough/sight.h"
 #include "walkthrough/skills.h"
 #include "walkthrough/trainee.h"
@@ -223,6 +224,58 @@ TEST(TraineeBody, PutDownElsewhereItLooksAheadAndGoesNoFurther) {
   body.trainee().ReachWith(xr.headWorld().position + Vec3(1, -0.5f, 1));
   EXPECT_GT(glm::length(xr.headWorld().position - head.position), 0.5f);
   EXPECT_EQ(arrivals, 1);
+  EXPECT_EQ(body.breach(), "");
+}
+
+// A bench stands before a wall with a gap a body fits into, shut at one end by a column; the
+// trainee has gone in at the other end (to read a sign on the wall, say). Asked to reach what lies
+// at the bench's front edge, out of reach from behind it, it goes back out the way it came and
+// round, and reaches it from the front, as a person would; it does not stand there stretching.
+TEST(TraineeBody, ShutInBehindABenchItGoesBackOutTheWayItCame) {
+  World w;
+  World::Scope scope(w);
+  BenchBody body(w);
+  ASSERT_TRUE(body.ok());
+  walkthrough::Sight& eyes = body.sight();
+  body.trainee().floorAt = [&](const Vec3& feet) { return walkthrough::FloorSeenAt(eyes, feet); };
+  body.trainee().wayClear = [&](const Vec3& from, const Vec3& to, float height) {
+    return walkthrough::WaySeenClear(eyes, from, to, height);
+  };
+  body.trainee().roomAt = [&](const Vec3& feet, float height) { return walkthrough::RoomSeenAt(eyes, feet, height); };
+  Material grey;
+  const auto box = [&](const char* name, Vec3 at, Vec3 size) {
+    Node* n = w.CreateNode(name);
+    n->SetPosition(at);
+    ShapeParams p;
+    p.size = size;
+    n->AddComponent<Shape>()->SetParams(p);
+    n->AddComponent<Renderer>()->SetMaterial(&grey);
+    n->AddComponent<CollisionBox>()->size = size;
+  };
+  box("Floor", {0, -0.05f, 0.5f}, {4, 0.1f, 3});
+  box("Wall", {0, 1.5f, 1.9f}, {4, 3, 0.2f});
+  box("Column", {0.4f, 1.5f, 1.6f}, {0.2f, 3, 0.4f});
+  Ref<Node> bench = SceneLoader(MW_SOURCE_DIR "/content").MakeTemplate(w, "kit/tools.yaml", "WorkBench");
+  ASSERT_TRUE(bench.valid());
+  bench->SetPosition({0, 0, 1.0f});  // 1.6 long, 0.7 deep: its back edge 0.45 from the wall
+  body.Step(2);
+
+  // In at the open end, along the wall, to stand behind the bench.
+  XrInput& xr = w.Get<XrInput>();
+  for (const Vec3 to : {Vec3(-1.2f, 1.7f, 0.2f), Vec3(-1.2f, 1.7f, 1.57f), Vec3(-0.1f, 1.7f, 1.57f)})
+    body.trainee().MoveTo([&] {
+      walkthrough::Posture p = body.trainee().posture();
+      p.head = to;
+      p.right = to + Vec3(0.18f, -0.45f, 0.3f);
+      p.left = to + Vec3(-0.18f, -0.7f, 0.25f);
+      return p;
+    });
+  ASSERT_GT(xr.headWorld().position.z, 1.4f) << "the trainee did not get behind the bench";
+
+  const Vec3 front{0.1f, 0.92f, 0.72f};
+  body.MoveHandTo(front);
+  EXPECT_LT(glm::length(xr.handWorld(Hand::Right).position - front), 0.03f) << "the hand did not get there";
+  EXPECT_LT(xr.headWorld().position.z, 0.65f) << "it reached from behind the bench";
   EXPECT_EQ(body.breach(), "");
 }
 

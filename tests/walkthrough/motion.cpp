@@ -53,6 +53,9 @@ constexpr int kMostDetours = 3;
 // Held back, how far aside a step may turn to slide along what is in its way, in turns of this.
 constexpr float kSlideDegrees = 10;
 constexpr int kSlideSteps = 8;
+// How far apart the trail's places lie, and how many of them are kept.
+constexpr float kTreadStep = 0.25f;
+constexpr size_t kTrailLength = 48;
 
 Quat Facing(const Vec3& dir) {
   Vec3 d = glm::normalize(dir);
@@ -95,6 +98,7 @@ bool Trainee::MoveTo(const std::function<Posture()>& goal, double timeout) {
   // and on from, or, where the hands reach what they are after from here, stops and works from
   // where it stands (at a table's edge, with the part on the table).
   std::optional<Vec3> via, standIn;
+  std::vector<Vec3> back;  // further places to go by, the last first, when going back out
   bool halted = false;
   int stuck = 0, detours = 0;
   for (int frame = 0; frame < static_cast<int>(timeout / dt); ++frame) {
@@ -104,7 +108,10 @@ bool Trainee::MoveTo(const std::function<Posture()>& goal, double timeout) {
     }
     Posture want = goal();
     const Posture now = posture();
-    if (via && Flat(*via, now.head) < 0.02f) via.reset();
+    if (via && Flat(*via, now.head) < 0.02f) {
+      via.reset();
+      if (!back.empty()) via = back.back(), back.pop_back();
+    }
     if (standIn) want.head = Vec3(standIn->x, want.head.y, standIn->z);
     if (via) want.head = Vec3(via->x, want.head.y, via->z);
     if (halted) want.head = Vec3(now.head.x, want.head.y, now.head.z);
@@ -119,6 +126,7 @@ bool Trainee::MoveTo(const std::function<Posture()>& goal, double timeout) {
       return true;
     InputSample& in = input_.state;
     in.head.position = StepHead(now.head, Toward(now.head, want.head, kWalk * s));
+    Tread(in.head.position);
     if (!halted && Flat(want.head, now.head) > 1e-3f && Flat(in.head.position, now.head) < 1e-4f &&
         ++stuck >= kStuckFrames) {
       stuck = 0;
@@ -128,16 +136,26 @@ bool Trainee::MoveTo(const std::function<Posture()>& goal, double timeout) {
       const bool handsThere =
           glm::length(meant.right - here) < kReach + 0.05f && glm::length(meant.left - here) < kReach + 0.3f;
       via.reset();
+      back.clear();
       const bool goRound = !handsThere && detours < kMostDetours;
       if (goRound) {
         // Another place to work from, round what is in the way (the far side of a bench), else a
-        // way round to where it meant to stand.
+        // way round to where it meant to stand, else back out the way it came in.
         ++detours;
         if (std::optional<Vec3> spot = StandToReach(now.head, meant.right, meant.head.y)) {
           standIn = spot;
           if (!WalksStraight(now.head, *spot)) via = WayRound(now.head, *spot);
         } else {
           via = WayRound(now.head, meant.head);
+        }
+        if (!via && !standIn) {
+          Vec3 place(0);
+          back = WayBack(meant.right, meant.head.y, place);
+          if (!back.empty()) {
+            std::reverse(back.begin(), back.end());
+            via = back.back(), back.pop_back();
+            standIn = place;
+          }
         }
       }
       // Where its hands reach from here, or it has gone round enough, it works from where it
@@ -172,6 +190,7 @@ bool Trainee::NoticeArrival() {
   const int teleports = world_.Get<XrInput>().teleports();
   if (teleports == teleportsSeen_) return false;
   teleportsSeen_ = teleports;
+  trail_.clear();
   if (arrived) arrived();
   // The head turned to the heading it was put down with, a little down, as the window opens;
   // standing or bent as it was, the hands where they were.
@@ -255,7 +274,7 @@ std::optional<Vec3> Trainee::WayRound(const Vec3& from, const Vec3& to) const {
   return best ? best : nearer;
 }
 
-std::optional<Vec3> Trainee::StandToReach(const Vec3& from, const Vec3& hand, float eyes) const {
+std::vector<Vec3> Trainee::PlacesToReach(const Vec3& from, const Vec3& hand, float eyes) const {
   std::vector<std::pair<float, Vec3>> places;
   for (float ring : {0.35f, 0.5f, 0.65f})
     for (int k = 0; k < 16; ++k) {
@@ -267,12 +286,41 @@ std::optional<Vec3> Trainee::StandToReach(const Vec3& from, const Vec3& hand, fl
       places.emplace_back(Flat(from, at), at);
     }
   std::sort(places.begin(), places.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (const auto& [way, at] : places)
+  std::vector<Vec3> out;
+  for (const auto& [way, at] : places) out.push_back(at);
+  return out;
+}
+
+std::optional<Vec3> Trainee::StandToReach(const Vec3& from, const Vec3& hand, float eyes) const {
+  const std::vector<Vec3> places = PlacesToReach(from, hand, eyes);
+  for (const Vec3& at : places)
     if (WalksStraight(from, at)) return at;
   // Round one thing: the nearest few only, each a search of its own.
   for (size_t i = 0; i < places.size() && i < 4; ++i)
-    if (WayRound(from, places[i].second)) return places[i].second;
+    if (WayRound(from, places[i])) return places[i];
   return std::nullopt;
+}
+
+void Trainee::Tread(const Vec3& head) {
+  const Vec3 at = ToWorld(Vec3(head.x, 0, head.z));
+  if (!trail_.empty() && Flat(trail_.back(), at) < kTreadStep) return;
+  trail_.push_back(at);
+  while (trail_.size() > kTrailLength) trail_.pop_front();
+}
+
+std::vector<Vec3> Trainee::WayBack(const Vec3& hand, float eyes, Vec3& place) const {
+  std::vector<Vec3> way;
+  for (auto it = trail_.rbegin(); it != trail_.rend(); ++it) {
+    const Vec3 local = ToPlayArea(*it);
+    const Vec3 at(local.x, eyes, local.z);
+    way.push_back(at);
+    for (const Vec3& p : PlacesToReach(at, hand, eyes))
+      if (WalksStraight(at, p)) {
+        place = p;
+        return way;
+      }
+  }
+  return {};
 }
 
 Vec3 Trainee::ToPlayArea(const Vec3& world) const {

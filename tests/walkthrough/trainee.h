@@ -4,6 +4,7 @@
 // towards where it wants to be, within what a body can do: hands within reach of the head, and
 // head, hands and feet no faster than a person's (engine/xr/scripted_input.h checks the same).
 #include <cmath>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -141,6 +142,19 @@ class Trainee {
   // floor, with room for the body, the hand within reach, walked to straight or round one thing;
   // the nearest such place, none if none.
   std::optional<Vec3> StandToReach(const Vec3& from, const Vec3& hand, float eyes) const;
+  // The places round `hand` (play area) to reach it from, eyes at the height `eyes`, on a floor
+  // and with room for the body; nearest `from` first.
+  std::vector<Vec3> PlacesToReach(const Vec3& from, const Vec3& hand, float eyes) const;
+  // Shut in where no place to reach `hand` is walked to, straight or round one thing (behind a
+  // table, a wall at its back): the way back out along where it came, newest first, to the
+  // first place on it from which one of those is walked to straight; and that place. Empty if
+  // none.
+  std::vector<Vec3> WayBack(const Vec3& hand, float eyes, Vec3& place) const;
+  // Notes where the head has come to (play area), a quarter of a metre at a time.
+  void Tread(const Vec3& head);
+
+  // Where the feet have been since the trainee was last put down, in the world, newest last.
+  std::deque<Vec3> trail_;
 
   World& world_;
   ScriptedInput& input_;
