@@ -19,11 +19,18 @@ namespace {
 constexpr float kEyes = 1.6f;                                     // eye height over the floor
 constexpr float kKnee = 0.45f, kShoulder = 1.45f, kSteps = 2.5f;  // heights and reach of a take
 
-// A spot and what the trainee does there: what is looked at (a checklist, a co-worker, a panel)
-// and what is taken.
+// A board put up at a marker when the trainee arrives, read whole: its marker and its width.
+struct Board {
+  std::string marker;
+  float width;
+};
+
+// A spot and what the trainee does there: what is looked at (a checklist, a co-worker, a panel),
+// what is taken and the boards that are read there.
 struct Arrival {
   std::string spot;
   std::vector<std::string> looked, taken;
+  std::vector<Board> read = {};
 };
 struct SimArrivals {
   const char *scene, *file, *root;
@@ -93,6 +100,17 @@ TEST_P(ArrivalViews, TheWorkIsInTheViewTheTraineeArrivesWith) {
       EXPECT_TRUE(height > kKnee && height < kShoulder) << a.spot << ": " << part << " is " << height << " m up";
       EXPECT_LT(Flat(at, eye), kSteps) << a.spot << ": " << part << " is " << Flat(at, eye) << " m away";
     }
+    // Both ends of a board's face are inside the frame: a board cut at the edge is not read.
+    for (const Board& board : a.read) {
+      Node& marker = b.At(board.marker);
+      const Vec3 half = marker.rotation() * Vec3(board.width * 0.5f, 0, 0);
+      for (const Vec3& end : {marker.position() - half, marker.position() + half}) {
+        const Vec2 v = InView(eye, heading, end);
+        EXPECT_TRUE(std::abs(v.x) < halfWidth && std::abs(v.y) < halfHeight)
+            << a.spot << ": an end of the board at " << board.marker << " is " << v.x << " degrees across and " << v.y
+            << " up the view";
+      }
+    }
   }
 }
 
@@ -105,10 +123,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "energy_isolation",
                     "EnergyIsolation",
                     {{"S1_WarpPoint", {"CoWorker", "PTWObj"}, {}},
-                     {"S2_1_WarpPoint", {}, {"Hasp"}},
-                     {"S2_2_WarpPoint", {}, {"LotoLock"}},
-                     {"S2_3_WarpPoint", {}, {"DangerTag"}},
-                     {"S3_WarpPoint", {"FeederPanel/Hinge/Door/SwitchOffInteractable"}, {}},
+                     {"S2_1_WarpPoint", {"LockoutStation/Header"}, {"Hasp"}},
+                     {"S2_2_WarpPoint", {"LockoutStation/Header"}, {"LotoLock"}},
+                     {"S2_3_WarpPoint", {"LockoutStation/Header"}, {"DangerTag"}},
+                     {"S3_WarpPoint", {"RubberMats", "FeederPanel/Hinge/Door/SwitchOffInteractable"}, {}},
                      {"S4_WarpPoint",
                       {"FeederPanel/Hinge/Door/SwitchOffInteractable", "FeederPanel/FuseWay/Snapzone/Ghost"},
                       {"Puller"}},
@@ -121,15 +139,21 @@ INSTANTIATE_TEST_SUITE_P(
                       {"FeederPanel/Hinge/Door/LockOff/S8_Key_Ghost", "Trolley/FuseWay/PullerSnapzone/Ghost",
                        "FeederPanel/FuseWay/FuseSnapzone/Ghost"},
                       {"Puller_Interactable"}}}},
-        // The packing plant's jam: the bags stuck on the belt, the panel that says what to do and the
-        // rod to clear them with, in one view. The steps at the belt keep the heading the trainee
-        // brings, and the loader and the pull switch they come from are both faced as this spot is.
+        // The packing plant's stations along the line, each with its equipment and the step's intro
+        // board beside it, whole. At the jam: the bags stuck on the belt, the panel that says what
+        // to do and the rod to clear them with, in one view. The steps at the guard and the belt keep
+        // the heading the trainee brings, and the stations they come from are faced as these are.
         SimArrivals{"packing-plant",
                     "packing_plant",
                     "PackingPlant",
-                    {{"Stations/BeltSpot",
+                    {{"Stations/JunctionSpot", {"Junction/Box"}, {}, {{"Stations/JunctionPanel", 0.56f}}},
+                     {"Stations/FanSpot", {"Fan/Housing/CleaningDoor"}, {}, {{"Stations/FanPanel", 0.56f}}},
+                     {"Stations/CordSpot", {"CordConveyor/LooseCord"}, {}, {{"Stations/CordPanel", 0.56f}}},
+                     {"Stations/GuardSpot", {"Packer/Guard"}, {}, {{"Stations/GuardPanel", 0.56f}}},
+                     {"Stations/BeltSpot",
                       {"S_JammedBag", "BagConveyor/Jam/Bag1", "BagConveyor/Jam/Bag2", "Stations/BeltPanel"},
-                      {"S_LiftingRod"}}}},
+                      {"S_LiftingRod"},
+                      {{"Stations/BeltPanel", 0.56f}}}}},
         // Module 12 alone: put on the walk boards for the introduction, the checklist before the
         // trainee and the two main beams on their trestles beside it. The solo start and the
         // outer panels' spot is reached by position only, in the heading the lobby's spawn and
