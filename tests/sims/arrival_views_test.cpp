@@ -3,6 +3,7 @@
 // between knee and shoulder height, within a few steps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -26,12 +27,15 @@ struct Board {
 };
 
 // A spot and what the trainee does there: what is looked at (a checklist, a co-worker, a panel),
-// what is taken and the boards that are read there.
+// what is taken, the boards that are read there and the doors that swing there: each its hinge,
+// whose leaf must pass clear of the head.
 struct Arrival {
   std::string spot;
   std::vector<std::string> looked, taken;
   std::vector<Board> read = {};
+  std::vector<std::string> swinging = {};
 };
+constexpr float kHead = 0.15f;  // the head's reach about the eyes, across the floor
 struct SimArrivals {
   const char *scene, *file, *root;
   std::vector<Arrival> arrivals;
@@ -100,6 +104,17 @@ TEST_P(ArrivalViews, TheWorkIsInTheViewTheTraineeArrivesWith) {
       EXPECT_TRUE(height > kKnee && height < kShoulder) << a.spot << ": " << part << " is " << height << " m up";
       EXPECT_LT(Flat(at, eye), kSteps) << a.spot << ": " << part << " is " << Flat(at, eye) << " m away";
     }
+    // A leaf sweeps the circle about its hinge that its farthest corner draws.
+    for (const std::string& hinge : a.swinging) {
+      Node& h = b.At(hinge);
+      const DrawnBox leaf = Drawn(h);
+      float reach = 0;
+      for (const float x : {leaf.min.x, leaf.max.x})
+        for (const float z : {leaf.min.z, leaf.max.z}) reach = std::max(reach, Flat(Vec3(x, 0, z), h.position()));
+      EXPECT_GT(Flat(eye, h.position()), reach + kHead)
+          << a.spot << ": the door on " << hinge << " sweeps " << reach << " m about its hinge, the eyes stand "
+          << Flat(eye, h.position()) << " m from it";
+    }
     // Both ends of a board's face are inside the frame: a board cut at the edge is not read.
     for (const Board& board : a.read) {
       Node& marker = b.At(board.marker);
@@ -118,7 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
     Sims, ArrivalViews,
     testing::Values(
         // The energy isolation's stops, from the permit desk to the power coming back on, with the
-        // work of each: at the feeder panel the fuse puller on its trolley with its ghost at the fuse.
+        // work of each: at the feeder panel the fuse puller on its trolley with its ghost at the fuse,
+        // and the panel's door opening and closing clear of the trainee who stands before it.
         SimArrivals{"energy-isolation",
                     "energy_isolation",
                     "EnergyIsolation",
@@ -129,8 +145,10 @@ INSTANTIATE_TEST_SUITE_P(
                      {"S3_WarpPoint", {"RubberMats", "FeederPanel/Hinge/Door/SwitchOffInteractable"}, {}},
                      {"S4_WarpPoint",
                       {"FeederPanel/Hinge/Door/SwitchOffInteractable", "FeederPanel/FuseWay/Snapzone/Ghost"},
-                      {"Puller"}},
-                     {"S5_WarpPoint", {"FeederPanel/Hinge/Door/LockOff/S5_Hasp"}, {}},
+                      {"Puller"},
+                      {},
+                      {"FeederPanel/Hinge"}},
+                     {"S5_WarpPoint", {"FeederPanel/Hinge/Door/LockOff/S5_Hasp"}, {}, {}, {"FeederPanel/Hinge"}},
                      {"S6_1_WarpPoint", {"IsolatorBox/S_Key_Ghost"}, {}},
                      {"S6_2_WarpPoint", {"FeederPanel/Hinge/Door/SwitchOffInteractable"}, {}},
                      {"S7_WarpPoint", {"/SwitchRoom/Drive", "/SwitchRoom/Fitter"}, {}},
@@ -138,7 +156,9 @@ INSTANTIATE_TEST_SUITE_P(
                      {"S8_2_WarpPoint",
                       {"FeederPanel/Hinge/Door/LockOff/S8_Key_Ghost", "Trolley/FuseWay/PullerSnapzone/Ghost",
                        "FeederPanel/FuseWay/FuseSnapzone/Ghost"},
-                      {"Puller_Interactable"}}}},
+                      {"Puller_Interactable"},
+                      {},
+                      {"FeederPanel/Hinge"}}}},
         // The packing plant's stations along the line, each with its equipment and the step's intro
         // board beside it, whole. At the jam: the bags stuck on the belt, the panel that says what
         // to do and the rod to clear them with, in one view. The steps at the guard and the belt keep
