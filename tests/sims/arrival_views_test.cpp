@@ -3,6 +3,7 @@
 // between knee and shoulder height, within a few steps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -19,12 +20,22 @@ namespace {
 constexpr float kEyes = 1.6f;                                     // eye height over the floor
 constexpr float kKnee = 0.45f, kShoulder = 1.45f, kSteps = 2.5f;  // heights and reach of a take
 
-// A spot and what the trainee does there: what is looked at (a checklist, a co-worker, a panel)
-// and what is taken.
+// A board put up at a marker when the trainee arrives, read whole: its marker and its width.
+struct Board {
+  std::string marker;
+  float width;
+};
+
+// A spot and what the trainee does there: what is looked at (a checklist, a co-worker, a panel),
+// what is taken, the boards that are read there and the doors that swing there: each its hinge,
+// whose leaf must pass clear of the head.
 struct Arrival {
   std::string spot;
   std::vector<std::string> looked, taken;
+  std::vector<Board> read = {};
+  std::vector<std::string> swinging = {};
 };
+constexpr float kHead = 0.15f;  // the head's reach about the eyes, across the floor
 struct SimArrivals {
   const char *scene, *file, *root;
   std::vector<Arrival> arrivals;
@@ -93,6 +104,28 @@ TEST_P(ArrivalViews, TheWorkIsInTheViewTheTraineeArrivesWith) {
       EXPECT_TRUE(height > kKnee && height < kShoulder) << a.spot << ": " << part << " is " << height << " m up";
       EXPECT_LT(Flat(at, eye), kSteps) << a.spot << ": " << part << " is " << Flat(at, eye) << " m away";
     }
+    // A leaf sweeps the circle about its hinge that its farthest corner draws.
+    for (const std::string& hinge : a.swinging) {
+      Node& h = b.At(hinge);
+      const DrawnBox leaf = Drawn(h);
+      float reach = 0;
+      for (const float x : {leaf.min.x, leaf.max.x})
+        for (const float z : {leaf.min.z, leaf.max.z}) reach = std::max(reach, Flat(Vec3(x, 0, z), h.position()));
+      EXPECT_GT(Flat(eye, h.position()), reach + kHead)
+          << a.spot << ": the door on " << hinge << " sweeps " << reach << " m about its hinge, the eyes stand "
+          << Flat(eye, h.position()) << " m from it";
+    }
+    // Both ends of a board's face are inside the frame: a board cut at the edge is not read.
+    for (const Board& board : a.read) {
+      Node& marker = b.At(board.marker);
+      const Vec3 half = marker.rotation() * Vec3(board.width * 0.5f, 0, 0);
+      for (const Vec3& end : {marker.position() - half, marker.position() + half}) {
+        const Vec2 v = InView(eye, heading, end);
+        EXPECT_TRUE(std::abs(v.x) < halfWidth && std::abs(v.y) < halfHeight)
+            << a.spot << ": an end of the board at " << board.marker << " is " << v.x << " degrees across and " << v.y
+            << " up the view";
+      }
+    }
   }
 }
 
@@ -100,19 +133,22 @@ INSTANTIATE_TEST_SUITE_P(
     Sims, ArrivalViews,
     testing::Values(
         // The energy isolation's stops, from the permit desk to the power coming back on, with the
-        // work of each: at the feeder panel the fuse puller on its trolley with its ghost at the fuse.
+        // work of each: at the feeder panel the fuse puller on its trolley with its ghost at the fuse,
+        // and the panel's door opening and closing clear of the trainee who stands before it.
         SimArrivals{"energy-isolation",
                     "energy_isolation",
                     "EnergyIsolation",
                     {{"S1_WarpPoint", {"CoWorker", "PTWObj"}, {}},
-                     {"S2_1_WarpPoint", {}, {"Hasp"}},
-                     {"S2_2_WarpPoint", {}, {"LotoLock"}},
-                     {"S2_3_WarpPoint", {}, {"DangerTag"}},
-                     {"S3_WarpPoint", {"FeederPanel/Hinge/Door/SwitchOffInteractable"}, {}},
+                     {"S2_1_WarpPoint", {"LockoutStation/Header"}, {"Hasp"}},
+                     {"S2_2_WarpPoint", {"LockoutStation/Header"}, {"LotoLock"}},
+                     {"S2_3_WarpPoint", {"LockoutStation/Header"}, {"DangerTag"}},
+                     {"S3_WarpPoint", {"RubberMats", "FeederPanel/Hinge/Door/SwitchOffInteractable"}, {}},
                      {"S4_WarpPoint",
                       {"FeederPanel/Hinge/Door/SwitchOffInteractable", "FeederPanel/FuseWay/Snapzone/Ghost"},
-                      {"Puller"}},
-                     {"S5_WarpPoint", {"FeederPanel/Hinge/Door/LockOff/S5_Hasp"}, {}},
+                      {"Puller"},
+                      {},
+                      {"FeederPanel/Hinge"}},
+                     {"S5_WarpPoint", {"FeederPanel/Hinge/Door/LockOff/S5_Hasp"}, {}, {}, {"FeederPanel/Hinge"}},
                      {"S6_1_WarpPoint", {"IsolatorBox/S_Key_Ghost"}, {}},
                      {"S6_2_WarpPoint", {"FeederPanel/Hinge/Door/SwitchOffInteractable"}, {}},
                      {"S7_WarpPoint", {"/SwitchRoom/Drive", "/SwitchRoom/Fitter"}, {}},
@@ -120,16 +156,24 @@ INSTANTIATE_TEST_SUITE_P(
                      {"S8_2_WarpPoint",
                       {"FeederPanel/Hinge/Door/LockOff/S8_Key_Ghost", "Trolley/FuseWay/PullerSnapzone/Ghost",
                        "FeederPanel/FuseWay/FuseSnapzone/Ghost"},
-                      {"Puller_Interactable"}}}},
-        // The packing plant's jam: the bags stuck on the belt, the panel that says what to do and the
-        // rod to clear them with, in one view. The steps at the belt keep the heading the trainee
-        // brings, and the loader and the pull switch they come from are both faced as this spot is.
+                      {"Puller_Interactable"},
+                      {},
+                      {"FeederPanel/Hinge"}}}},
+        // The packing plant's stations along the line, each with its equipment and the step's intro
+        // board beside it, whole. At the jam: the bags stuck on the belt, the panel that says what
+        // to do and the rod to clear them with, in one view. The steps at the guard and the belt keep
+        // the heading the trainee brings, and the stations they come from are faced as these are.
         SimArrivals{"packing-plant",
                     "packing_plant",
                     "PackingPlant",
-                    {{"Stations/BeltSpot",
+                    {{"Stations/JunctionSpot", {"Junction/Box"}, {}, {{"Stations/JunctionPanel", 0.56f}}},
+                     {"Stations/FanSpot", {"Fan/Housing/CleaningDoor"}, {}, {{"Stations/FanPanel", 0.56f}}},
+                     {"Stations/CordSpot", {"CordConveyor/LooseCord"}, {}, {{"Stations/CordPanel", 0.56f}}},
+                     {"Stations/GuardSpot", {"Packer/Guard"}, {}, {{"Stations/GuardPanel", 0.56f}}},
+                     {"Stations/BeltSpot",
                       {"S_JammedBag", "BagConveyor/Jam/Bag1", "BagConveyor/Jam/Bag2", "Stations/BeltPanel"},
-                      {"S_LiftingRod"}}}},
+                      {"S_LiftingRod"},
+                      {{"Stations/BeltPanel", 0.56f}}}}},
         // Module 12 alone: put on the walk boards for the introduction, the checklist before the
         // trainee and the two main beams on their trestles beside it. The solo start and the
         // outer panels' spot is reached by position only, in the heading the lobby's spawn and
