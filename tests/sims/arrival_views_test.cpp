@@ -139,7 +139,13 @@ INSTANTIATE_TEST_SUITE_P(
                     "reactor_module12",
                     "ReactorModule12",
                     {{"Spots/TrainerTray", {"Spots/MenuTray"}, {"Tray/MainBeam0/Part", "Tray/MainBeam1/Part"}},
-                     {"Spots/PanelsTray", {"Spots/MenuTray", "Tray/Outer0/Zone/Ghost"}, {}}}}));
+                     {"Spots/PanelsTray", {"Spots/MenuTray", "Tray/Outer0/Zone/Ghost"}, {}}}},
+        // The bottom basket alone, put on the deck: the checklist, the dirty patch on the shell
+        // that its first step wipes, and the cloth on the tray to wipe it with.
+        SimArrivals{"legacy-tours",
+                    "reactor_legacy_basket",
+                    "BottomBasket",
+                    {{"Spots/Solo", {"Spots/MenuVessel", "DirtPreview", "ReactorWipe"}, {"Cloth"}}}}));
 
 }  // namespace
 }  // namespace mw::test
