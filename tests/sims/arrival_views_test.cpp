@@ -145,7 +145,16 @@ INSTANTIATE_TEST_SUITE_P(
         SimArrivals{"legacy-tours",
                     "reactor_legacy_basket",
                     "BottomBasket",
-                    {{"Spots/Solo", {"Spots/MenuVessel", "DirtPreview", "ReactorWipe"}, {"Cloth"}}}}));
+                    {{"Spots/Solo", {"Spots/MenuVessel", "DirtPreview", "ReactorWipe"}, {"Cloth"}}}},
+        // Module 5 below the tray: the seated insert body overhead, whose lower bars are turned
+        // and keyed from there, the panel that shows how, and the two keys waiting under it.
+        SimArrivals{
+            "reactor",
+            "reactor_module05",
+            "ReactorModule5",
+            {{"Spots/Below0", {"Insert/Body/Zone", "BarVideo"}, {"Insert/LowerKey1/Part", "Insert/LowerKey3/Part"}},
+             {"Spots/Below1", {"Insert/Body/Zone"}, {"Insert/LowerKey1/Part", "Insert/LowerKey3/Part"}},
+             {"Spots/Below2", {"Insert/Body/Zone"}, {"Insert/LowerKey1/Part", "Insert/LowerKey3/Part"}}}}));
 
 }  // namespace
 }  // namespace mw::test
