@@ -183,7 +183,22 @@ INSTANTIATE_TEST_SUITE_P(
                     "reactor_module12",
                     "ReactorModule12",
                     {{"Spots/TrainerTray", {"Spots/MenuTray"}, {"Tray/MainBeam0/Part", "Tray/MainBeam1/Part"}},
-                     {"Spots/PanelsTray", {"Spots/MenuTray", "Tray/Outer0/Zone/Ghost"}, {}}}}));
+                     {"Spots/PanelsTray", {"Spots/MenuTray", "Tray/Outer0/Zone/Ghost"}, {}}}},
+        // The bottom basket alone, put on the deck: the checklist, the dirty patch on the shell
+        // that its first step wipes, and the cloth on the tray to wipe it with.
+        SimArrivals{"legacy-tours",
+                    "reactor_legacy_basket",
+                    "BottomBasket",
+                    {{"Spots/Solo", {"Spots/MenuVessel", "DirtPreview", "ReactorWipe"}, {"Cloth"}}}},
+        // Module 5 below the tray: the seated insert body overhead, whose lower bars are turned
+        // and keyed from there, the panel that shows how, and the two keys waiting under it.
+        SimArrivals{
+            "reactor",
+            "reactor_module05",
+            "ReactorModule5",
+            {{"Spots/Below0", {"Insert/Body/Zone", "BarVideo"}, {"Insert/LowerKey1/Part", "Insert/LowerKey3/Part"}},
+             {"Spots/Below1", {"Insert/Body/Zone"}, {"Insert/LowerKey1/Part", "Insert/LowerKey3/Part"}},
+             {"Spots/Below2", {"Insert/Body/Zone"}, {"Insert/LowerKey1/Part", "Insert/LowerKey3/Part"}}}}));
 
 }  // namespace
 }  // namespace mw::test

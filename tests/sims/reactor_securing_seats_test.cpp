@@ -195,6 +195,30 @@ TEST(ReactorSecuringSeats, TheLegacyTraysSidePanelsFitTheirPlacesUnderTheFloorAn
   }
 }
 
+// Module 7's wedge stays and keys wait at the thigh over their seams, each on the plate of a rest
+// that comes with the tool box: standing on it, over its middle, not hanging in the air beside it.
+TEST(ReactorSecuringSeats, Module7sWedgeStaysAndKeysWaitOnTheirRests) {
+  SimBench b("reactor", "reactor_module07", "ReactorModule7");
+  const std::pair<const char*, const char*> waiting[] = {
+      {"WedgeStayLeft", "RestWedgeLeft"},     {"WedgeStayRight", "RestWedgeRight"},
+      {"KeyPanelsLeft", "RestKeyPanelsLeft"}, {"KeyPanelsRight", "RestKeyPanelsRight"},
+      {"KeyBeamLeft", "RestKeyBeamLeft"},     {"KeyBeamRight", "RestKeyBeamRight"},
+      {"KeyRingLeft", "RestKeyRingLeft"},     {"KeyRingRight", "RestKeyRingRight"}};
+  for (const auto& [part, rest] : waiting) {
+    SCOPED_TRACE(part);
+    const DrawnBox p = Drawn(b.At(std::string("Securing/") + part + "/Part"));
+    const DrawnBox plate = Drawn(b.At(std::string("ToolBox/") + rest + "/Plate"));
+    ASSERT_LT(p.min[Y], p.max[Y]) << "draws nothing";
+    const float over = p.min[Y] - plate.max[Y];
+    EXPECT_GE(over, 0.0004f) << "sunk into its rest";
+    EXPECT_LE(over, 0.006f) << "hangs over its rest";
+    for (int axis : {X, Z})
+      EXPECT_TRUE(p.mid(axis) > plate.min[axis] && p.mid(axis) < plate.max[axis])
+          << "beside its rest along " << (axis == X ? "X" : "Z") << ": " << p.mid(axis) << " against "
+          << plate.min[axis] << " to " << plate.max[axis];
+  }
+}
+
 TEST(ReactorSecuringSeats, Module12sWedgeStaysAndKeysSitInTheirSeamsAndOnTheBeams) {
   SimBench b("reactor", "reactor_module12", "ReactorModule12", 5);
   b.partsUnder = "Securing/";
