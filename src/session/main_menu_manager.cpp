@@ -20,6 +20,7 @@ WorldLocal<MainMenuManager*> gMenu;
 
 constexpr const char* kUnreachable =
     "The training platform cannot be reached. Check the network connection and try again.";
+constexpr const char* kNoUserName = "Enter your user name to sign in.";
 constexpr const char* kNotEncrypted =
     "This device signs in only over an encrypted connection. The training platform's address in the "
     "platform settings must begin with https.";
@@ -376,6 +377,13 @@ void MainMenuManager::ExitSim() { world().RequestQuit(); }
 void MainMenuManager::OnLoginSubmit() {
   Platform* p = platform();
   if (!p) return;
+  // Nobody signs in without a name: say so at once, rather than ask the platform and pass on
+  // whatever it makes of an empty one.
+  const std::string typed = Typed(p->loginType == e_LoginType::Username ? loginUserNameText : loginDeviceUserNameText);
+  if (typed.find_first_not_of(" \t") == std::string::npos) {
+    ShowError(kNoUserName);
+    return;
+  }
   if (p->loginType == e_LoginType::Username) {
     const std::string user = Typed(loginUserNameText);
     p->OnLoginComplete.Add(this, &MainMenuManager::OnLoggedIn);

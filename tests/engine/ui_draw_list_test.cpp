@@ -63,6 +63,42 @@ TEST(UiDrawList, TextIsClippedToItsPanel) {
   EXPECT_GT(glyphs, 0);
 }
 
+// A line that would run to the panel's edge or past it wraps inside a margin from the edge, and
+// what cannot wrap (one long word) is cut at the margin: a checklist as wide as its panel, and a
+// label placed half off its panel.
+TEST(UiDrawList, TextWrapsAndIsCutInsideAMarginFromThePanelsEdge) {
+  UiWorld u({1.1f, 0.68f});
+  const UiBox panel = u.canvas->box();
+  const UiBox area{panel.min + 12.0f, panel.max - 12.0f};  // a margin of 12 mm
+  UiRect* list = u.Add("Checklist", {0, 300});
+  list->anchorMin = {0, 0.5f};
+  list->anchorMax = {1, 0.5f};
+  auto* t = list->node().AddComponent<UiText>();
+  t->fontSize = 34;
+  t->SetText("5.<indent=5%>Scaffold is closed, safe for free movement and clear from any parts or debris.</indent>");
+  UiRect* half = u.Add("Help", {400, 60});
+  half->SetOffset({450, -200});  // from 250 to 650 across a panel that ends at 550
+  auto* h = half->node().AddComponent<UiText>();
+  h->fontSize = 30;
+  h->SetText("Hold the basket by its lugs Unbreakablewordthatrunsonandon");
+  for (UiText* text : {t, h}) {
+    const TextLayout& l = text->layout();
+    ASSERT_GE(l.lines.size(), 2u) << l.plain << ": nothing wrapped";
+    for (const TextLine& line : l.lines)
+      if (line.glyphCount > 1)
+        EXPECT_LE(text->origin().x + line.right, area.max.x + 0.5f)
+            << l.plain.substr(line.begin, line.end - line.begin) << " runs into the margin";
+  }
+  int glyphs = 0;
+  for (const UiQuad& q : u.canvas->drawList().quads)
+    if (q.kind == UiQuad::Glyph) {
+      ++glyphs;
+      EXPECT_LE(q.clip.max.x, area.max.x + 1e-3f) << "a glyph is drawn into the margin";
+      EXPECT_GE(q.clip.min.x, area.min.x - 1e-3f);
+    }
+  EXPECT_GT(glyphs, 40);
+}
+
 TEST(UiDrawList, ARadialFillCoversItsShareOfTheTurn) {
   UiWorld u;
   UiRect* r = u.Add("Progress", {200, 200}, nullptr, {0, 0, 0, 0});

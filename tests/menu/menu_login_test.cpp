@@ -201,6 +201,38 @@ TEST_F(MenuLogin, ADeadPlatformOrAGarbledOneEndsOnAUsableScreenWithAClearMessage
   serve.join();
 }
 
+// Signing in with no user name is not sent: the user is told to enter one and stays where they
+// type it, on either screen.
+TEST_F(MenuLogin, AnEmptyUserNameAsksForOneAndAsksNothingOfThePlatform) {
+  struct Case {
+    e_LoginType type;
+    const char* panel;
+    const char* button;
+    e_ScreenNames screen;
+  };
+  for (const Case& c : {Case{e_LoginType::Device, "MainMenu/DeviceLoginPanel", "Next", e_ScreenNames::loginDevicePanel},
+                        Case{e_LoginType::Username, "MainMenu/LoginPanel", "SignIn", e_ScreenNames::loginPanel}}) {
+    SCOPED_TRACE(c.panel);
+    MenuDevice d(Scratch(std::string("menu-nameless-") + c.button), lp.base(), c.type, false);
+    const size_t asked = lp.server->requestLog().size();
+    for (const char* name : {"", "   "}) {
+      d.Fill(std::string(c.panel) + "/UserName", name);
+      ASSERT_TRUE(d.Press(std::string(c.panel) + "/" + c.button));
+      ASSERT_TRUE(d.trainee->Until([&] { return !d.Error().empty(); }))
+          << "nothing is said for \"" << name << "\"; the screen is " << static_cast<int>(d.menu->screen());
+      EXPECT_EQ(d.Error(), "Enter your user name to sign in.") << "for \"" << name << "\"";
+      EXPECT_EQ(d.menu->screen(), c.screen);
+      ASSERT_TRUE(d.Press("MainMenu/ErrorPanel/Close"));
+    }
+    EXPECT_EQ(lp.server->requestLog().size(), asked) << "the platform was asked";
+    // With a name, the same button goes on.
+    d.Fill(std::string(c.panel) + "/UserName", c.type == e_LoginType::Device ? "ben" : "ana");
+    if (c.type == e_LoginType::Username) d.Fill("MainMenu/LoginPanel/Password", Secrets::kTrainerPassword);
+    ASSERT_TRUE(d.Press(std::string(c.panel) + "/" + c.button));
+    ASSERT_TRUE(d.OnScreen(c.type == e_LoginType::Device ? e_ScreenNames::otp : e_ScreenNames::simList)) << d.Error();
+  }
+}
+
 // A platform off this machine over plain http is not asked: the user name would go in the clear,
 // and the PIN after it. The settings may allow it; 0.0.0.0 stands for such a host here.
 TEST_F(MenuLogin, APlatformOffThisMachineOverPlainHttpIsNotAskedUnlessTheSettingsAllowIt) {

@@ -189,7 +189,9 @@ Boards BoardsAt(Node& menu, const Node& place, const Vec3& eyes, std::vector<Sid
 
 // Places where what stands round the menu keeps the side boards from turning or growing all the
 // way for the one they are read by: how far they get there, the place by its path and the reader's
-// spot by its name. They are held there, and the places are to move.
+// spot by its name. Inside the vessel the checklist stands 1.24 m to the side of the module panel,
+// by the shell, and the crew round the work must still read the module panel from the front:
+// no place in reach serves them all.
 struct ShortOf {
   const char* place;
   const char* spot;
@@ -197,17 +199,8 @@ struct ShortOf {
   float text;    // degrees tall at least
 };
 constexpr ShortOf kShortOf[] = {
-    {"PackingPlant/MenuPlaces/AtBelt", "BeltSpot", 25, 0.80f},
-    {"ByRuleWarpPoint4_B", "WarpPoint4_B", 46, 1},
-    {"ConveyorMaintenance/MenuPlaces/AtWorkEthics", "WorkEthicsWarpPoint", 41.5f, 1},
-    {"EnergyIsolation/MenuPlaces/AtLockOutBoard", "S2_1_WarpPoint", 33.5f, 0.66f},
-    {"EnergyIsolation/MenuPlaces/AtLockOutBoard", "S2_2_WarpPoint", 34, 0.82f},
-    {"EnergyIsolation/MenuPlaces/AtLockOutBoard", "S2_3_WarpPoint", 34.5f, 1},
-    {"EnergyIsolation/MenuPlaces/AtIsolatorBox", "S6_1_WarpPoint", 40.5f, 0.87f},
     {"ReactorModule3/Spots/MenuReactor", "TrainerReactor", 28.5f, 1},
-    {"ReactorModule9/Spots/MenuTray", "TrainerTray", 25, 0.88f},
     {"ReactorModule12/Spots/MenuTray", "TrainerTray", 25, 0.55f},
-    {"ReactorModule14/Spots/MenuTop", "TrainerTop", 25, 0.90f},
 };
 
 // The checklist and the tutorial, turned to a reader on `spot`, are never read more askew than

@@ -41,6 +41,13 @@ T* Enabled(const Node& n) {
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
+// Where text may stand: the panel less a margin round its edge (12 mm, less on a small panel).
+UiBox TextArea(const Canvas& c) {
+  const Vec2 u = c.units();
+  const float margin = std::min(0.012f * c.pixelsPerMetre, 0.04f * std::min(u.x, u.y));
+  return {c.box().min + margin, c.box().max - margin};
+}
+
 }  // namespace
 
 // One layout of a canvas: every element's rect and clip, parents first.
@@ -64,9 +71,15 @@ class UiLayoutPass {
     r.clip_ = clip;
     c_.elements_.push_back(&r);
     if (UiText* t = Enabled<UiText>(r.node())) {
-      t->Fit(rect);
-      // Text stays on its panel: what runs past the panel's edge is cut there, not drawn in the air.
-      r.clip_ = clip.Intersect(c_.box());
+      // Text stays on its panel, clear of its edge: a rect that reaches the edge or past it wraps
+      // its lines inside the margin, and what still runs past (a word too long) is cut there, not
+      // drawn over the edge or in the air.
+      const UiBox area = TextArea(c_);
+      UiBox fit = rect;
+      fit.min.x = std::max(rect.min.x, area.min.x);
+      fit.max.x = std::min(rect.max.x, area.max.x);
+      t->Fit(fit.max.x > fit.min.x ? fit : rect);
+      r.clip_ = clip.Intersect(area);
     }
     const bool clips = r.clipChildren || Enabled<UiScrollView>(r.node());
     Children(r.node(), rect, clips ? clip.Intersect(rect) : clip);
