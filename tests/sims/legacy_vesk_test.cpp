@@ -194,6 +194,40 @@ TEST(LegacyVeskTray, ARingKeyLetGoOfShortOfItsPlaceGoesBackToTheBench) {
   EXPECT_EQ(b.internal(), VT_Step4::InternalStepFive);
 }
 
+// A main beam let down out of sight under its walk board goes into its seat when it is let go:
+// a little low, toward the middle bay or out under the side panel's edge; it does not fall down
+// the vessel and go back to its trestles.
+TEST(LegacyVeskTray, AMainBeamLetGoUnderItsWalkBoardGoesIntoItsSeat) {
+  const struct {
+    const char* what;
+    Vec3 from;  // from the seat
+  } releases[] = {
+      {"on its seat", {0, -0.1f, 0}},
+      {"a quarter metre low", {0, -0.25f, 0.3f}},
+      {"toward the middle bay", {0.3f, 0, -0.4f}},
+      {"out under the side panel's edge", {-0.35f, -0.05f, 0}},
+  };
+  for (const auto& r : releases) {
+    VeskBench b(2);
+    VandryReactor_Sim& s = b.sim();
+    ASSERT_TRUE(b.Until([&] { return b.Offered(s.Interactable_MainBeams[0], s.OH_MainBeam1.tryGet()); }));
+    Node& beam = s.Interactable_MainBeams[0]->node();
+    const Vec3 seat = s.SnapZone_MainBeams[0]->node().position();
+    Body* body = beam.GetComponent<Body>();
+    ASSERT_TRUE(body);
+    // Carried there and let go of: it falls as it will unless its seat takes it.
+    body->SetKinematic(false);
+    body->SetGravity(true);
+    beam.SetPosition(seat + r.from);
+    b.Frames(2);
+    beam.GetComponent<Interactable>()->Ungrabbed.Raise(Ref<Interactor>());
+    b.Seconds(3);
+    EXPECT_LT(glm::length(beam.position() - seat), 0.01f) << r.what << ": lies at (" << beam.position().x << ", "
+                                                          << beam.position().y << ", " << beam.position().z << ")";
+    EXPECT_FALSE(s.OH_MainBeam1->pulsing()) << r.what;
+  }
+}
+
 // The line of sight from `eye` to `to` passes through the box.
 bool Crosses(const DrawnBox& box, Vec3 eye, Vec3 to) {
   float t0 = 0, t1 = 1;
@@ -242,6 +276,36 @@ TEST(LegacyVeskTray, TheKeysAlongTheBeamsHaveTheirPlacesInSightOfTheWalkBoards) 
       for (size_t i = 0; i < boards.size(); ++i)
         EXPECT_FALSE(Crosses(boards[i], eye, middle)) << "from " << spot << " a walk board covers the place of " << key;
     }
+  }
+}
+
+// On the scaffold deck under the tray, once it is lowered, the crew stand on its floor with their
+// heads clear of the beams' undersides, the ring's keys wait between knee and shoulder, and the
+// places the keys go to under the ring are in sight past the beams: both from where one alone is
+// put, at least one from each trainee's spot.
+TEST(LegacyVeskTray, UnderTheTrayTheCrewSeesTheRingKeysPlacesPastTheBeams) {
+  VeskBench b(5);
+  std::vector<DrawnBox> beams;
+  for (const char* beam : {"Tray/MainBeam0/Zone/Ghost", "Tray/MainBeam1/Zone/Ghost"})
+    beams.push_back(Drawn(b.At(beam)));
+  Node& floor = b.At("ScaffoldDeckFloor");
+  const float deck = floor.position().y + 0.5f * floor.GetComponent<CollisionBox>()->size.y;
+  std::vector<Vec3> places;
+  for (const char* key : {"Securing/RingKey0", "Securing/RingKey1"}) {
+    places.push_back(Drawn(b.At(std::string(key) + "/Zone/Ghost")).mid());
+    const float up = b.At(std::string(key) + "/Part").position().y - deck;
+    EXPECT_GE(up, 0.5f) << key << " lies below the knee";
+    EXPECT_LE(up, 1.45f) << key << " waits above the shoulder";
+  }
+  for (const char* spot : {"Spots/TrainerDeck", "Spots/TraineeDeck0", "Spots/TraineeDeck1", "Spots/TraineeDeck2"}) {
+    const Vec3 feet = b.At(spot).position();
+    EXPECT_NEAR(feet.y, deck, 0.01f) << spot << " is not on the deck";
+    for (const DrawnBox& beam : beams) EXPECT_LT(feet.y + 1.85f, beam.min.y) << spot << ": a head there is in a beam";
+    const Vec3 eye = feet + Vec3(0, 1.7f, 0);
+    int seen = 0;
+    for (const Vec3& place : places) seen += !Crosses(beams[0], eye, place) && !Crosses(beams[1], eye, place);
+    EXPECT_GE(seen, std::string(spot) == "Spots/TrainerDeck" ? 2 : 1)
+        << "from " << spot << " a beam hides the keys' places";
   }
 }
 
