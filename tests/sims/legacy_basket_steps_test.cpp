@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
 
 #include "core/audio_manager.h"
 #include "core/step_manager.h"
@@ -134,6 +137,40 @@ TEST(LegacyBasketSteps, AHalfDroppedThroughTheRingComesBackToWhereItWasOffered) 
     EXPECT_TRUE(half.GetComponent<Interactable>()->isGrabbable);
     EXPECT_TRUE(half.GetComponent<ObjectHighlighter>()->pulsing()) << "no longer glows";
   }
+}
+
+// The seam's bolts and nuts are each drawn whole, driven home: every bolt's shank through both
+// flanges of the seated basket with its head outside the right one, and a nut on every bolt's line
+// outside the left one.
+TEST(LegacyBasketSteps, TheSeamsBoltsPassBothFlangesWithANutOnEach) {
+  StepsBench b;
+  const DrawnBox left = Drawn(b.At("Basket/Mesh/Left/Flange"));
+  const DrawnBox right = Drawn(b.At("Basket/Mesh/Right/Flange"));
+  std::vector<Vec3> lines;
+  for (Node* bolt : b.At("Bolts/Mesh").children()) {
+    SCOPED_TRACE(bolt->name());
+    const std::string at = "Bolts/Mesh/" + bolt->name() + "/Look/";
+    const DrawnBox shank = Drawn(b.At(at + "Shank"));
+    const DrawnBox head = Drawn(b.At(at + "Head"));
+    EXPECT_LT(shank.min.x, left.min.x) << "falls short of the left flange";
+    EXPECT_GT(head.min.x, right.max.x - 1e-4f) << "head inside the right flange";
+    EXPECT_GT(head.max.y - head.min.y, 1.5f * (shank.max.y - shank.min.y)) << "no head wider than its shank";
+    EXPECT_TRUE(shank.mid(1) > left.min.y && shank.mid(1) < left.max.y) << "over or under the flanges";
+    EXPECT_TRUE(shank.mid(2) > left.min.z && shank.mid(2) < left.max.z) << "beyond the seam's ends";
+    lines.push_back(shank.mid());
+  }
+  EXPECT_GE(lines.size(), 4u);
+  size_t nuts = 0;
+  for (Node* nut : b.At("Nuts/Mesh").children()) {
+    SCOPED_TRACE(nut->name());
+    ++nuts;
+    const DrawnBox hex = Drawn(*nut);
+    EXPECT_LT(hex.max.x, left.min.x) << "inside the left flange";
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const Vec3& l) {
+      return std::abs(l.y - hex.mid(1)) < 0.002f && std::abs(l.z - hex.mid(2)) < 0.002f;
+    })) << "on no bolt's line";
+  }
+  EXPECT_EQ(nuts, lines.size());
 }
 
 }  // namespace

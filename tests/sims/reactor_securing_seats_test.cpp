@@ -195,27 +195,52 @@ TEST(ReactorSecuringSeats, TheLegacyTraysSidePanelsFitTheirPlacesUnderTheFloorAn
   }
 }
 
-// Module 7's wedge stays and keys wait at the thigh over their seams, each on the plate of a rest
-// that comes with the tool box: standing on it, over its middle, not hanging in the air beside it.
-TEST(ReactorSecuringSeats, Module7sWedgeStaysAndKeysWaitOnTheirRests) {
-  SimBench b("reactor", "reactor_module07", "ReactorModule7");
-  const std::pair<const char*, const char*> waiting[] = {
-      {"WedgeStayLeft", "RestWedgeLeft"},     {"WedgeStayRight", "RestWedgeRight"},
-      {"KeyPanelsLeft", "RestKeyPanelsLeft"}, {"KeyPanelsRight", "RestKeyPanelsRight"},
-      {"KeyBeamLeft", "RestKeyBeamLeft"},     {"KeyBeamRight", "RestKeyBeamRight"},
-      {"KeyRingLeft", "RestKeyRingLeft"},     {"KeyRingRight", "RestKeyRingRight"}};
-  for (const auto& [part, rest] : waiting) {
-    SCOPED_TRACE(part);
-    const DrawnBox p = Drawn(b.At(std::string("Securing/") + part + "/Part"));
-    const DrawnBox plate = Drawn(b.At(std::string("ToolBox/") + rest + "/Plate"));
-    ASSERT_LT(p.min[Y], p.max[Y]) << "draws nothing";
-    const float over = p.min[Y] - plate.max[Y];
-    EXPECT_GE(over, 0.0004f) << "sunk into its rest";
-    EXPECT_LE(over, 0.006f) << "hangs over its rest";
-    for (int axis : {X, Z})
-      EXPECT_TRUE(p.mid(axis) > plate.min[axis] && p.mid(axis) < plate.max[axis])
-          << "beside its rest along " << (axis == X ? "X" : "Z") << ": " << p.mid(axis) << " against "
-          << plate.min[axis] << " to " << plate.max[axis];
+// Small parts that wait at the thigh before they go in, each on the plate of a rest: standing on
+// it, over its middle, not hanging in the air beside it. Module 7's come with the tool box over
+// their seams; module 5's lower keys stand on the deck under the insert.
+TEST(ReactorSecuringSeats, SmallPartsWaitOnTheirRests) {
+  struct Waiting {
+    const char* part;
+    const char* plate;
+  };
+  struct Row {
+    const char* file;
+    const char* root;
+    std::vector<Waiting> waiting;
+  };
+  const Row rows[] = {
+      {"reactor_module07",
+       "ReactorModule7",
+       {{"Securing/WedgeStayLeft/Part", "ToolBox/RestWedgeLeft/Plate"},
+        {"Securing/WedgeStayRight/Part", "ToolBox/RestWedgeRight/Plate"},
+        {"Securing/KeyPanelsLeft/Part", "ToolBox/RestKeyPanelsLeft/Plate"},
+        {"Securing/KeyPanelsRight/Part", "ToolBox/RestKeyPanelsRight/Plate"},
+        {"Securing/KeyBeamLeft/Part", "ToolBox/RestKeyBeamLeft/Plate"},
+        {"Securing/KeyBeamRight/Part", "ToolBox/RestKeyBeamRight/Plate"},
+        {"Securing/KeyRingLeft/Part", "ToolBox/RestKeyRingLeft/Plate"},
+        {"Securing/KeyRingRight/Part", "ToolBox/RestKeyRingRight/Plate"}}},
+      {"reactor_module05",
+       "ReactorModule5",
+       {{"Insert/LowerKey1/Part", "Insert/KeyRests/RestKey1/Plate"},
+        {"Insert/LowerKey3/Part", "Insert/KeyRests/RestKey3/Plate"}}},
+  };
+  for (const Row& row : rows) {
+    SimBench b("reactor", row.file, row.root);
+    for (const Waiting& w : row.waiting) {
+      SCOPED_TRACE(w.part);
+      Node& part = b.At(w.part);
+      part.SetLocalScale(Vec3(1));  // grown in where it waits, as the step has it
+      const DrawnBox p = Drawn(part);
+      const DrawnBox plate = Drawn(b.At(w.plate));
+      ASSERT_LT(p.min[Y], p.max[Y]) << "draws nothing";
+      const float over = p.min[Y] - plate.max[Y];
+      EXPECT_GE(over, 0.0004f) << "sunk into its rest";
+      EXPECT_LE(over, 0.006f) << "hangs over its rest";
+      for (int axis : {X, Z})
+        EXPECT_TRUE(p.mid(axis) > plate.min[axis] && p.mid(axis) < plate.max[axis])
+            << "beside its rest along " << (axis == X ? "X" : "Z") << ": " << p.mid(axis) << " against "
+            << plate.min[axis] << " to " << plate.max[axis];
+    }
   }
 }
 
