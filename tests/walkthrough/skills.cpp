@@ -1,5 +1,6 @@
 #include "walkthrough/skills.h"
 
+#include "engine/toolkit/interactable.h"
 #include "engine/toolkit/interactor.h"
 #include "engine/xr/input.h"
 #include "walkthrough/seen.h"
@@ -55,6 +56,17 @@ bool Under(const Node* n, const Node& root) {
 bool HandFreeToTouch(Body& body) {
   Interactor* hand = body.RightHand();
   return hand && !hand->grabbedObject() && !RayShown(body) && !QuestionUp(body);
+}
+
+void StandUpWith(Body& body) {
+  Interactor* hand = body.RightHand();
+  Interactable* held = hand ? hand->grabbedObject() : nullptr;
+  if (!held || body.trainee().posture().head.y >= kStand.y - kUpright) return;
+  // A part whose ghost shows is carried to it from where it was taken: how high to hold it is its
+  // place's to say.
+  if (!GhostsLike(body.sight(), held->node()).empty()) return;
+  body.Note("stand up with " + held->node().name());
+  body.trainee().Rise();
 }
 
 bool LookRound(Body& body) {
