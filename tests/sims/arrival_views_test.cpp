@@ -1,6 +1,7 @@
 // Where a step puts the trainee down, turned as the spot is turned and the head at the window's
 // start pitch: the work of that step is in the view they arrive with, and what must be taken lies
-// between knee and shoulder height, within a few steps.
+// between knee and shoulder height, within a few steps. Where the in-sim menu stands beside the
+// work, its step panel is whole in that view too, turned to the eyes and near enough to read.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +11,7 @@
 
 #include "engine/scene/node.h"
 #include "engine/toolkit/teleporter.h"
+#include "engine/ui/canvas.h"
 #include "engine/xr/desktop_input.h"
 #include "sim_bench.h"
 
@@ -18,12 +20,15 @@ namespace {
 
 constexpr float kEyes = 1.6f;                                     // eye height over the floor
 constexpr float kKnee = 0.45f, kShoulder = 1.45f, kSteps = 2.5f;  // heights and reach of a take
+constexpr float kRead = 1.5f;  // metres from the eyes to the step panel: its smallest text a degree tall
+constexpr float kFacing = 25;  // degrees the step panel may be turned from the eyes
 
 // A spot and what the trainee does there: what is looked at (a checklist, a co-worker, a panel)
 // and what is taken.
 struct Arrival {
   std::string spot;
   std::vector<std::string> looked, taken;
+  std::string panel = {};  // where the in-sim menu stands at the spot, its step panel read there
 };
 struct SimArrivals {
   const char *scene, *file, *root;
@@ -93,6 +98,40 @@ TEST_P(ArrivalViews, TheWorkIsInTheViewTheTraineeArrivesWith) {
       EXPECT_TRUE(height > kKnee && height < kShoulder) << a.spot << ": " << part << " is " << height << " m up";
       EXPECT_LT(Flat(at, eye), kSteps) << a.spot << ": " << part << " is " << Flat(at, eye) << " m away";
     }
+    if (a.panel.empty()) continue;
+    // The step panel, the menu put where it stands at the spot: whole in the view, turned to the
+    // eyes and near enough to read, and beside the work, not over it.
+    Node& menu = b.At("PersistentMenu");
+    const Vec3 was = menu.position();
+    const Quat turned = menu.rotation();
+    menu.SetPosition(b.At(a.panel).position());
+    menu.SetRotation(b.At(a.panel).rotation());
+    Node& board = *menu.FindDeep("ModulePanel");
+    const Vec2 size = board.GetComponent<Canvas>()->size;
+    const Mat4 m = board.localToWorld();
+    Vec2 lo(1e9f), hi(-1e9f);
+    for (float x : {-0.5f, 0.5f})
+      for (float y : {-0.5f, 0.5f}) {
+        const Vec2 v = InView(eye, heading, Vec3(m * Vec4(x * size.x, y * size.y, 0, 1)));
+        lo = glm::min(lo, v), hi = glm::max(hi, v);
+      }
+    EXPECT_TRUE(lo.x > -halfWidth && hi.x < halfWidth && lo.y > -halfHeight && hi.y < halfHeight)
+        << a.spot << ": the step panel spans " << lo.x << " to " << hi.x << " degrees across and " << lo.y << " to "
+        << hi.y << " up the view";
+    const Vec3 middle(m * Vec4(0, 0, 0, 1));
+    EXPECT_LT(glm::length(middle - eye), kRead)
+        << a.spot << ": the step panel is " << glm::length(middle - eye) << " m from the eyes";
+    // A panel is read from its -Z side.
+    const float turn =
+        glm::degrees(std::acos(glm::clamp(glm::dot(-board.forward(), glm::normalize(eye - middle)), -1.0f, 1.0f)));
+    EXPECT_LT(turn, kFacing) << a.spot << ": the step panel is turned " << turn << " degrees from the eyes";
+    for (const std::string& work : all) {
+      const Vec2 v = InView(eye, heading, MiddleOf(b, work));
+      EXPECT_FALSE(v.x > lo.x && v.x < hi.x && v.y > lo.y && v.y < hi.y)
+          << a.spot << ": the step panel stands over " << work;
+    }
+    menu.SetPosition(was);
+    menu.SetRotation(turned);
   }
 }
 
@@ -104,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
         SimArrivals{"energy-isolation",
                     "energy_isolation",
                     "EnergyIsolation",
-                    {{"S1_WarpPoint", {"CoWorker", "PTWObj"}, {}},
+                    {{"S1_WarpPoint", {"CoWorker", "PTWObj"}, {}, "MenuPlaces/AtPermitDesk"},
                      {"S2_1_WarpPoint", {}, {"Hasp"}},
                      {"S2_2_WarpPoint", {}, {"LotoLock"}},
                      {"S2_3_WarpPoint", {}, {"DangerTag"}},
@@ -116,18 +155,20 @@ INSTANTIATE_TEST_SUITE_P(
                      {"S6_1_WarpPoint", {"IsolatorBox/S_Key_Ghost"}, {}},
                      {"S6_2_WarpPoint", {"FeederPanel/Hinge/Door/SwitchOffInteractable"}, {}},
                      {"S7_WarpPoint", {"/SwitchRoom/Drive", "/SwitchRoom/Fitter"}, {}},
-                     {"S8_1_WarpPoint", {"CoWorker"}, {}},
+                     {"S8_1_WarpPoint", {"CoWorker"}, {}, "MenuPlaces/AtPermitDesk"},
                      {"S8_2_WarpPoint",
                       {"FeederPanel/Hinge/Door/LockOff/S8_Key_Ghost", "Trolley/FuseWay/PullerSnapzone/Ghost",
                        "FeederPanel/FuseWay/FuseSnapzone/Ghost"},
                       {"Puller_Interactable"}}}},
-        // The packing plant's jam: the bags stuck on the belt, the panel that says what to do and the
-        // rod to clear them with, in one view. The steps at the belt keep the heading the trainee
-        // brings, and the loader and the pull switch they come from are both faced as this spot is.
+        // The packing plant's welcome before its hazard board, the step panel beside it. Its jam: the
+        // bags stuck on the belt, the panel that says what to do and the rod to clear them with, in
+        // one view. The steps at the belt keep the heading the trainee brings, and the loader and
+        // the pull switch they come from are both faced as this spot is.
         SimArrivals{"packing-plant",
                     "packing_plant",
                     "PackingPlant",
-                    {{"Stations/BeltSpot",
+                    {{"Stations/HazardSpot", {"HazardBoard"}, {}, "MenuPlaces/AtHazard"},
+                     {"Stations/BeltSpot",
                       {"S_JammedBag", "BagConveyor/Jam/Bag1", "BagConveyor/Jam/Bag2", "Stations/BeltPanel"},
                       {"S_LiftingRod"}}}},
         // Module 12 alone: put on the walk boards for the introduction, the checklist before the
