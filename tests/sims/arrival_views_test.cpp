@@ -1,6 +1,7 @@
 // Where a step puts the trainee down, turned as the spot is turned and the head at the window's
 // start pitch: the work of that step is in the view they arrive with, and what must be taken lies
-// between knee and shoulder height, within a few steps.
+// between knee and shoulder height, within a few steps. Where the in-sim menu stands beside the
+// work, its step panel is whole in that view too, turned to the eyes and near enough to read.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 
 #include "engine/scene/node.h"
 #include "engine/toolkit/teleporter.h"
+#include "engine/ui/canvas.h"
 #include "engine/xr/desktop_input.h"
 #include "sim_bench.h"
 
@@ -19,6 +21,8 @@ namespace {
 
 constexpr float kEyes = 1.6f;                                     // eye height over the floor
 constexpr float kKnee = 0.45f, kShoulder = 1.45f, kSteps = 2.5f;  // heights and reach of a take
+constexpr float kRead = 1.5f;  // metres from the eyes to the step panel: its smallest text a degree tall
+constexpr float kFacing = 25;  // degrees the step panel may be turned from the eyes
 
 // A board put up at a marker when the trainee arrives, read whole: its marker and its width.
 struct Board {
@@ -34,6 +38,7 @@ struct Arrival {
   std::vector<std::string> looked, taken;
   std::vector<Board> read = {};
   std::vector<std::string> swinging = {};
+  std::string panel = {};  // where the in-sim menu stands at the spot, its step panel read there
 };
 constexpr float kHead = 0.15f;  // the head's reach about the eyes, across the floor
 struct SimArrivals {
@@ -126,6 +131,40 @@ TEST_P(ArrivalViews, TheWorkIsInTheViewTheTraineeArrivesWith) {
             << " up the view";
       }
     }
+    if (a.panel.empty()) continue;
+    // The step panel, the menu put where it stands at the spot: whole in the view, turned to the
+    // eyes and near enough to read, and beside the work, not over it.
+    Node& menu = b.At("PersistentMenu");
+    const Vec3 was = menu.position();
+    const Quat turned = menu.rotation();
+    menu.SetPosition(b.At(a.panel).position());
+    menu.SetRotation(b.At(a.panel).rotation());
+    Node& board = *menu.FindDeep("ModulePanel");
+    const Vec2 size = board.GetComponent<Canvas>()->size;
+    const Mat4 m = board.localToWorld();
+    Vec2 lo(1e9f), hi(-1e9f);
+    for (float x : {-0.5f, 0.5f})
+      for (float y : {-0.5f, 0.5f}) {
+        const Vec2 v = InView(eye, heading, Vec3(m * Vec4(x * size.x, y * size.y, 0, 1)));
+        lo = glm::min(lo, v), hi = glm::max(hi, v);
+      }
+    EXPECT_TRUE(lo.x > -halfWidth && hi.x < halfWidth && lo.y > -halfHeight && hi.y < halfHeight)
+        << a.spot << ": the step panel spans " << lo.x << " to " << hi.x << " degrees across and " << lo.y << " to "
+        << hi.y << " up the view";
+    const Vec3 middle(m * Vec4(0, 0, 0, 1));
+    EXPECT_LT(glm::length(middle - eye), kRead)
+        << a.spot << ": the step panel is " << glm::length(middle - eye) << " m from the eyes";
+    // A panel is read from its -Z side.
+    const float turn =
+        glm::degrees(std::acos(glm::clamp(glm::dot(-board.forward(), glm::normalize(eye - middle)), -1.0f, 1.0f)));
+    EXPECT_LT(turn, kFacing) << a.spot << ": the step panel is turned " << turn << " degrees from the eyes";
+    for (const std::string& work : all) {
+      const Vec2 v = InView(eye, heading, MiddleOf(b, work));
+      EXPECT_FALSE(v.x > lo.x && v.x < hi.x && v.y > lo.y && v.y < hi.y)
+          << a.spot << ": the step panel stands over " << work;
+    }
+    menu.SetPosition(was);
+    menu.SetRotation(turned);
   }
 }
 
@@ -138,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(
         SimArrivals{"energy-isolation",
                     "energy_isolation",
                     "EnergyIsolation",
-                    {{"S1_WarpPoint", {"CoWorker", "PTWObj"}, {}},
+                    {{"S1_WarpPoint", {"CoWorker", "PTWObj"}, {}, {}, {}, "MenuPlaces/AtPermitDesk"},
                      {"S2_1_WarpPoint", {"LockoutStation/Header"}, {"Hasp"}},
                      {"S2_2_WarpPoint", {"LockoutStation/Header"}, {"LotoLock"}},
                      {"S2_3_WarpPoint", {"LockoutStation/Header"}, {"DangerTag"}},
@@ -152,21 +191,23 @@ INSTANTIATE_TEST_SUITE_P(
                      {"S6_1_WarpPoint", {"IsolatorBox/S_Key_Ghost"}, {}},
                      {"S6_2_WarpPoint", {"FeederPanel/Hinge/Door/SwitchOffInteractable"}, {}},
                      {"S7_WarpPoint", {"/SwitchRoom/Drive", "/SwitchRoom/Fitter"}, {}},
-                     {"S8_1_WarpPoint", {"CoWorker"}, {}},
+                     {"S8_1_WarpPoint", {"CoWorker"}, {}, {}, {}, "MenuPlaces/AtPermitDesk"},
                      {"S8_2_WarpPoint",
                       {"FeederPanel/Hinge/Door/LockOff/S8_Key_Ghost", "Trolley/FuseWay/PullerSnapzone/Ghost",
                        "FeederPanel/FuseWay/FuseSnapzone/Ghost"},
                       {"Puller_Interactable"},
                       {},
                       {"FeederPanel/Hinge"}}}},
-        // The packing plant's stations along the line, each with its equipment and the step's intro
-        // board beside it, whole. At the jam: the bags stuck on the belt, the panel that says what
-        // to do and the rod to clear them with, in one view. The steps at the guard and the belt keep
-        // the heading the trainee brings, and the stations they come from are faced as these are.
+        // The packing plant's welcome before its hazard board, the step panel beside it; its stations
+        // along the line, each with its equipment and the step's intro board beside it, whole. At the
+        // jam: the bags stuck on the belt, the panel that says what to do and the rod to clear them
+        // with, in one view. The steps at the guard and the belt keep the heading the trainee brings,
+        // and the stations they come from are faced as these are.
         SimArrivals{"packing-plant",
                     "packing_plant",
                     "PackingPlant",
-                    {{"Stations/JunctionSpot", {"Junction/Box"}, {}, {{"Stations/JunctionPanel", 0.56f}}},
+                    {{"Stations/HazardSpot", {"HazardBoard"}, {}, {}, {}, "MenuPlaces/AtHazard"},
+                     {"Stations/JunctionSpot", {"Junction/Box"}, {}, {{"Stations/JunctionPanel", 0.56f}}},
                      {"Stations/FanSpot", {"Fan/Housing/CleaningDoor"}, {}, {{"Stations/FanPanel", 0.56f}}},
                      {"Stations/CordSpot", {"CordConveyor/LooseCord"}, {}, {{"Stations/CordPanel", 0.56f}}},
                      {"Stations/GuardSpot", {"Packer/Guard"}, {}, {{"Stations/GuardPanel", 0.56f}}},

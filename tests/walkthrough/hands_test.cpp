@@ -1,6 +1,6 @@
 // The trainee's hands with a part, on a small scene with a person's rig: a place rules out only
 // where the part was held and did not go in; what is held out to it is taken, another
-// participant's hands are not.
+// participant's hands are not; what lay low is stood up with once taken.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -276,6 +276,46 @@ TEST(TraineeBody, ShutInBehindABenchItGoesBackOutTheWayItCame) {
   body.MoveHandTo(front);
   EXPECT_LT(glm::length(xr.handWorld(Hand::Right).position - front), 0.03f) << "the hand did not get there";
   EXPECT_LT(xr.headWorld().position.z, 0.65f) << "it reached from behind the bench";
+  EXPECT_EQ(body.breach(), "");
+}
+
+// A glowing pair of boots on a low stand to the trainee's side, to be taken. The trainee bends
+// down to them and, once they are in its hand, stands up again where it is, holding them, as a
+// person does: what it does next it does from a standing height.
+TEST(TraineeBody, HavingTakenWhatLayLowItStandsUpWithIt) {
+  World w;
+  World::Scope scope(w);
+  BenchBody body(w);
+  ASSERT_TRUE(body.ok());
+  Material leather;
+  Node* boots = w.CreateNode("Boots");
+  boots->SetPosition({-0.5f, 0.45f, 1.0f});
+  ShapeParams box;
+  box.size = {0.25f, 0.2f, 0.3f};
+  boots->AddComponent<Shape>()->SetParams(box);
+  boots->AddComponent<Renderer>()->SetMaterial(&leather);
+  boots->AddComponent<CollisionBox>()->size = box.size;
+  boots->AddComponent<Interactable>();
+  int frame = 0;
+  float lowest = 10;
+  body.alongside = [&] {
+    leather.SetColor("_EmissionColor", Color{(++frame / 20) % 2 ? 0.6f : 0.0f, 0.4f, 0, 1});
+    lowest = std::min(lowest, body.trainee().posture().head.y);
+  };
+  body.LookAt(boots->position());
+  for (int look = 0; look < 6; ++look) {  // the eyes see it pulse
+    body.Step(10);
+    body.sight().Glowing();
+  }
+
+  ASSERT_TRUE(walkthrough::TakeGlowingTool(body)) << "the glowing boots were not reached for";
+  ASSERT_TRUE(body.RightHand()->grabbedObject()) << "the boots did not come into the hand";
+  EXPECT_EQ(&body.RightHand()->grabbedObject()->node(), boots);
+  EXPECT_LT(lowest, 1.3f) << "it took them without bending down";
+  const walkthrough::Posture now = body.trainee().posture();
+  EXPECT_GT(now.head.y, walkthrough::kStand.y - 0.1f) << "it stays bent down with them in its hand";
+  EXPECT_GT(now.right.y, lowest - 0.4f) << "the hand with the boots stayed down at the stand";
+  EXPECT_TRUE(Noted(body, "stand up with Boots"));
   EXPECT_EQ(body.breach(), "");
 }
 

@@ -1,5 +1,6 @@
 #include "walkthrough/skills.h"
 
+#include "engine/toolkit/interactable.h"
 #include "engine/toolkit/interactor.h"
 #include "engine/xr/input.h"
 #include "walkthrough/seen.h"
@@ -55,6 +56,34 @@ bool Under(const Node* n, const Node& root) {
 bool HandFreeToTouch(Body& body) {
   Interactor* hand = body.RightHand();
   return hand && !hand->grabbedObject() && !RayShown(body) && !QuestionUp(body);
+}
+
+void StandUpWith(Body& body) {
+  Interactor* hand = body.RightHand();
+  Interactable* held = hand ? hand->grabbedObject() : nullptr;
+  if (!held || body.trainee().posture().head.y >= kStand.y - kUpright) return;
+  // A part whose ghost shows is carried to it from where it was taken: how high to hold it is its
+  // place's to say.
+  Sight& eyes = body.sight();
+  if (!GhostsLike(eyes, held->node()).empty()) return;
+  // The hand a little way up first: what stays where it is (a bar fixed in its hub) is not
+  // taken up but worked where it is, the hand put back on it.
+  Trainee& trainee = body.trainee();
+  const Posture from = trainee.posture();
+  const Vec3 was = eyes.MiddleOf(held->node());
+  constexpr float kTry = 0.05f;  // metres
+  trainee.MoveTo([&] {
+    Posture p = from;
+    p.right.y += kTry;
+    return p;
+  });
+  body.Step(2);
+  if (hand->grabbedObject() != held || eyes.MiddleOf(held->node()).y - was.y < kTry * 0.8f) {
+    trainee.MoveTo([&] { return from; });
+    return;
+  }
+  body.Note("stand up with " + held->node().name());
+  trainee.Rise();
 }
 
 bool LookRound(Body& body) {

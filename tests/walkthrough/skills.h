@@ -166,6 +166,10 @@ void TookTool(Body& body, Node& thing);
 // person knows what they have just put in its place, and does not take it for something else
 // while the glow it had fades.
 bool JustPutInPlace(Body& body, const Node& piece, double seconds);
+// Holding what it bent down or knelt to take, the trainee stands up with it where it is, as a
+// person does before going on with it (Trainee::Rise); not with a part it takes to a ghost shown,
+// nor with what does not come up with the hand (a bar fixed in its hub).
+void StandUpWith(Body& body);
 // Whether the hand's straight ray is shown (what glows is then pointed at, not touched).
 bool RayShown(Body& body);
 // Holds the right hand out before the chest towards a point, to point at it.

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <stdexcept>
 #include <thread>
 
 #include "engine/scene/node.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/input_field.h"
+#include "engine/xr/desktop_input.h"
 
 namespace mw::walkthrough {
 
@@ -35,6 +37,23 @@ void Trainee::StandUp() {
     return Posture{
         stand, ahead, stand + (Vec3{0.18f, 1.25f, 0.3f} - kStand), stand + (Vec3{-0.18f, 1.0f, 0.25f} - kStand),
         ahead, ahead};
+  });
+}
+
+void Trainee::Rise() {
+  const Posture from = posture();
+  if (from.head.y >= kStand.y - kUpright) return;
+  const Vec3 up(0, kStand.y - from.head.y, 0);
+  Vec3 f = from.look * Vec3(0, 0, 1);
+  f.y = 0;
+  const float heading = glm::length(f) > 1e-3f ? glm::degrees(std::atan2(f.x, f.z)) : 0.0f;
+  MoveTo([&] {
+    Posture p = from;
+    p.head += up;
+    p.look = AngleAxis(heading, Vec3(0, 1, 0)) * AngleAxis(DesktopInput::kStartPitch, Vec3(1, 0, 0));
+    p.right += up;
+    p.left += up;
+    return p;
   });
 }
 

@@ -22,6 +22,8 @@ namespace walkthrough {
 
 // Where the eyes are, in the play area, of a trainee standing in its middle.
 inline constexpr Vec3 kStand{0, 1.7f, 0};
+// How far below that the eyes may be and the trainee still stand upright.
+inline constexpr float kUpright = 0.05f;
 
 // Where the trainee wants its head and hands, in the play area. The hands turn with their aim.
 struct Posture {
@@ -88,6 +90,10 @@ class Trainee {
   // wherever they stand (walking back to the middle would take them off it), or to look over
   // what is in the way.
   void StandUp();
+  // Bent down or kneeling for something, stands up where it is with what the hands hold, the
+  // hands coming up with the head and the eyes looking ahead the way they look, a little down:
+  // what a person does once they have taken what lay low. Standing already, it stays.
+  void Rise();
   // Types on the keyboard, a key at a time.
   void Type(const std::string& text);
   void Tap(Key k);

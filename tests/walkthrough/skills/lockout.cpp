@@ -50,7 +50,9 @@ bool ReachAndClose(Body& body, const Vec3& at) {
   // A part that the hand reaches while it still moves (a bag swinging on its hook) may come into
   // it a little after the hand has closed.
   for (int look = 0; look < 3 && hand && !hand->grabbedObject(); ++look) body.Step(8);
-  return hand && hand->grabbedObject();
+  if (!hand || !hand->grabbedObject()) return false;
+  StandUpWith(body);
+  return true;
 }
 
 // The hand's way back from `at`, towards the eyes.

@@ -129,7 +129,10 @@ bool TryTake(Body& body, Node& thing, const Vec3& at) {
   body.MoveHandTo(at);
   body.Grip(1);
   body.Step(6);
-  if (hand->grabbedObject()) return true;
+  if (hand->grabbedObject()) {
+    StandUpWith(body);
+    return true;
+  }
   body.Grip(0);
   body.Step(2);
   Remembered(body.world()).refused[&thing] = body.world().time();

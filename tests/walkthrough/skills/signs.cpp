@@ -83,6 +83,7 @@ void ReachInto(Body& body, const Vec3& at, bool take) {
     for (int look = 0; look < 3 && hand && !hand->grabbedObject(); ++look) body.Step(8);
     if (hand && hand->grabbedObject()) {
       TookTool(body, hand->grabbedObject()->node());
+      StandUpWith(body);
       return;
     }
     body.Grip(0);
