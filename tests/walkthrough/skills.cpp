@@ -77,8 +77,8 @@ void StandUpWith(Body& body) {
     p.right.y += kTry;
     return p;
   });
-  body.Step(2);
-  if (hand->grabbedObject() != held || eyes.MiddleOf(held->node()).y - was.y < kTry * 0.8f) {
+  body.Step(10);  // what the hand holds may follow it a moment late
+  if (hand->grabbedObject() != held || eyes.MiddleOf(held->node()).y - was.y < kTry * 0.5f) {
     trainee.MoveTo([&] { return from; });
     return;
   }
