@@ -196,12 +196,9 @@ bool Trainee::NoticeArrival() {
   // standing or bent as it was, the hands where they were.
   putDownAt_ = -1;
   const Posture from = posture();
-  Vec3 f = from.look * Vec3(0, 0, 1);
-  f.y = 0;
-  const float heading = glm::length(f) > 1e-3f ? glm::degrees(std::atan2(f.x, f.z)) : 0.0f;
   MoveTo([&] {
     Posture p = from;
-    p.look = AngleAxis(heading, Vec3(0, 1, 0)) * AngleAxis(DesktopInput::kStartPitch, Vec3(1, 0, 0));
+    p.look = LookAhead(from.look);
     return p;
   });
   return true;

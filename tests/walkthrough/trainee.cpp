@@ -40,17 +40,21 @@ void Trainee::StandUp() {
   });
 }
 
+Quat Trainee::LookAhead(const Quat& look) {
+  Vec3 f = look * Vec3(0, 0, 1);
+  f.y = 0;
+  const float heading = glm::length(f) > 1e-3f ? glm::degrees(std::atan2(f.x, f.z)) : 0.0f;
+  return AngleAxis(heading, Vec3(0, 1, 0)) * AngleAxis(DesktopInput::kStartPitch, Vec3(1, 0, 0));
+}
+
 void Trainee::Rise() {
   const Posture from = posture();
   if (from.head.y >= kStand.y - kUpright) return;
   const Vec3 up(0, kStand.y - from.head.y, 0);
-  Vec3 f = from.look * Vec3(0, 0, 1);
-  f.y = 0;
-  const float heading = glm::length(f) > 1e-3f ? glm::degrees(std::atan2(f.x, f.z)) : 0.0f;
   MoveTo([&] {
     Posture p = from;
     p.head += up;
-    p.look = AngleAxis(heading, Vec3(0, 1, 0)) * AngleAxis(DesktopInput::kStartPitch, Vec3(1, 0, 0));
+    p.look = LookAhead(from.look);
     p.right += up;
     p.left += up;
     return p;

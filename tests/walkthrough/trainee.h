@@ -158,6 +158,8 @@ class Trainee {
   std::vector<Vec3> WayBack(const Vec3& hand, float eyes, Vec3& place) const;
   // Notes where the head has come to (play area), a quarter of a metre at a time.
   void Tread(const Vec3& head);
+  // The look in the heading of `look`, a little down as the window opens.
+  static Quat LookAhead(const Quat& look);
 
   // Where the feet have been since the trainee was last put down, in the world, newest last.
   std::deque<Vec3> trail_;
