@@ -2,6 +2,7 @@
 // run as `run COMMAND` starts it. Without that folder the tests are skipped with one line.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -100,6 +101,23 @@ std::optional<Rgb> WindowMiddle(const std::string& title, bool other, double fx 
   return out;
 }
 
+bool Near(const std::optional<Rgb>& got, const Rgb& want) {
+  return got && std::abs(got->r - want.r) <= 3 && std::abs(got->g - want.g) <= 3 && std::abs(got->b - want.b) <= 3;
+}
+
+// The middle of the window (see WindowMiddle) once it shows `want`, or what it shows after
+// `seconds`: a loaded machine takes a while to bring the first frames through a compositor.
+std::optional<Rgb> WindowMiddleOnceItShows(const Rgb& want, const std::string& title, bool other, double fx = 0.5,
+                                           double seconds = 20) {
+  std::optional<Rgb> got;
+  for (int i = 0; i < seconds * 4; ++i) {
+    got = WindowMiddle(title, other, fx);
+    if (Near(got, want)) break;
+    usleep(250000);
+  }
+  return got;
+}
+
 void ExpectNear(const Rgb& got, const Rgb& want, const char* what) {
   EXPECT_NEAR(got.r, want.r, 3) << what;
   EXPECT_NEAR(got.g, want.g, 3) << what;
@@ -115,9 +133,8 @@ TEST_F(MonadoTest, AColourLeavesTheRuntimeAsItWentIn) {
       {{"MONADO_COMPOSITOR", "window"}});
   ASSERT_TRUE(WaitFor(p, "millwright: colour is open", 40)) << Log(p);
   ASSERT_NE(Log(p).find("running on the headset"), std::string::npos) << Log(p);
-  usleep(1500000);  // a few frames through the runtime's compositor
-  std::optional<Rgb> mirror = WindowMiddle("Millwright", false);
-  std::optional<Rgb> shown = WindowMiddle("Millwright", true, 0.25);  // the left eye's middle
+  std::optional<Rgb> mirror = WindowMiddleOnceItShows(yellow, "Millwright", false);
+  std::optional<Rgb> shown = WindowMiddleOnceItShows(yellow, "Millwright", true, 0.25);  // the left eye's middle
   ASSERT_TRUE(mirror && shown) << Log(p);
   ExpectNear(*mirror, yellow, "the player's window");
   ExpectNear(*shown, yellow, "the runtime's picture");
