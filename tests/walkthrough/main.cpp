@@ -438,9 +438,14 @@ class Run : public walkthrough::Body {
   }
   // The trainee about to do something (not a look round, at its hand or along it, nor standing
   // up or stepping back): a picture still due of a step it was not put down in is what it turned to.
+  // About to look round, having found nothing to do where it looks, what it has been looking at
+  // is the picture: a step or action in which it does nothing shows what it saw while it waited,
+  // not where its eyes were on the way round when the next began.
   void AboutToAct(const std::string& act) {
     const Progress& p = progress_;
-    if (p.shotDue.empty() || arrivedAt_ > p.shotSince - kLookedAfter) return;
+    if (p.shotDue.empty()) return;
+    if (act == "look round" && Settled(p.shotSince)) return TakeDuePicture();
+    if (arrivedAt_ > p.shotSince - kLookedAfter) return;
     for (const char* looking : {"look", "stand", "step"})
       if (act.rfind(looking, 0) == 0) return;
     TakeDuePicture();
@@ -453,13 +458,16 @@ class Run : public walkthrough::Body {
     p.shotDue.clear();
   }
   bool Looked(double since) {
-    const double now = w_.time();
-    if (now - since > kIdlePicture) return true;
+    if (w_.time() - since > kIdlePicture) return true;
+    return arrivedAt_ > since - kLookedAfter && Settled(since);
+  }
+  // The view uncovered and still for a while since `since` and since the last teleport.
+  bool Settled(double since) {
     for (FadeController* f : AllOf<FadeController>())
       if (f->hasFaded) return false;
     for (PlayerRig* r : AllOf<PlayerRig>())
       if (r->isTeleporting) return false;
-    return arrivedAt_ > since - kLookedAfter && now - std::max(since, arrivedAt_) >= kLookedAfter;
+    return w_.time() - std::max(since, arrivedAt_) >= kLookedAfter;
   }
   static constexpr double kLookedAfter = 1;   // seconds from a teleport to its picture
   static constexpr double kIdlePicture = 30;  // seconds after which a trainee that did nothing is pictured
