@@ -293,7 +293,6 @@ const Uncovered kNotYetCovered[] = {
     {"ReactorModule13", "ReactorModule13/Tray/Left/Part"},
     {"ReactorModule13", "ReactorModule13/Tray/Right/Part"},
     {"ReactorModule13", "ReactorModule13/Tray/Centre/Part"},
-    {"BottomBasketTour", "BottomBasketTour/Gauge"},
 };
 
 // Ghost pieces still drawn in a material of the part's own: a grit patch the look carries, and
