@@ -239,6 +239,13 @@ INSTANTIATE_TEST_SUITE_P(
                     "ReactorModule12",
                     {{"Spots/TrainerTray", {"Spots/MenuTray"}, {"Tray/MainBeam0/Part", "Tray/MainBeam1/Part"}},
                      {"Spots/PanelsTray", {"Spots/MenuTray", "Tray/Outer0/Zone/Ghost"}, {}}}},
+        // Module 14 alone, put on the top deck before the inlet nozzle: its flange and the arrow
+        // of its measuring ahead, and the step panel ahead and to the left over the flange's edge,
+        // turned to the trainee.
+        SimArrivals{"reactor",
+                    "reactor_module14",
+                    "ReactorModule14",
+                    {{"Spots/TrainerTop", {"Nozzle/Body", "Measuring/Arrow"}, {}, {}, {}, "Spots/MenuTop"}}},
         // The bottom basket alone, put on the deck: the checklist, the dirty patch on the shell
         // that its first step wipes, and the cloth on the tray to wipe it with.
         SimArrivals{"legacy-tours",
