@@ -21,8 +21,9 @@ namespace {
 
 constexpr float kEyes = 1.6f;                                     // eye height over the floor
 constexpr float kKnee = 0.45f, kShoulder = 1.45f, kSteps = 2.5f;  // heights and reach of a take
-constexpr float kRead = 1.5f;  // metres from the eyes to the step panel: its smallest text a degree tall
-constexpr float kFacing = 25;  // degrees the step panel may be turned from the eyes
+constexpr float kStoop = 0.75f;  // the lowest a standing trainee's hand goes to without kneeling
+constexpr float kRead = 1.5f;    // metres from the eyes to the step panel: its smallest text a degree tall
+constexpr float kFacing = 25;    // degrees the step panel may be turned from the eyes
 
 // A board put up at a marker when the trainee arrives, read whole: its marker and its width.
 struct Board {
@@ -32,13 +33,15 @@ struct Board {
 
 // A spot and what the trainee does there: what is looked at (a checklist, a co-worker, a panel),
 // what is taken, the boards that are read there and the doors that swing there: each its hinge,
-// whose leaf must pass clear of the head.
+// whose leaf must pass clear of the head; and what a hand goes to there (a guard touched), reached
+// standing.
 struct Arrival {
   std::string spot;
   std::vector<std::string> looked, taken;
   std::vector<Board> read = {};
   std::vector<std::string> swinging = {};
   std::string panel = {};  // where the in-sim menu stands at the spot, its step panel read there
+  std::vector<std::string> touched = {};
 };
 constexpr float kHead = 0.15f;  // the head's reach about the eyes, across the floor
 struct SimArrivals {
@@ -108,6 +111,11 @@ TEST_P(ArrivalViews, TheWorkIsInTheViewTheTraineeArrivesWith) {
       const float height = at.y - spot.position().y;
       EXPECT_TRUE(height > kKnee && height < kShoulder) << a.spot << ": " << part << " is " << height << " m up";
       EXPECT_LT(Flat(at, eye), kSteps) << a.spot << ": " << part << " is " << Flat(at, eye) << " m away";
+    }
+    for (const std::string& part : a.touched) {
+      const float height = MiddleOf(b, part).y - spot.position().y;
+      EXPECT_TRUE(height > kStoop && height < kShoulder)
+          << a.spot << ": " << part << " is touched " << height << " m up";
     }
     // A leaf sweeps the circle about its hinge that its farthest corner draws.
     for (const std::string& hinge : a.swinging) {
@@ -202,19 +210,25 @@ INSTANTIATE_TEST_SUITE_P(
         // along the line, each with its equipment and the step's intro board beside it, whole. At the
         // jam: the bags stuck on the belt, the panel that says what to do and the rod to clear them
         // with, in one view. The steps at the guard and the belt keep the heading the trainee brings,
-        // and the stations they come from are faced as these are.
-        SimArrivals{"packing-plant",
-                    "packing_plant",
-                    "PackingPlant",
-                    {{"Stations/HazardSpot", {"HazardBoard"}, {}, {}, {}, "MenuPlaces/AtHazard"},
-                     {"Stations/JunctionSpot", {"Junction/Box"}, {}, {{"Stations/JunctionPanel", 0.56f}}},
-                     {"Stations/FanSpot", {"Fan/Housing/CleaningDoor"}, {}, {{"Stations/FanPanel", 0.56f}}},
-                     {"Stations/CordSpot", {"CordConveyor/LooseCord"}, {}, {{"Stations/CordPanel", 0.56f}}},
-                     {"Stations/GuardSpot", {"Packer/Guard"}, {}, {{"Stations/GuardPanel", 0.56f}}},
-                     {"Stations/BeltSpot",
-                      {"S_JammedBag", "BagConveyor/Jam/Bag1", "BagConveyor/Jam/Bag2", "Stations/BeltPanel"},
-                      {"S_LiftingRod"},
-                      {{"Stations/BeltPanel", 0.56f}}}}},
+        // and the stations they come from are faced as these are. The packer's guard and the
+        // conveyor's, touched there, are reached standing.
+        SimArrivals{
+            "packing-plant",
+            "packing_plant",
+            "PackingPlant",
+            {{"Stations/HazardSpot", {"HazardBoard"}, {}, {}, {}, "MenuPlaces/AtHazard"},
+             {"Stations/JunctionSpot", {"Junction/Box"}, {}, {{"Stations/JunctionPanel", 0.56f}}},
+             {"Stations/FanSpot", {"Fan/Housing/CleaningDoor"}, {}, {{"Stations/FanPanel", 0.56f}}},
+             {"Stations/CordSpot", {"CordConveyor/LooseCord"}, {}, {{"Stations/CordPanel", 0.56f}}},
+             {"Stations/GuardSpot", {"Packer/Guard"}, {}, {{"Stations/GuardPanel", 0.56f}}, {}, {}, {"Packer/Guard"}},
+             {"Stations/BeltSpot",
+              {"S_JammedBag", "BagConveyor/Jam/Bag1", "BagConveyor/Jam/Bag2", "Stations/BeltPanel",
+               "BagConveyor/Guard"},
+              {"S_LiftingRod"},
+              {{"Stations/BeltPanel", 0.56f}},
+              {},
+              {},
+              {"BagConveyor/Guard"}}}},
         // Module 12 alone: put on the walk boards for the introduction, the checklist before the
         // trainee and the two main beams on their trestles beside it. The solo start and the
         // outer panels' spot is reached by position only, in the heading the lobby's spawn and
@@ -225,6 +239,13 @@ INSTANTIATE_TEST_SUITE_P(
                     "ReactorModule12",
                     {{"Spots/TrainerTray", {"Spots/MenuTray"}, {"Tray/MainBeam0/Part", "Tray/MainBeam1/Part"}},
                      {"Spots/PanelsTray", {"Spots/MenuTray", "Tray/Outer0/Zone/Ghost"}, {}}}},
+        // Module 14 alone, put on the top deck before the inlet nozzle: its flange and the arrow
+        // of its measuring ahead, and the step panel ahead and to the left over the flange's edge,
+        // turned to the trainee.
+        SimArrivals{"reactor",
+                    "reactor_module14",
+                    "ReactorModule14",
+                    {{"Spots/TrainerTop", {"Nozzle/Body", "Measuring/Arrow"}, {}, {}, {}, "Spots/MenuTop"}}},
         // The bottom basket alone, put on the deck: the checklist, the dirty patch on the shell
         // that its first step wipes, and the cloth on the tray to wipe it with.
         SimArrivals{"legacy-tours",
