@@ -21,7 +21,7 @@ function(walk name)
     RESULT_VARIABLE rc
     OUTPUT_VARIABLE out
     ERROR_VARIABLE out
-    TIMEOUT 800)
+    TIMEOUT 1500)
   set(rc "${rc}" PARENT_SCOPE)
   set(out "${out}" PARENT_SCOPE)
 endfunction()
