@@ -239,7 +239,18 @@ INSTANTIATE_TEST_SUITE_P(
             "ReactorModule5",
             {{"Spots/Below0", {"Insert/Body/Zone", "BarVideo"}, {"Insert/LowerKey1/Part", "Insert/LowerKey3/Part"}},
              {"Spots/Below1", {"Insert/Body/Zone"}, {"Insert/LowerKey1/Part", "Insert/LowerKey3/Part"}},
-             {"Spots/Below2", {"Insert/Body/Zone"}, {"Insert/LowerKey1/Part", "Insert/LowerKey3/Part"}}}}));
+             {"Spots/Below2", {"Insert/Body/Zone"}, {"Insert/LowerKey1/Part", "Insert/LowerKey3/Part"}}}},
+        // Module 7 on the walk boards: the two main beams waiting over their outlines either side,
+        // and the step panel at the chest before them, whole in the view and clear of the beams.
+        SimArrivals{"reactor",
+                    "reactor_module07",
+                    "ReactorModule7",
+                    {{"Spots/TrainerDeck",
+                      {"MainBeamLeft/Zone/Ghost", "MainBeamRight/Zone/Ghost"},
+                      {"MainBeamLeft/Part", "MainBeamRight/Part"},
+                      {},
+                      {},
+                      "Spots/MenuDeck"}}}));
 
 }  // namespace
 }  // namespace mw::test
