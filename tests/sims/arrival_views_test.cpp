@@ -266,7 +266,26 @@ INSTANTIATE_TEST_SUITE_P(
             "ReactorModule5",
             {{"Spots/Below0", {"Insert/Body/Zone", "BarVideo"}, {"Insert/LowerKey1/Part", "Insert/LowerKey3/Part"}},
              {"Spots/Below1", {"Insert/Body/Zone"}, {"Insert/LowerKey1/Part", "Insert/LowerKey3/Part"}},
-             {"Spots/Below2", {"Insert/Body/Zone"}, {"Insert/LowerKey1/Part", "Insert/LowerKey3/Part"}}}}));
+             {"Spots/Below2", {"Insert/Body/Zone"}, {"Insert/LowerKey1/Part", "Insert/LowerKey3/Part"}}}},
+        // Module 7 on the walk boards: the two main beams waiting over their outlines either side,
+        // and the step panel at the chest before them, whole in the view and clear of the beams. On
+        // the gallery: the hung panels across the tray and their gaskets coming down, the step panel
+        // whole above them and not filling the view.
+        SimArrivals{"reactor",
+                    "reactor_module07",
+                    "ReactorModule7",
+                    {{"Spots/TrainerDeck",
+                      {"MainBeamLeft/Zone/Ghost", "MainBeamRight/Zone/Ghost"},
+                      {"MainBeamLeft/Part", "MainBeamRight/Part"},
+                      {},
+                      {},
+                      "Spots/MenuDeck"},
+                     {"Spots/TrainerGallery",
+                      {"PreCutGaskets", "VeskPanels/AutoPanels/PanelR1", "VeskPanels/AutoPanels/PanelR2"},
+                      {},
+                      {},
+                      {},
+                      "Spots/MenuGallery"}}}));
 
 }  // namespace
 }  // namespace mw::test
