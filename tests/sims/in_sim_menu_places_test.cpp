@@ -199,7 +199,6 @@ struct ShortOf {
   float text;    // degrees tall at least
 };
 constexpr ShortOf kShortOf[] = {
-    {"ReactorModule3/Spots/MenuReactor", "TrainerReactor", 28.5f, 1},
     {"ReactorModule12/Spots/MenuTray", "TrainerTray", 25, 0.55f},
 };
 
