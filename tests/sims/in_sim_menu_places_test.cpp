@@ -187,31 +187,13 @@ Boards BoardsAt(Node& menu, const Node& place, const Vec3& eyes, std::vector<Sid
   return out;
 }
 
-// Places where what stands round the menu keeps the side boards from turning or growing all the
-// way for the one they are read by: how far they get there, the place by its path and the reader's
-// spot by its name. Inside the vessel the checklist stands 1.24 m to the side of the module panel,
-// by the shell, and the crew round the work must still read the module panel from the front:
-// no place in reach serves them all.
-struct ShortOf {
-  const char* place;
-  const char* spot;
-  float turned;  // degrees from the eyes at most
-  float text;    // degrees tall at least
-};
-constexpr ShortOf kShortOf[] = {
-    {"ReactorModule3/Spots/MenuReactor", "TrainerReactor", 28.5f, 1},
-    {"ReactorModule12/Spots/MenuTray", "TrainerTray", 25, 0.55f},
-};
-
 // The checklist and the tutorial, turned to a reader on `spot`, are never read more askew than
 // they were made; for the one the menu stands for (the trainer, a trainee alone, the one on a
 // cement stop: not the crew of a session, whose spots are named Trainee...), they face the eyes
 // within 25 degrees and their smallest text stands at least a degree tall there.
 void ExpectReadSideBoards(const std::vector<SideView>& views, const Node& place, const Node& spot) {
   const bool crew = spot.name().starts_with("Trainee");
-  float turned = 25, text = 1;
-  for (const ShortOf& s : kShortOf)
-    if (Name(place) == s.place && spot.name() == s.spot) turned = s.turned, text = s.text;
+  const float turned = 25, text = 1;
   for (const SideView& v : views) {
     const std::string what = v.name + " at " + Name(place) + " from " + Name(spot);
     EXPECT_LE(v.turned, v.asMade + 0.5f) << what << ": turned " << v.turned << " degrees from the reader, " << v.asMade
@@ -407,7 +389,7 @@ INSTANTIATE_TEST_SUITE_P(
                WithLobby({{"Spots/MenuReactor", {"Spots/TrainerReactor"}},
                           {"Spots/MenuReactor", Crew("TraineeReactor"), 75, 2.8f}})},
         // Module 12's crew stands along both walk boards under the filter tray: inside the tray's
-        // support ring the board with its checklist is turned up to 70 degrees from one of them.
+        // support ring the board with its checklist faces each of them within 70 degrees.
         SimRow{"reactor", "reactor_module12", "ReactorModule12", 11,
                WithLobby({{"Spots/MenuTray", {"Spots/TrainerTray"}, 40, 2.3f},
                           {"Spots/MenuTray", Crew("TraineeTray"), 70, 2.7f}})},
