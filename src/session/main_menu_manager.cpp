@@ -470,6 +470,7 @@ void MainMenuManager::OnPincodeRequestComplete(const std::string& token) {
   if (p) p->OnPincodeRequestComplete.Remove(this, &MainMenuManager::OnPincodeRequestComplete);
   if (token.empty() || !p) {
     OpenScreen(e_ScreenNames::applicationPIN);
+    ForgetRefusedPin();
     ShowError(Refusal(p, "Something went wrong"));
     return;
   }
@@ -487,7 +488,14 @@ void MainMenuManager::OnTokenCheckFailed(const std::string& message) {
     p->OnTokenCheckFailed.Remove(this, &MainMenuManager::OnTokenCheckFailed);
   }
   OpenScreen(e_ScreenNames::applicationPIN);
+  ForgetRefusedPin();
   ShowError(Refusal(p, message));
+}
+
+// A refused PIN is not left in its field: what is typed next is the PIN tried next, not digits
+// added to the refused ones.
+void MainMenuManager::ForgetRefusedPin() {
+  if (UiInputField* f = applicationPINText.tryGet()) f->SetText("");
 }
 
 void MainMenuManager::PlayerInformationReceived() {

@@ -246,6 +246,7 @@ class MainMenuManager : public Component, public MenuLink {
   void OnOTPRequestFailed(const std::string& message);
   void OnPincodeRequestComplete(const std::string& token);
   void OnTokenCheckFailed(const std::string& message);
+  void ForgetRefusedPin();
   void PlayerInformationReceived();
   Routine FinishLoginActivites();
   void LogoutComplete();

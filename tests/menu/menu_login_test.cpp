@@ -146,6 +146,13 @@ TEST_F(MenuLogin, RefusalsEndOnAUsableScreenWithWhatWentWrong) {
   ASSERT_TRUE(d.Press("MainMenu/PinPanel/Submit"));
   ASSERT_TRUE(d.trainee->Until([&] { return d.Error() == "Something went wrong"; }));
   EXPECT_EQ(d.menu->screen(), e_ScreenNames::applicationPIN);
+  // The refused PIN is gone from its field: the right one typed after it, the message closed, is
+  // the one sent.
+  ASSERT_TRUE(d.Press("MainMenu/ErrorPanel/Close"));
+  ASSERT_TRUE(d.Press("MainMenu/PinPanel/Pin"));
+  d.trainee->Type(Secrets::kTraineePin);
+  ASSERT_TRUE(d.Press("MainMenu/PinPanel/Submit"));
+  EXPECT_TRUE(d.OnScreen(e_ScreenNames::simList)) << d.Error();
   ExpectNoSecretIn(d);
 }
 
