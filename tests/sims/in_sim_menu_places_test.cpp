@@ -42,6 +42,8 @@ struct Serves {
   float turn = 40;
   float reach = 2.0f;
   bool inVessel = true;  // in a reactor sim; the lobby is outside
+  // Where the sim moves the menu here by its position only: the place whose turn it keeps.
+  std::string turnedAs = {};
 };
 
 // The lobby beside the vessel, where each module begins: the trainer, the crew behind, and solo
@@ -283,7 +285,14 @@ TEST_P(MenuPlaces, EveryPlaceOfTheMenuIsReadAndReachedFromTheSpotsItServes) {
   };
   std::vector<Place> places;
   for (const Serves& p : row.places) {
-    places.push_back({&b.At(p.place), {}, p.turn, p.reach, reactor && p.inVessel, false});
+    const Node* place = &b.At(p.place);
+    if (!p.turnedAs.empty()) {
+      Node* moved = b.w.CreateNode(place->name() + " turned as " + b.At(p.turnedAs).name(), place->parent());
+      moved->SetPosition(place->position());
+      moved->SetRotation(b.At(p.turnedAs).rotation());
+      place = moved;
+    }
+    places.push_back({place, {}, p.turn, p.reach, reactor && p.inVessel, false});
     for (const std::string& spot : p.spots) places.back().spots.push_back(&b.At(spot));
   }
   if (auto* stops = b.At("Sim").GetComponent<MenuStops>())
@@ -389,10 +398,11 @@ INSTANTIATE_TEST_SUITE_P(
                WithLobby({{"Spots/MenuReactor", {"Spots/TrainerReactor"}},
                           {"Spots/MenuReactor", Crew("TraineeReactor"), 75, 2.8f}})},
         // Module 12's crew stands along both walk boards under the filter tray: inside the tray's
-        // support ring the board with its checklist faces each of them within 70 degrees.
+        // support ring the board with its checklist faces each of them within 70 degrees. The menu
+        // is brought up to the tray by its position alone, turned as it stood in the lobby.
         SimRow{"reactor", "reactor_module12", "ReactorModule12", 11,
-               WithLobby({{"Spots/MenuTray", {"Spots/TrainerTray"}, 40, 2.3f},
-                          {"Spots/MenuTray", Crew("TraineeTray"), 70, 2.7f}})},
+               WithLobby({{"Spots/MenuTray", {"Spots/TrainerTray"}, 40, 2.3f, true, "Spots/MenuLobby"},
+                          {"Spots/MenuTray", Crew("TraineeTray"), 70, 2.7f, true, "Spots/MenuLobby"}})},
         SimRow{"reactor", "reactor_module13", "ReactorModule13", 12,
                WithLobby({{"Spots/MenuReactor", {"Spots/TrainerReactor"}},
                           {"Spots/MenuReactor", Crew("TraineeReactor"), 75, 2.8f}})},

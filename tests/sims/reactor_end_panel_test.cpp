@@ -26,6 +26,7 @@ struct EndPose {
   const char* menu;                 // the spot the menu stands at
   std::vector<std::string> crew;    // the trainer's spot and the trainees'
   std::vector<std::string> panels;  // the menu's panels shown there
+  const char* turnedAs = nullptr;   // where the menu is moved by its position alone: whose turn it keeps
 };
 
 constexpr float kShellInside = 2.0f;  // the vessel's inner radius
@@ -46,7 +47,8 @@ const EndPose kEnds[] = {
      "ReactorModule12",
      "Spots/MenuTray",
      {"Spots/TrainerTray", "Spots/TraineeTray0", "Spots/TraineeTray1", "Spots/TraineeTray2"},
-     {"CompletionPanel", "SideIcons"}},
+     {"CompletionPanel", "SideIcons"},
+     "Spots/MenuLobby"},
     {"reactor_module14",
      "ReactorModule14",
      "Spots/MenuTop",
@@ -66,6 +68,7 @@ TEST(ReactorEndPanel, EveryoneOfTheCrewPointsAtMainMenuFromThePanelsFront) {
     SimBench b("reactor", end.file, end.root);
     Node& menu = b.At("PersistentMenu");
     reactor::PlaceAt(&menu, &b.At(end.menu));
+    if (end.turnedAs) menu.SetRotation(b.At(end.turnedAs).rotation());
     menu.GetComponent<PersistentMenuHandler>()->OpenCompletionScreen();
     b.Frames(1);
 

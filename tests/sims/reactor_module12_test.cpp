@@ -45,6 +45,12 @@ TEST(ReactorModule12, TheIntroductionIsSpokenAfterTheTeleportLineNotOverIt) {
   b.Seconds(teleport->length() * 1.2 + 0.2);
   EXPECT_EQ(b.voice(), b.sim().m12().Standard_Vesk_Tray_VO1.tryGet()) << "the introduction follows it";
   EXPECT_LT(std::abs(b.sim().teleporter->rigNode()->position().y - 22.445f), 0.05f) << "on the walk boards";
+  // The menu comes up to the tray by its position; it keeps the turn it had in the lobby.
+  ASSERT_NE(b.sim().SafetyGuidelineMenu.tryGet(), nullptr);
+  const Node& menu = *b.sim().SafetyGuidelineMenu.tryGet();
+  ExpectNear(menu.position(), b.At("Spots/MenuTray").position(), "the menu at the tray");
+  const Quat lobby = b.At("Spots/MenuLobby").rotation();
+  EXPECT_GT(std::abs(glm::dot(menu.rotation(), lobby)), 0.9999f) << "the menu turned as in the lobby";
 }
 
 TEST(ReactorModule12, EachBeamZoneCountsOnceAndShowsItsInstalledBeam) {

@@ -219,6 +219,9 @@ void PlaceAt(Node* object, Node* pose) {
   object->SetPosition(pose->position());
   object->SetRotation(pose->rotation());
 }
+void PlacePositionAt(Node* object, Node* place) {
+  if (object && place) object->SetPosition(place->position());
+}
 
 std::string ChecklistText(const std::vector<std::string>& items, int lineHeightPercent) {
   const std::string tag = fmt::format("<line-height={}%>", lineHeightPercent);

@@ -135,6 +135,8 @@ void InstantTeleport(ReactorModuleSim& sim, RigTeleporter* instant, Node* target
 
 // Gives an object the world position and rotation of another.
 void PlaceAt(Node* object, Node* pose);
+// Gives an object the world position of another; its rotation stays.
+void PlacePositionAt(Node* object, Node* place);
 
 // The safety checklist's rich text: each item numbered, indented, with the line height tag.
 std::string ChecklistText(const std::vector<std::string>& items, int lineHeightPercent = 150);

@@ -144,7 +144,8 @@ Routine M12_S0_Introduction::Enter() {
   co_await SayTeleport();
   Floor(0);
   reactor::MultiplayerTeleporter(s, s.TrainerLobbySpawnTansform.tryGet(), s.TraineeSpawnPointsForReactor1);
-  PlaceAt(s.SafetyGuidelineMenu.tryGet(), s.MenuPositionTwo.tryGet());
+  // Into the tray the menu keeps the turn it was given in the lobby.
+  PlacePositionAt(s.SafetyGuidelineMenu.tryGet(), s.MenuPositionTwo.tryGet());
 }
 
 void M12_S0_Introduction::OnInternalStepEnter(InternalStepsHandler&, const EnterStepArgs& a) {
