@@ -194,6 +194,54 @@ TEST(LegacyVeskTray, ARingKeyLetGoOfShortOfItsPlaceGoesBackToTheBench) {
   EXPECT_EQ(b.internal(), VT_Step4::InternalStepFive);
 }
 
+// From the deck a ring key is carried up to its place under the ring: the hand stops at the
+// underside of the place, the key hanging from it. Let go of there, or a little low of it toward
+// the tray's middle, it goes into its place.
+TEST(LegacyVeskTray, ARingKeyLetGoOfJustUnderItsPlaceGoesIn) {
+  const struct {
+    const char* what;
+    float below, in;  // under the place, and toward the tray's axis
+  } releases[] = {
+      {"its top against the underside of its place", 0.135f, 0},
+      {"a little low, toward the tray's middle", 0.15f, 0.06f},
+  };
+  for (const auto& r : releases) {
+    VeskBench b(5);
+    VandryReactor_Sim& s = b.sim();
+    const auto round = [&](const std::vector<Ref<InteractableEventSync>>& parts,
+                           const std::vector<Ref<SnapZoneSync>>& zones, const ObjectHighlighter* glow) {
+      ASSERT_TRUE(b.Until([&] { return b.Offered(parts[1], glow); }));
+      b.Snap(zones, 0, parts);
+      b.Snap(zones, 1, parts);
+    };
+    round(s.Interactable_WedgeStay, s.SnapZone_WedgeStay, s.OH_WedgeStaay2.tryGet());
+    round(s.Interactable_SplitKeys_BetweenVeskPanels, s.SnapZone_SplitKeys_BetweenVeskPanels,
+          s.OH_SplitKeys_BetweenVeskPanels[1].tryGet());
+    round(s.Interactable_SplitKeys_AlongVeskPanels, s.SnapZone_SplitKeys_AlongVeskPanels,
+          s.OH_SplitKeys_AlongVeskPanels[1].tryGet());
+    const auto& keys = s.Interactable_SplitKeys_AtSupportRing;
+    ASSERT_TRUE(b.Until([&] { return b.Offered(keys[1], s.OH_SplitKeys_AtSupportRing[1].tryGet()); }));
+    b.Seconds(3);  // grown in
+    for (size_t i = 0; i < 2; ++i) {
+      Node& key = keys[i]->node();
+      const Vec3 place = s.SnapZone_SplitKeys_AtSupportRing[i]->node().position();
+      const Vec3 in = glm::normalize(Vec3(-place.x, 0, -place.z));
+      Body* body = key.GetComponent<Body>();
+      ASSERT_TRUE(body);
+      body->SetKinematic(false);
+      body->SetGravity(true);
+      key.SetPosition(place - Vec3(0, r.below, 0) + in * r.in);
+      b.Frames(2);
+      key.GetComponent<Interactable>()->Ungrabbed.Raise(Ref<Interactor>());
+      b.Seconds(1);
+      EXPECT_LT(glm::length(key.position() - place), 0.01f)
+          << r.what << ": key " << i << " lies at (" << key.position().x << ", " << key.position().y << ", "
+          << key.position().z << ")";
+    }
+    EXPECT_EQ(b.internal(), VT_Step4::InternalStepSix) << r.what;
+  }
+}
+
 // A main beam let down out of sight under its walk board goes into its seat when it is let go:
 // a little low, toward the middle bay or out under the side panel's edge; it does not fall down
 // the vessel and go back to its trestles.
@@ -306,6 +354,18 @@ TEST(LegacyVeskTray, UnderTheTrayTheCrewSeesTheRingKeysPlacesPastTheBeams) {
     for (const Vec3& place : places) seen += !Crosses(beams[0], eye, place) && !Crosses(beams[1], eye, place);
     EXPECT_GE(seen, std::string(spot) == "Spots/TrainerDeck" ? 2 : 1)
         << "from " << spot << " a beam hides the keys' places";
+  }
+  // Each place is within a standing reach of a trainee's spot, its underside in sight, so that in a
+  // session a key goes in without a step from where the crew is put.
+  for (size_t i = 0; i < places.size(); ++i) {
+    const Vec3 underside = places[i] - Vec3(0, 0.09f, 0);
+    float nearest = 1e9f;
+    for (const char* spot : {"Spots/TraineeDeck0", "Spots/TraineeDeck1", "Spots/TraineeDeck2"}) {
+      const Vec3 eye = b.At(spot).position() + Vec3(0, 1.7f, 0);
+      if (!Crosses(beams[0], eye, underside) && !Crosses(beams[1], eye, underside))
+        nearest = std::min(nearest, glm::length(underside - eye));
+    }
+    EXPECT_LE(nearest, 1.0f) << "the place of ring key " << i << " is " << nearest << " m from the nearest crew's eyes";
   }
 }
 
