@@ -550,5 +550,34 @@ TEST(LegacyVeskTray, TheCleanUpEndsAtTheWipeAndOpensTheCompletionScreenAfterTheC
   ASSERT_TRUE(b.Until([&] { return menu.CompletionPanel->activeSelf(); }, 15));
 }
 
+// A wedge stay or split key put in its place is seen to be in: its ghost, drawn over it in the
+// same shape, goes as the zone takes it, and comes back if the part is let out again.
+TEST(LegacyVeskTray, APartPutInItsPlaceTakesTheGhostThereAway) {
+  VeskBench b(5);
+  const struct {
+    const char* group[2];
+  } stages[] = {{{"Securing/Wedge0", "Securing/Wedge1"}},
+                {{"Securing/PanelKey0", "Securing/PanelKey1"}},
+                {{"Securing/BeamKey0", "Securing/BeamKey1"}},
+                {{"Securing/RingKey0", "Securing/RingKey1"}}};
+  for (const auto& stage : stages) {
+    for (const char* part : stage.group) ASSERT_TRUE(b.SimBench::Offered(part)) << part;
+    Node& first = b.At(std::string(stage.group[0]) + "/Zone/Ghost");
+    EXPECT_TRUE(first.activeInHierarchy()) << stage.group[0] << ": no ghost to show its place";
+    if (std::string_view(stage.group[0]) == "Securing/PanelKey0") {
+      b.Zone(stage.group[0]).Snap();
+      EXPECT_FALSE(first.activeSelf()) << stage.group[0] << " in, its ghost still drawn over it";
+      b.Zone(stage.group[0]).Unsnap();
+      EXPECT_TRUE(first.activeSelf()) << stage.group[0] << " out again, its place not shown";
+    }
+    for (const char* part : stage.group) {
+      b.Zone(part).Snap();
+      EXPECT_FALSE(b.At(std::string(part) + "/Zone/Ghost").activeSelf())
+          << part << " in, its ghost still drawn over it";
+    }
+  }
+  EXPECT_TRUE(b.Until([&] { return b.step() == 6; }));
+}
+
 }  // namespace
 }  // namespace mw::test
