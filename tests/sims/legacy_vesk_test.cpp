@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "core/step_manager.h"
+#include "engine/animation/animator.h"
 #include "engine/content/scene_loader.h"
 #include "engine/physics/body.h"
 #include "engine/physics/collider.h"
@@ -13,8 +14,11 @@
 #include "engine/render/renderer.h"
 #include "engine/render/shape.h"
 #include "engine/scene/node.h"
+#include "engine/toolkit/hand_pointers.h"
 #include "engine/toolkit/interactable.h"
 #include "engine/ui/canvas.h"
+#include "engine/xr/desktop_input.h"
+#include "interaction/hands.h"
 #include "interaction/surface_cleaner.h"
 #include "sim_bench.h"
 #include "sims/reactor/legacy/vesk_steps.h"
@@ -577,6 +581,112 @@ TEST(LegacyVeskTray, APartPutInItsPlaceTakesTheGhostThereAway) {
     }
   }
   EXPECT_TRUE(b.Until([&] { return b.step() == 6; }));
+}
+
+// In the window a part let go of on the walk boards, beside its place, is taken again as it is
+// seen: the cursor on it, the hand comes down onto it from above and stops on the first thing
+// under the cursor (the part, else the boards), and what the hand closes on comes up with it.
+TEST(LegacyVeskTray, APartLetGoOfOnTheBoardsBesideItsPlaceIsTakenAgainWithTheMouse) {
+  const struct {
+    const char* part;
+    Vec3 stand;   // where the trainee stands on the boards, facing +Z
+    Vec3 short_;  // from its place to where it is let go of
+  } cases[] = {
+      {"Securing/Wedge0", {-1.3f, 10.245f, -0.75f}, {0, 0, -0.2f}},
+      {"Securing/PanelKey0", {-1.0f, 10.245f, 0.2f}, {0, 0, -0.2f}},
+  };
+  for (const auto& c : cases) {
+    VeskBench b(5);
+    VandryReactor_Sim& s = b.sim();
+    if (std::string_view(c.part) == "Securing/PanelKey0") {
+      ASSERT_TRUE(b.Until([&] { return b.Offered(s.Interactable_WedgeStay[1], s.OH_WedgeStaay2.tryGet()); }));
+      b.Snap(s.SnapZone_WedgeStay, 0, s.Interactable_WedgeStay);
+      b.Snap(s.SnapZone_WedgeStay, 1, s.Interactable_WedgeStay);
+    }
+    Node& part = b.At(std::string(c.part) + "/Part");
+    Interactable& grab = *part.GetComponent<Interactable>();
+    ASSERT_TRUE(b.Until([&] { return part.activeInHierarchy() && grab.isGrabbable; }));
+    b.Seconds(3);  // grown in
+    XrInput& in = b.w.Get<XrInput>();
+    // The window's rig, standing on the boards near the place.
+    const std::pair<Vec3, Quat> at{c.stand, Quat(1, 0, 0, 0)};
+    Node* rig = SceneLoader(MW_SOURCE_DIR "/content")
+                    .MakeTemplate(b.w, "templates/player_rig.yaml", "PlayerRig", nullptr, &at)
+                    .tryGet();
+    ASSERT_TRUE(rig);
+    in.SetOrigin(rig);
+    DesktopInput& desk = *in.SetSource(std::make_unique<DesktopInput>(1280, 720));
+    b.w.Get<HandPointers>();
+    auto seconds = [&](double t) {
+      for (int i = 0; i < static_cast<int>(std::lround(t * 60)); ++i) b.w.Tick(1.0 / 60);
+    };
+    // The head turned, a little at a time, until `at` is under the cursor in the window's middle.
+    float yaw = 0, pitch = 0;
+    auto look = [&](const Vec3& at) {
+      for (int i = 0; i < 90; ++i) {
+        const Pose head = in.headWorld();
+        const Vec3 v = glm::inverse(head.rotation) * (at - head.position);
+        yaw += std::clamp(glm::degrees(std::atan2(v.x, v.z)), -2.0f, 2.0f);
+        pitch -= std::clamp(glm::degrees(std::atan2(v.y, std::hypot(v.x, v.z))), -2.0f, 2.0f);
+        desk.SetLook(yaw, pitch);
+        seconds(1.0 / 60);
+      }
+      seconds(0.2);
+    };
+    auto mouse = [&](bool down) {
+      desk.Handle({.kind = down ? DesktopEvent::Kind::ButtonDown : DesktopEvent::Kind::ButtonUp,
+                   .button = DesktopEvent::kLeft,
+                   .x = 640,
+                   .y = 360});
+      seconds(0.2);
+    };
+    desk.Handle({.kind = DesktopEvent::Kind::Motion, .x = 640, .y = 360});
+    // Crouched, for the boards to be in reach.
+    desk.Handle({.kind = DesktopEvent::Kind::KeyDown, .key = Key::C});
+    desk.Handle({.kind = DesktopEvent::Kind::KeyUp, .key = Key::C});
+    seconds(0.1);
+    ASSERT_TRUE(desk.crouching());
+    const Vec3 place = b.At(std::string(c.part) + "/Zone").position();
+    const float floorTop = 10.245f;
+    // Taken where it waits, brought down onto the boards short of its place and let go of.
+    look(part.position());
+    mouse(true);
+    ASSERT_TRUE(grab.isGrabbed()) << c.part << " is not taken where it waits, at " << part.position().y
+                                  << " by the hand at " << in.handWorld(Hand::Right).position.y;
+    look(place + c.short_);
+    seconds(0.5);
+    mouse(false);
+    seconds(2);
+    ASSERT_FALSE(grab.isGrabbed());
+    ASSERT_LT(part.position().y, floorTop + 0.1f) << c.part << " does not lie on the boards";
+    ASSERT_GT(glm::length(part.position() - place), 0.05f) << c.part << " went into its place";
+    const Vec3 lay = part.position();
+    // Taken again from above, and lifted: it comes up with the hand.
+    look(lay);
+    mouse(true);
+    EXPECT_TRUE(grab.isGrabbed()) << c.part << " lying at " << lay.x << ", " << lay.y << ", " << lay.z
+                                  << " is not taken by the hand at " << in.handWorld(Hand::Right).position.x << ", "
+                                  << in.handWorld(Hand::Right).position.y << ", "
+                                  << in.handWorld(Hand::Right).position.z;
+    // The hand shows that it holds it: shaped round what it took.
+    const Animator* hand = nullptr;
+    for (HandController* h : rig->GetComponentsInChildren<HandController>(true))
+      if (h->handType == HandType::RightHand) hand = h->node().GetComponentInChildren<Animator>();
+    ASSERT_TRUE(hand);
+    EXPECT_EQ(hand->GetFloat("GrabGeneric"), 1.0f) << "the hand holding " << c.part << " is not shaped round it";
+    look(lay + Vec3(0, 0.8f, 0));
+    seconds(0.5);
+    EXPECT_GT(part.position().y, floorTop + 0.25f)
+        << c.part << " stays at " << part.position().y << " while the hand goes up to "
+        << in.handWorld(Hand::Right).position.y;
+    // Standing up with it, it comes along.
+    desk.Handle({.kind = DesktopEvent::Kind::KeyDown, .key = Key::C});
+    desk.Handle({.kind = DesktopEvent::Kind::KeyUp, .key = Key::C});
+    seconds(1);
+    EXPECT_TRUE(grab.isGrabbed());
+    EXPECT_LT(glm::length(part.position() - in.handWorld(Hand::Right).position), 0.15f);
+    mouse(false);
+  }
 }
 
 }  // namespace
