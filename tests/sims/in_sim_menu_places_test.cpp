@@ -44,6 +44,9 @@ struct Serves {
   bool inVessel = true;  // in a reactor sim; the lobby is outside
   // Where the sim moves the menu here by its position only: the place whose turn it keeps.
   std::string turnedAs = {};
+  // Over the work of those it serves, who walk and reach under it: its boards keep over a standing
+  // head, read looking up a little.
+  bool overhead = false;
 };
 
 // The lobby beside the vessel, where each module begins: the trainer, the crew behind, and solo
@@ -75,18 +78,20 @@ void PrintTo(const SimRow& r, std::ostream* os) { *os << r.root; }
 constexpr float kShellInside = 2.0f;  // the vessel's inside radius about its axis, X = Z = 0
 constexpr float kClear = 0.5f;        // across the floor between a reader and the nearest board
 constexpr float kEyes = 1.7f;         // a standing trainee's eyes over the floor
+constexpr float kHead = 1.85f;        // and the top of the head
 
 std::string Name(const Node& n) { return n.parent() ? Name(*n.parent()) + "/" + n.name() : n.name(); }
 
 // Checks the menu at `place` against the trainee standing on `spot`.
-void ExpectReadableFrom(const Node& place, const Node& spot, float turn, float reach) {
+void ExpectReadableFrom(const Node& place, const Node& spot, float turn, float reach, bool overhead) {
   const Vec3 to = spot.position() - place.position();
   const float flat = std::hypot(to.x, to.z);
   const std::string what = Name(place) + " from " + Name(spot);
   EXPECT_GE(flat, 0.6f) << what << ": " << flat << " m off, too close to read whole";
   EXPECT_LE(flat, reach) << what << ": " << flat << " m off, out of easy reach";
   EXPECT_GE(place.position().y - spot.position().y, 1.0f) << what << ": below a standing reader's hands";
-  EXPECT_LE(place.position().y - spot.position().y, 1.7f) << what << ": above a standing reader's eyes";
+  EXPECT_LE(place.position().y - spot.position().y, overhead ? kEyes + 0.7f : kEyes)
+      << what << ": above a standing reader's eyes";
   // A panel is read from its -Z side.
   const Vec3 back = place.rotation() * Vec3(0, 0, -1);
   const float cosine = (back.x * to.x + back.z * to.z) / (std::hypot(back.x, back.z) * flat);
@@ -254,6 +259,13 @@ void ExpectNothingThroughTheBoards(World& w, const Boards& boards, const Node& p
     ADD_FAILURE() << "at " << Name(place) << ": " << o.ToString();
 }
 
+// Those working under the menu walk under its boards: their lowest edge is over a standing head.
+void ExpectOverTheHead(const Boards& boards, const Node& place, const Node& spot) {
+  EXPECT_GE(boards.bottom - spot.position().y, kHead)
+      << Name(place) << " from " << Name(spot) << ": its boards come down to " << boards.bottom - spot.position().y
+      << " m over the floor, into the way of someone standing under them";
+}
+
 // A trainee turned onto a cement stop faces the work there, as the spot is turned; the menu is
 // within a short turn of the head from that.
 void ExpectWithinAGlance(const Node& place, const Node& spot, float glance) {
@@ -280,7 +292,7 @@ TEST_P(MenuPlaces, EveryPlaceOfTheMenuIsReadAndReachedFromTheSpotsItServes) {
     const Node* place;
     std::vector<const Node*> spots;
     float turn, reach;
-    bool inVessel;
+    bool inVessel, overhead;
     bool facing;  // a stop the trainee is turned to
   };
   std::vector<Place> places;
@@ -292,7 +304,7 @@ TEST_P(MenuPlaces, EveryPlaceOfTheMenuIsReadAndReachedFromTheSpotsItServes) {
       moved->SetRotation(b.At(p.turnedAs).rotation());
       place = moved;
     }
-    places.push_back({place, {}, p.turn, p.reach, reactor && p.inVessel, false});
+    places.push_back({place, {}, p.turn, p.reach, reactor && p.inVessel, p.overhead, false});
     for (const std::string& spot : p.spots) places.back().spots.push_back(&b.At(spot));
   }
   if (auto* stops = b.At("Sim").GetComponent<MenuStops>())
@@ -309,15 +321,16 @@ TEST_P(MenuPlaces, EveryPlaceOfTheMenuIsReadAndReachedFromTheSpotsItServes) {
         rule->SetRotation(p.rotation);
         place = rule;
       }
-      places.push_back({place, {s.spot.raw()}, 40, 2.0f, false, facing});
+      places.push_back({place, {s.spot.raw()}, 40, 2.0f, false, false, facing});
     }
   ASSERT_FALSE(places.empty()) << "nowhere for the menu to stand by the trainee";
   Node& menu = b.At("PersistentMenu");
-  for (const auto& [place, spots, turn, reach, inVessel, facing] : places)
+  for (const auto& [place, spots, turn, reach, inVessel, overhead, facing] : places)
     for (const Node* spot : spots) {
       std::vector<SideView> views;
       const Boards boards = BoardsAt(menu, *place, spot->position() + Vec3(0, kEyes, 0), &views);
-      ExpectReadableFrom(*place, *spot, turn, reach);
+      ExpectReadableFrom(*place, *spot, turn, reach, overhead);
+      if (overhead) ExpectOverTheHead(boards, *place, *spot);
       ExpectClearOfTheBoards(boards, *place, *spot);
       ExpectReadSideBoards(views, *place, *spot);
       if (facing) ExpectWithinAGlance(*place, *spot, row.glance);
@@ -408,7 +421,13 @@ INSTANTIATE_TEST_SUITE_P(
                           {"Spots/MenuReactor", Crew("TraineeReactor"), 75, 2.8f}})},
         SimRow{"reactor", "reactor_module14", "ReactorModule14", 13,
                WithLobby({{"Spots/MenuTop", {"Spots/TrainerTop"}}, {"Spots/MenuTop", Crew("TraineeTop"), 75, 2.8f}})},
-        SimRow{"legacy-tours", "reactor_legacy_vesk", "VeskTray", 1, {{"Spots/MenuTray", {"Spots/TrainerTray"}}}}),
+        // The Vesk tray's menu stands over the west bay, where the side panel and the wedge stay
+        // are fitted from the walk board under it.
+        SimRow{"legacy-tours",
+               "reactor_legacy_vesk",
+               "VeskTray",
+               1,
+               {{"Spots/MenuTray", {"Spots/TrainerTray"}, 40, 2.0f, true, {}, true}}}),
     [](const testing::TestParamInfo<SimRow>& i) { return std::string(i.param.root); });
 
 // The conveyor walkway's menu leaves the PPE room with the trainee and is placed again on every

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "core/step_manager.h"
+#include "engine/animation/animator.h"
 #include "engine/content/scene_loader.h"
 #include "engine/physics/body.h"
 #include "engine/physics/collider.h"
@@ -13,8 +14,11 @@
 #include "engine/render/renderer.h"
 #include "engine/render/shape.h"
 #include "engine/scene/node.h"
+#include "engine/toolkit/hand_pointers.h"
 #include "engine/toolkit/interactable.h"
 #include "engine/ui/canvas.h"
+#include "engine/xr/desktop_input.h"
+#include "interaction/hands.h"
 #include "interaction/surface_cleaner.h"
 #include "sim_bench.h"
 #include "sims/reactor/legacy/vesk_steps.h"
@@ -194,6 +198,54 @@ TEST(LegacyVeskTray, ARingKeyLetGoOfShortOfItsPlaceGoesBackToTheBench) {
   EXPECT_EQ(b.internal(), VT_Step4::InternalStepFive);
 }
 
+// From the deck a ring key is carried up to its place under the ring: the hand stops at the
+// underside of the place, the key hanging from it. Let go of there, or a little low of it toward
+// the tray's middle, it goes into its place.
+TEST(LegacyVeskTray, ARingKeyLetGoOfJustUnderItsPlaceGoesIn) {
+  const struct {
+    const char* what;
+    float below, in;  // under the place, and toward the tray's axis
+  } releases[] = {
+      {"its top against the underside of its place", 0.135f, 0},
+      {"a little low, toward the tray's middle", 0.15f, 0.06f},
+  };
+  for (const auto& r : releases) {
+    VeskBench b(5);
+    VandryReactor_Sim& s = b.sim();
+    const auto round = [&](const std::vector<Ref<InteractableEventSync>>& parts,
+                           const std::vector<Ref<SnapZoneSync>>& zones, const ObjectHighlighter* glow) {
+      ASSERT_TRUE(b.Until([&] { return b.Offered(parts[1], glow); }));
+      b.Snap(zones, 0, parts);
+      b.Snap(zones, 1, parts);
+    };
+    round(s.Interactable_WedgeStay, s.SnapZone_WedgeStay, s.OH_WedgeStaay2.tryGet());
+    round(s.Interactable_SplitKeys_BetweenVeskPanels, s.SnapZone_SplitKeys_BetweenVeskPanels,
+          s.OH_SplitKeys_BetweenVeskPanels[1].tryGet());
+    round(s.Interactable_SplitKeys_AlongVeskPanels, s.SnapZone_SplitKeys_AlongVeskPanels,
+          s.OH_SplitKeys_AlongVeskPanels[1].tryGet());
+    const auto& keys = s.Interactable_SplitKeys_AtSupportRing;
+    ASSERT_TRUE(b.Until([&] { return b.Offered(keys[1], s.OH_SplitKeys_AtSupportRing[1].tryGet()); }));
+    b.Seconds(3);  // grown in
+    for (size_t i = 0; i < 2; ++i) {
+      Node& key = keys[i]->node();
+      const Vec3 place = s.SnapZone_SplitKeys_AtSupportRing[i]->node().position();
+      const Vec3 in = glm::normalize(Vec3(-place.x, 0, -place.z));
+      Body* body = key.GetComponent<Body>();
+      ASSERT_TRUE(body);
+      body->SetKinematic(false);
+      body->SetGravity(true);
+      key.SetPosition(place - Vec3(0, r.below, 0) + in * r.in);
+      b.Frames(2);
+      key.GetComponent<Interactable>()->Ungrabbed.Raise(Ref<Interactor>());
+      b.Seconds(1);
+      EXPECT_LT(glm::length(key.position() - place), 0.01f)
+          << r.what << ": key " << i << " lies at (" << key.position().x << ", " << key.position().y << ", "
+          << key.position().z << ")";
+    }
+    EXPECT_EQ(b.internal(), VT_Step4::InternalStepSix) << r.what;
+  }
+}
+
 // A main beam let down out of sight under its walk board goes into its seat when it is let go:
 // a little low, toward the middle bay or out under the side panel's edge; it does not fall down
 // the vessel and go back to its trestles.
@@ -306,6 +358,18 @@ TEST(LegacyVeskTray, UnderTheTrayTheCrewSeesTheRingKeysPlacesPastTheBeams) {
     for (const Vec3& place : places) seen += !Crosses(beams[0], eye, place) && !Crosses(beams[1], eye, place);
     EXPECT_GE(seen, std::string(spot) == "Spots/TrainerDeck" ? 2 : 1)
         << "from " << spot << " a beam hides the keys' places";
+  }
+  // Each place is within a standing reach of a trainee's spot, its underside in sight, so that in a
+  // session a key goes in without a step from where the crew is put.
+  for (size_t i = 0; i < places.size(); ++i) {
+    const Vec3 underside = places[i] - Vec3(0, 0.09f, 0);
+    float nearest = 1e9f;
+    for (const char* spot : {"Spots/TraineeDeck0", "Spots/TraineeDeck1", "Spots/TraineeDeck2"}) {
+      const Vec3 eye = b.At(spot).position() + Vec3(0, 1.7f, 0);
+      if (!Crosses(beams[0], eye, underside) && !Crosses(beams[1], eye, underside))
+        nearest = std::min(nearest, glm::length(underside - eye));
+    }
+    EXPECT_LE(nearest, 1.0f) << "the place of ring key " << i << " is " << nearest << " m from the nearest crew's eyes";
   }
 }
 
@@ -488,6 +552,141 @@ TEST(LegacyVeskTray, TheCleanUpEndsAtTheWipeAndOpensTheCompletionScreenAfterTheC
   b.Seconds(1.5);
   EXPECT_FALSE(menu.CompletionPanel->activeSelf());
   ASSERT_TRUE(b.Until([&] { return menu.CompletionPanel->activeSelf(); }, 15));
+}
+
+// A wedge stay or split key put in its place is seen to be in: its ghost, drawn over it in the
+// same shape, goes as the zone takes it, and comes back if the part is let out again.
+TEST(LegacyVeskTray, APartPutInItsPlaceTakesTheGhostThereAway) {
+  VeskBench b(5);
+  const struct {
+    const char* group[2];
+  } stages[] = {{{"Securing/Wedge0", "Securing/Wedge1"}},
+                {{"Securing/PanelKey0", "Securing/PanelKey1"}},
+                {{"Securing/BeamKey0", "Securing/BeamKey1"}},
+                {{"Securing/RingKey0", "Securing/RingKey1"}}};
+  for (const auto& stage : stages) {
+    for (const char* part : stage.group) ASSERT_TRUE(b.SimBench::Offered(part)) << part;
+    Node& first = b.At(std::string(stage.group[0]) + "/Zone/Ghost");
+    EXPECT_TRUE(first.activeInHierarchy()) << stage.group[0] << ": no ghost to show its place";
+    if (std::string_view(stage.group[0]) == "Securing/PanelKey0") {
+      b.Zone(stage.group[0]).Snap();
+      EXPECT_FALSE(first.activeSelf()) << stage.group[0] << " in, its ghost still drawn over it";
+      b.Zone(stage.group[0]).Unsnap();
+      EXPECT_TRUE(first.activeSelf()) << stage.group[0] << " out again, its place not shown";
+    }
+    for (const char* part : stage.group) {
+      b.Zone(part).Snap();
+      EXPECT_FALSE(b.At(std::string(part) + "/Zone/Ghost").activeSelf())
+          << part << " in, its ghost still drawn over it";
+    }
+  }
+  EXPECT_TRUE(b.Until([&] { return b.step() == 6; }));
+}
+
+// In the window a part let go of on the walk boards, beside its place, is taken again as it is
+// seen: the cursor on it, the hand comes down onto it from above and stops on the first thing
+// under the cursor (the part, else the boards), and what the hand closes on comes up with it.
+TEST(LegacyVeskTray, APartLetGoOfOnTheBoardsBesideItsPlaceIsTakenAgainWithTheMouse) {
+  const struct {
+    const char* part;
+    Vec3 stand;   // where the trainee stands on the boards, facing +Z
+    Vec3 short_;  // from its place to where it is let go of
+  } cases[] = {
+      {"Securing/Wedge0", {-1.3f, 10.245f, -0.75f}, {0, 0, -0.2f}},
+      {"Securing/PanelKey0", {-1.0f, 10.245f, 0.2f}, {0, 0, -0.2f}},
+  };
+  for (const auto& c : cases) {
+    VeskBench b(5);
+    VandryReactor_Sim& s = b.sim();
+    if (std::string_view(c.part) == "Securing/PanelKey0") {
+      ASSERT_TRUE(b.Until([&] { return b.Offered(s.Interactable_WedgeStay[1], s.OH_WedgeStaay2.tryGet()); }));
+      b.Snap(s.SnapZone_WedgeStay, 0, s.Interactable_WedgeStay);
+      b.Snap(s.SnapZone_WedgeStay, 1, s.Interactable_WedgeStay);
+    }
+    Node& part = b.At(std::string(c.part) + "/Part");
+    Interactable& grab = *part.GetComponent<Interactable>();
+    ASSERT_TRUE(b.Until([&] { return part.activeInHierarchy() && grab.isGrabbable; }));
+    b.Seconds(3);  // grown in
+    XrInput& in = b.w.Get<XrInput>();
+    // The window's rig, standing on the boards near the place.
+    const std::pair<Vec3, Quat> at{c.stand, Quat(1, 0, 0, 0)};
+    Node* rig = SceneLoader(MW_SOURCE_DIR "/content")
+                    .MakeTemplate(b.w, "templates/player_rig.yaml", "PlayerRig", nullptr, &at)
+                    .tryGet();
+    ASSERT_TRUE(rig);
+    in.SetOrigin(rig);
+    DesktopInput& desk = *in.SetSource(std::make_unique<DesktopInput>(1280, 720));
+    b.w.Get<HandPointers>();
+    auto seconds = [&](double t) {
+      for (int i = 0; i < static_cast<int>(std::lround(t * 60)); ++i) b.w.Tick(1.0 / 60);
+    };
+    // The head turned, a little at a time, until `at` is under the cursor in the window's middle.
+    float yaw = 0, pitch = 0;
+    auto look = [&](const Vec3& at) {
+      for (int i = 0; i < 90; ++i) {
+        const Pose head = in.headWorld();
+        const Vec3 v = glm::inverse(head.rotation) * (at - head.position);
+        yaw += std::clamp(glm::degrees(std::atan2(v.x, v.z)), -2.0f, 2.0f);
+        pitch -= std::clamp(glm::degrees(std::atan2(v.y, std::hypot(v.x, v.z))), -2.0f, 2.0f);
+        desk.SetLook(yaw, pitch);
+        seconds(1.0 / 60);
+      }
+      seconds(0.2);
+    };
+    auto mouse = [&](bool down) {
+      desk.Handle({.kind = down ? DesktopEvent::Kind::ButtonDown : DesktopEvent::Kind::ButtonUp,
+                   .button = DesktopEvent::kLeft,
+                   .x = 640,
+                   .y = 360});
+      seconds(0.2);
+    };
+    desk.Handle({.kind = DesktopEvent::Kind::Motion, .x = 640, .y = 360});
+    // Crouched, for the boards to be in reach.
+    desk.Handle({.kind = DesktopEvent::Kind::KeyDown, .key = Key::C});
+    desk.Handle({.kind = DesktopEvent::Kind::KeyUp, .key = Key::C});
+    seconds(0.1);
+    ASSERT_TRUE(desk.crouching());
+    const Vec3 place = b.At(std::string(c.part) + "/Zone").position();
+    const float floorTop = 10.245f;
+    // Taken where it waits, brought down onto the boards short of its place and let go of.
+    look(part.position());
+    mouse(true);
+    ASSERT_TRUE(grab.isGrabbed()) << c.part << " is not taken where it waits, at " << part.position().y
+                                  << " by the hand at " << in.handWorld(Hand::Right).position.y;
+    look(place + c.short_);
+    seconds(0.5);
+    mouse(false);
+    seconds(2);
+    ASSERT_FALSE(grab.isGrabbed());
+    ASSERT_LT(part.position().y, floorTop + 0.1f) << c.part << " does not lie on the boards";
+    ASSERT_GT(glm::length(part.position() - place), 0.05f) << c.part << " went into its place";
+    const Vec3 lay = part.position();
+    // Taken again from above, and lifted: it comes up with the hand.
+    look(lay);
+    mouse(true);
+    EXPECT_TRUE(grab.isGrabbed()) << c.part << " lying at " << lay.x << ", " << lay.y << ", " << lay.z
+                                  << " is not taken by the hand at " << in.handWorld(Hand::Right).position.x << ", "
+                                  << in.handWorld(Hand::Right).position.y << ", "
+                                  << in.handWorld(Hand::Right).position.z;
+    // The hand shows that it holds it: shaped round what it took.
+    const Animator* hand = nullptr;
+    for (HandController* h : rig->GetComponentsInChildren<HandController>(true))
+      if (h->handType == HandType::RightHand) hand = h->node().GetComponentInChildren<Animator>();
+    ASSERT_TRUE(hand);
+    EXPECT_EQ(hand->GetFloat("GrabGeneric"), 1.0f) << "the hand holding " << c.part << " is not shaped round it";
+    look(lay + Vec3(0, 0.8f, 0));
+    seconds(0.5);
+    EXPECT_GT(part.position().y, floorTop + 0.25f)
+        << c.part << " stays at " << part.position().y << " while the hand goes up to "
+        << in.handWorld(Hand::Right).position.y;
+    // Standing up with it, it comes along.
+    desk.Handle({.kind = DesktopEvent::Kind::KeyDown, .key = Key::C});
+    desk.Handle({.kind = DesktopEvent::Kind::KeyUp, .key = Key::C});
+    seconds(1);
+    EXPECT_TRUE(grab.isGrabbed());
+    EXPECT_LT(glm::length(part.position() - in.handWorld(Hand::Right).position), 0.15f);
+    mouse(false);
+  }
 }
 
 }  // namespace
