@@ -51,8 +51,9 @@ bool ReachAndClose(Body& body, const Vec3& at) {
   // it a little after the hand has closed.
   for (int look = 0; look < 3 && hand && !hand->grabbedObject(); ++look) body.Step(8);
   if (!hand || !hand->grabbedObject()) return false;
+  // Standing up with it, a clumsy hand may let it go, or it may be taken from the hand on the way.
   StandUpWith(body);
-  return true;
+  return hand->grabbedObject() != nullptr;
 }
 
 // The hand's way back from `at`, towards the eyes.
