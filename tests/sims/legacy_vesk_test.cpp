@@ -57,6 +57,29 @@ struct VeskBench : SimBench {
     Seconds(3);
     return true;
   }
+  // Once the second of a securing group is offered, both are put in their places.
+  bool Secure(const std::vector<Ref<InteractableEventSync>>& parts, const std::vector<Ref<SnapZoneSync>>& zones,
+              const ObjectHighlighter* glow) {
+    if (!Until([&] { return Offered(parts[1], glow); })) return false;
+    Snap(zones, 0, parts);
+    Snap(zones, 1, parts);
+    return true;
+  }
+  // The wedge stays and the keys between and along the panels in, and the ring keys offered and
+  // grown in, for the crew under the tray.
+  bool AtTheRingKeys() {
+    VandryReactor_Sim& s = sim();
+    if (!Secure(s.Interactable_WedgeStay, s.SnapZone_WedgeStay, s.OH_WedgeStaay2.tryGet()) ||
+        !Secure(s.Interactable_SplitKeys_BetweenVeskPanels, s.SnapZone_SplitKeys_BetweenVeskPanels,
+                s.OH_SplitKeys_BetweenVeskPanels[1].tryGet()) ||
+        !Secure(s.Interactable_SplitKeys_AlongVeskPanels, s.SnapZone_SplitKeys_AlongVeskPanels,
+                s.OH_SplitKeys_AlongVeskPanels[1].tryGet()))
+      return false;
+    const auto& keys = s.Interactable_SplitKeys_AtSupportRing;
+    if (!Until([&] { return Offered(keys[1], s.OH_SplitKeys_AtSupportRing[1].tryGet()); })) return false;
+    Seconds(3);  // grown in
+    return true;
+  }
 };
 
 TEST(LegacyVeskTray, TheSafetyChecklistIsTheFiveItemsInOneLineEach) {
@@ -169,20 +192,8 @@ TEST(LegacyVeskTray, SecuringGroupsEndOnTheirSecondPartAndTheScaffoldGoesDownBef
 TEST(LegacyVeskTray, ARingKeyLetGoOfShortOfItsPlaceGoesBackToTheBench) {
   VeskBench b(5);
   VandryReactor_Sim& s = b.sim();
-  const auto round = [&](const std::vector<Ref<InteractableEventSync>>& parts,
-                         const std::vector<Ref<SnapZoneSync>>& zones, const ObjectHighlighter* glow) {
-    ASSERT_TRUE(b.Until([&] { return b.Offered(parts[1], glow); }));
-    b.Snap(zones, 0, parts);
-    b.Snap(zones, 1, parts);
-  };
-  round(s.Interactable_WedgeStay, s.SnapZone_WedgeStay, s.OH_WedgeStaay2.tryGet());
-  round(s.Interactable_SplitKeys_BetweenVeskPanels, s.SnapZone_SplitKeys_BetweenVeskPanels,
-        s.OH_SplitKeys_BetweenVeskPanels[1].tryGet());
-  round(s.Interactable_SplitKeys_AlongVeskPanels, s.SnapZone_SplitKeys_AlongVeskPanels,
-        s.OH_SplitKeys_AlongVeskPanels[1].tryGet());
+  ASSERT_TRUE(b.AtTheRingKeys());
   const auto& keys = s.Interactable_SplitKeys_AtSupportRing;
-  ASSERT_TRUE(b.Until([&] { return b.Offered(keys[1], s.OH_SplitKeys_AtSupportRing[1].tryGet()); }));
-  b.Seconds(3);  // grown in
   Node& stray = keys[1]->node();
   const Vec3 waited = stray.position();
   Body* body = stray.GetComponent<Body>();
@@ -212,20 +223,8 @@ TEST(LegacyVeskTray, ARingKeyLetGoOfJustUnderItsPlaceGoesIn) {
   for (const auto& r : releases) {
     VeskBench b(5);
     VandryReactor_Sim& s = b.sim();
-    const auto round = [&](const std::vector<Ref<InteractableEventSync>>& parts,
-                           const std::vector<Ref<SnapZoneSync>>& zones, const ObjectHighlighter* glow) {
-      ASSERT_TRUE(b.Until([&] { return b.Offered(parts[1], glow); }));
-      b.Snap(zones, 0, parts);
-      b.Snap(zones, 1, parts);
-    };
-    round(s.Interactable_WedgeStay, s.SnapZone_WedgeStay, s.OH_WedgeStaay2.tryGet());
-    round(s.Interactable_SplitKeys_BetweenVeskPanels, s.SnapZone_SplitKeys_BetweenVeskPanels,
-          s.OH_SplitKeys_BetweenVeskPanels[1].tryGet());
-    round(s.Interactable_SplitKeys_AlongVeskPanels, s.SnapZone_SplitKeys_AlongVeskPanels,
-          s.OH_SplitKeys_AlongVeskPanels[1].tryGet());
+    ASSERT_TRUE(b.AtTheRingKeys());
     const auto& keys = s.Interactable_SplitKeys_AtSupportRing;
-    ASSERT_TRUE(b.Until([&] { return b.Offered(keys[1], s.OH_SplitKeys_AtSupportRing[1].tryGet()); }));
-    b.Seconds(3);  // grown in
     for (size_t i = 0; i < 2; ++i) {
       Node& key = keys[i]->node();
       const Vec3 place = s.SnapZone_SplitKeys_AtSupportRing[i]->node().position();
@@ -598,11 +597,8 @@ TEST(LegacyVeskTray, APartLetGoOfOnTheBoardsBesideItsPlaceIsTakenAgainWithTheMou
   for (const auto& c : cases) {
     VeskBench b(5);
     VandryReactor_Sim& s = b.sim();
-    if (std::string_view(c.part) == "Securing/PanelKey0") {
-      ASSERT_TRUE(b.Until([&] { return b.Offered(s.Interactable_WedgeStay[1], s.OH_WedgeStaay2.tryGet()); }));
-      b.Snap(s.SnapZone_WedgeStay, 0, s.Interactable_WedgeStay);
-      b.Snap(s.SnapZone_WedgeStay, 1, s.Interactable_WedgeStay);
-    }
+    if (std::string_view(c.part) == "Securing/PanelKey0")
+      ASSERT_TRUE(b.Secure(s.Interactable_WedgeStay, s.SnapZone_WedgeStay, s.OH_WedgeStaay2.tryGet()));
     Node& part = b.At(std::string(c.part) + "/Part");
     Interactable& grab = *part.GetComponent<Interactable>();
     ASSERT_TRUE(b.Until([&] { return part.activeInHierarchy() && grab.isGrabbable; }));
