@@ -196,9 +196,10 @@ bool Trainee::NoticeArrival() {
   // standing or bent as it was, the hands where they were.
   putDownAt_ = -1;
   const Posture from = posture();
+  const Quat ahead = LookAhead(from.look);
   MoveTo([&] {
     Posture p = from;
-    p.look = LookAhead(from.look);
+    p.look = ahead;
     return p;
   });
   return true;
