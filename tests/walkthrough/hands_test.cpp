@@ -202,15 +202,19 @@ TEST(TraineeBody, PutDownElsewhereItLooksAheadAndGoesNoFurther) {
   const Vec3 there{10, 0, -5};
   int frame = 0;
   float heading = 0;
+  double putDownAt = 0;
+  body.trainee().takeIn = 2;  // longer than it takes to turn the head ahead
   body.alongside = [&] {
     if (++frame != 20) return;
     teleporter->TeleportTo(there, 90);
     heading = HeadingOf(xr.headWorld().rotation);
+    putDownAt = w.time();
   };
   body.trainee().ReachWith({3, 1.0f, 3});
   body.alongside = nullptr;
   ASSERT_GE(frame, 20) << "the move ended before the teleport";
   EXPECT_EQ(arrivals, 1);
+  EXPECT_GE(w.time() - putDownAt, body.trainee().takeIn) << "it did not stand a moment taking in where it is";
   const Pose head = xr.headWorld();
   EXPECT_NEAR(HeadingOf(head.rotation), heading, 1.0f) << "it turned away from the heading it was put down with";
   EXPECT_NEAR(glm::degrees(std::asin(-head.forward().y)), DesktopInput::kStartPitch, 1.0f) << "it does not look ahead";
@@ -224,6 +228,23 @@ TEST(TraineeBody, PutDownElsewhereItLooksAheadAndGoesNoFurther) {
   body.trainee().ReachWith(xr.headWorld().position + Vec3(1, -0.5f, 1));
   EXPECT_GT(glm::length(xr.headWorld().position - head.position), 0.5f);
   EXPECT_EQ(arrivals, 1);
+  EXPECT_EQ(body.breach(), "");
+}
+
+// Having looked round from a ring fitted over its head, finding nothing, the trainee rests its
+// eyes ahead where it stands, as a person waiting for what comes next; not up at the ceiling.
+TEST(TraineeBody, LookingRoundFromOverheadItRestsItsEyesAhead) {
+  World w;
+  World::Scope scope(w);
+  BenchBody body(w);
+  ASSERT_TRUE(body.ok());
+  XrInput& xr = w.Get<XrInput>();
+  body.Step(2);
+  body.LookAt(xr.headWorld().position + Vec3(0, 1.5f, 0.5f));
+  ASSERT_GT(xr.headWorld().forward().y, 0.5f) << "it does not look up";
+  body.sight().LookRound(body.trainee());
+  EXPECT_NEAR(glm::degrees(std::asin(-xr.headWorld().forward().y)), DesktopInput::kStartPitch, 2.0f)
+      << "its eyes rest elsewhere than ahead";
   EXPECT_EQ(body.breach(), "");
 }
 

@@ -170,6 +170,7 @@ class Run : public walkthrough::Body {
     trainee_ = std::make_unique<walkthrough::Trainee>(w_, *script_);
     trainee_->beforeFrame = [this] { AwaitPlatform(); };
     trainee_->arrived = [this] { recorder_->Note("look ahead"); };
+    SetStyle(o.style);
     // The sim is looked at in the trainee's own frames too: a step that begins and ends while a
     // hand moves (a start taken by the press that loads the sim) is seen all the same.
     trainee_->alongside = [this] {
@@ -750,7 +751,11 @@ class Run : public walkthrough::Body {
   }
 
   // For the soak: how this device is worked from now on, and what a person can do outside a sim.
-  void SetStyle(Style s) { o_.style = s; }
+  // A careful trainee stands a moment taking in where it was put down; the others go straight on.
+  void SetStyle(Style s) {
+    o_.style = s;
+    trainee_->takeIn = s == Style::Careful ? 1.5 : 0;
+  }
   bool inSim() const { return progress_.steps != nullptr; }
   // A restart can replace the sim within one frame: the count tells the new one from the old.
   int simsMet() const { return simsMet_; }

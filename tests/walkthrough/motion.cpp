@@ -202,6 +202,9 @@ bool Trainee::NoticeArrival() {
     p.look = ahead;
     return p;
   });
+  // And takes in where it is a moment before it does anything else (before it glances at its
+  // hand for the ray).
+  Seconds(takeIn);
   return true;
 }
 

@@ -10,6 +10,7 @@
 #include "engine/render/shape.h"
 #include "engine/scene/node.h"
 #include "engine/toolkit/interactor.h"
+#include "engine/xr/desktop_input.h"
 #include "engine/xr/input.h"
 #include "multiplayer/interaction_sync.h"
 #include "surfaces/panel_overlaps.h"
@@ -231,8 +232,12 @@ void Sight::LookRound(Trainee& body) {
     ScanGlow();
     if (moved()) return;
   }
-  // And back to where it looked before.
-  body.LookAt(head.position + head.forward() * 2.0f);
+  // And back to where it looked before; from over its head (a ring it fitted overhead), down
+  // to ahead, as a person waiting for what comes next rests the eyes.
+  if (head.forward().y <= 0)
+    body.LookAt(head.position + head.forward() * 2.0f);
+  else
+    body.LookAt(head.position + ahead * 2.0f - Vec3(0, 2.0f * std::tan(glm::radians(DesktopInput::kStartPitch)), 0));
 }
 
 bool Sight::LooksLikeCloth(const Node& n) {

@@ -22,6 +22,7 @@ namespace walkthrough {
 
 class Trainee;
 class Sight;
+struct Drawn;
 
 enum class Style { Careful, Hasty, Clumsy };
 
@@ -170,6 +171,9 @@ bool JustPutInPlace(Body& body, const Node& piece, double seconds);
 // person does before going on with it (Trainee::Rise); not with a part it takes to a ghost shown,
 // nor with what does not come up with the hand (a bar fixed in its hub).
 void StandUpWith(Body& body);
+// Whether a drawn piece is as big as a room (a band of the vessel's shell): nobody reaches to
+// take or turn it.
+bool RoomSized(const Drawn& d);
 // Whether the hand's straight ray is shown (what glows is then pointed at, not touched).
 bool RayShown(Body& body);
 // Holds the right hand out before the chest towards a point, to point at it.

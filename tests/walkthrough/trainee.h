@@ -104,6 +104,7 @@ class Trainee {
 
   double dt = 1.0 / 60;
   double realDelayMs = 0;  // slept per frame, for replies from other threads
+  double takeIn = 0;       // seconds it stands looking ahead where it was put down
   // Runs before each of this trainee's frames: what the frame must not race (answers from other
   // threads still on their way) is waited for.
   std::function<void()> beforeFrame;

@@ -138,9 +138,7 @@ bool TakeGlowingTool(Body& body) {
   if (body.style() == Style::Hasty) std::reverse(glowing.begin(), glowing.end());
   for (const Drawn& d : glowing) {
     if (auto r = m.refused.find(d.node); r != m.refused.end() && now - r->second < 4) continue;
-    // Nobody reaches to take a thing as big as a room (a band of the vessel's shell).
-    const Vec3 size = d.bounds().size();
-    if (std::max({size.x, size.y, size.z}) > 3.0f) continue;
+    if (RoomSized(d)) continue;
     // Hidden from here: stepped back from when the face is at it, else stepped up to.
     if (!eyes.Unhidden(*d.node) && !SteppedBackToSee(body, *d.node) &&
         !eyes.SeenOnApproach(body.trainee(), *d.node, d.bounds().center()))

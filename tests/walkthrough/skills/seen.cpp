@@ -300,6 +300,11 @@ bool OwnBody(Body& body, const Node& n) {
   return seenBy && Under(&n, *seenBy);
 }
 
+bool RoomSized(const Drawn& d) {
+  const Vec3 size = d.bounds().size();
+  return std::max({size.x, size.y, size.z}) > 3.0f;
+}
+
 bool FloorSeenAt(Sight& eyes, const Vec3& feet) {
   // Something drawn whose top lies at the feet; not a person standing there (another
   // participant's boots, a co-worker's).

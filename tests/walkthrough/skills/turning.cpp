@@ -40,7 +40,7 @@ bool TurnGlowingHandle(Body& body) {
   Tries& t = Tried(body.world());
   const double now = body.world().time();
   for (const Drawn& d : eyes.GlowingSeen()) {
-    if (d.translucent || eyes.LooksLikeCloth(*d.node) || !eyes.GhostsOf(*d.node).empty()) continue;
+    if (d.translucent || RoomSized(d) || eyes.LooksLikeCloth(*d.node) || !eyes.GhostsOf(*d.node).empty()) continue;
     // A part just put in its place glows a moment longer as its glow fades: no handle.
     if (JustPutInPlace(body, *d.node, 5)) continue;
     if (auto r = t.refused.find(d.node); r != t.refused.end() && now - r->second < 10) continue;
