@@ -75,6 +75,22 @@ TEST(LegacyBottomBasket, TheReactorsWipeEndsOnEveryDeviceWhateverOrderItsEndsCom
   }
 }
 
+// The dust wiped at the end is seen from the deck: on each half's grid, not inside it, and
+// within its rim, not hanging in the air beyond it.
+TEST(LegacyBottomBasket, TheBasketsDustLiesOnItsGridWithinItsRim) {
+  BasketBench b;
+  for (const std::string half : {"Basket/Right", "Basket/Left"}) {
+    const DrawnBox grid = Drawn(b.At(half + "/Mesh")), dust = Drawn(b.At(half + "/Dust"));
+    const float rim = 0.5f * (grid.max.z - grid.min.z);  // the half's edge runs the whole diameter
+    EXPECT_GT(dust.min.y, grid.max.y) << half << ": the dust is " << grid.max.y - dust.min.y
+                                      << " m under the grid's top";
+    for (const float x : {dust.min.x, dust.max.x})
+      for (const float z : {dust.min.z, dust.max.z})
+        EXPECT_LT(glm::length(Vec2(x, z)), rim)
+            << half << ": the dust reaches " << glm::length(Vec2(x, z)) << " m from the axis, the rim " << rim << " m";
+  }
+}
+
 TEST(LegacyBottomBasket, EachStageEndsOnceAndTheWalkthroughRestsAtItsEnd) {
   BasketBench b;
   EXPECT_EQ(b.step(), 1) << "the solo start ends at once";
