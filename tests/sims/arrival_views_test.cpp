@@ -253,11 +253,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "BottomBasket",
                     {{"Spots/Solo", {"Spots/MenuVessel", "DirtPreview", "ReactorWipe"}, {"Cloth"}}}},
         // Its walkthrough, put on the deck by the basket: the feeler gauge in its open case on the
-        // tray ahead, read from there, not a speck across the vessel.
+        // tray ahead, read from there, not a speck across the vessel, and beside the tray the
+        // guide lug on the shell whose gap to the basket's rim it goes into, with its outline.
         SimArrivals{"legacy-tours",
                     "reactor_legacy_tours",
                     "BottomBasketTour",
-                    {{"Spots/BasketDeck", {"GaugeCase", "ToolTray"}, {"Gauge"}}}},
+                    {{"Spots/BasketDeck", {"GaugeCase", "ToolTray", "GuideLug", "GaugeZone/Seat/Ghost"}, {"Gauge"}}}},
         // Module 5 below the tray: the seated insert body overhead, whose lower bars are turned
         // and keyed from there, the panel that shows how, and the two keys waiting under it.
         SimArrivals{

@@ -75,6 +75,22 @@ TEST(LegacyBottomBasket, TheReactorsWipeEndsOnEveryDeviceWhateverOrderItsEndsCom
   }
 }
 
+// The dust wiped at the end is seen from the deck: on each half's grid, not inside it, and
+// within its rim, not hanging in the air beyond it.
+TEST(LegacyBottomBasket, TheBasketsDustLiesOnItsGridWithinItsRim) {
+  BasketBench b;
+  for (const std::string half : {"Basket/Right", "Basket/Left"}) {
+    const DrawnBox grid = Drawn(b.At(half + "/Mesh")), dust = Drawn(b.At(half + "/Dust"));
+    const float rim = 0.5f * (grid.max.z - grid.min.z);  // the half's edge runs the whole diameter
+    EXPECT_GT(dust.min.y, grid.max.y) << half << ": the dust is " << grid.max.y - dust.min.y
+                                      << " m under the grid's top";
+    for (const float x : {dust.min.x, dust.max.x})
+      for (const float z : {dust.min.z, dust.max.z})
+        EXPECT_LT(glm::length(Vec2(x, z)), rim)
+            << half << ": the dust reaches " << glm::length(Vec2(x, z)) << " m from the axis, the rim " << rim << " m";
+  }
+}
+
 TEST(LegacyBottomBasket, EachStageEndsOnceAndTheWalkthroughRestsAtItsEnd) {
   BasketBench b;
   EXPECT_EQ(b.step(), 1) << "the solo start ends at once";
@@ -138,10 +154,21 @@ TEST(LegacyBottomBasket, EachStageEndsOnceAndTheWalkthroughRestsAtItsEnd) {
   b.Seconds(2);
   EXPECT_EQ(b.internal(), Bottom_Basket::Step7);
 
-  // The gauge into its gap, then the basket's wipe.
+  // The gauge into its gap, then the basket's wipe. Let go of over the deck before its gap
+  // shows, it falls and goes back into its case, still to be taken.
   ASSERT_TRUE(b.Until([&] { return b.sim().FeelerGauge->pulsing(); }, 30));
   b.sim().Gauge->Grabbed.Raise(Ref<Interactor>());
-  ASSERT_TRUE(b.Until([&] { return b.At("GaugeZone/Ghost").activeSelf(); }, 10));
+  Node& gauge = b.At("Gauge");
+  const Vec3 laid = gauge.position();
+  gauge.SetPosition(laid + Vec3(0, -0.3f, 0.45f));
+  gauge.GetComponent<Body>()->SetKinematic(false);
+  b.Seconds(0.3);
+  EXPECT_LT(gauge.position().y, laid.y - 0.35f) << "the gauge let go of does not fall";
+  EXPECT_TRUE(b.Until([&] { return glm::distance(gauge.position(), laid) < 1e-3f; }, 5))
+      << "the gauge dropped on the deck lies at " << gauge.position().x << ", " << gauge.position().y << ", "
+      << gauge.position().z;
+  EXPECT_TRUE(gauge.GetComponent<Body>()->isKinematic);
+  ASSERT_TRUE(b.Until([&] { return b.At("GaugeZone/Seat/Ghost").activeSelf(); }, 10));
   b.sim().Feeler->Snapped.Raise(Ref<Node>(&b.At("Gauge")));
   ASSERT_TRUE(b.Until([&] { return b.internal() == Bottom_Basket::Step8; }, 5));
 
