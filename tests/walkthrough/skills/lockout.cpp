@@ -32,6 +32,7 @@ struct Memory {
   ThingMemory<Node, double> broughtTo;  // what glowed that a held tool was brought to
   bool dropped = false;                 // a clumsy trainee's one drop on the way
   ThingMemory<Node, double> takenAt;    // when a tool held now came into the hand
+  ThingSet<Node> lookedAt;              // tools held now that have been looked at
   double silentSince = -1;              // since when no voice has spoken, while a tool is held
   double lastHeld = -1;                 // when a held tool was last looked at
   double steppedBack = -100;            // when the trainee last stepped back to see
@@ -125,6 +126,7 @@ void TookTool(Body& body, Node& thing) {
   Memory& m = Remembered(body.world());
   m.tools.insert(&thing);
   m.takenAt[&thing] = body.world().time();
+  m.lookedAt.erase(&thing);
 }
 
 bool TakeGlowingTool(Body& body) {
@@ -150,6 +152,7 @@ bool TakeGlowingTool(Body& body) {
     if (ReachAndClose(body, at)) {
       m.tools.insert(&hand->grabbedObject()->node());
       m.takenAt[&hand->grabbedObject()->node()] = body.world().time();
+      m.lookedAt.erase(&hand->grabbedObject()->node());
       return true;
     }
     // It does not come into the hand: the hand that reached for it has touched it.
@@ -243,13 +246,22 @@ bool LetGoOfTool(Body& body) {
     m.silentSince = now;
   m.lastHeld = now;
   auto taken = m.takenAt.try_emplace(&held->node(), now).first;
+  if (!m.lookedAt.count(&held->node())) {
+    m.lookedAt.insert(&held->node());
+    // The look at it, then back where the eyes were: what it is for may come to show there.
+    const Pose head = xr.headWorld();
+    body.LookAt(eyes.MiddleOf(held->node()));
+    body.Shot("held-" + held->node().name());
+    body.Step(static_cast<int>(hold * 60));
+    body.LookAt(head.position + head.forward() * 2.0f);
+    return true;
+  }
   // Not for ever: a voice that goes on and on says something else.
   const bool heardOut = (m.silentSince >= 0 && now - m.silentSince >= 1.0) || now - taken->second > 6;
   if (now - taken->second < hold || !heardOut) {
     body.Step(6);
     return true;
   }
-  body.Shot("held-" + held->node().name());
   if (hand->grabbedObject() != held) return true;  // taken from the hand meanwhile
   m.takenAt.erase(&held->node());
   body.Grip(0);
