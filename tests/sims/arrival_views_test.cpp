@@ -246,12 +246,15 @@ INSTANTIATE_TEST_SUITE_P(
                     "reactor_module14",
                     "ReactorModule14",
                     {{"Spots/TrainerTop", {"Nozzle/Body", "Measuring/Arrow"}, {}, {}, {}, "Spots/MenuTop"}}},
-        // The bottom basket alone, put on the deck: the checklist, the dirty patch on the shell
-        // that its first step wipes, and the cloth on the tray to wipe it with.
+        // The bottom basket alone, put on the deck: the checklist, whole, beside the menu, the
+        // dirty patch on the shell that its first step wipes, and the cloth on the tray to wipe it with.
         SimArrivals{"legacy-tours",
                     "reactor_legacy_basket",
                     "BottomBasket",
-                    {{"Spots/Solo", {"Spots/MenuVessel", "DirtPreview", "ReactorWipe"}, {"Cloth"}}}},
+                    {{"Spots/Solo",
+                      {"Spots/MenuVessel", "DirtPreview", "ReactorWipe"},
+                      {"Cloth"},
+                      {{"PersistentMenu/SafetyChecklistPanel", 1.1f}}}}},
         // Its walkthrough, put on the deck by the basket: the feeler gauge in its open case on the
         // tray ahead, read from there, not a speck across the vessel, and beside the tray the
         // guide lug on the shell whose gap to the basket's rim it goes into, with its outline.

@@ -10,8 +10,10 @@
 
 #include "core/audio_manager.h"
 #include "core/step_manager.h"
+#include "engine/animation/blend_shapes.h"
 #include "engine/content/scene_loader.h"
 #include "engine/physics/body.h"
+#include "engine/render/shape.h"
 #include "engine/scene/node.h"
 #include "interaction/player_rig.h"
 #include "sim_bench.h"
@@ -115,6 +117,31 @@ TEST(LegacyBasketSteps, RunFromTheChecklistToTheCompletionScreen) {
   EXPECT_FALSE(b.Shown("BasketDirt/Left"));
   ASSERT_TRUE(b.Until([&] { return b.current() == nullptr; }, 30));
   EXPECT_TRUE(s.PersistentMenu->completionScreenActive());
+}
+
+// The cloth, in the frame it is shown and still at the start of its appearance, is drawn as a rag
+// on its tray, a hand's size, where it is taken: not a speck in the air over it.
+TEST(LegacyBasketSteps, TheClothIsShownLyingOnItsTray) {
+  StepsBench b;
+  ASSERT_TRUE(b.Until([&] { return b.Shown("Cloth"); }));
+  ASSERT_GT(b.At("Cloth/S_Cloth").GetComponent<BlendShapeSet>()->GetWeight(0), 90) << "already appeared";
+  DrawnBox cloth;
+  for (Node* n : {&b.At("Cloth/S_Cloth"), &b.At("Cloth/S_Cloth/Fold")}) {
+    Shape* shape = n->GetComponent<Shape>();
+    const BlendShapeSet* weights = BendingShapes(*n, shape);
+    ASSERT_NE(weights, nullptr) << n->name() << " does not appear with the cloth";
+    for (const Vec3& p : BentPositions(*shape->mesh(), *weights, shape)) {
+      const Vec3 q(n->localToWorld() * Vec4(p, 1));
+      cloth.min = glm::min(cloth.min, q), cloth.max = glm::max(cloth.max, q);
+    }
+  }
+  const DrawnBox tray = Drawn(b.At("ToolTray"));
+  EXPECT_GT(cloth.min.y, tray.max.y - 0.005f) << "sunk into the tray";
+  EXPECT_LT(cloth.min.y, tray.max.y + 0.02f) << "over the tray, " << cloth.min.y - tray.max.y << " m up";
+  EXPECT_TRUE(cloth.min.x > tray.min.x && cloth.max.x < tray.max.x && cloth.min.z > tray.min.z &&
+              cloth.max.z < tray.max.z)
+      << "beyond the tray's edges";
+  EXPECT_GT(std::min(cloth.max.x - cloth.min.x, cloth.max.z - cloth.min.z), 0.1f) << "too small to be seen as a rag";
 }
 
 // A half let go over the ring falls through its open middle onto the deck under it, where no
