@@ -206,7 +206,8 @@ INSTANTIATE_TEST_SUITE_P(
                       {"Puller_Interactable"},
                       {},
                       {"FeederPanel/Hinge"}}}},
-        // The packing plant's welcome before its hazard board, the step panel beside it; its stations
+        // The packing plant's PPE room: the kit on its counter ahead, whole in the view.
+        // Then the welcome before its hazard board, the step panel beside it; its stations
         // along the line, each with its equipment and the step's intro board beside it, whole. At the
         // jam: the bags stuck on the belt, the panel that says what to do and the rod to clear them
         // with, in one view. The steps at the guard and the belt keep the heading the trainee brings,
@@ -216,7 +217,12 @@ INSTANTIATE_TEST_SUITE_P(
             "packing-plant",
             "packing_plant",
             "PackingPlant",
-            {{"Stations/HazardSpot", {"HazardBoard"}, {}, {}, {}, "MenuPlaces/AtHazard"},
+            {{"PPERoom/WarpPoint",
+              {},
+              {"PPERoom/Kit/Items/HelmetSlot/Stand/PPEHelmet", "PPERoom/Kit/Items/GogglesSlot/Stand/PPEGoggles",
+               "PPERoom/Kit/Items/MaskSlot/Stand/PPEMask", "PPERoom/Kit/Items/EarMuffsSlot/Stand/PPEEarMuffs",
+               "PPERoom/Kit/Items/GlovesSlot/Stand/PPEGloves"}},
+             {"Stations/HazardSpot", {"HazardBoard"}, {}, {}, {}, "MenuPlaces/AtHazard"},
              {"Stations/JunctionSpot", {"Junction/Box"}, {}, {{"Stations/JunctionPanel", 0.56f}}},
              {"Stations/FanSpot", {"Fan/Housing/CleaningDoor"}, {}, {{"Stations/FanPanel", 0.56f}}},
              {"Stations/CordSpot", {"CordConveyor/LooseCord"}, {}, {{"Stations/CordPanel", 0.56f}}},

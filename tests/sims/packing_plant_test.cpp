@@ -16,6 +16,7 @@
 #include "engine/content/scene_loader.h"
 #include "engine/physics/collider.h"
 #include "engine/render/mesh.h"
+#include "engine/render/shape.h"
 #include "engine/scene/node.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/controls.h"
@@ -149,6 +150,21 @@ TEST(PackingPlant, TheBagsOnTheTableStandClearOfEachOther) {
     const Bounds a = box(*bags.children()[i - 1]), b = box(*bags.children()[i]);
     EXPECT_FALSE(glm::all(glm::lessThan(a.min, b.max)) && glm::all(glm::lessThan(b.min, a.max)))
         << bags.children()[i - 1]->name() << " stands inside " << bags.children()[i]->name();
+  }
+}
+
+// The loader takes empty sacks and the belt carries filled ones. A trainee who has lost sight of
+// the bag it let go of looks for one drawn as the hook's ghost is: the bag on the table, never a
+// filled sack on the belt across the hall.
+TEST(PackingPlant, TheLoadersBagsAreDrawnAsTheirGhostsAndNotAsTheFilledSacksOnTheBelt) {
+  Packing p;
+  auto size = [&](const std::string& path) { return p.At("PackingPlant/" + path).GetComponent<Shape>()->size; };
+  const Vec3 empty = size("Loader/Bags/Bag0/Sack/Sack");
+  EXPECT_TRUE(empty == size("Loader/Carousel/HookMarker0/Sack/Body")) << "the hook's ghost is not drawn as its bag";
+  for (const char* filled : {"BagConveyor/Jam/Bag1/Sack", "S_JammedBag/Sack"}) {
+    const Vec3 on = size(filled);
+    EXPECT_FALSE(empty == on) << "the bag for the loader is drawn as " << filled << " on the belt: " << on.x << " × "
+                              << on.y << " × " << on.z << " m";
   }
 }
 
