@@ -337,6 +337,22 @@ TEST(TraineeBody, HavingTakenWhatLayLowItStandsUpWithIt) {
   EXPECT_GT(now.head.y, walkthrough::kStand.y - 0.1f) << "it stays bent down with them in its hand";
   EXPECT_GT(now.right.y, lowest - 0.4f) << "the hand with the boots stayed down at the stand";
   EXPECT_TRUE(Noted(body, "stand up with Boots"));
+
+  // With nowhere shown for them to go, they are looked at in the hand a moment, and the eyes go
+  // back where they were.
+  XrInput& xr = w.Get<XrInput>();
+  const Vec3 before = xr.headWorld().forward();
+  float nearest = 180;
+  body.alongside = [&] {
+    const Pose head = xr.headWorld();
+    const Vec3 to = glm::normalize(boots->position() - head.position);
+    nearest = std::min(nearest, glm::degrees(std::acos(std::clamp(glm::dot(to, head.forward()), -1.0f, 1.0f))));
+  };
+  ASSERT_TRUE(walkthrough::LetGoOfTool(body));
+  body.alongside = nullptr;
+  EXPECT_LT(nearest, 10) << "the boots in the hand were not looked at";
+  EXPECT_GT(glm::dot(before, xr.headWorld().forward()), 0.99f) << "the eyes did not go back where they were";
+  EXPECT_TRUE(body.RightHand()->grabbedObject()) << "let go of before it was looked at";
   EXPECT_EQ(body.breach(), "");
 }
 
