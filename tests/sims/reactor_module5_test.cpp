@@ -1,6 +1,6 @@
 // Reactor module 5 on its own, solo, as the menu makes it in the reactor: the start, the
 // checklist, the four quench-ring segments set in any order and the height their parts wait at,
-// and the floors under the tray.
+// the insert's halves taken by their lugs, and the floors under the tray.
 #include <gtest/gtest.h>
 
 #include "core/step_manager.h"
@@ -10,6 +10,7 @@
 #include "engine/scene/node.h"
 #include "engine/toolkit/interactable.h"
 #include "engine/toolkit/snap_zone.h"
+#include "engine/xr/input.h"
 #include "sim_bench.h"
 #include "sims/reactor/module05/module5.h"
 
@@ -75,6 +76,21 @@ TEST(ReactorModule5, TheTraysPartsWaitBetweenKneeAndShoulder) {
     EXPECT_GE(up, 0.45f) << part << " waits " << up << " m over the tray, below the knee";
     EXPECT_LE(up, 1.45f) << part << " waits " << up << " m over the tray, above the shoulder";
   }
+}
+
+// The insert's halves are slung by the lifting lugs on their rims, and a hand takes one there: a
+// hand closed on either lug of a waiting half holds the half, not only one closed in the shell.
+TEST(ReactorModule5, EachInsertHalfIsTakenByEitherLugOnItsRim) {
+  for (const std::string half : {"Insert/Half1", "Insert/Half2"})
+    for (const char* lug : {"Lug_0", "Lug_1"}) {
+      SimBench b("reactor", "reactor_module05", "ReactorModule5", 4);
+      Interactable& part = *b.At(half + "/Part").GetComponent<Interactable>();
+      ASSERT_TRUE(b.Until([&] { return b.At(half + "/Zone").activeInHierarchy() && part.isGrabbable; }))
+          << half << " is offered";
+      const Mat4 toTracking = glm::inverse(b.w.Get<XrInput>().trackingToWorld());
+      b.GrabAt(Hand::Right, Vec3(toTracking * Vec4(Drawn(b.At(half + "/Part/Look/" + lug)).mid(), 1)));
+      EXPECT_NE(part.grabbingInteractor(), nullptr) << "a hand closed on " << lug << " of " << half << " holds it";
+    }
 }
 
 // A lower split key let go of at its place under the insert, or up to a hand's breadth under it,
