@@ -10,6 +10,7 @@
 #include "engine/scene/node.h"
 #include "engine/toolkit/interactable.h"
 #include "engine/toolkit/snap_zone.h"
+#include "engine/xr/desktop_input.h"
 #include "engine/xr/input.h"
 #include "sim_bench.h"
 #include "sims/reactor/module05/module5.h"
@@ -91,6 +92,28 @@ TEST(ReactorModule5, EachInsertHalfIsTakenByEitherLugOnItsRim) {
       b.GrabAt(Hand::Right, Vec3(toTracking * Vec4(Drawn(b.At(half + "/Part/Look/" + lug)).mid(), 1)));
       EXPECT_NE(part.grabbingInteractor(), nullptr) << "a hand closed on " << lug << " of " << half << " holds it";
     }
+}
+
+// The bench the swirl is put together on is solid: a body walking across the tray bumps into it
+// and works from its edge, not standing over the board with its head in the step panel.
+TEST(ReactorModule5, TheSwirlsBenchStopsABodyAtItsEdge) {
+  SimBench b("reactor", "reactor_module05", "ReactorModule5", 5);
+  Node& board = b.At("Swirl/UpperGasket/Bench/Board");
+  ASSERT_TRUE(b.Until([&] { return board.activeInHierarchy(); })) << "the bench comes up with the upper gasket";
+  XrInput& xr = b.w.Get<XrInput>();
+  InputContext ctx{b.w};
+  ctx.trackingToWorld = xr.trackingToWorld();
+  ctx.rig = xr.origin();
+  const Mat4 toTracking = glm::inverse(ctx.trackingToWorld);
+  const float tray = b.At("Spots/TrainerReactor").position().y;
+  const auto bumps = [&](float z) {
+    const Vec3 feet(toTracking * Vec4(board.position().x + 0.3f, tray, z, 1));
+    for (Collider* c : BodyObstacles(ctx, feet, 1.6f))
+      if (&c->node() == &board) return true;
+    return false;
+  };
+  EXPECT_TRUE(bumps(board.position().z)) << "over the board";
+  EXPECT_FALSE(bumps(board.position().z - 0.6f)) << "before it, on the tray";
 }
 
 // A lower split key let go of at its place under the insert, or up to a hand's breadth under it,
