@@ -263,8 +263,6 @@ const Uncovered kNotYetCovered[] = {
     {"ReactorModule5", "ReactorModule5/Ring/Whole/Part"},
     {"ReactorModule5", "ReactorModule5/Ring/UBolt1/Part"},
     {"ReactorModule5", "ReactorModule5/Ring/UBolt2/Part"},
-    {"ReactorModule5", "ReactorModule5/Insert/Half1/Part"},
-    {"ReactorModule5", "ReactorModule5/Insert/Half2/Part"},
     {"ReactorModule5", "ReactorModule5/Insert/Body/Part"},
     {"ReactorModule5", "ReactorModule5/Swirl/Half1/Part"},
     {"ReactorModule5", "ReactorModule5/Swirl/Half2/Part"},

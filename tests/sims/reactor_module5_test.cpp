@@ -1,6 +1,6 @@
 // Reactor module 5 on its own, solo, as the menu makes it in the reactor: the start, the
 // checklist, the four quench-ring segments set in any order and the height their parts wait at,
-// and the floors under the tray.
+// the insert's halves taken by their lugs, and the floors under the tray.
 #include <gtest/gtest.h>
 
 #include "core/step_manager.h"
@@ -10,6 +10,8 @@
 #include "engine/scene/node.h"
 #include "engine/toolkit/interactable.h"
 #include "engine/toolkit/snap_zone.h"
+#include "engine/xr/desktop_input.h"
+#include "engine/xr/input.h"
 #include "sim_bench.h"
 #include "sims/reactor/module05/module5.h"
 
@@ -75,6 +77,43 @@ TEST(ReactorModule5, TheTraysPartsWaitBetweenKneeAndShoulder) {
     EXPECT_GE(up, 0.45f) << part << " waits " << up << " m over the tray, below the knee";
     EXPECT_LE(up, 1.45f) << part << " waits " << up << " m over the tray, above the shoulder";
   }
+}
+
+// The insert's halves are slung by the lifting lugs on their rims, and a hand takes one there: a
+// hand closed on either lug of a waiting half holds the half, not only one closed in the shell.
+TEST(ReactorModule5, EachInsertHalfIsTakenByEitherLugOnItsRim) {
+  for (const std::string half : {"Insert/Half1", "Insert/Half2"})
+    for (const char* lug : {"Lug_0", "Lug_1"}) {
+      SimBench b("reactor", "reactor_module05", "ReactorModule5", 4);
+      Interactable& part = *b.At(half + "/Part").GetComponent<Interactable>();
+      ASSERT_TRUE(b.Until([&] { return b.At(half + "/Zone").activeInHierarchy() && part.isGrabbable; }))
+          << half << " is offered";
+      const Mat4 toTracking = glm::inverse(b.w.Get<XrInput>().trackingToWorld());
+      b.GrabAt(Hand::Right, Vec3(toTracking * Vec4(Drawn(b.At(half + "/Part/Look/" + lug)).mid(), 1)));
+      EXPECT_NE(part.grabbingInteractor(), nullptr) << "a hand closed on " << lug << " of " << half << " holds it";
+    }
+}
+
+// The bench the swirl is put together on is solid: a body walking across the tray bumps into it
+// and works from its edge, not standing over the board with its head in the step panel.
+TEST(ReactorModule5, TheSwirlsBenchStopsABodyAtItsEdge) {
+  SimBench b("reactor", "reactor_module05", "ReactorModule5", 5);
+  Node& board = b.At("Swirl/UpperGasket/Bench/Board");
+  ASSERT_TRUE(b.Until([&] { return board.activeInHierarchy(); })) << "the bench comes up with the upper gasket";
+  XrInput& xr = b.w.Get<XrInput>();
+  InputContext ctx{b.w};
+  ctx.trackingToWorld = xr.trackingToWorld();
+  ctx.rig = xr.origin();
+  const Mat4 toTracking = glm::inverse(ctx.trackingToWorld);
+  const float tray = b.At("Spots/TrainerReactor").position().y;
+  const auto bumps = [&](float z) {
+    const Vec3 feet(toTracking * Vec4(board.position().x + 0.3f, tray, z, 1));
+    for (Collider* c : BodyObstacles(ctx, feet, 1.6f))
+      if (&c->node() == &board) return true;
+    return false;
+  };
+  EXPECT_TRUE(bumps(board.position().z)) << "over the board";
+  EXPECT_FALSE(bumps(board.position().z - 0.6f)) << "before it, on the tray";
 }
 
 // A lower split key let go of at its place under the insert, or up to a hand's breadth under it,
