@@ -75,6 +75,10 @@ TEST(ReactorModule7, TheIntroductionsLastLineIsHeardInFullBeforeTheBeamsStep) {
   EXPECT_GE(heard, vo3->length() - 0.05) << "the line is cut by the beams' first line";
   EXPECT_TRUE(b.sim().SurfaceColliderTwo->activeSelf());
   EXPECT_FALSE(b.sim().SurfaceColliderOne->activeSelf());
+  // The clean-up's grit is not drawn over the open bay before the panel it lies on is there.
+  ASSERT_EQ(b.sim().DirtPanelM7.size(), 4u);
+  for (const Ref<ObjectHighlighter>& dirt : b.sim().DirtPanelM7)
+    EXPECT_FALSE(dirt->node().activeInHierarchy()) << dirt->node().name() << " lies on nothing";
 }
 
 TEST(ReactorModule7, PairsCloseOnTheirLaterSnapAndTheAutomaticStagesSetEverythingInPlace) {
@@ -136,6 +140,10 @@ TEST(ReactorModule7, PairsCloseOnTheirLaterSnapAndTheAutomaticStagesSetEverythin
   EXPECT_EQ(gaskets.parent(), &b.At("VeskPanels/AutoPanels")) << "the gaskets went down with the panels";
   EXPECT_NEAR(gaskets.position().y, 17.452f - (17.455f - 16.398f), 2e-3);
   EXPECT_NEAR(b.Y("RopeGasket"), 16.219f, 1e-3);
+  for (const Ref<ObjectHighlighter>& dirt : b.sim().DirtPanelM7) {
+    EXPECT_TRUE(dirt->node().activeInHierarchy());
+    EXPECT_NEAR(dirt->node().position().y, 16.214f, 1e-3) << dirt->node().name() << " on the laid panel";
+  }
   EXPECT_NEAR(b.At("RopeGasket").localScale().y, 1.0f, 1e-3);
   EXPECT_NEAR(b.At("Securing/WedgeStays").position().x, -0.083f, 1e-3);
   EXPECT_NEAR(b.Y("Securing/WedgeStays/Wedge0"), 16.29f, 1e-3);
