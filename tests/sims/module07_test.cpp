@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "core/audio_manager.h"
 #include "core/step_manager.h"
@@ -192,9 +194,23 @@ TEST(ReactorModule7, TheCleanUpWipesOnlyItsOwnDirtAndClosesAfterItsLine) {
   EXPECT_TRUE(menu.CompletionPanel->activeSelf());
 }
 
+// What is drawn, shown now, inside the head of one standing at `feet`: its names.
+void DrawnAtTheHead(Node& n, const Vec3& feet, std::vector<std::string>& out) {
+  if (!n.activeSelf()) return;
+  if (n.GetComponent<Shape>() && n.GetComponent<Renderer>()) {
+    const DrawnBox box = Drawn(n);
+    const Vec3 lo = feet + Vec3(-0.15f, 1.45f, -0.15f), hi = feet + Vec3(0.15f, 1.85f, 0.15f);
+    if (box.min.x < hi.x && box.max.x > lo.x && box.min.y < hi.y && box.max.y > lo.y && box.min.z < hi.z &&
+        box.max.z > lo.z)
+      out.push_back(n.name());
+  }
+  for (Node* c : n.children()) DrawnAtTheHead(*c, feet, out);
+}
+
 // Each part the crew places is offered between the knee and the shoulder of one standing where the
 // step has brought the rig, so that it is taken in sight and set at the feet: none lies at the
-// shins on a deck under the tray, nor hangs over the head.
+// shins on a deck under the tray, nor hangs over the head. Nothing stands in the head of any of the
+// crew on the spots of that floor (the gallery the gasketing was watched from is taken down).
 TEST(ReactorModule7, EveryPartIsOfferedBetweenKneeAndShoulderOverTheFloorTheCrewIsBroughtTo) {
   Module7Bench b;
   for (auto& pair : kRounds) {
@@ -210,6 +226,13 @@ TEST(ReactorModule7, EveryPartIsOfferedBetweenKneeAndShoulderOverTheFloorTheCrew
       const float up = b.Y(std::string(part) + "/Part") - feet;
       EXPECT_GE(up, 0.45f) << part << " waits " << up << " m over the feet, below the knee";
       EXPECT_LE(up, 1.45f) << part << " waits " << up << " m over the feet, above the shoulder";
+    }
+    for (const Node* s : b.At("Spots").children()) {
+      if (std::abs(s->position().y - feet) > 0.01f) continue;
+      std::vector<std::string> there;
+      DrawnAtTheHead(b.Object("ReactorModule7"), s->position(), there);
+      EXPECT_TRUE(there.empty()) << "when " << pair[1] << " is offered, " << there.front()
+                                 << " stands in the head of one on " << s->name();
     }
     b.Zone(pair[0]).Snap();
     b.Zone(pair[1]).Snap();
