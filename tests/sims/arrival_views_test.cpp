@@ -308,7 +308,19 @@ INSTANTIATE_TEST_SUITE_P(
                       {},
                       {},
                       {},
-                      "Spots/MenuGallery"}}}));
+                      "Spots/MenuGallery"},
+                     {"Spots/TrainerTray",
+                      {"Securing/KeyRingLeft/Zone/Ghost", "Securing/KeyRingRight/Zone/Ghost"},
+                      {"Securing/KeyRingLeft/Part", "Securing/KeyRingRight/Part"}},
+                     {"Spots/TraineeTray0",
+                      {"Securing/KeyRingLeft/Zone/Ghost", "Securing/KeyRingRight/Zone/Ghost"},
+                      {"Securing/KeyRingLeft/Part", "Securing/KeyRingRight/Part"}},
+                     {"Spots/TraineeTray1",
+                      {"Securing/KeyRingLeft/Zone/Ghost", "Securing/KeyRingRight/Zone/Ghost"},
+                      {"Securing/KeyRingLeft/Part", "Securing/KeyRingRight/Part"}},
+                     {"Spots/TraineeTray2",
+                      {"Securing/KeyRingLeft/Zone/Ghost", "Securing/KeyRingRight/Zone/Ghost"},
+                      {"Securing/KeyRingLeft/Part", "Securing/KeyRingRight/Part"}}}}));
 
 }  // namespace
 }  // namespace mw::test
