@@ -279,8 +279,9 @@ INSTANTIATE_TEST_SUITE_P(
              {"Spots/Below2", {"Insert/Body/Zone"}, {"Insert/LowerKey1/Part", "Insert/LowerKey3/Part"}}}},
         // Module 7 on the walk boards: the two main beams waiting over their outlines either side,
         // and the step panel at the chest before them, whole in the view and clear of the beams. On
-        // the gallery: the hung panels across the tray and their gaskets coming down, the step panel
-        // whole above them and not filling the view.
+        // the gallery, from each of its spots: the hung panels across the tray and their gaskets
+        // coming down, the middle bay's seam among them, the step panel whole above them and not
+        // filling the view.
         SimArrivals{"reactor",
                     "reactor_module07",
                     "ReactorModule7",
@@ -291,11 +292,45 @@ INSTANTIATE_TEST_SUITE_P(
                       {},
                       "Spots/MenuDeck"},
                      {"Spots/TrainerGallery",
-                      {"PreCutGaskets", "VeskPanels/AutoPanels/PanelR1", "VeskPanels/AutoPanels/PanelR2"},
+                      {"PreCutGaskets", "PreCutGaskets/Gasket4", "VeskPanels/AutoPanels/PanelR1",
+                       "VeskPanels/AutoPanels/PanelR2"},
                       {},
                       {},
                       {},
-                      "Spots/MenuGallery"}}}));
+                      "Spots/MenuGallery"},
+                     {"Spots/TraineeGallery0",
+                      {"PreCutGaskets", "PreCutGaskets/Gasket4", "VeskPanels/AutoPanels/PanelR1",
+                       "VeskPanels/AutoPanels/PanelR2"},
+                      {},
+                      {},
+                      {},
+                      "Spots/MenuGallery"},
+                     {"Spots/TraineeGallery1",
+                      {"PreCutGaskets", "PreCutGaskets/Gasket4", "VeskPanels/AutoPanels/PanelR1",
+                       "VeskPanels/AutoPanels/PanelR2"},
+                      {},
+                      {},
+                      {},
+                      "Spots/MenuGallery"},
+                     {"Spots/TraineeGallery2",
+                      {"PreCutGaskets", "PreCutGaskets/Gasket4", "VeskPanels/AutoPanels/PanelR1",
+                       "VeskPanels/AutoPanels/PanelR2"},
+                      {},
+                      {},
+                      {},
+                      "Spots/MenuGallery"},
+                     {"Spots/TrainerTray",
+                      {"Securing/KeyRingLeft/Zone/Ghost", "Securing/KeyRingRight/Zone/Ghost"},
+                      {"Securing/KeyRingLeft/Part", "Securing/KeyRingRight/Part"}},
+                     {"Spots/TraineeTray0",
+                      {"Securing/KeyRingLeft/Zone/Ghost", "Securing/KeyRingRight/Zone/Ghost"},
+                      {"Securing/KeyRingLeft/Part", "Securing/KeyRingRight/Part"}},
+                     {"Spots/TraineeTray1",
+                      {"Securing/KeyRingLeft/Zone/Ghost", "Securing/KeyRingRight/Zone/Ghost"},
+                      {"Securing/KeyRingLeft/Part", "Securing/KeyRingRight/Part"}},
+                     {"Spots/TraineeTray2",
+                      {"Securing/KeyRingLeft/Zone/Ghost", "Securing/KeyRingRight/Zone/Ghost"},
+                      {"Securing/KeyRingLeft/Part", "Securing/KeyRingRight/Part"}}}}));
 
 }  // namespace
 }  // namespace mw::test

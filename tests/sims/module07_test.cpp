@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "core/audio_manager.h"
 #include "core/step_manager.h"
@@ -75,6 +77,10 @@ TEST(ReactorModule7, TheIntroductionsLastLineIsHeardInFullBeforeTheBeamsStep) {
   EXPECT_GE(heard, vo3->length() - 0.05) << "the line is cut by the beams' first line";
   EXPECT_TRUE(b.sim().SurfaceColliderTwo->activeSelf());
   EXPECT_FALSE(b.sim().SurfaceColliderOne->activeSelf());
+  // The clean-up's grit is not drawn over the open bay before the panel it lies on is there.
+  ASSERT_EQ(b.sim().DirtPanelM7.size(), 4u);
+  for (const Ref<ObjectHighlighter>& dirt : b.sim().DirtPanelM7)
+    EXPECT_FALSE(dirt->node().activeInHierarchy()) << dirt->node().name() << " lies on nothing";
 }
 
 TEST(ReactorModule7, PairsCloseOnTheirLaterSnapAndTheAutomaticStagesSetEverythingInPlace) {
@@ -136,6 +142,10 @@ TEST(ReactorModule7, PairsCloseOnTheirLaterSnapAndTheAutomaticStagesSetEverythin
   EXPECT_EQ(gaskets.parent(), &b.At("VeskPanels/AutoPanels")) << "the gaskets went down with the panels";
   EXPECT_NEAR(gaskets.position().y, 17.452f - (17.455f - 16.398f), 2e-3);
   EXPECT_NEAR(b.Y("RopeGasket"), 16.219f, 1e-3);
+  for (const Ref<ObjectHighlighter>& dirt : b.sim().DirtPanelM7) {
+    EXPECT_TRUE(dirt->node().activeInHierarchy());
+    EXPECT_NEAR(dirt->node().position().y, 16.214f, 1e-3) << dirt->node().name() << " on the laid panel";
+  }
   EXPECT_NEAR(b.At("RopeGasket").localScale().y, 1.0f, 1e-3);
   EXPECT_NEAR(b.At("Securing/WedgeStays").position().x, -0.083f, 1e-3);
   EXPECT_NEAR(b.Y("Securing/WedgeStays/Wedge0"), 16.29f, 1e-3);
@@ -184,9 +194,23 @@ TEST(ReactorModule7, TheCleanUpWipesOnlyItsOwnDirtAndClosesAfterItsLine) {
   EXPECT_TRUE(menu.CompletionPanel->activeSelf());
 }
 
+// What is drawn, shown now, inside the head of one standing at `feet`: its names.
+void DrawnAtTheHead(Node& n, const Vec3& feet, std::vector<std::string>& out) {
+  if (!n.activeSelf()) return;
+  if (n.GetComponent<Shape>() && n.GetComponent<Renderer>()) {
+    const DrawnBox box = Drawn(n);
+    const Vec3 lo = feet + Vec3(-0.15f, 1.45f, -0.15f), hi = feet + Vec3(0.15f, 1.85f, 0.15f);
+    if (box.min.x < hi.x && box.max.x > lo.x && box.min.y < hi.y && box.max.y > lo.y && box.min.z < hi.z &&
+        box.max.z > lo.z)
+      out.push_back(n.name());
+  }
+  for (Node* c : n.children()) DrawnAtTheHead(*c, feet, out);
+}
+
 // Each part the crew places is offered between the knee and the shoulder of one standing where the
 // step has brought the rig, so that it is taken in sight and set at the feet: none lies at the
-// shins on a deck under the tray, nor hangs over the head.
+// shins on a deck under the tray, nor hangs over the head. Nothing stands in the head of any of the
+// crew on the spots of that floor (the gallery the gasketing was watched from is taken down).
 TEST(ReactorModule7, EveryPartIsOfferedBetweenKneeAndShoulderOverTheFloorTheCrewIsBroughtTo) {
   Module7Bench b;
   for (auto& pair : kRounds) {
@@ -202,6 +226,13 @@ TEST(ReactorModule7, EveryPartIsOfferedBetweenKneeAndShoulderOverTheFloorTheCrew
       const float up = b.Y(std::string(part) + "/Part") - feet;
       EXPECT_GE(up, 0.45f) << part << " waits " << up << " m over the feet, below the knee";
       EXPECT_LE(up, 1.45f) << part << " waits " << up << " m over the feet, above the shoulder";
+    }
+    for (const Node* s : b.At("Spots").children()) {
+      if (std::abs(s->position().y - feet) > 0.01f) continue;
+      std::vector<std::string> there;
+      DrawnAtTheHead(b.Object("ReactorModule7"), s->position(), there);
+      EXPECT_TRUE(there.empty()) << "when " << pair[1] << " is offered, " << there.front()
+                                 << " stands in the head of one on " << s->name();
     }
     b.Zone(pair[0]).Snap();
     b.Zone(pair[1]).Snap();
