@@ -57,7 +57,11 @@ class BenchBody : public walkthrough::Body {
   walkthrough::Sight& sight() override { return sight_; }
   void MoveHandTo(const Vec3& p) override { trainee_->ReachWith(p); }
   void LookAt(const Vec3& p) override { trainee_->LookAt(p); }
-  void Grip(float amount) override { script_->state.hand(Hand::Right).grip = amount; }
+  void Grip(float amount) override {
+    grips += amount > 0.5f;
+    script_->state.hand(Hand::Right).grip = amount;
+  }
+  int grips = 0;  // times the hand closed
   void Note(const std::string& act) override { notes.push_back(act); }
   void GiveUp(const std::string& why) override { notes.push_back("gave up: " + why); }
   void Step(int frames) override { trainee_->Frames(frames); }
@@ -269,6 +273,37 @@ TEST(TraineeBody, StandingUpItKeepsTheWayItWasTurned) {
       glm::dot(glm::normalize(Vec3(hand.x, 0, hand.z)), glm::normalize(Vec3(head.forward().x, 0, head.forward().z))),
       0.5f)
       << "its hand is not before it";
+  EXPECT_EQ(body.breach(), "");
+}
+
+// Two alike strips of gasket glow where they were laid, side by side before the trainee. Having
+// taken hold of one to turn it, and found it does not come, it does not try the other as a
+// handle: one of a row of alike things tells of the rest.
+TEST(TraineeHands, OneOfAlikeThingsThatWouldNotTurnTellsOfTheOthers) {
+  World w;
+  World::Scope scope(w);
+  BenchBody body(w);
+  ASSERT_TRUE(body.ok());
+  Material rubber;
+  ShapeParams strip;
+  strip.size = {0.4f, 0.02f, 0.05f};
+  for (float x : {-0.15f, 0.15f}) {
+    Node* n = w.CreateNode(x < 0 ? "Strip0" : "Strip1");
+    n->SetPosition({x, 1.0f, 0.5f});
+    n->AddComponent<Shape>()->SetParams(strip);
+    n->AddComponent<Renderer>()->SetMaterial(&rubber);
+  }
+  int frame = 0;
+  body.alongside = [&] { rubber.SetColor("_EmissionColor", Color{(++frame / 20) % 2 ? 0.6f : 0.0f, 0.4f, 0, 1}); };
+  body.LookAt({0, 1.0f, 0.5f});
+  for (int look = 0; look < 6; ++look) {  // the eyes see them pulse
+    body.Step(10);
+    body.sight().Glowing();
+  }
+  ASSERT_EQ(body.sight().GlowingSeen().size(), 2u) << "the strips are not seen to glow";
+  walkthrough::TurnGlowingHandle(body);
+  walkthrough::TurnGlowingHandle(body);
+  EXPECT_EQ(body.grips, 1) << "the hand closed on each alike strip in turn";
   EXPECT_EQ(body.breach(), "");
 }
 

@@ -2,12 +2,14 @@
 // tug shows whether it swings about a hinge (its foot stays where it is while it turns), comes
 // loose, or does not give. A handle that swings is turned on the way it gave, round its hinge, as
 // far as it goes, and let go. A clumsy trainee lets go half way the first time and turns it on.
+#include <algorithm>
 #include <cmath>
 #include <map>
 
 #include "engine/toolkit/interactable.h"
 #include "engine/toolkit/interactor.h"
 #include "engine/xr/input.h"
+#include "walkthrough/seen.h"
 #include "walkthrough/sight.h"
 #include "walkthrough/skills.h"
 
@@ -19,6 +21,9 @@ namespace {
 struct Tries {
   ThingMemory<Node, double> refused;
   ThingMemory<Node, int> turns;
+  // What the last things that would not turn looked like, and when: one of a row of alike
+  // things (the strips of gasket laid along a seam) that would not turn tells of the others.
+  std::vector<std::pair<Drawn, double>> refusedLooks;
 };
 Tries& Tried(World& w) {
   static WorldLocal<Tries> tries;
@@ -39,11 +44,14 @@ bool TurnGlowingHandle(Body& body) {
   Sight& eyes = body.sight();
   Tries& t = Tried(body.world());
   const double now = body.world().time();
+  std::erase_if(t.refusedLooks, [&](const std::pair<Drawn, double>& r) { return now - r.second >= 10; });
   for (const Drawn& d : eyes.GlowingSeen()) {
     if (d.translucent || RoomSized(d) || eyes.LooksLikeCloth(*d.node) || !eyes.GhostsOf(*d.node).empty()) continue;
     // A part just put in its place glows a moment longer as its glow fades: no handle.
     if (JustPutInPlace(body, *d.node, 5)) continue;
     if (auto r = t.refused.find(d.node); r != t.refused.end() && now - r->second < 10) continue;
+    const auto alike = [&](const std::pair<Drawn, double>& r) { return now - r.second < 10 && LookAlike(r.first, d); };
+    if (std::any_of(t.refusedLooks.begin(), t.refusedLooks.end(), alike)) continue;
     const Vec3 at = Sight::SurfacePoint(d);
     if (!eyes.SeenOnApproach(body.trainee(), *d.node, at)) continue;
     body.LookAt(at);
@@ -55,6 +63,7 @@ bool TurnGlowingHandle(Body& body) {
     if (!held) {
       body.Grip(0);
       t.refused[d.node] = now;
+      t.refusedLooks.emplace_back(d, now);
       continue;
     }
     // What the eye follows: the handle as drawn.
@@ -94,6 +103,7 @@ bool TurnGlowingHandle(Body& body) {
       body.Grip(0);
       body.Step(10);
       t.refused[d.node] = now;
+      t.refusedLooks.emplace_back(d, now);
       continue;
     }
     const int turn = t.turns[&handle]++;
