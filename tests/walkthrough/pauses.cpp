@@ -30,6 +30,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -160,6 +161,12 @@ int main(int argc, char** argv) {
       return 2;
     }
   const std::map<Key, double> own = SimsOwn(careful.pauses, hasty.pauses);
+  // Where a lone trainee heard a pair with nothing done between: a pair heard again elsewhere in
+  // the same place (the second of a row of stages whose waits differ), where both lone trainees
+  // acted between, was never heard alone, and its pause there is not known.
+  std::set<Heard> measured;
+  for (const Trace* t : {&careful, &hasty})
+    for (const Pause& p : t->pauses) measured.insert(p.first);
   if (own.empty()) {
     std::fprintf(stderr, "walkthrough-pauses: the lone traces share no pause of the sim's own: nothing to compare\n");
     return 1;
@@ -189,6 +196,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> short_;
   for (int d = 0; d < devices; ++d)
     for (const Pause& p : session[d].pauses) {
+      if (!measured.count(p.first)) continue;
       auto alone = own.find(InPlace(p));
       if (alone == own.end()) alone = own.find(Pair(p));
       if (alone == own.end()) continue;

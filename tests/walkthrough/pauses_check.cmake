@@ -57,4 +57,29 @@ check(later_than_behind 1 "device 1 at 2.40 s in Tour: Chime to Chime after 0.10
       "1 2 3.02" "1.3 2.3 2.4")
 check(on_time_beside_late 1 "device 0 at 2.40 s in Tour: Chime to Chime after 0.40 s, alone after 1.02 s \\(after Stage_a\\)\nwalkthrough-pauses: [^\n]*1 shorter than alone"
       "1 2 2.4" "2.5 3.5 3.9")
+
+# A row of two alike stages, a blink and an effect each, whose waits differ: 2.5 s in the first,
+# 2.0 s in the second. Both lone trainees pressed something between the second's sounds, so its
+# pause was never heard alone; a device that did nothing then hears its own 2.0 s there, which is
+# not the first stage's 2.5 s come early, and passes. Alone, the first is still held to.
+function(rows file acted second)
+  set(a "")
+  if(acted)
+    set(a "8 0 act press Switch\n")
+  endif()
+  file(WRITE "${WORK}/${file}" "0 0 step Rows\n0 0 internal 0 0\n1 0 effect Blink\n2 0 effect Intro\n"
+                               "${second} 0 effect Blink\n7 0 effect Intro\n${a}9 0 effect Blink\n")
+endfunction()
+rows(careful.tsv TRUE 4.5)
+rows(hasty.tsv TRUE 4.5)
+function(check_rows session expect_rc expect second)
+  rows(${session}.tsv FALSE ${second})
+  execute_process(COMMAND "${PAUSES}" "${WORK}/careful.tsv" "${WORK}/hasty.tsv" "${WORK}/${session}.tsv" --delay 150
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(NOT rc EQUAL expect_rc OR NOT out MATCHES "${expect}")
+    message(FATAL_ERROR "${session}: expected exit ${expect_rc} and \"${expect}\", got exit ${rc}:\n${out}")
+  endif()
+endfunction()
+check_rows(rows_unheard_alone 0 "0 shorter than alone" 4.5)
+check_rows(rows_first_early 1 "device 0 at 3.00 s in Rows: Intro to Blink after 1.00 s, alone after 2.50 s \\(after Blink\\)" 3)
 file(REMOVE_RECURSE "${WORK}")
