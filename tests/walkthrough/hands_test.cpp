@@ -252,30 +252,6 @@ TEST(TraineeBody, LookingRoundFromOverheadItRestsItsEyesAhead) {
   EXPECT_EQ(body.breach(), "");
 }
 
-// Crouched over something low to its side, the trainee stands up turned the way its head was,
-// looking ahead a little down, its hands before it: not back along the way its body first faced.
-TEST(TraineeBody, StandingUpItKeepsTheWayItWasTurned) {
-  World w;
-  World::Scope scope(w);
-  BenchBody body(w);
-  ASSERT_TRUE(body.ok());
-  XrInput& xr = w.Get<XrInput>();
-  body.Step(2);
-  body.trainee().ReachWith(xr.headWorld().position + Vec3(0.6f, -1.2f, 0.1f));
-  const float heading = HeadingOf(xr.headWorld().rotation);
-  ASSERT_GT(std::abs(heading), 45) << "it did not turn to its side";
-  body.trainee().StandUp();
-  const Pose head = xr.headWorld();
-  EXPECT_NEAR(HeadingOf(head.rotation), heading, 2.0f) << "it turned back as it stood up";
-  EXPECT_NEAR(glm::degrees(std::asin(-head.forward().y)), DesktopInput::kStartPitch, 2.0f);
-  const Vec3 hand = xr.handWorld(Hand::Right).position - head.position;
-  EXPECT_GT(
-      glm::dot(glm::normalize(Vec3(hand.x, 0, hand.z)), glm::normalize(Vec3(head.forward().x, 0, head.forward().z))),
-      0.5f)
-      << "its hand is not before it";
-  EXPECT_EQ(body.breach(), "");
-}
-
 // Two alike strips of gasket glow where they were laid, side by side before the trainee. Having
 // taken hold of one to turn it, and found it does not come, it does not try the other as a
 // handle: one of a row of alike things tells of the rest.

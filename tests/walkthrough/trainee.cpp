@@ -32,17 +32,11 @@ void Trainee::StandUp() {
   const Vec3 at = input_.state.head.position;
   const Vec3 stand{at.x, kStand.y, at.z};
   right.trigger = left.trigger = 0;
-  // Turned the way the head was, looking ahead a little down, the hands before the body.
-  const Quat look = LookAhead(input_.state.head.rotation);
-  const Vec3 f = look * Vec3(0, 0, 1);
-  const Quat turned = AngleAxis(glm::degrees(std::atan2(f.x, f.z)), Vec3(0, 1, 0));
+  const Quat ahead(1, 0, 0, 0);
   MoveTo([&] {
-    return Posture{stand,
-                   look,
-                   stand + turned * (Vec3{0.18f, 1.25f, 0.3f} - kStand),
-                   stand + turned * (Vec3{-0.18f, 1.0f, 0.25f} - kStand),
-                   turned,
-                   turned};
+    return Posture{
+        stand, ahead, stand + (Vec3{0.18f, 1.25f, 0.3f} - kStand), stand + (Vec3{-0.18f, 1.0f, 0.25f} - kStand),
+        ahead, ahead};
   });
 }
 
