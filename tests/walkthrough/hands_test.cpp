@@ -86,6 +86,31 @@ bool Noted(const BenchBody& body, const std::string& act) {
   return std::find(body.notes.begin(), body.notes.end(), act) != body.notes.end();
 }
 
+// A block drawn in `look` where it stands.
+Node* Block(World& w, const char* name, const Vec3& at, const Vec3& size, Material& look) {
+  Node* n = w.CreateNode(name);
+  n->SetPosition(at);
+  ShapeParams box;
+  box.size = size;
+  n->AddComponent<Shape>()->SetParams(box);
+  n->AddComponent<Renderer>()->SetMaterial(&look);
+  return n;
+}
+
+// `look` lit up and dark by turns, a third of a second each, on the frame counted by `frame`.
+void Pulse(Material& look, int& frame) {
+  look.SetColor("_EmissionColor", Color{(++frame / 20) % 2 ? 0.6f : 0.0f, 0.4f, 0, 1});
+}
+
+// The eyes on `at` a second, long enough to see a pulse there.
+void WatchPulse(BenchBody& body, const Vec3& at) {
+  body.LookAt(at);
+  for (int look = 0; look < 6; ++look) {
+    body.Step(10);
+    body.sight().Glowing();
+  }
+}
+
 // A glowing block held in the hand and two see-through copies of it, neither of which takes it:
 // one high over the trainee's head, nearer the eyes than the other but out of any reach, and one
 // on a table's height before it. What the hand could not bring over the high one says nothing of
@@ -97,23 +122,15 @@ TEST(TraineeHands, APlaceIsRuledOutOnlyWhereThePartWasHeldOverIt) {
   ASSERT_TRUE(body.ok());
   Material solid, clear;
   clear.SetColor("_Color", Color{0.5f, 0.8f, 1.0f, 0.3f});
-  const auto block = [&](const char* name, Vec3 at, Material& m) {
-    Node* n = w.CreateNode(name);
-    n->SetPosition(at);
-    ShapeParams box;
-    box.size = {0.08f, 0.08f, 0.08f};
-    n->AddComponent<Shape>()->SetParams(box);
-    n->AddComponent<Renderer>()->SetMaterial(&m);
-    return n;
-  };
-  Node* part = block("Block", {0.25f, 1.1f, 0.45f}, solid);
-  part->AddComponent<CollisionBox>()->size = {0.08f, 0.08f, 0.08f};
+  const Vec3 size{0.08f, 0.08f, 0.08f};
+  Node* part = Block(w, "Block", {0.25f, 1.1f, 0.45f}, size, solid);
+  part->AddComponent<CollisionBox>()->size = size;
   part->AddComponent<Interactable>();
   const Vec3 high{0.0f, 3.0f, 0.3f}, low{0.6f, 1.0f, 1.7f};
-  block("HighGhost", high, clear);
-  block("LowGhost", low, clear);
+  Block(w, "HighGhost", high, size, clear);
+  Block(w, "LowGhost", low, size, clear);
   int frame = 0;
-  body.alongside = [&] { solid.SetColor("_EmissionColor", Color{(++frame / 20) % 2 ? 0.6f : 0.0f, 0.4f, 0, 1}); };
+  body.alongside = [&] { Pulse(solid, frame); };
   body.Step(2);
 
   body.MoveHandTo(part->position());
@@ -261,21 +278,10 @@ TEST(TraineeHands, OneOfAlikeThingsThatWouldNotTurnTellsOfTheOthers) {
   BenchBody body(w);
   ASSERT_TRUE(body.ok());
   Material rubber;
-  ShapeParams strip;
-  strip.size = {0.4f, 0.02f, 0.05f};
-  for (float x : {-0.15f, 0.15f}) {
-    Node* n = w.CreateNode(x < 0 ? "Strip0" : "Strip1");
-    n->SetPosition({x, 1.0f, 0.5f});
-    n->AddComponent<Shape>()->SetParams(strip);
-    n->AddComponent<Renderer>()->SetMaterial(&rubber);
-  }
+  for (float x : {-0.15f, 0.15f}) Block(w, x < 0 ? "Strip0" : "Strip1", {x, 1.0f, 0.5f}, {0.4f, 0.02f, 0.05f}, rubber);
   int frame = 0;
-  body.alongside = [&] { rubber.SetColor("_EmissionColor", Color{(++frame / 20) % 2 ? 0.6f : 0.0f, 0.4f, 0, 1}); };
-  body.LookAt({0, 1.0f, 0.5f});
-  for (int look = 0; look < 6; ++look) {  // the eyes see them pulse
-    body.Step(10);
-    body.sight().Glowing();
-  }
+  body.alongside = [&] { Pulse(rubber, frame); };
+  WatchPulse(body, {0, 1.0f, 0.5f});
   ASSERT_EQ(body.sight().GlowingSeen().size(), 2u) << "the strips are not seen to glow";
   walkthrough::TurnGlowingHandle(body);
   walkthrough::TurnGlowingHandle(body);
@@ -344,25 +350,17 @@ TEST(TraineeBody, HavingTakenWhatLayLowItStandsUpWithIt) {
   BenchBody body(w);
   ASSERT_TRUE(body.ok());
   Material leather;
-  Node* boots = w.CreateNode("Boots");
-  boots->SetPosition({-0.5f, 0.45f, 1.0f});
-  ShapeParams box;
-  box.size = {0.25f, 0.2f, 0.3f};
-  boots->AddComponent<Shape>()->SetParams(box);
-  boots->AddComponent<Renderer>()->SetMaterial(&leather);
-  boots->AddComponent<CollisionBox>()->size = box.size;
+  const Vec3 size{0.25f, 0.2f, 0.3f};
+  Node* boots = Block(w, "Boots", {-0.5f, 0.45f, 1.0f}, size, leather);
+  boots->AddComponent<CollisionBox>()->size = size;
   boots->AddComponent<Interactable>();
   int frame = 0;
   float lowest = 10;
   body.alongside = [&] {
-    leather.SetColor("_EmissionColor", Color{(++frame / 20) % 2 ? 0.6f : 0.0f, 0.4f, 0, 1});
+    Pulse(leather, frame);
     lowest = std::min(lowest, body.trainee().posture().head.y);
   };
-  body.LookAt(boots->position());
-  for (int look = 0; look < 6; ++look) {  // the eyes see it pulse
-    body.Step(10);
-    body.sight().Glowing();
-  }
+  WatchPulse(body, boots->position());
 
   ASSERT_TRUE(walkthrough::TakeGlowingTool(body)) << "the glowing boots were not reached for";
   ASSERT_TRUE(body.RightHand()->grabbedObject()) << "the boots did not come into the hand";
