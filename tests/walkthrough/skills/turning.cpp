@@ -6,6 +6,7 @@
 #include <cmath>
 #include <map>
 
+#include "engine/render/renderer.h"
 #include "engine/toolkit/interactable.h"
 #include "engine/toolkit/interactor.h"
 #include "engine/xr/input.h"
@@ -23,7 +24,17 @@ struct Tries {
   ThingMemory<Node, int> turns;
   // What the last things that would not turn looked like, and when: one of a row of alike
   // things (the strips of gasket laid along a seam) that would not turn tells of the others.
-  std::vector<std::pair<Drawn, double>> refusedLooks;
+  // Each is kept with its piece's life, so that one taken away meanwhile is not read.
+  struct Look {
+    Drawn drawn;
+    Token node, renderer;
+    double at = 0;
+  };
+  std::vector<Look> refusedLooks;
+  void Refused(const Drawn& d, double now) {
+    refused[d.node] = now;
+    refusedLooks.push_back({d, d.node->token(), d.renderer->token(), now});
+  }
 };
 Tries& Tried(World& w) {
   static WorldLocal<Tries> tries;
@@ -44,13 +55,15 @@ bool TurnGlowingHandle(Body& body) {
   Sight& eyes = body.sight();
   Tries& t = Tried(body.world());
   const double now = body.world().time();
-  std::erase_if(t.refusedLooks, [&](const std::pair<Drawn, double>& r) { return now - r.second >= 10; });
+  std::erase_if(t.refusedLooks, [&](const Tries::Look& r) { return now - r.at >= 10; });
   for (const Drawn& d : eyes.GlowingSeen()) {
     if (d.translucent || RoomSized(d) || eyes.LooksLikeCloth(*d.node) || !eyes.GhostsOf(*d.node).empty()) continue;
     // A part just put in its place glows a moment longer as its glow fades: no handle.
     if (JustPutInPlace(body, *d.node, 5)) continue;
     if (auto r = t.refused.find(d.node); r != t.refused.end() && now - r->second < 10) continue;
-    const auto alike = [&](const std::pair<Drawn, double>& r) { return now - r.second < 10 && LookAlike(r.first, d); };
+    const auto alike = [&](const Tries::Look& r) {
+      return r.node->alive && r.renderer->alive && LookAlike(r.drawn, d);
+    };
     if (std::any_of(t.refusedLooks.begin(), t.refusedLooks.end(), alike)) continue;
     const Vec3 at = Sight::SurfacePoint(d);
     if (!eyes.SeenOnApproach(body.trainee(), *d.node, at)) continue;
@@ -62,8 +75,7 @@ bool TurnGlowingHandle(Body& body) {
     Interactable* held = hand->grabbedObject();
     if (!held) {
       body.Grip(0);
-      t.refused[d.node] = now;
-      t.refusedLooks.emplace_back(d, now);
+      t.Refused(d, now);
       continue;
     }
     // What the eye follows: the handle as drawn.
@@ -102,8 +114,7 @@ bool TurnGlowingHandle(Body& body) {
     if (glm::length(axis) < 0.5f) {
       body.Grip(0);
       body.Step(10);
-      t.refused[d.node] = now;
-      t.refusedLooks.emplace_back(d, now);
+      t.Refused(d, now);
       continue;
     }
     const int turn = t.turns[&handle]++;
