@@ -317,7 +317,12 @@ class Run : public walkthrough::Body {
     int shotStep = -1;         // the step last pictured
     std::string shotDue;       // the picture of a step or action begun, until the trainee has looked
     double shotSince = 0;      // when that step or action began
-    bool completed = false;    // the last step completed
+    // The last such picture taken: its file, when its step or action began and which step it
+    // was of; and that file again while it waits to be taken where the trainee was put.
+    std::string taken, retake;
+    double takenSince = 0;
+    int takenStep = -1;
+    bool completed = false;  // the last step completed
     bool done = false;
   };
   // A step begun: its row in the trace, at once.
@@ -395,6 +400,7 @@ class Run : public walkthrough::Body {
       p.lookAt = w_.time() + kSettle;
       PictureDue("step-" + std::to_string(index) + "-" + std::to_string(p.action));
     }
+    RetakeAfterArrival();
     if (!p.shotDue.empty() && Looked(p.shotSince)) TakeDuePicture();
     if (p.lookAt >= 0 && w_.time() >= p.lookAt) {
       p.lookAt = -1;
@@ -430,7 +436,8 @@ class Run : public walkthrough::Body {
   // view no longer covered for a teleport: a step that puts the trainee down as it begins, a
   // second after it was put down; another as the trainee sets about its first deed in it, turned
   // to what it is about to do, or as it looks half a minute on when it does nothing. A picture
-  // still due when the next is is taken then. Pictures change nothing the trainee does.
+  // still due when the next is is taken then; one whose step puts the trainee elsewhere a few
+  // seconds in is taken again there. Pictures change nothing the trainee does.
   void PictureDue(const std::string& what) {
     Progress& p = progress_;
     TakeDuePicture();
@@ -454,9 +461,29 @@ class Run : public walkthrough::Body {
   void TakeDuePicture() {
     Progress& p = progress_;
     if (p.shotDue.empty()) return;
-    recorder_->Shot(p.shotDue);
+    p.taken = recorder_->Shot(p.shotDue);
+    p.takenSince = p.shotSince;
+    p.takenStep = p.shotStep;
+    // Taken as the trainee is put down, before it has looked (the next action begun with the
+    // teleport): taken again once it has.
+    if (arrivedAt_ >= p.shotSince && w_.time() - arrivedAt_ < kLookedAfter) ArrivedForPicture();
     if (p.shotDue.find('-', 5) == std::string::npos) PanelShots(p.shotDue);
     p.shotDue.clear();
+  }
+  // Put down elsewhere within a few seconds of a step's or an action's beginning (after its
+  // first line, a teleport), the trainee's picture of it is taken again where it was put, a
+  // second after: what it saw and did in the moment before shows where the step is about to take
+  // it away from, not the step's work. A picture of the step before is left as it was.
+  void ArrivedForPicture() {
+    Progress& p = progress_;
+    if (!p.taken.empty() && p.takenStep == p.shotStep && w_.time() - p.takenSince <= kOpening) p.retake = p.taken;
+    p.taken.clear();
+  }
+  void RetakeAfterArrival() {
+    Progress& p = progress_;
+    if (p.retake.empty() || !Settled(arrivedAt_)) return;
+    recorder_->Retake(p.retake);
+    p.retake.clear();
   }
   bool Looked(double since) {
     if (w_.time() - since > kIdlePicture) return true;
@@ -472,6 +499,7 @@ class Run : public walkthrough::Body {
   }
   static constexpr double kLookedAfter = 1;   // seconds from a teleport to its picture
   static constexpr double kIdlePicture = 30;  // seconds after which a trainee that did nothing is pictured
+  static constexpr double kOpening = 6;       // seconds of a step or action in which a teleport re-takes its picture
   double arrivedAt_ = -1e9;                   // when the rig was last put down
   // The rig's footing, each frame: a teleport puts it down elsewhere within a frame, a step down
   // (a stair, a kerb) lands within a few; a rig that keeps going down further than that has
@@ -481,7 +509,10 @@ class Run : public walkthrough::Body {
     Footing& f = footing_;
     if (!f.seen || glm::length(at - f.last) > kTeleportJump) {
       // Put down across the floor, not stepped up onto something.
-      if (f.seen && glm::length(Vec2(at.x - f.last.x, at.z - f.last.z)) > kTeleportJump) arrivedAt_ = w_.time();
+      if (f.seen && glm::length(Vec2(at.x - f.last.x, at.z - f.last.z)) > kTeleportJump) {
+        arrivedAt_ = w_.time();
+        ArrivedForPicture();
+      }
       f = {true, at, at, 0};
     } else if (at.y < f.last.y - 1e-4f) {
       f.still = 0;

@@ -90,11 +90,17 @@ void Recorder::Flush() {
     }
 }
 
-void Recorder::Shot(const std::string& what) {
+std::string Recorder::Shot(const std::string& what) {
   Flush();
-  if (o_.shots.empty() || !renderer_) return;
+  if (o_.shots.empty() || !renderer_) return {};
   Draw();
-  Save(what);
+  return Save(what);
+}
+
+void Recorder::Retake(const std::string& file) {
+  if (file.empty() || !renderer_) return;
+  Draw();
+  SavePng(file, image_->Read());
 }
 
 void Recorder::ShotToward(const std::string& what, const Vec3& at) {
@@ -155,10 +161,12 @@ void Recorder::Draw(const Vec3& eye, const Quat& turn, OffscreenImage& into) {
   drawing_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-void Recorder::Save(const std::string& what) {
+std::string Recorder::Save(const std::string& what) {
   char name[128];
   std::snprintf(name, sizeof name, "%03d-%s.png", ++shots_, what.c_str());
-  SavePng((o_.shots / name).string(), image_->Read());
+  const std::string file = (o_.shots / name).string();
+  SavePng(file, image_->Read());
+  return file;
 }
 
 void Recorder::Mark() {

@@ -51,7 +51,11 @@ class Recorder {
   void Step(const std::string& type) { Line("step", type); }
   // Where the sim stands, once a frame and before every row: an `internal` row when it moved.
   void Mark();
-  void Shot(const std::string& what);
+  // What the eyes see now, saved as the next picture, named for `what`; returned is its file
+  // (empty when no pictures are kept).
+  std::string Shot(const std::string& what);
+  // What the eyes see now, saved over a picture taken earlier (its file, as Shot returned it).
+  void Retake(const std::string& file);
   // From where the eyes are, turned to look at `at` (head upright), as a person turns to read it.
   void ShotToward(const std::string& what, const Vec3& at);
   // Once a simulated second: what one eye costs to draw.
@@ -65,7 +69,7 @@ class Recorder {
   void Draw();
   void Draw(const Vec3& eye, const Quat& turn) { Draw(eye, turn, *image_); }
   void Draw(const Vec3& eye, const Quat& turn, OffscreenImage& into);
-  void Save(const std::string& what);
+  std::string Save(const std::string& what);
   void Line(const char* kind, const std::string& name);
   void ReadClipFields();
 
