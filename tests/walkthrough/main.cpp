@@ -499,7 +499,7 @@ class Run : public walkthrough::Body {
   }
   static constexpr double kLookedAfter = 1;   // seconds from a teleport to its picture
   static constexpr double kIdlePicture = 30;  // seconds after which a trainee that did nothing is pictured
-  static constexpr double kOpening = 6;       // seconds of a step or action in which a teleport re-takes its picture
+  static constexpr double kOpening = 10;      // seconds of a step or action in which a teleport re-takes its picture
   double arrivedAt_ = -1e9;                   // when the rig was last put down
   // The rig's footing, each frame: a teleport puts it down elsewhere within a frame, a step down
   // (a stair, a kerb) lands within a few; a rig that keeps going down further than that has
