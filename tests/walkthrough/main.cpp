@@ -501,18 +501,27 @@ class Run : public walkthrough::Body {
   static constexpr double kIdlePicture = 30;  // seconds after which a trainee that did nothing is pictured
   static constexpr double kOpening = 10;      // seconds of a step or action in which a teleport re-takes its picture
   double arrivedAt_ = -1e9;                   // when the rig was last put down
+  int teleportsSeen_ = 0;
+  void Arrived() {
+    if (arrivedAt_ == w_.time()) return;
+    arrivedAt_ = w_.time();
+    ArrivedForPicture();
+  }
   // The rig's footing, each frame: a teleport puts it down elsewhere within a frame, a step down
   // (a stair, a kerb) lands within a few; a rig that keeps going down further than that has
   // fallen (through a floor, off a platform), and a person who fell would not go on.
   void WatchFooting() {
+    // Turned where it stands by the sim (a spot near the last, with a heading) counts as put down.
+    const int teleports = w_.Get<XrInput>().teleports();
+    if (teleports != teleportsSeen_) {
+      teleportsSeen_ = teleports;
+      Arrived();
+    }
     const Vec3 at = Vec3(w_.Get<XrInput>().trackingToWorld()[3]);
     Footing& f = footing_;
     if (!f.seen || glm::length(at - f.last) > kTeleportJump) {
       // Put down across the floor, not stepped up onto something.
-      if (f.seen && glm::length(Vec2(at.x - f.last.x, at.z - f.last.z)) > kTeleportJump) {
-        arrivedAt_ = w_.time();
-        ArrivedForPicture();
-      }
+      if (f.seen && glm::length(Vec2(at.x - f.last.x, at.z - f.last.z)) > kTeleportJump) Arrived();
       f = {true, at, at, 0};
     } else if (at.y < f.last.y - 1e-4f) {
       f.still = 0;
