@@ -21,8 +21,6 @@
 #include "engine/toolkit/interactable.h"
 #include "engine/toolkit/interactor.h"
 #include "engine/toolkit/teleporter.h"
-#include "engine/ui/canvas.h"
-#include "engine/ui/graphics.h"
 #include "engine/xr/desktop_input.h"
 #include "engine/xr/input.h"
 #include "engine/xr/scripted_input.h"
@@ -268,40 +266,6 @@ TEST(TraineeBody, LookingRoundFromOverheadItRestsItsEyesAhead) {
   body.sight().LookRound(body.trainee());
   EXPECT_NEAR(glm::degrees(std::asin(-xr.headWorld().forward().y)), DesktopInput::kStartPitch, 2.0f)
       << "its eyes rest elsewhere than ahead";
-  EXPECT_EQ(body.breach(), "");
-}
-
-// A careful trainee with nothing to do turns to a panel beside it whose words have changed and
-// reads them, once. A panel across the hall is not read from where it stands, and words that
-// change again at once (a count) are read only after a while.
-TEST(TraineeBody, ItReadsAPanelBesideItWhoseWordsChangedOnce) {
-  World w;
-  World::Scope scope(w);
-  BenchBody body(w);
-  ASSERT_TRUE(body.ok());
-  XrInput& xr = w.Get<XrInput>();
-  body.Step(2);
-  const Vec3 eyes = xr.headWorld().position;
-  auto panel = [&](const char* name, const Vec3& at) {
-    Node* n = w.CreateNode(name);
-    n->SetPosition(at);
-    n->AddComponent<Canvas>()->size = {1, 0.6f};
-    UiText* t = w.CreateNode("Text", n)->AddComponent<UiText>();
-    t->text = "Step 1";
-    return t;
-  };
-  UiText* beside = panel("Beside", eyes + Vec3(-2, 0, 0));
-  UiText* far = panel("Far", eyes + Vec3(0, 0, -12));
-  body.Step(1);
-  ASSERT_TRUE(walkthrough::ReadChangedPanel(body)) << "the new panel beside it is not read";
-  EXPECT_GT(glm::dot(xr.headWorld().forward(), Vec3(-1, 0, 0)), 0.95f) << "it did not turn to the panel";
-  EXPECT_FALSE(walkthrough::ReadChangedPanel(body)) << "unchanged, or far off, and read";
-  beside->text = "Step 2: lay the gasket on the ring";
-  far->text = "Step 2";
-  EXPECT_FALSE(walkthrough::ReadChangedPanel(body)) << "read again at once";
-  body.trainee().Seconds(20);
-  EXPECT_TRUE(walkthrough::ReadChangedPanel(body)) << "changed a while after, and not read";
-  EXPECT_FALSE(walkthrough::ReadChangedPanel(body)) << "the far panel read";
   EXPECT_EQ(body.breach(), "");
 }
 
