@@ -200,5 +200,31 @@ TEST(LegacyBasketSteps, TheSeamsBoltsPassBothFlangesWithANutOnEach) {
   EXPECT_EQ(nuts, lines.size());
 }
 
+// Seen from the deck, looking down into the basket: the grid's grating runs in straight bars
+// across each half, its pattern laid flat (a metre on the floor is a metre of pattern, also at
+// the seam's middle, where a pattern wound round the centre closes into spokes), and the gauge's
+// outline at the rim shows its handle's length, not the end of a strip.
+TEST(LegacyBasketSteps, TheBasketsGridAndTheGaugesOutlineReadFromAbove) {
+  StepsBench b;
+  for (const char* grid : {"Basket/Mesh/Left/Grid", "HalfLeft/Mesh/Grid", "HalfRight/Mesh/Grid"}) {
+    SCOPED_TRACE(grid);
+    const Mesh& m = *b.At(grid).GetComponent<Shape>()->mesh();
+    std::vector<size_t> top;
+    for (size_t i = 0; i < m.positions.size(); ++i)
+      if (m.normals[i].y > 0.99f) top.push_back(i);
+    ASSERT_GT(top.size(), 3u);
+    float worst = 0;
+    for (size_t i : top)
+      for (size_t j : top) {
+        const Vec2 along(m.positions[i].x - m.positions[j].x, m.positions[i].z - m.positions[j].z);
+        worst = std::max(worst, std::abs(glm::length(m.uvs[i] - m.uvs[j]) - glm::length(along)));
+      }
+    EXPECT_LT(worst, 0.01f) << "the grating's pattern is not laid flat over the grid";
+  }
+  const DrawnBox ghost = Drawn(b.At("GaugeZone/Ghost"));
+  EXPECT_GT(std::max(ghost.max.x - ghost.min.x, ghost.max.z - ghost.min.z), 0.08f)
+      << "the gauge's outline is a sliver from above";
+}
+
 }  // namespace
 }  // namespace mw::test
