@@ -116,6 +116,17 @@ TEST(ReactorModule5, TheSwirlsBenchStopsABodyAtItsEdge) {
   EXPECT_FALSE(bumps(board.position().z - 0.6f)) << "before it, on the tray";
 }
 
+// The seams' gaskets are brought down onto the stand before the halves are offered, and stand
+// there in the seams the halves close on, from the stand's board up.
+TEST(ReactorModule5, TheSeamGasketsComeDownOntoTheStand) {
+  SimBench b("reactor", "reactor_module05", "ReactorModule5", 4);
+  ASSERT_TRUE(b.Until([&] { return b.At("Insert/Half1/Zone").activeInHierarchy(); })) << "the halves are offered";
+  const DrawnBox stand = Drawn(b.At("Insert/Stand")), gaskets = Drawn(b.At("Insert/Seams/SeamGaskets"));
+  EXPECT_NEAR(gaskets.min.y, stand.max.y, 0.08f) << "the gaskets' foot, over the stand's board";
+  EXPECT_NEAR(Flat(gaskets.mid(), stand.mid()), 0, 0.02f) << "the gaskets either side of the stand's middle";
+  EXPECT_NEAR(gaskets.max.x - gaskets.min.x, 0.84f, 0.02f) << "the gaskets' span, seam to seam";
+}
+
 // The seated insert stands knee-high out of the tray with its own colliders off: from the swirl's
 // step on, a body walking across the tray is stopped at its shell, not let into it, and one
 // standing beside its flange is not.
@@ -129,7 +140,7 @@ TEST(ReactorModule5, TheSeatedInsertKeepsABodyOutOfItsShell) {
   const Mat4 toTracking = glm::inverse(ctx.trackingToWorld);
   const Vec3 manway = b.At("Insert/Body/Zone").position();
   const float tray = b.At("Spots/TrainerReactor").position().y;
-  // By the module's own things: the bench leaves the grid's deck, above, switched on.
+  // By the module's own things: the scene as loaded here has the grid's deck overhead switched on.
   const auto blocked = [&](float x, float z) {
     for (Collider* c : BodyObstacles(ctx, Vec3(toTracking * Vec4(manway.x + x, tray, manway.z + z, 1)), 1.6f))
       if (c->node().path().rfind("ReactorModule5/", 0) == 0) return true;
