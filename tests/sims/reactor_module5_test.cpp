@@ -116,6 +116,41 @@ TEST(ReactorModule5, TheSwirlsBenchStopsABodyAtItsEdge) {
   EXPECT_FALSE(bumps(board.position().z - 0.6f)) << "before it, on the tray";
 }
 
+// The seams' gaskets are brought down onto the stand before the halves are offered, and stand
+// there in the seams the halves close on, from the stand's board up.
+TEST(ReactorModule5, TheSeamGasketsComeDownOntoTheStand) {
+  SimBench b("reactor", "reactor_module05", "ReactorModule5", 4);
+  ASSERT_TRUE(b.Until([&] { return b.At("Insert/Half1/Zone").activeInHierarchy(); })) << "the halves are offered";
+  const DrawnBox stand = Drawn(b.At("Insert/Stand")), gaskets = Drawn(b.At("Insert/Seams/SeamGaskets"));
+  EXPECT_NEAR(gaskets.min.y, stand.max.y, 0.08f) << "the gaskets' foot, over the stand's board";
+  EXPECT_NEAR(Flat(gaskets.mid(), stand.mid()), 0, 0.02f) << "the gaskets either side of the stand's middle";
+  EXPECT_NEAR(gaskets.max.x - gaskets.min.x, 0.84f, 0.02f) << "the gaskets' span, seam to seam";
+}
+
+// The seated insert stands knee-high out of the tray with its own colliders off: from the swirl's
+// step on, a body walking across the tray is stopped at its shell, not let into it, and one
+// standing beside its flange is not.
+TEST(ReactorModule5, TheSeatedInsertKeepsABodyOutOfItsShell) {
+  SimBench b("reactor", "reactor_module05", "ReactorModule5", 5);
+  ASSERT_TRUE(b.Until([&] { return b.At("Swirl/UpperGasket").activeInHierarchy(); }));
+  XrInput& xr = b.w.Get<XrInput>();
+  InputContext ctx{b.w};
+  ctx.trackingToWorld = xr.trackingToWorld();
+  ctx.rig = xr.origin();
+  const Mat4 toTracking = glm::inverse(ctx.trackingToWorld);
+  const Vec3 manway = b.At("Insert/Body/Zone").position();
+  const float tray = b.At("Spots/TrainerReactor").position().y;
+  // By the module's own things: the scene as loaded here has the grid's deck overhead switched on.
+  const auto blocked = [&](float x, float z) {
+    for (Collider* c : BodyObstacles(ctx, Vec3(toTracking * Vec4(manway.x + x, tray, manway.z + z, 1)), 1.6f))
+      if (c->node().path().rfind("ReactorModule5/", 0) == 0) return true;
+    return false;
+  };
+  for (const Vec2 in : {Vec2(0, 0), Vec2(0.25f, 0), Vec2(0, -0.25f), Vec2(-0.2f, 0.2f)})
+    EXPECT_TRUE(blocked(in.x, in.y)) << "inside the shell, " << in.x << ", " << in.y << " from its axis";
+  EXPECT_FALSE(blocked(0, -0.9f)) << "beside its flange, on the tray";
+}
+
 // A lower split key let go of at its place under the insert, or up to a hand's breadth under it,
 // the hand still moving down, falls 1.9 m: each floor the crew stands on down there stops it on
 // the boards (a thin floor lets a key through from some of those heights).
