@@ -263,11 +263,15 @@ INSTANTIATE_TEST_SUITE_P(
                       {{"PersistentMenu/SafetyChecklistPanel", 1.1f}}}}},
         // Its walkthrough, put on the deck by the basket: the feeler gauge in its open case on the
         // tray ahead, read from there, not a speck across the vessel, and beside the tray the
-        // guide lug on the shell whose gap to the basket's rim it goes into, with its outline.
+        // guide lug on the shell whose gap to the basket's rim it goes into, with its outline. In
+        // the lobby, each start panel whole beside the reactor it is about, which is pointed at
+        // from the second.
         SimArrivals{"legacy-tours",
                     "reactor_legacy_tours",
                     "BottomBasketTour",
-                    {{"Spots/BasketDeck", {"GaugeCase", "ToolTray", "GuideLug", "GaugeZone/Seat/Ghost"}, {"Gauge"}}}},
+                    {{"Spots/BasketDeck", {"GaugeCase", "ToolTray", "GuideLug", "GaugeZone/Seat/Ghost"}, {"Gauge"}},
+                     {"Spots/AtScenePanel", {"ScenePanel", "ReactorBand"}, {}, {{"ScenePanel", 0.7f}}},
+                     {"Spots/AtBasketPanel", {"BasketPanel", "ReactorBand"}, {}, {{"BasketPanel", 0.7f}}}}},
         // Module 5 below the tray: the seated insert body overhead, whose lower bars are turned
         // and keyed from there, the panel that shows how, and the two keys waiting under it.
         SimArrivals{

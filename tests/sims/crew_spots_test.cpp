@@ -57,7 +57,9 @@ TEST_P(CrewSpots, EveryParticipantStandsOnAFloorOfTheirOwnAtEveryStop) {
             << "participants " << k << " and " << i << " stand in one another";
       const auto floor = physics.CastRay(at + Vec3(0, 0.5f, 0), Vec3(0, -1, 0), 1.0f);
       ASSERT_TRUE(floor) << "participant " << i << " stands on no floor";
-      EXPECT_NEAR(floor->point.y, ground->point.y, 0.2f) << "participant " << i;
+      // Not up on something low that stands about (a pallet), nor a step down off the point's floor.
+      EXPECT_NEAR(floor->point.y, ground->point.y, 0.1f)
+          << "participant " << i << " stands " << floor->point.y - ground->point.y << " m over the point's floor";
       if (i > 0)
         EXPECT_TRUE(physics.CollidersInSphere(Vec3(at.x, floor->point.y + 1.0f, at.z), 0.25f).empty())
             << "participant " << i << " stands inside something";

@@ -3,6 +3,9 @@
 // one), and it rests in its last internal step.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "core/step_manager.h"
 #include "engine/content/scene_loader.h"
 #include "engine/physics/body.h"
@@ -88,6 +91,26 @@ TEST(LegacyBottomBasket, TheBasketsDustLiesOnItsGridWithinItsRim) {
       for (const float z : {dust.min.z, dust.max.z})
         EXPECT_LT(glm::length(Vec2(x, z)), rim)
             << half << ": the dust reaches " << glm::length(Vec2(x, z)) << " m from the axis, the rim " << rim << " m";
+  }
+}
+
+// The tool table stands beside the basket's seat: no piece of it, top or leg, reaches over the
+// rim's circle, which the basket passes through as it hangs and stands on once it is seated.
+TEST(LegacyBottomBasket, TheToolTableStandsClearOfTheBasketsRim) {
+  BasketBench b;
+  const DrawnBox wall = Drawn(b.At("Basket/Right/Wall"));
+  const float rim = 0.5f * (wall.max.z - wall.min.z);
+  Node& table = b.At("ToolTray");
+  std::vector<Node*> pieces{&table};
+  for (std::size_t i = 0; i < pieces.size(); ++i)
+    for (Node* c : pieces[i]->children()) pieces.push_back(c);
+  for (Node* piece : pieces) {
+    if (!piece->GetComponent<Renderer>()) continue;
+    const DrawnBox box = Drawn(*piece);
+    // The point of the piece's plan nearest the vessel's axis.
+    const Vec2 nearest(std::clamp(0.0f, box.min.x, box.max.x), std::clamp(0.0f, box.min.z, box.max.z));
+    EXPECT_GT(glm::length(nearest), rim + 0.02f)
+        << piece->name() << " comes " << glm::length(nearest) << " m from the axis, the rim is " << rim << " m";
   }
 }
 
