@@ -282,7 +282,8 @@ INSTANTIATE_TEST_SUITE_P(
              {"Spots/Below1", {"Insert/Body/Zone"}, {"Insert/LowerKey1/Part", "Insert/LowerKey3/Part"}},
              {"Spots/Below2", {"Insert/Body/Zone"}, {"Insert/LowerKey1/Part", "Insert/LowerKey3/Part"}}}},
         // Module 7 on the walk boards: the two main beams waiting over their outlines either side,
-        // and the step panel at the chest before them, whole in the view and clear of the beams. On
+        // and the step panel at the chest before them, whole in the view and clear of the beams;
+        // back there for the corner panels, both hung ahead over the bays with their outlines. On
         // the gallery, from each of its spots: the hung panels across the tray and their gaskets
         // coming down, the middle bay's seam among them, the step panel whole above them and not
         // filling the view.
@@ -292,6 +293,12 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"Spots/TrainerDeck",
                       {"MainBeamLeft/Zone/Ghost", "MainBeamRight/Zone/Ghost"},
                       {"MainBeamLeft/Part", "MainBeamRight/Part"},
+                      {},
+                      {},
+                      "Spots/MenuDeck"},
+                     {"Spots/TrainerDeck",
+                      {"VeskPanels/LeftCorner/Zone/Ghost", "VeskPanels/RightCorner/Zone/Ghost"},
+                      {"VeskPanels/LeftCorner/Part", "VeskPanels/RightCorner/Part"},
                       {},
                       {},
                       "Spots/MenuDeck"},

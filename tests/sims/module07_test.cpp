@@ -4,8 +4,11 @@
 // the parts, the height at which each part is offered, and the clean-up's materials and close.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/audio_manager.h"
@@ -31,8 +34,15 @@ constexpr const char* kRounds[][2] = {{"MainBeamLeft", "MainBeamRight"},
                                       {"Securing/KeyBeamLeft", "Securing/KeyBeamRight"},
                                       {"Securing/KeyRingLeft", "Securing/KeyRingRight"}};
 
+// The window's rig, made before the sim, which takes it when the scene starts: the reactor's scene
+// alone brings none, and without it the steps' teleports move nothing.
+void MakeRig(World& w) {
+  SceneLoader(MW_SOURCE_DIR "/content").MakeTemplate(w, "templates/player_rig.yaml", "PlayerRig");
+}
+
 struct Module7Bench : SimBench {
-  Module7Bench() : SimBench("reactor", "reactor_module07", "ReactorModule7") {}
+  explicit Module7Bench(const std::function<void(World&)>& before = {})
+      : SimBench("reactor", "reactor_module07", "ReactorModule7", -1, before) {}
   VandryReactor_Module7& sim() { return SimAs<VandryReactor_Module7>(); }
   // Until the part can be taken and its zone shows and listens, at most `seconds`.
   void UntilOffered(std::string_view path, double seconds = 120) {
@@ -140,7 +150,8 @@ TEST(ReactorModule7, PairsCloseOnTheirLaterSnapAndTheAutomaticStagesSetEverythin
   EXPECT_NEAR(b.Y("VeskPanels/AutoPanels"), 16.398f, 1e-3);
   Node& gaskets = *b.sim().AutoPlacedPreCutGasket;
   EXPECT_EQ(gaskets.parent(), &b.At("VeskPanels/AutoPanels")) << "the gaskets went down with the panels";
-  EXPECT_NEAR(gaskets.position().y, 17.452f - (17.455f - 16.398f), 2e-3);
+  for (Node* g : gaskets.children())
+    EXPECT_NEAR(g->position().y, 16.212f, 2e-3) << g->name() << " on the seam of the laid panels";
   EXPECT_NEAR(b.Y("RopeGasket"), 16.219f, 1e-3);
   for (const Ref<ObjectHighlighter>& dirt : b.sim().DirtPanelM7) {
     EXPECT_TRUE(dirt->node().activeInHierarchy());
@@ -194,25 +205,67 @@ TEST(ReactorModule7, TheCleanUpWipesOnlyItsOwnDirtAndClosesAfterItsLine) {
   EXPECT_TRUE(menu.CompletionPanel->activeSelf());
 }
 
-// What is drawn, shown now, inside the head of one standing at `feet`: its names.
-void DrawnAtTheHead(Node& n, const Vec3& feet, std::vector<std::string>& out) {
+// The trestles the beams wait on stand on the walk boards for the beams, and are cleared away
+// while the crew watches the gasketing, so that they are not underfoot and before the eyes when
+// the crew comes back for the corner panels and the keys.
+TEST(ReactorModule7, TheBeamsTrestlesAreClearedAwayOnceTheBeamsAreIn) {
+  Module7Bench b;
+  Node& trestles = b.At("BeamTrestles");
+  ASSERT_EQ(trestles.children().size(), 4u);
+  b.UntilOffered("MainBeamLeft");
+  EXPECT_TRUE(trestles.activeInHierarchy()) << "the beams wait on them";
+  b.Zone("MainBeamLeft").Snap();
+  b.Zone("MainBeamRight").Snap();
+  b.UntilOffered("VeskPanels/LeftCorner", 200);
+  EXPECT_FALSE(trestles.activeInHierarchy()) << "still on the boards when the crew is back from the gallery";
+}
+
+// Where the automatic stages set the wedge stays and keys, each has its see-through copy in the
+// stage's destination highlight, of its size and exactly where it comes to lie, not a mark or a
+// line that a fitter cannot tell a key from.
+TEST(ReactorModule7, EveryPartSetByTheSecuringStagesComesDownIntoACopyOfItself) {
+  Module7Bench b;
+  b.WorkToCleanUp();
+  const std::pair<const char*, const char*> stages[] = {{"Securing/WedgeStays", "Securing/WedgeStaysPlace"},
+                                                        {"Securing/KeysPanels", "Securing/KeysPanelsPlace"},
+                                                        {"Securing/KeysBeamLeft", "Securing/KeysBeamsPlace"},
+                                                        {"Securing/KeysBeamRight", "Securing/KeysBeamsPlace"},
+                                                        {"Securing/KeysRing", "Securing/KeysRingPlace"}};
+  for (const auto& [group, place] : stages) {
+    std::vector<DrawnBox> ghosts;
+    for (Node* g : b.At(place).children()) ghosts.push_back(Drawn(*g));
+    for (Node* part : b.At(group).children()) {
+      const DrawnBox at = Drawn(*part);
+      const bool copied = std::any_of(ghosts.begin(), ghosts.end(), [&](const DrawnBox& g) {
+        return glm::length(g.min - at.min) < 0.004f && glm::length(g.max - at.max) < 0.004f;
+      });
+      EXPECT_TRUE(copied) << group << "/" << part->name() << " lies at " << at.mid().x << ", " << at.mid().y << ", "
+                          << at.mid().z << " with no copy of itself in " << place;
+    }
+  }
+}
+
+// What is drawn, shown now, inside the body of one standing at `feet`, from the waist to the top
+// of the head: its names. What waits at the thigh to be taken is not in it.
+void DrawnInTheBody(Node& n, const Vec3& feet, std::vector<std::string>& out) {
   if (!n.activeSelf()) return;
   if (n.GetComponent<Shape>() && n.GetComponent<Renderer>()) {
     const DrawnBox box = Drawn(n);
-    const Vec3 lo = feet + Vec3(-0.15f, 1.45f, -0.15f), hi = feet + Vec3(0.15f, 1.85f, 0.15f);
+    const Vec3 lo = feet + Vec3(-0.15f, 0.9f, -0.15f), hi = feet + Vec3(0.15f, 1.9f, 0.15f);
     if (box.min.x < hi.x && box.max.x > lo.x && box.min.y < hi.y && box.max.y > lo.y && box.min.z < hi.z &&
         box.max.z > lo.z)
       out.push_back(n.name());
   }
-  for (Node* c : n.children()) DrawnAtTheHead(*c, feet, out);
+  for (Node* c : n.children()) DrawnInTheBody(*c, feet, out);
 }
 
 // Each part the crew places is offered between the knee and the shoulder of one standing where the
 // step has brought the rig, so that it is taken in sight and set at the feet: none lies at the
-// shins on a deck under the tray, nor hangs over the head. Nothing stands in the head of any of the
-// crew on the spots of that floor (the gallery the gasketing was watched from is taken down).
+// shins on a deck under the tray, nor hangs over the head. Nothing stands in the body of any of the
+// crew on the spots of that floor: not the gallery the gasketing was watched from, nor the panels
+// hung for it, which wait over the heads of the crew laying the corner panels.
 TEST(ReactorModule7, EveryPartIsOfferedBetweenKneeAndShoulderOverTheFloorTheCrewIsBroughtTo) {
-  Module7Bench b;
+  Module7Bench b(MakeRig);
   for (auto& pair : kRounds) {
     b.UntilOffered(pair[1], 200);
     // The feet are on the spot the rig was brought to (the rig itself rides a little above it).
@@ -230,9 +283,9 @@ TEST(ReactorModule7, EveryPartIsOfferedBetweenKneeAndShoulderOverTheFloorTheCrew
     for (const Node* s : b.At("Spots").children()) {
       if (std::abs(s->position().y - feet) > 0.01f) continue;
       std::vector<std::string> there;
-      DrawnAtTheHead(b.Object("ReactorModule7"), s->position(), there);
+      DrawnInTheBody(b.Object("ReactorModule7"), s->position(), there);
       EXPECT_TRUE(there.empty()) << "when " << pair[1] << " is offered, " << there.front()
-                                 << " stands in the head of one on " << s->name();
+                                 << " stands in the body of one on " << s->name();
     }
     b.Zone(pair[0]).Snap();
     b.Zone(pair[1]).Snap();

@@ -253,6 +253,8 @@ Routine M7_S2_Gasketing_VeskPanels::Run() {
   co_await Say(s, fx.Teleport_SE);
   co_await Wait(500);
   MultiplayerTeleporter(s.ToSeeGasketAndPanelInteractionTrainer, s.GasketInteractionLocForTranee);
+  // The trestles are cleared off the boards while the crew is up on the gallery.
+  SetShown(s.BeamTrestles.tryGet(), false);
   co_await Wait(500);
   co_await Say(s, m7.Standard_Vesk_Tray_VO9);
   Show(s.VeskPanels);

@@ -152,6 +152,8 @@ class VandryReactor_Module7 : public ReactorModuleSim {
   MW_REF(Node, SpiltkeyBtwVeskPanel)
   // What the keys wait on up on the tray: it comes once the tray is laid.
   MW_REF(Node, ToolBox)
+  // What the beams wait on, on the walk boards: carried off once the beams are in.
+  MW_REF(Node, BeamTrestles)
   MW_REF(Node, SplitkeySupportRing)
   MW_REFS(Node, AutoPlacedSplitkeysVeskPanel)
   MW_REFS(Node, AutoPlacedSplitkeyMainBeam)
