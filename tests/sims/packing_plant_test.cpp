@@ -236,6 +236,25 @@ TEST(PackingPlant, InTheWindowTheBagsAreTakenFromTheOperatorsPlace) {
   }
 }
 
+// The loader's instruction panel reads from the operator's place: turned to the eyes there, and
+// each line the loading step writes on it at least a degree tall.
+TEST(PackingPlant, TheLoadersInstructionsReadFromTheOperatorsPlace) {
+  Packing p;
+  Node& panel = p.At("PackingPlant/InstructionPanel");
+  UiText& line = *p.At("PackingPlant/InstructionPanel/Content").GetComponent<UiText>();
+  const Vec3 eyes = p.At("PackingPlant/Stations/LoaderSpot").position() + Vec3(0, 1.6f, 0);
+  const float turned = glm::degrees(std::acos(glm::dot(-panel.forward(), glm::normalize(eyes - panel.position()))));
+  EXPECT_LT(turned, 25) << "the panel is turned " << turned << " degrees from the eyes";
+  const SoundData& sd = *p.At("PackingPlant/Sim").GetComponent<Tessaro_Sim>()->sounds;
+  for (const std::string& text : {sd.T_NowInFrontOfYou, sd.T_FirstPleasePickUp, sd.T_VeryGoodNow,
+                                  sd.T_ExcellentNowRepeat, sd.T_GreatTheNextStep}) {
+    line.SetText(text);
+    const float tall = line.shownSize() / panel.GetComponent<Canvas>()->pixelsPerMetre * line.node().lossyScale().y;
+    const float degrees = glm::degrees(2 * std::atan(tall / 2 / glm::distance(line.node().position(), eyes)));
+    EXPECT_GE(degrees, 1) << "\"" << text << "\" is " << degrees << " degrees tall from the eyes";
+  }
+}
+
 // A bag taken and let go of before it hangs glows again where it lies, and where it goes back to
 // if it falls to the floor, as the bag the step waits for, until it is taken again.
 TEST(PackingPlant, ABagLetGoOfBeforeItHangsGlowsAgainBackOnTheTable) {
