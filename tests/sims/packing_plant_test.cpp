@@ -2,13 +2,14 @@
 // use (the graded run asks every question and totals them, a fail retries from the first), one
 // press per poke, the jam's trigger, which takes the rod only once a step waits for it, and the
 // junction box's closing lines heard out, the jam's question clear of the menu at the belt, a hand
-// kept on the glowing conveyor guard counted once the guard step listens, and the jam's bag to push
-// the one that lies crooked.
+// kept on the glowing conveyor guard counted once the guard step listens, the jam's bag to push
+// the one that lies crooked, and the loader's bags waiting print up, the one on offer on top.
 #include "sims/cement/packing_plant.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "cement_bench.h"
 #include "core/audio_manager.h"
@@ -22,6 +23,7 @@
 #include "engine/ui/controls.h"
 #include "engine/ui/pointer.h"
 #include "engine/xr/scripted_input.h"
+#include "sim_bench.h"
 #include "sims/cement/question_panel.h"
 
 namespace mw::test {
@@ -153,6 +155,27 @@ TEST(PackingPlant, TheBagsOnTheTableStandClearOfEachOther) {
   }
 }
 
+// Each bag waits with its printed face turned up to a trainee standing at the operator's place,
+// and with nothing of the bags still to come over it, so that the one on offer is seen as a cement
+// sack from where it is taken.
+TEST(PackingPlant, EachBagWaitsPrintUpOnTopOfTheOnesStillToCome) {
+  Packing p;
+  const Vec3 eyes = p.At("PackingPlant/Stations/LoaderSpot").position() + Vec3(0, 1.6f, 0);
+  const std::vector<Node*>& bags = p.At("PackingPlant/Loader/Bags").children();
+  for (size_t i = 0; i < bags.size(); ++i) {
+    Node& print = *bags[i]->FindDeep("Band");
+    const float facing = glm::dot(print.up(), glm::normalize(eyes - print.position()));
+    EXPECT_GT(facing, 0.25f) << bags[i]->name() << "'s print is turned from the eyes (" << facing << ")";
+    const DrawnBox mine = Drawn(*bags[i]);
+    for (size_t later = i + 1; later < bags.size(); ++later) {
+      const DrawnBox next = Drawn(*bags[later]);
+      const bool over = next.min.x < mine.max.x && mine.min.x < next.max.x && next.min.z < mine.max.z &&
+                        mine.min.z < next.max.z && next.min.y > mine.min.y;
+      EXPECT_FALSE(over) << bags[later]->name() << " lies over " << bags[i]->name() << ", offered before it";
+    }
+  }
+}
+
 // The loader takes empty sacks and the belt carries filled ones. A trainee who has lost sight of
 // the bag it let go of looks for one drawn as the hook's ghost is: the bag on the table, never a
 // filled sack on the belt across the hall.
@@ -210,6 +233,25 @@ TEST(PackingPlant, InTheWindowTheBagsAreTakenFromTheOperatorsPlace) {
         << bag->name() << ": the body does not get there";
     p.w.Destroy(me.rig.tryGet());
     p.Seconds(2.0 / 60);
+  }
+}
+
+// The loader's instruction panel reads from the operator's place: turned to the eyes there, and
+// each line the loading step writes on it at least a degree tall.
+TEST(PackingPlant, TheLoadersInstructionsReadFromTheOperatorsPlace) {
+  Packing p;
+  Node& panel = p.At("PackingPlant/InstructionPanel");
+  UiText& line = *p.At("PackingPlant/InstructionPanel/Content").GetComponent<UiText>();
+  const Vec3 eyes = p.At("PackingPlant/Stations/LoaderSpot").position() + Vec3(0, 1.6f, 0);
+  const float turned = glm::degrees(std::acos(glm::dot(-panel.forward(), glm::normalize(eyes - panel.position()))));
+  EXPECT_LT(turned, 25) << "the panel is turned " << turned << " degrees from the eyes";
+  const SoundData& sd = *p.At("PackingPlant/Sim").GetComponent<Tessaro_Sim>()->sounds;
+  for (const std::string& text : {sd.T_NowInFrontOfYou, sd.T_FirstPleasePickUp, sd.T_VeryGoodNow,
+                                  sd.T_ExcellentNowRepeat, sd.T_GreatTheNextStep}) {
+    line.SetText(text);
+    const float tall = line.shownSize() / panel.GetComponent<Canvas>()->pixelsPerMetre * line.node().lossyScale().y;
+    const float degrees = glm::degrees(2 * std::atan(tall / 2 / glm::distance(line.node().position(), eyes)));
+    EXPECT_GE(degrees, 1) << "\"" << text << "\" is " << degrees << " degrees tall from the eyes";
   }
 }
 
