@@ -285,6 +285,29 @@ TEST(PackingPlant, ABagLetGoOfBeforeItHangsGlowsAgainBackOnTheTable) {
   }
 }
 
+// Each bag hung on a hook goes round with the packer as it turns to the next hook: after the five
+// are on, each still hangs at its own hook, not in the air where it was hung, inside the next.
+TEST(PackingPlant, TheHungBagsGoRoundWithThePacker) {
+  Packing p(std::make_unique<CementBagsLoadingOperationStep>());
+  Tessaro_Sim& sim = *p.At("PackingPlant/Sim").GetComponent<Tessaro_Sim>();
+  ASSERT_GE(sim.CementBags.size(), 5u);
+  ASSERT_GE(sim.snapZones.size(), 5u);
+  for (size_t i = 0; i < 5; ++i) {
+    Interactable& bag = *sim.CementBags[i]->node().GetComponent<Interactable>();
+    ASSERT_TRUE(p.Until([&] { return bag.isGrabbable; }, 60)) << "bag " << i << " is never offered";
+    sim.CementBags[i]->OnGrabbed.Raise();  // taken up
+    Node& hook = sim.snapZones[i]->node();
+    ASSERT_TRUE(p.Until([&] { return hook.activeSelf(); }, 30)) << "hook " << i << " is never shown";
+    p.Seconds(0.1);
+    sim.snapZones[i]->Snap();
+    p.Seconds(3.5);  // hung, and the packer turned on
+  }
+  for (size_t i = 0; i < 5; ++i) {
+    const float off = glm::distance(sim.CementBags[i]->node().position(), sim.snapZones[i]->node().position());
+    EXPECT_LT(off, 0.05f) << "bag " << i << " hangs " << off << " m from its hook";
+  }
+}
+
 // At the belt the jam's question opens before the eyes of a trainee who has stepped up to the
 // jam, turned to the right of where they look, as every in-step question does: the in-sim menu
 // standing there is not in it, so that what the eyes and the hand point at on the question is

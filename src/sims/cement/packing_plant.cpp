@@ -708,8 +708,13 @@ void CementBagsLoadingOperationStep::RotateLoaderMachine(Ref<Node> snapped) {
 
 Routine CementBagsLoadingOperationStep::TurnLoaderLater(float yaw, bool complete) {
   co_await mw::Wait(2000);
-  if (Node* loader = sim->LoaderMachine.tryGet())
+  if (Node* loader = sim->LoaderMachine.tryGet()) {
+    // The bags hung so far go round on their hooks: a hook holds its bag once it is on.
+    for (int i = 0; i < kBags; ++i)
+      if (BaseInteractable* bag = (hung_ & (1u << i)) ? Bag(i) : nullptr; bag && bag->node().parent() != loader)
+        bag->node().SetParent(loader, true);
     world().Get<Tweens>().Turn(*loader, Vec3(0, yaw, 0), 1).BindTo(*loader);
+  }
   if (complete) CompleteInternalStep();
 }
 
