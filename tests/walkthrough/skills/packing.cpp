@@ -5,6 +5,7 @@
 // the questionnaire's screens show (Next, Start, Retry) are pressed once read; a press that
 // changed nothing is tried again.
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -57,10 +58,12 @@ float Degrees(const Quat& a, Quat b) {
   return glm::degrees(glm::angle(glm::normalize(b * glm::inverse(a))));
 }
 
-// What was pointed out, in the order a person told to push "the jammed bag" would go to it: a
-// thing lying turned from more of the others drawn like it first (the bag across the belt among
-// bags in line); of those alike, as given.
-std::vector<GlowSeen> OutOfLineFirst(Sight& eyes, const std::vector<GlowSeen>& seen) {
+// What was pointed out, in the order a person told to push "the jammed bag" would go to it: what
+// lies within the rod's reach before what lies elsewhere (the bags on the belt before those hung
+// round the packer at the last station); of each, a thing lying turned from more of the others
+// drawn like it first (the bag across the belt among bags in line); of those alike, as given.
+std::vector<GlowSeen> OutOfLineFirst(Sight& eyes, const std::vector<GlowSeen>& seen,
+                                     const std::function<bool(const Vec3&)>& within) {
   std::vector<const Drawn*> drawn;
   for (const GlowSeen& g : seen) drawn.push_back(DrawnOf(eyes, *g.node));
   std::vector<int> crooked(seen.size(), 0);
@@ -71,8 +74,12 @@ std::vector<GlowSeen> OutOfLineFirst(Sight& eyes, const std::vector<GlowSeen>& s
         ++crooked[i];
   std::vector<size_t> order(seen.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::sort(order.begin(), order.end(),
-            [&](size_t a, size_t b) { return crooked[a] != crooked[b] ? crooked[a] > crooked[b] : a < b; });
+  std::vector<bool> reached(seen.size());
+  for (size_t i = 0; i < seen.size(); ++i) reached[i] = within(seen[i].at);
+  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    if (reached[a] != reached[b]) return static_cast<bool>(reached[a]);
+    return crooked[a] != crooked[b] ? crooked[a] > crooked[b] : a < b;
+  });
   std::vector<GlowSeen> out;
   for (size_t i : order) out.push_back(seen[i]);
   return out;
@@ -142,7 +149,7 @@ bool PushWithRod(Body& body) {
   for (const SeenBeside& b : m.beside)
     if (Node* n = b.node.tryGet(); n && !known(n) && within(b.at) && eyes.IsDrawn(*n))
       near.push_back({n, b.at, b.when});
-  std::vector<GlowSeen> order = OutOfLineFirst(eyes, near);
+  std::vector<GlowSeen> order = OutOfLineFirst(eyes, near, within);
   for (const GlowSeen& seen : order) {
     // A thing already pushed, or another piece of it (the print on a pushed sack).
     const Vec3 at = eyes.MiddleOf(*seen.node);
