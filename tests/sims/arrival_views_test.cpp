@@ -268,6 +268,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "reactor_legacy_tours",
                     "BottomBasketTour",
                     {{"Spots/BasketDeck", {"GaugeCase", "ToolTray", "GuideLug", "GaugeZone/Seat/Ghost"}, {"Gauge"}}}},
+        // Module 6 put on the crawl boards: turned to the step panel over the thermocouple
+        // passage, whole in the view and near enough to read its checklist.
+        SimArrivals{
+            "reactor", "reactor_module06", "ReactorModule6", {{"Spots/TrainerGrid", {}, {}, {}, {}, "Spots/MenuGrid"}}},
         // Module 5 below the tray: the seated insert body overhead, whose lower bars are turned
         // and keyed from there, the panel that shows how, and the two keys waiting under it.
         SimArrivals{
