@@ -272,6 +272,16 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"Spots/BasketDeck", {"GaugeCase", "ToolTray", "GuideLug", "GaugeZone/Seat/Ghost"}, {"Gauge"}},
                      {"Spots/AtScenePanel", {"ScenePanel", "ReactorBand"}, {}, {{"ScenePanel", 0.7f}}},
                      {"Spots/AtBasketPanel", {"BasketPanel", "ReactorBand"}, {}, {{"BasketPanel", 0.7f}}}}},
+        // Module 6 put on the crawl boards: turned to the step panel over the thermocouple
+        // passage, whole in the view and near enough to read its checklist; the crew beside and
+        // behind, the panel in view past the trainer, and the outline of the first panel they set.
+        SimArrivals{"reactor",
+                    "reactor_module06",
+                    "ReactorModule6",
+                    {{"Spots/TrainerGrid", {}, {}, {}, {}, "Spots/MenuGrid"},
+                     {"Spots/TraineeGrid0", {"Spots/MenuGrid", "Grid/OuterLeft/Zone/Ghost"}, {}},
+                     {"Spots/TraineeGrid1", {"Spots/MenuGrid", "Grid/OuterLeft/Zone/Ghost"}, {}},
+                     {"Spots/TraineeGrid2", {"Spots/MenuGrid", "Grid/OuterLeft/Zone/Ghost"}, {}}}},
         // Module 5 below the tray: the seated insert body overhead, whose lower bars are turned
         // and keyed from there, the panel that shows how, and the two keys waiting under it.
         SimArrivals{
