@@ -44,7 +44,7 @@ struct MenuLogin : ::testing::Test {
     const std::string log = d.LogText();
     for (const char* secret :
          {Secrets::kTrainerPassword, Secrets::kTrainerPin, Secrets::kTraineePassword, Secrets::kTraineePin})
-      EXPECT_EQ(log.find(secret), std::string::npos) << "the log shows " << secret;
+      EXPECT_EQ(SecretAt(log, secret), std::string::npos) << "the log shows " << secret;
   }
   // The device chain as a trainee does it the first time: user name, one-time code, PIN.
   void RegisterAndSignIn(MenuDevice& d, const std::string& user, const std::string& pin) {

@@ -53,7 +53,21 @@ std::string Bearer(QorvApi& api) {
 
 void ExpectNoSecretLogged(Device& d, const std::vector<std::string>& secrets) {
   for (auto& line : d.w.log().lines())
-    for (auto& s : secrets) EXPECT_EQ(line.text.find(s), std::string::npos) << "logged: " << line.text;
+    for (auto& s : secrets) EXPECT_EQ(test::SecretAt(line.text, s), std::string::npos) << "logged: " << line.text;
+}
+
+// A PIN shows in a log line as itself, however it is put, but not as part of a longer number (the
+// platform's port, a time in milliseconds), which a log of every run may hold by chance.
+TEST(LoginChain, ASecretIsFoundInALogLineOnlyAsItself) {
+  const struct {
+    const char* line;
+    bool shows;
+  } cases[] = {{"pin=4711", true},    {"PIN4711 accepted", true},        {"4711", true},
+               {"[4711]", true},      {"http://127.0.0.1:47113", false}, {"took 147110 us", false},
+               {"in 94711 ms", false}};
+  for (const auto& c : cases) EXPECT_EQ(test::SecretAt(c.line, "4711") != std::string::npos, c.shows) << c.line;
+  EXPECT_NE(test::SecretAt("token abcXYZ", "abcXYZ"), std::string::npos);
+  EXPECT_EQ(test::SecretAt("token xabcXYZ", "abcXYZ"), std::string::npos);
 }
 
 TEST(LoginChain, UserNameLoginTakesTheTokenButNoRole) {

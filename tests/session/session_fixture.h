@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -38,6 +39,24 @@ struct Secrets {
   static constexpr const char* kTraineePassword = "ben-Pw-Secret";
   static constexpr const char* kTraineePin = "8086";
 };
+
+// Where `secret` shows in `text` as itself: not where it is only part of a longer run of digits
+// or of letters (a PIN inside a port number or a time of day); npos where it shows nowhere.
+inline size_t SecretAt(const std::string& text, const std::string& secret) {
+  const auto kind = [](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return std::isdigit(u) ? 1 : std::isalpha(u) ? 2 : 0;
+  };
+  if (secret.empty()) return std::string::npos;
+  for (size_t at = text.find(secret); at != std::string::npos; at = text.find(secret, at + 1)) {
+    const int first = kind(secret.front()), last = kind(secret.back());
+    const bool runsOnBefore = at > 0 && first != 0 && kind(text[at - 1]) == first;
+    const size_t end = at + secret.size();
+    const bool runsOnAfter = end < text.size() && last != 0 && kind(text[end]) == last;
+    if (!runsOnBefore && !runsOnAfter) return at;
+  }
+  return std::string::npos;
+}
 
 inline void WriteText(const std::filesystem::path& p, const std::string& text) {
   std::filesystem::create_directories(p.parent_path());
