@@ -48,8 +48,8 @@ inline size_t SecretAt(const std::string& text, const std::string& secret) {
     return std::isdigit(u) ? 1 : std::isalpha(u) ? 2 : 0;
   };
   if (secret.empty()) return std::string::npos;
+  const int first = kind(secret.front()), last = kind(secret.back());
   for (size_t at = text.find(secret); at != std::string::npos; at = text.find(secret, at + 1)) {
-    const int first = kind(secret.front()), last = kind(secret.back());
     const bool runsOnBefore = at > 0 && first != 0 && kind(text[at - 1]) == first;
     const size_t end = at + secret.size();
     const bool runsOnAfter = end < text.size() && last != 0 && kind(text[end]) == last;

@@ -306,13 +306,7 @@ TEST(TraineeBody, ShutInBehindABenchItGoesBackOutTheWayItCame) {
   body.trainee().roomAt = [&](const Vec3& feet, float height) { return walkthrough::RoomSeenAt(eyes, feet, height); };
   Material grey;
   const auto box = [&](const char* name, Vec3 at, Vec3 size) {
-    Node* n = w.CreateNode(name);
-    n->SetPosition(at);
-    ShapeParams p;
-    p.size = size;
-    n->AddComponent<Shape>()->SetParams(p);
-    n->AddComponent<Renderer>()->SetMaterial(&grey);
-    n->AddComponent<CollisionBox>()->size = size;
+    Block(w, name, at, size, grey)->AddComponent<CollisionBox>()->size = size;
   };
   box("Floor", {0, -0.05f, 0.5f}, {4, 0.1f, 3});
   box("Wall", {0, 1.5f, 1.9f}, {4, 3, 0.2f});

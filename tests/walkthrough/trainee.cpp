@@ -33,11 +33,8 @@ void Trainee::StandUp() {
   const Vec3 stand{at.x, kStand.y, at.z};
   right.trigger = left.trigger = 0;
   const Quat ahead(1, 0, 0, 0);
-  MoveTo([&] {
-    return Posture{
-        stand, ahead, stand + (Vec3{0.18f, 1.25f, 0.3f} - kStand), stand + (Vec3{-0.18f, 1.0f, 0.25f} - kStand),
-        ahead, ahead};
-  });
+  MoveTo(
+      [&] { return Posture{stand, ahead, stand + (kRightRest - kStand), stand + (kLeftRest - kStand), ahead, ahead}; });
 }
 
 Quat Trainee::LookAhead(const Quat& look) {
