@@ -21,6 +21,8 @@
 #include "engine/toolkit/interactable.h"
 #include "engine/toolkit/interactor.h"
 #include "engine/toolkit/teleporter.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/graphics.h"
 #include "engine/xr/desktop_input.h"
 #include "engine/xr/input.h"
 #include "engine/xr/scripted_input.h"
@@ -203,6 +205,53 @@ TEST(TraineeHands, AHandHeldOutIsNotTakenForWhatItHandsOver) {
   EXPECT_EQ(body.breach(), "");
 }
 
+// In a session a co-worker walks up before the trainee, drawn as a worker with hands like the
+// trainee's own: they are not something the sim has just shown, and are not touched. A worker of
+// the scene shown asleep on the floor, hands of his own, is.
+TEST(TraineeHands, ACoWorkerWhoComesUpIsNotTouchedAsJustShown) {
+  World w;
+  World::Scope scope(w);
+  BenchBody body(w);
+  ASSERT_TRUE(body.ok());
+  const SceneLoader loader(MW_SOURCE_DIR "/content");
+  body.Step(2);
+  const Pose eyes = w.Get<XrInput>().headWorld();
+  const Vec3 ahead = glm::normalize(Vec3(eyes.forward().x, 0, eyes.forward().z));
+  const Vec3 feet(eyes.position.x, 0, eyes.position.z);
+  const auto figure = [&](const char* name, const Vec3& at, float turn) {
+    Ref<Node> f = loader.MakeTemplate(w, "kit/person.yaml", "Person");
+    f->SetName(name);
+    f->SetPosition(at);
+    f->SetRotation(EulerToQuat(Vec3(0, turn, 0)));
+    f->SetActive(false);
+    return f;
+  };
+  const float facing = glm::degrees(std::atan2(-ahead.x, -ahead.z));
+  Ref<Node> coWorker = figure("CoWorker", feet + ahead * 1.6f, facing);
+  for (const float side : {-1.0f, 1.0f}) {
+    Ref<Node> hand = loader.MakeTemplate(w, "templates/player_rig.yaml", "HandModel");
+    ASSERT_TRUE(hand.valid());
+    hand->SetParent(coWorker.tryGet());
+    hand->SetLocalPosition({0.3f * side, 0.95f, 0.1f});
+  }
+  Ref<Node> sleeper = figure("Sleeper", feet + ahead * 1.8f, facing);
+  sleeper->SetLocalRotation(EulerToQuat(Vec3(-90, facing, 0)));
+  sleeper->SetPosition(feet + ahead * 0.9f + Vec3(0, 0.15f, 0));
+  walkthrough::TouchNewlyShown(body);  // the first look: what stands there is scenery
+  body.Step(90);
+  coWorker->SetActive(true);
+  body.Step(30);
+  for (int tries = 0; tries < 3; ++tries) walkthrough::TouchNewlyShown(body);
+  for (const std::string& n : body.notes) EXPECT_NE(n.rfind("touch", 0), 0u) << "the co-worker taken for new: " << n;
+  coWorker->SetActive(false);
+  sleeper->SetActive(true);
+  body.Step(30);
+  ASSERT_TRUE(walkthrough::TouchNewlyShown(body)) << "the worker shown asleep is not touched";
+  const std::string touched = body.notes.back();
+  EXPECT_TRUE(touched.rfind("touch", 0) == 0 && sleeper->FindDeep(touched.substr(6, touched.find(',') - 6))) << touched;
+  EXPECT_EQ(body.breach(), "");
+}
+
 // Bent over the floor and on its way to something across the room, the trainee is put down
 // elsewhere and turned. It looks ahead there, a little down as the window opens, keeping the
 // heading it was put down with; the rest of what it was doing (a move towards where things stood
@@ -266,6 +315,40 @@ TEST(TraineeBody, LookingRoundFromOverheadItRestsItsEyesAhead) {
   body.sight().LookRound(body.trainee());
   EXPECT_NEAR(glm::degrees(std::asin(-xr.headWorld().forward().y)), DesktopInput::kStartPitch, 2.0f)
       << "its eyes rest elsewhere than ahead";
+  EXPECT_EQ(body.breach(), "");
+}
+
+// A careful trainee with nothing to do turns to a panel beside it whose words have changed and
+// reads them, once. A panel across the hall is not read from where it stands, and words that
+// change again at once (a count) are read only after a while.
+TEST(TraineeBody, ItReadsAPanelBesideItWhoseWordsChangedOnce) {
+  World w;
+  World::Scope scope(w);
+  BenchBody body(w);
+  ASSERT_TRUE(body.ok());
+  XrInput& xr = w.Get<XrInput>();
+  body.Step(2);
+  const Vec3 eyes = xr.headWorld().position;
+  auto panel = [&](const char* name, const Vec3& at) {
+    Node* n = w.CreateNode(name);
+    n->SetPosition(at);
+    n->AddComponent<Canvas>()->size = {1, 0.6f};
+    UiText* t = w.CreateNode("Text", n)->AddComponent<UiText>();
+    t->text = "Step 1";
+    return t;
+  };
+  UiText* beside = panel("Beside", eyes + Vec3(-2, 0, 0));
+  UiText* far = panel("Far", eyes + Vec3(0, 0, -12));
+  body.Step(1);
+  ASSERT_TRUE(walkthrough::ReadChangedPanel(body)) << "the new panel beside it is not read";
+  EXPECT_GT(glm::dot(xr.headWorld().forward(), Vec3(-1, 0, 0)), 0.95f) << "it did not turn to the panel";
+  EXPECT_FALSE(walkthrough::ReadChangedPanel(body)) << "unchanged, or far off, and read";
+  beside->text = "Step 2: lay the gasket on the ring";
+  far->text = "Step 2";
+  EXPECT_FALSE(walkthrough::ReadChangedPanel(body)) << "read again at once";
+  body.trainee().Seconds(20);
+  EXPECT_TRUE(walkthrough::ReadChangedPanel(body)) << "changed a while after, and not read";
+  EXPECT_FALSE(walkthrough::ReadChangedPanel(body)) << "the far panel read";
   EXPECT_EQ(body.breach(), "");
 }
 

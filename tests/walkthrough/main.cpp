@@ -1066,10 +1066,15 @@ class Run : public walkthrough::Body {
   void MoveHandTo(const Vec3& world) override { trainee_->ReachWith(world); }
 
   // Lets the right hand down to the side, out of the way of the work (a participant whose turn is
-  // over; a hand resting in a part would keep it from the others).
+  // over; a hand resting in a part would keep it from the others). What it holds it lets go of
+  // first, for the one whose turn it is: taken up as the turn went over, it would be kept from
+  // them for good.
   void LowerHand() {
-    Interactor* hand = RightHand();
-    if (hand && hand->grabbedObject()) return;
+    if (Interactor* hand = RightHand(); hand && hand->grabbedObject()) {
+      Note("let go of " + hand->grabbedObject()->node().name() + ", the turn over");
+      script_->state.hand(Hand::Right).grip = 0;
+      Step(10);
+    }
     const Pose& head = script_->state.head;
     HandSample& h = script_->state.hand(Hand::Right);
     h.grip = 0;

@@ -1,7 +1,11 @@
 #include "walkthrough/skills.h"
 
+#include <algorithm>
+#include <map>
+
 #include "engine/toolkit/interactable.h"
 #include "engine/toolkit/interactor.h"
+#include "engine/ui/canvas.h"
 #include "engine/xr/input.h"
 #include "walkthrough/seen.h"
 #include "walkthrough/sight.h"
@@ -39,6 +43,7 @@ const std::vector<NamedSkill>& Skills() {
       MW_SKILL(TouchGlowing),
       MW_SKILL(FollowArrow),
       MW_SKILL(TouchNewlyShown),
+      MW_SKILL(ReadChangedPanel),
       MW_SKILL(LookRound),  // last: only when nothing to do is seen
   };
   // clang-format on
@@ -84,6 +89,41 @@ void StandUpWith(Body& body) {
   }
   body.Note("stand up with " + held->node().name());
   trainee.Rise();
+}
+
+namespace {
+constexpr float kReadFrom = 6;          // metres: a panel further off is not read from where one stands
+constexpr double kReadAgainAfter = 20;  // seconds
+}  // namespace
+
+bool ReadChangedPanel(Body& body) {
+  // A careful person with nothing to do turns to a panel near them whose words have changed (a
+  // new step's prompt) and reads it through, once, before looking round for the work. A panel
+  // whose words keep changing (a count) is read again only after a while.
+  if (body.style() != Style::Careful) return false;
+  struct Read {
+    std::string text;
+    double at = -1e9;
+  };
+  static WorldLocal<std::map<const Canvas*, Read>> reads;
+  std::map<const Canvas*, Read>& read = reads.In(body.world());
+  const Vec3 eye = body.world().Get<XrInput>().headWorld().position;
+  const double now = body.world().time();
+  for (const ShownPanel& p : ShownPanels(body)) {
+    const Vec3 at = p.canvas->node().position();
+    if (p.lines.empty() || glm::length(at - eye) > kReadFrom) continue;
+    std::string text;
+    for (const std::string& line : p.lines) text += line + "\n";
+    Read& r = read[p.canvas];
+    if (r.text == text || now - r.at < kReadAgainAfter) continue;
+    r = {text, now};
+    const auto words = std::count(text.begin(), text.end(), ' ') + 1;
+    body.Note("look at the panel");
+    body.LookAt(at);
+    body.trainee().Seconds(std::min(4.0, 0.5 + static_cast<double>(words) / 5));
+    return true;
+  }
+  return false;
 }
 
 bool LookRound(Body& body) {

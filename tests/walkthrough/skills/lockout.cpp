@@ -328,11 +328,11 @@ bool BringCarriedTool(Body& body) {
   return false;
 }
 
-bool OfSomeoneElse(Body& body, const Drawn& d) {
+namespace {
+// The shapes the trainee sees its own hands drawn with, piece for piece; none while fewer than a
+// hand's pieces are in sight.
+std::set<uint64_t> OwnHandShapes(Body& body) {
   Sight& eyes = body.sight();
-  if (OwnBody(body, *d.node)) return false;
-  if (eyes.OfAPerson(d)) return true;
-  // What the trainee sees of its own hands: the pieces of its body drawn where they are.
   XrInput& xr = body.world().Get<XrInput>();
   std::set<uint64_t> hand;
   size_t pieces = 0;
@@ -342,7 +342,16 @@ bool OfSomeoneElse(Body& body, const Drawn& d) {
       if (!p.translucent && OwnBody(body, *p.node) && glm::length(p.box.center() - at) < 0.15f)
         hand.insert(p.shape), ++pieces;
   }
-  if (pieces < 8) return false;
+  // Remembered once seen whole: a hand looked away from is drawn as it was.
+  static WorldLocal<std::set<uint64_t>> seen;
+  std::set<uint64_t>& known = seen.In(body.world());
+  if (pieces >= 8) known = hand;
+  return known;
+}
+
+// Whether a drawn piece is of a thing drawn as the trainee's hands are: someone's hand.
+bool LikeOwnHand(Sight& eyes, const std::set<uint64_t>& hand, const Drawn& d) {
+  if (hand.empty()) return false;
   // The thing the piece is of, as far up as it stays the size of a hand: one drawn as the
   // trainee's hands are, piece for piece, is someone's hand.
   const Node* thing = d.node;
@@ -356,6 +365,37 @@ bool OfSomeoneElse(Body& body, const Drawn& d) {
   const std::span<const Drawn> of = eyes.PiecesOf(*thing);
   const auto alike = std::count_if(of.begin(), of.end(), [&](const Drawn& p) { return hand.count(p.shape) > 0; });
   return alike >= 8 && 2 * alike >= static_cast<std::ptrdiff_t>(of.size());
+}
+}  // namespace
+
+bool OfSomeoneElse(Body& body, const Drawn& d) {
+  Sight& eyes = body.sight();
+  if (OwnBody(body, *d.node)) return false;
+  if (eyes.OfAPerson(d)) return true;
+  return LikeOwnHand(eyes, OwnHandShapes(body), d);
+}
+
+bool OfACoWorker(Body& body, const Drawn& d) {
+  Sight& eyes = body.sight();
+  if (OwnBody(body, *d.node) || !eyes.OfAPerson(d)) return false;
+  // The figure the piece is of, as far up as it stays a person's size.
+  Bounds figure = d.box;
+  for (const Node* up = d.node->parent(); up; up = up->parent()) {
+    Bounds all;
+    for (const Drawn& p : eyes.PiecesOf(*up)) all.Add(p.box);
+    const Vec3 s = all.size();
+    if (s.x > 2.0f || s.z > 2.0f || s.y > 2.5f) break;
+    figure = all;
+  }
+  // Someone who works with hands like the trainee's own, at the figure's sides.
+  const std::set<uint64_t> hand = OwnHandShapes(body);
+  for (const Drawn& p : eyes.drawn()) {
+    if (p.translucent || OwnBody(body, *p.node)) continue;
+    const Vec3 c = p.box.center();
+    if (glm::any(glm::lessThan(c, figure.min - 0.4f)) || glm::any(glm::greaterThan(c, figure.max + 0.4f))) continue;
+    if (LikeOwnHand(eyes, hand, p)) return true;
+  }
+  return false;
 }
 
 bool TakeHandedOver(Body& body) {

@@ -160,6 +160,11 @@ bool TouchNewlyShown(Body& body) {
     const Vec3 at = d.bounds().center();
     // In the line of sight: the trainee turning its head round spots it.
     if (glm::length(at - eye) > 4) continue;
+    // A co-worker first seen as they come by is not something the sim has just shown.
+    if (OfACoWorker(body, d)) {
+      seen->second = -100;
+      continue;
+    }
     if (!eyes.Unhidden(*d.node)) {
       m.cameUpHidden.insert(d.node);
       continue;
