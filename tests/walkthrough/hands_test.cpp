@@ -319,8 +319,9 @@ TEST(TraineeBody, LookingRoundFromOverheadItRestsItsEyesAhead) {
 }
 
 // A careful trainee with nothing to do turns to a panel beside it whose words have changed and
-// reads them, once. A panel across the hall is not read from where it stands, and words that
-// change again at once (a count) are read only after a while.
+// reads them, once. A panel across the hall is not read from where it stands, nor one seen
+// edge-on or from behind, and words that change again at once (a count) are read only after a
+// while.
 TEST(TraineeBody, ItReadsAPanelBesideItWhoseWordsChangedOnce) {
   World w;
   World::Scope scope(w);
@@ -329,26 +330,32 @@ TEST(TraineeBody, ItReadsAPanelBesideItWhoseWordsChangedOnce) {
   XrInput& xr = w.Get<XrInput>();
   body.Step(2);
   const Vec3 eyes = xr.headWorld().position;
-  auto panel = [&](const char* name, const Vec3& at) {
+  // A panel at `at` whose face (its -Z) is turned `turn` degrees about the vertical.
+  auto panel = [&](const char* name, const Vec3& at, float turn) {
     Node* n = w.CreateNode(name);
     n->SetPosition(at);
+    n->SetRotation(EulerToQuat(Vec3(0, turn, 0)));
     n->AddComponent<Canvas>()->size = {1, 0.6f};
     UiText* t = w.CreateNode("Text", n)->AddComponent<UiText>();
     t->text = "Step 1";
     return t;
   };
-  UiText* beside = panel("Beside", eyes + Vec3(-2, 0, 0));
-  UiText* far = panel("Far", eyes + Vec3(0, 0, -12));
+  UiText* beside = panel("Beside", eyes + Vec3(-2, 0, 0), -90);
+  ASSERT_GT(glm::dot(beside->node().parent()->rotation() * Vec3(0, 0, -1), Vec3(1, 0, 0)), 0.99f)
+      << "the panel beside does not face the trainee";
+  UiText* far = panel("Far", eyes + Vec3(0, 0, -12), 180);
+  UiText* edgeOn = panel("EdgeOn", eyes + Vec3(2, 0, 0), 0);
+  UiText* behind = panel("Behind", eyes + Vec3(0, 0, 2), 180);
   body.Step(1);
   ASSERT_TRUE(walkthrough::ReadChangedPanel(body)) << "the new panel beside it is not read";
   EXPECT_GT(glm::dot(xr.headWorld().forward(), Vec3(-1, 0, 0)), 0.95f) << "it did not turn to the panel";
-  EXPECT_FALSE(walkthrough::ReadChangedPanel(body)) << "unchanged, or far off, and read";
+  EXPECT_FALSE(walkthrough::ReadChangedPanel(body)) << "unchanged, far off, edge-on or from behind, and read";
   beside->text = "Step 2: lay the gasket on the ring";
-  far->text = "Step 2";
+  for (UiText* t : {far, edgeOn, behind}) t->text = "Step 2";
   EXPECT_FALSE(walkthrough::ReadChangedPanel(body)) << "read again at once";
   body.trainee().Seconds(20);
   EXPECT_TRUE(walkthrough::ReadChangedPanel(body)) << "changed a while after, and not read";
-  EXPECT_FALSE(walkthrough::ReadChangedPanel(body)) << "the far panel read";
+  EXPECT_FALSE(walkthrough::ReadChangedPanel(body)) << "a far, edge-on or turned-away panel read";
   EXPECT_EQ(body.breach(), "");
 }
 

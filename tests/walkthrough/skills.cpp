@@ -94,6 +94,7 @@ void StandUpWith(Body& body) {
 namespace {
 constexpr float kReadFrom = 6;          // metres: a panel further off is not read from where one stands
 constexpr double kReadAgainAfter = 20;  // seconds
+constexpr float kReadAcross = 0.5f;     // the cosine of the widest angle off its face a panel is read at
 }  // namespace
 
 bool ReadChangedPanel(Body& body) {
@@ -112,6 +113,11 @@ bool ReadChangedPanel(Body& body) {
   for (const ShownPanel& p : ShownPanels(body)) {
     const Vec3 at = p.canvas->node().position();
     if (p.lines.empty() || glm::length(at - eye) > kReadFrom) continue;
+    // Read only where its face is seen: not edge-on, from behind, or through a wall (a panel
+    // over the manway, seen from inside the vessel).
+    const Vec3 face = p.canvas->node().rotation() * Vec3(0, 0, -1);
+    if (glm::dot(glm::normalize(eye - at), face) < kReadAcross || !body.sight().WayClear(eye, at, p.canvas->node()))
+      continue;
     std::string text;
     for (const std::string& line : p.lines) text += line + "\n";
     Read& r = read[p.canvas];
@@ -121,6 +127,7 @@ bool ReadChangedPanel(Body& body) {
     body.Note("look at the panel");
     body.LookAt(at);
     body.trainee().Seconds(std::min(4.0, 0.5 + static_cast<double>(words) / 5));
+    body.Note("read the panel through");
     return true;
   }
   return false;
