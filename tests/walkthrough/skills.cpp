@@ -95,6 +95,7 @@ namespace {
 constexpr float kReadFrom = 6;          // metres: a panel further off is not read from where one stands
 constexpr double kReadAgainAfter = 20;  // seconds
 constexpr float kReadAcross = 0.5f;     // the cosine of the widest angle off its face a panel is read at
+constexpr float kReadUpOrDown = 0.77f;  // the sine of the steepest look up or down to a panel read (50 degrees)
 }  // namespace
 
 bool ReadChangedPanel(Body& body) {
@@ -113,10 +114,13 @@ bool ReadChangedPanel(Body& body) {
   for (const ShownPanel& p : ShownPanels(body)) {
     const Vec3 at = p.canvas->node().position();
     if (p.lines.empty() || glm::length(at - eye) > kReadFrom) continue;
-    // Read only where its face is seen: not edge-on, from behind, or through a wall (a panel
-    // over the manway, seen from inside the vessel).
+    // Read only where its face is seen, before the eyes: not edge-on, from behind, through a
+    // wall, or straight overhead (a panel up in the lobby, seen through the manway from inside
+    // the vessel).
     const Vec3 face = p.canvas->node().rotation() * Vec3(0, 0, -1);
-    if (glm::dot(glm::normalize(eye - at), face) < kReadAcross || !body.sight().WayClear(eye, at, p.canvas->node()))
+    const Vec3 to = glm::normalize(at - eye);
+    if (glm::dot(-to, face) < kReadAcross || std::abs(to.y) > kReadUpOrDown ||
+        !body.sight().WayClear(eye, at, p.canvas->node()))
       continue;
     std::string text;
     for (const std::string& line : p.lines) text += line + "\n";
@@ -124,7 +128,7 @@ bool ReadChangedPanel(Body& body) {
     if (r.text == text || now - r.at < kReadAgainAfter) continue;
     r = {text, now};
     const auto words = std::count(text.begin(), text.end(), ' ') + 1;
-    body.Note("look at the panel");
+    body.Note("look at the panel " + p.canvas->node().name());
     body.LookAt(at);
     body.trainee().Seconds(std::min(4.0, 0.5 + static_cast<double>(words) / 5));
     body.Note("read the panel through");
@@ -143,16 +147,22 @@ bool LookRound(Body& body) {
   Looks& l = looks.In(body.world());
   if (l.last > 0 && body.world().time() - l.last < 15) return false;
   l.last = body.world().time();
+  // Said before it stands: what it was looking at, crouched over the work, is what it saw while
+  // it found nothing to do (a picture still due of the step is that, not the level look of a
+  // body just stood up).
+  body.Note("look round");
   // Every other time from a crouch, stood up first: what a low look did not find may be seen
   // over what is in the way (into a truck's cab through its door).
+  XrInput& xr = body.world().Get<XrInput>();
   if (++l.count % 2 == 0 && body.trainee().posture().head.y < kStand.y - 0.2f) {
+    // Its eyes stay on the work it stands up from, where its hand was.
+    const Vec3 work = xr.handWorld(Hand::Right).position;
     body.Note("stand up");
     body.trainee().StandUp();
+    body.LookAt(work);
   }
-  XrInput& xr = body.world().Get<XrInput>();
   const int teleports = xr.teleports();
   const auto moved = [&] { return xr.teleports() != teleports; };
-  body.Note("look round");
   body.sight().LookRound(body.trainee());
   if (moved()) return true;  // put elsewhere on the way round: it looks ahead there first
   // And down before the feet, into an opening the work may lie in, on three sides.
