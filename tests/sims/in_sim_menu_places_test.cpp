@@ -309,6 +309,11 @@ TEST_P(MenuPlaces, EveryPlaceOfTheMenuIsReadAndReachedFromTheSpotsItServes) {
   }
   if (auto* stops = b.At("Sim").GetComponent<MenuStops>())
     for (const MenuStop& s : stops->stops) {
+      if (s.keep) continue;  // the menu is not moved there
+      // A place the row names is checked as the row says.
+      if (std::any_of(row.places.begin(), row.places.end(),
+                      [&](const Serves& p) { return s.place.raw() == &b.At(p.place); }))
+        continue;
       bool facing = false;
       for (const std::string& spot : row.facing) facing = facing || s.spot.raw() == &b.At(spot);
       const Node* place = s.place.raw();
@@ -374,6 +379,12 @@ INSTANTIATE_TEST_SUITE_P(
                             "Spots/TraineeGallery2"}}},
                          true)},
         SimRow{"legacy-tours", "reactor_legacy_basket", "BottomBasket", 0, {{"Spots/MenuVessel", {"Spots/Solo"}}}},
+        // The bottom basket's tour: the menu goes down to the deck with the crew.
+        SimRow{"legacy-tours",
+               "reactor_legacy_tours",
+               "BottomBasketTour",
+               19,
+               {{"Spots/MenuDeck", {"Spots/BasketDeck"}, 40, 2.0f, true, {}, true}}},
         // The other modules' places in the vessel, from the trainer's spot there (solo play's too),
         // and from the crew's where they read it.
         SimRow{"reactor", "reactor_module03", "ReactorModule3", 2,

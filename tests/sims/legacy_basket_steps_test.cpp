@@ -171,6 +171,8 @@ TEST(LegacyBasketSteps, AHalfDroppedThroughTheRingComesBackToWhereItWasOffered) 
 // outside the left one.
 TEST(LegacyBasketSteps, TheSeamsBoltsPassBothFlangesWithANutOnEach) {
   StepsBench b;
+  // Where they come in: the basket in its zone.
+  b.At("Basket").SetPosition(b.At("BasketZone").position());
   const DrawnBox left = Drawn(b.At("Basket/Mesh/Left/Flange"));
   const DrawnBox right = Drawn(b.At("Basket/Mesh/Right/Flange"));
   std::vector<Vec3> lines;
@@ -198,6 +200,15 @@ TEST(LegacyBasketSteps, TheSeamsBoltsPassBothFlangesWithANutOnEach) {
     })) << "on no bolt's line";
   }
   EXPECT_EQ(nuts, lines.size());
+}
+
+// The basket held in its zone hangs clear over the outline of its seat on the ring, which shows
+// under it where it is to be set down, instead of inside it.
+TEST(LegacyBasketSteps, TheSeatsOutlineShowsUnderTheBasketHeldInItsZone) {
+  StepsBench b;
+  b.At("Basket").SetPosition(b.At("BasketZone").position());
+  const DrawnBox held = Drawn(b.At("Basket/Mesh")), seat = Drawn(b.At("Seat/Ghost"));
+  EXPECT_GT(held.min.y, seat.max.y + 0.02f) << "the seat's outline is inside the basket held over it";
 }
 
 // Seen from the deck, looking down into the basket: the grid's grating runs in straight bars

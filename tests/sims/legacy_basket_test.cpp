@@ -114,6 +114,25 @@ TEST(LegacyBottomBasket, TheToolTableStandsClearOfTheBasketsRim) {
   }
 }
 
+// The menu waits in the lobby while the crew is at the start panels there and goes down to the
+// deck with them, where it is the way back once the walkthrough rests.
+TEST(LegacyBottomBasket, TheMenuGoesDownToTheDeckWithTheCrew) {
+  BasketBench b;
+  Node& menu = b.At("PersistentMenu");
+  const auto near = [&](std::string_view place) {
+    return glm::distance(menu.position(), b.At(std::string(place)).position()) < 1e-3f;
+  };
+  EXPECT_TRUE(near("Spots/MenuLobby"));
+  b.Press("ScenePanel");
+  b.Press("BasketPanel");
+  ASSERT_EQ(b.internal(), Bottom_Basket::Step2);
+  EXPECT_TRUE(near("Spots/MenuLobby")) << "the menu left the lobby with the start panels";
+  ASSERT_TRUE(b.Until([&] { return b.RayOn(); }));
+  b.Select("ReactorBand/Face");
+  ASSERT_TRUE(b.Until([&] { return b.internal() == Bottom_Basket::Step3; }, 5));
+  EXPECT_TRUE(near("Spots/MenuDeck")) << "the menu stayed up in the lobby";
+}
+
 TEST(LegacyBottomBasket, EachStageEndsOnceAndTheWalkthroughRestsAtItsEnd) {
   BasketBench b;
   EXPECT_EQ(b.step(), 1) << "the solo start ends at once";

@@ -22,7 +22,9 @@ namespace mw {
 void FieldCodec<MenuStop>::Read(const YAML::Node& v, ReadContext& c, MenuStop& out) {
   out = {};
   records::ReadMap(v, c, "a menu stop",
-                   {{"spot", records::Into(c, out.spot), true}, {"place", records::Into(c, out.place)}});
+                   {{"spot", records::Into(c, out.spot), true},
+                    {"place", records::Into(c, out.place)},
+                    {"keep", records::Into(c, out.keep)}});
 }
 
 void MenuStops::OnStart() {
@@ -45,7 +47,12 @@ void MenuStops::Attach() {
 }
 
 Node* MenuStops::PlaceFor(const Vec3& at) const {
-  Node* best = nullptr;
+  const MenuStop* s = StopFor(at);
+  return s ? s->place.tryGet() : nullptr;
+}
+
+const MenuStop* MenuStops::StopFor(const Vec3& at) const {
+  const MenuStop* best = nullptr;
   float nearest = reach;
   const RigTeleporter* t = teleporter_.tryGet();
   for (const MenuStop& s : stops) {
@@ -59,7 +66,7 @@ Node* MenuStops::PlaceFor(const Vec3& at) const {
       const float across = std::hypot(d.x, d.z);
       if (across <= nearest && std::abs(d.y) <= 0.5f) {
         nearest = across;
-        best = s.place.tryGet();
+        best = &s;
       }
     }
   }
@@ -194,7 +201,9 @@ void MenuStops::Arrived() {
   const Node* rig = t->rigNode();
   const Node* head = t->head.valid() ? t->head.tryGet() : nullptr;
   const Vec3 eyes = head ? head->position() : rig->position() + Vec3(0, 1.6f, 0);
-  if (Node* place = PlaceFor(Vec3(eyes.x, rig->position().y, eyes.z))) {
+  const Vec3 floor(eyes.x, rig->position().y, eyes.z);
+  if (const MenuStop* stop = StopFor(floor); stop && stop->keep) return;
+  if (Node* place = PlaceFor(floor)) {
     m->SetPosition(place->position());
     m->SetRotation(place->rotation());
     return;

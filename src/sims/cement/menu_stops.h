@@ -7,7 +7,8 @@
 // come up on, so that a question never covers the steps. `stops` lists the spots the trainee is
 // brought to; one given a place of its own (where the rule's would stand in a wall or over the
 // work) puts the menu there instead, turned as the place is, also for a participant of a session
-// who stands beside the spot (CrewSpot). The steps know nothing of it.
+// who stands beside the spot (CrewSpot); one marked `keep` leaves the menu where it stands. The
+// steps know nothing of it.
 //
 //   - type: MenuStops
 //     menu: PersistentMenu
@@ -26,8 +27,9 @@
 namespace mw {
 
 struct MenuStop {
-  Ref<Node> spot;   // where the trainee is brought
-  Ref<Node> place;  // where the menu then stands; none: by the rule
+  Ref<Node> spot;     // where the trainee is brought
+  Ref<Node> place;    // where the menu then stands; none: by the rule
+  bool keep = false;  // the menu stays where it stands (a lobby whose panels stand apart from it)
 };
 
 template <>
@@ -68,8 +70,10 @@ class MenuStops : public Component {
   // the rig itself do not count: they move.
   Pose ClearPlace(const Vec3& eyes, float heading) const;
 
-  // The place of the listed spot nearest the floor point `at`, within `reach` across the floor
-  // and half a metre up or down; null when none is, or that spot has none of its own.
+  // The listed stop nearest the floor point `at`, within `reach` across the floor and half a
+  // metre up or down; null when none is.
+  const MenuStop* StopFor(const Vec3& at) const;
+  // That stop's place; null when there is none, or it has none of its own.
   Node* PlaceFor(const Vec3& at) const;
   // Where the trainee now stands: the floor under the head.
   void Arrived();
