@@ -7,13 +7,18 @@
 // come up on, so that a question never covers the steps. `stops` lists the spots the trainee is
 // brought to; one given a place of its own (where the rule's would stand in a wall or over the
 // work) puts the menu there instead, turned as the place is, also for a participant of a session
-// who stands beside the spot (CrewSpot). The steps know nothing of it.
+// who stands beside the spot (CrewSpot). A freestanding station (a board read on a stand
+// in the open hall) lists what `turns` with it: what of it stands within a few metres of the spot
+// turns about the spot with the eyes that land there, so that it stands before them as it stands
+// before eyes turned as the spot is; the menu's place among it turns too. The steps know nothing
+// of it.
 //
 //   - type: MenuStops
 //     menu: PersistentMenu
 //     _sim: Sim
 //     side: -1          # left; 1 right
-//     stops: [{spot: Stations/FanSpot}, {spot: Stations/CordSpot, place: MenuPlaces/AtCord}]
+//     stops: [{spot: Stations/FanSpot}, {spot: Stations/CordSpot, place: MenuPlaces/AtCord},
+//             {spot: Stations/SlidesSpot, place: MenuPlaces/AtSlides, turns: [Slides, MenuPlaces/AtSlides]}]
 #include <vector>
 
 #include "core/sim_script.h"
@@ -26,13 +31,14 @@
 namespace mw {
 
 struct MenuStop {
-  Ref<Node> spot;   // where the trainee is brought
-  Ref<Node> place;  // where the menu then stands; none: by the rule
+  Ref<Node> spot;                // where the trainee is brought
+  Ref<Node> place;               // where the menu then stands; none: by the rule
+  std::vector<Ref<Node>> turns;  // what stands before the eyes however they land
 };
 
 template <>
 struct FieldCodec<MenuStop> {
-  static std::string Name() { return "menu stop {spot, place}"; }
+  static std::string Name() { return "menu stop {spot, place, turns}"; }
   static void Read(const YAML::Node& v, ReadContext& c, MenuStop& out);
 };
 
@@ -73,6 +79,7 @@ class MenuStops : public Component {
   Node* PlaceFor(const Vec3& at) const;
   // Where the trainee now stands: the floor under the head.
   void Arrived();
+  static constexpr float kAround = 3;  // metres across the floor from the spot of what turns with it
 
  protected:
   void OnStart() override;
@@ -81,7 +88,11 @@ class MenuStops : public Component {
  private:
   void Attach();
   void StepEnded(int) { Attach(); }
+  // The stop whose spot (or a participant's place beside it) is nearest the floor point `at`.
+  const MenuStop* StopAt(const Vec3& at) const;
+  void TurnRound(const MenuStop& s, float heading);
   Ref<RigTeleporter> teleporter_;
+  std::vector<float> turned_;  // degrees each stop's `turns` stand turned round its spot now
 };
 
 }  // namespace mw
