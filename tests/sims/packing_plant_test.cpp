@@ -238,8 +238,9 @@ TEST(PackingPlant, InTheWindowTheBagsAreTakenFromTheOperatorsPlace) {
   }
 }
 
-// The loader's instruction panel reads from the operator's place: turned to the eyes there, and
-// each line the loading step writes on it at least a degree tall.
+// The loader's instruction panel reads from the operator's place: turned to the eyes there, in
+// the view of eyes turned to the bag on offer, and each line the loading step writes on it at
+// least a degree tall.
 TEST(PackingPlant, TheLoadersInstructionsReadFromTheOperatorsPlace) {
   Packing p;
   Node& panel = p.At("PackingPlant/InstructionPanel");
@@ -247,6 +248,11 @@ TEST(PackingPlant, TheLoadersInstructionsReadFromTheOperatorsPlace) {
   const Vec3 eyes = p.At("PackingPlant/Stations/LoaderSpot").position() + Vec3(0, 1.6f, 0);
   const float turned = glm::degrees(std::acos(glm::dot(-panel.forward(), glm::normalize(eyes - panel.position()))));
   EXPECT_LT(turned, 25) << "the panel is turned " << turned << " degrees from the eyes";
+  // Seen with the bag on offer by eyes turned to it, not above or behind where the hands work.
+  const Vec3 bag = WindowTrainee::Centre(*p.At("PackingPlant/Loader/Bags/Bag0").FindDeep("Sack"));
+  const Vec3 look = glm::normalize(bag - eyes), to = glm::normalize(panel.position() - eyes);
+  const float apart = glm::degrees(std::acos(glm::clamp(glm::dot(look, to), -1.0f, 1.0f)));
+  EXPECT_LT(apart, 30) << "the panel stands " << apart << " degrees from the bag on offer";
   const SoundData& sd = *p.At("PackingPlant/Sim").GetComponent<Tessaro_Sim>()->sounds;
   for (const std::string& text : {sd.T_NowInFrontOfYou, sd.T_FirstPleasePickUp, sd.T_VeryGoodNow,
                                   sd.T_ExcellentNowRepeat, sd.T_GreatTheNextStep}) {
