@@ -19,10 +19,12 @@
 #include "engine/render/mesh.h"
 #include "engine/render/shape.h"
 #include "engine/scene/node.h"
+#include "engine/toolkit/teleporter.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/pointer.h"
 #include "engine/xr/scripted_input.h"
+#include "interaction/player_rig.h"
 #include "sim_bench.h"
 #include "sims/cement/question_panel.h"
 
@@ -236,8 +238,9 @@ TEST(PackingPlant, InTheWindowTheBagsAreTakenFromTheOperatorsPlace) {
   }
 }
 
-// The loader's instruction panel reads from the operator's place: turned to the eyes there, and
-// each line the loading step writes on it at least a degree tall.
+// The loader's instruction panel reads from the operator's place: turned to the eyes there, in
+// the view of eyes turned to the bag on offer, and each line the loading step writes on it at
+// least a degree tall.
 TEST(PackingPlant, TheLoadersInstructionsReadFromTheOperatorsPlace) {
   Packing p;
   Node& panel = p.At("PackingPlant/InstructionPanel");
@@ -245,6 +248,11 @@ TEST(PackingPlant, TheLoadersInstructionsReadFromTheOperatorsPlace) {
   const Vec3 eyes = p.At("PackingPlant/Stations/LoaderSpot").position() + Vec3(0, 1.6f, 0);
   const float turned = glm::degrees(std::acos(glm::dot(-panel.forward(), glm::normalize(eyes - panel.position()))));
   EXPECT_LT(turned, 25) << "the panel is turned " << turned << " degrees from the eyes";
+  // Seen with the bag on offer by eyes turned to it, not above or behind where the hands work.
+  const Vec3 bag = WindowTrainee::Centre(*p.At("PackingPlant/Loader/Bags/Bag0").FindDeep("Sack"));
+  const Vec3 look = glm::normalize(bag - eyes), to = glm::normalize(panel.position() - eyes);
+  const float apart = glm::degrees(std::acos(glm::clamp(glm::dot(look, to), -1.0f, 1.0f)));
+  EXPECT_LT(apart, 30) << "the panel stands " << apart << " degrees from the bag on offer";
   const SoundData& sd = *p.At("PackingPlant/Sim").GetComponent<Tessaro_Sim>()->sounds;
   for (const std::string& text : {sd.T_NowInFrontOfYou, sd.T_FirstPleasePickUp, sd.T_VeryGoodNow,
                                   sd.T_ExcellentNowRepeat, sd.T_GreatTheNextStep}) {
@@ -482,6 +490,52 @@ TEST(PackingPlant, TheBoardVariantOfTheSuctionFanAsksTheNozzleQuestion) {
   for (int i = 0; i < 60 * 10 && steps.current(); ++i) p.Seconds(1.0 / 60);
   EXPECT_FALSE(steps.current()) << "the list ends with the step";
   EXPECT_LT(glm::length(door.rotation() - closed), 1e-4f);
+}
+
+// The trainee is brought to the slides turned as they last looked at the belt. However that is,
+// the slide board on its stand stands before the eyes, its face to them, and the step's intro
+// board and the menu stand beside it as they do for eyes turned as the spot is, turned to them; a
+// later landing turns them on from where they stand, not twice.
+TEST(PackingPlant, TheSlidesStandBeforeTheTraineeHoweverTheyAreBroughtThere) {
+  Packing p;
+  p.PutOnThePPE(40);
+  ASSERT_TRUE(p.Until([&] { return p.step() == 1; }, 60));
+  RigTeleporter* rig = LocalTeleporter(p.w);
+  ASSERT_NE(rig, nullptr);
+  const Node* head = rig->head.tryGet();
+  ASSERT_NE(head, nullptr);
+  auto& sim = *p.At("PackingPlant/Sim").GetComponent<Tessaro_Sim>();
+  Node& intro = p.At("PackingPlant/IntroPanel");
+  Node& menu = p.At("PackingPlant/PersistentMenu");
+  const Vec3 spot = p.At("PackingPlant/Stations/SlidesSpot").position();
+  float aside[2] = {0, 0};
+  for (const float heading : {0.0f, 90.0f, 200.0f, -60.0f, -150.0f}) {
+    // As the step begins: its intro board put up at its marker, then the trainee brought there.
+    sim.introCanvasManager->Show(sim.WWEintroData, sim.WWEintroWarpPoint);
+    rig->TeleportTo(spot, heading);
+    p.Seconds(0.1);
+    const Vec3 eyes = head->position(), ahead = head->forward();
+    const auto across = [&](const Node& n) {
+      const Vec3 to = n.position() - eyes;
+      return std::remainder(glm::degrees(std::atan2(to.x, to.z) - std::atan2(ahead.x, ahead.z)), 360.0f);
+    };
+    const auto facing = [&](const Node& n) { return glm::dot(n.forward(), glm::normalize(n.position() - eyes)); };
+    Node& slides = p.At("PackingPlant/Slides");
+    EXPECT_LT(std::abs(across(slides)), 10)
+        << "landed at " << heading << ": the slides stand " << across(slides) << " degrees to the side";
+    EXPECT_GT(facing(slides), 0.97f) << "landed at " << heading << ": the slides are turned from the eyes";
+    EXPECT_LT(
+        glm::distance(p.At("PackingPlant/SlidesStand").position() * Vec3(1, 0, 1), slides.position() * Vec3(1, 0, 1)),
+        0.1f)
+        << "landed at " << heading << ": the slides stand off their stand";
+    // Beside it as for eyes landed turned as the spot is, the first landing here.
+    for (int i = 0; i < 2; ++i) {
+      Node& beside = i ? menu : intro;
+      if (heading == 0) aside[i] = across(beside);
+      EXPECT_NEAR(across(beside), aside[i], 2) << "landed at " << heading << ": " << beside.name();
+      EXPECT_GT(facing(beside), 0.7f) << "landed at " << heading << ": " << beside.name() << " is turned away";
+    }
+  }
 }
 
 }  // namespace

@@ -24,6 +24,7 @@ void FieldCodec<MenuStop>::Read(const YAML::Node& v, ReadContext& c, MenuStop& o
   records::ReadMap(v, c, "a menu stop",
                    {{"spot", records::Into(c, out.spot), true},
                     {"place", records::Into(c, out.place)},
+                    {"turns", records::Into(c, out.turns)},
                     {"keep", records::Into(c, out.keep)}});
 }
 
@@ -46,12 +47,7 @@ void MenuStops::Attach() {
   t->Teleported.Add(this, &MenuStops::Arrived);
 }
 
-Node* MenuStops::PlaceFor(const Vec3& at) const {
-  const MenuStop* s = StopFor(at);
-  return s ? s->place.tryGet() : nullptr;
-}
-
-const MenuStop* MenuStops::StopFor(const Vec3& at) const {
+const MenuStop* MenuStops::StopAt(const Vec3& at) const {
   const MenuStop* best = nullptr;
   float nearest = reach;
   const RigTeleporter* t = teleporter_.tryGet();
@@ -71,6 +67,29 @@ const MenuStop* MenuStops::StopFor(const Vec3& at) const {
     }
   }
   return best;
+}
+
+Node* MenuStops::PlaceFor(const Vec3& at) const {
+  const MenuStop* s = StopAt(at);
+  return s ? s->place.tryGet() : nullptr;
+}
+
+// Turned from how it stands now to `heading` less the spot's own: about the spot's vertical axis,
+// each thing with its place round the spot and its own facing.
+void MenuStops::TurnRound(const MenuStop& s, float heading) {
+  const Node* spot = s.spot.tryGet();
+  if (!spot || s.turns.empty()) return;
+  const size_t i = static_cast<size_t>(&s - stops.data());
+  if (turned_.size() < stops.size()) turned_.resize(stops.size(), 0);
+  const float to = std::remainder(heading - HeadingOf(spot->rotation()), 360.0f);
+  const Quat by = AngleAxis(to - turned_[i], Vec3(0, 1, 0));
+  const Vec3 about = spot->position();
+  for (const Ref<Node>& r : s.turns) {
+    Node* n = r.tryGet();
+    if (!n || std::hypot(n->position().x - about.x, n->position().z - about.z) > kAround) continue;
+    n->SetPositionAndRotation(about + by * (n->position() - about), by * n->rotation());
+  }
+  turned_[i] = to;
 }
 
 Pose MenuStops::Beside(const Vec3& eyes, float heading, int side, float angle, float distance, float drop) {
@@ -201,14 +220,17 @@ void MenuStops::Arrived() {
   const Node* rig = t->rigNode();
   const Node* head = t->head.valid() ? t->head.tryGet() : nullptr;
   const Vec3 eyes = head ? head->position() : rig->position() + Vec3(0, 1.6f, 0);
+  const float heading = HeadingOf(head ? head->rotation() : rig->rotation());
   const Vec3 floor(eyes.x, rig->position().y, eyes.z);
-  if (const MenuStop* stop = StopFor(floor); stop && stop->keep) return;
+  const MenuStop* stop = StopAt(floor);
+  if (stop) TurnRound(*stop, heading);
+  if (stop && stop->keep) return;
   if (Node* place = PlaceFor(floor)) {
     m->SetPosition(place->position());
     m->SetRotation(place->rotation());
     return;
   }
-  const Pose p = ClearPlace(eyes, HeadingOf(head ? head->rotation() : rig->rotation()));
+  const Pose p = ClearPlace(eyes, heading);
   m->SetPosition(p.position);
   m->SetRotation(p.rotation);
 }

@@ -7,14 +7,19 @@
 // come up on, so that a question never covers the steps. `stops` lists the spots the trainee is
 // brought to; one given a place of its own (where the rule's would stand in a wall or over the
 // work) puts the menu there instead, turned as the place is, also for a participant of a session
-// who stands beside the spot (CrewSpot); one marked `keep` leaves the menu where it stands. The
-// steps know nothing of it.
+// who stands beside the spot (CrewSpot); one marked `keep` leaves the menu where it stands. A
+// freestanding station (a board read on a stand
+// in the open hall) lists what `turns` with it: what of it stands within a few metres of the spot
+// turns about the spot with the eyes that land there, so that it stands before them as it stands
+// before eyes turned as the spot is; the menu's place among it turns too. The steps know nothing
+// of it.
 //
 //   - type: MenuStops
 //     menu: PersistentMenu
 //     _sim: Sim
 //     side: -1          # left; 1 right
-//     stops: [{spot: Stations/FanSpot}, {spot: Stations/CordSpot, place: MenuPlaces/AtCord}]
+//     stops: [{spot: Stations/FanSpot}, {spot: Stations/CordSpot, place: MenuPlaces/AtCord},
+//             {spot: Stations/SlidesSpot, place: MenuPlaces/AtSlides, turns: [Slides, MenuPlaces/AtSlides]}]
 #include <vector>
 
 #include "core/sim_script.h"
@@ -27,14 +32,15 @@
 namespace mw {
 
 struct MenuStop {
-  Ref<Node> spot;     // where the trainee is brought
-  Ref<Node> place;    // where the menu then stands; none: by the rule
-  bool keep = false;  // the menu stays where it stands (a lobby whose panels stand apart from it)
+  Ref<Node> spot;                // where the trainee is brought
+  Ref<Node> place;               // where the menu then stands; none: by the rule
+  std::vector<Ref<Node>> turns;  // what stands before the eyes however they land
+  bool keep = false;             // the menu stays where it stands (a lobby whose panels stand apart from it)
 };
 
 template <>
 struct FieldCodec<MenuStop> {
-  static std::string Name() { return "menu stop {spot, place}"; }
+  static std::string Name() { return "menu stop {spot, place, turns}"; }
   static void Read(const YAML::Node& v, ReadContext& c, MenuStop& out);
 };
 
@@ -70,13 +76,12 @@ class MenuStops : public Component {
   // the rig itself do not count: they move.
   Pose ClearPlace(const Vec3& eyes, float heading) const;
 
-  // The listed stop nearest the floor point `at`, within `reach` across the floor and half a
-  // metre up or down; null when none is.
-  const MenuStop* StopFor(const Vec3& at) const;
-  // That stop's place; null when there is none, or it has none of its own.
+  // The place of the listed spot nearest the floor point `at`, within `reach` across the floor
+  // and half a metre up or down; null when none is, or that spot has none of its own.
   Node* PlaceFor(const Vec3& at) const;
   // Where the trainee now stands: the floor under the head.
   void Arrived();
+  static constexpr float kAround = 3;  // metres across the floor from the spot of what turns with it
 
  protected:
   void OnStart() override;
@@ -85,7 +90,11 @@ class MenuStops : public Component {
  private:
   void Attach();
   void StepEnded(int) { Attach(); }
+  // The stop whose spot (or a participant's place beside it) is nearest the floor point `at`.
+  const MenuStop* StopAt(const Vec3& at) const;
+  void TurnRound(const MenuStop& s, float heading);
   Ref<RigTeleporter> teleporter_;
+  std::vector<float> turned_;  // degrees each stop's `turns` stand turned round its spot now
 };
 
 }  // namespace mw
