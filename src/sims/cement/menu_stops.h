@@ -2,17 +2,16 @@
 // Keeps the in-sim menu with the trainee in a cement sim whose stations lie far apart (a PPE room
 // out of sight of the plant, a walk along a gallery). Each time the trainee's rig is teleported,
 // the menu is placed by the rule for panels: beside the work, not over it (`angle` degrees to
-// `side` of where the eyes now look, which is where the work lies), `distance` metres from the
-// eyes and `drop` below them, turned to face them. The side is the one the sim's questions do not
-// come up on, so that a question never covers the steps. `stops` lists the spots the trainee is
-// brought to; one given a place of its own (where the rule's would stand in a wall or over the
-// work) puts the menu there instead, turned as the place is, also for a participant of a session
-// who stands beside the spot (CrewSpot); one marked `keep` leaves the menu where it stands. A
-// freestanding station (a board read on a stand
-// in the open hall) lists what `turns` with it: what of it stands within a few metres of the spot
-// turns about the spot with the eyes that land there, so that it stands before them as it stands
-// before eyes turned as the spot is; the menu's place among it turns too. The steps know nothing
-// of it.
+// `side` of where the eyes now look, which is where the work lies), `distance` metres from the eyes
+// and `drop` below them, turned to face them. The side is the one the sim's questions do not come
+// up on, so that a question never covers the steps. `stops` lists the spots the trainee is brought
+// to; one given a place of its own (where the rule's would stand in a wall or over the work) puts
+// the menu there instead, turned as the place is, also for a participant of a session who stands
+// beside the spot (CrewSpot); one marked `keep` leaves the menu where it stands. A freestanding
+// station (a board read on a stand in the open hall) lists what `turns` with it: what of it stands
+// within a few metres of the spot turns about the spot with the eyes that land there, so that it
+// stands before them as it stands before eyes turned as the spot is; the menu's place among it
+// turns too. The steps know nothing of it.
 //
 //   - type: MenuStops
 //     menu: PersistentMenu
