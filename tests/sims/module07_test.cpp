@@ -239,6 +239,30 @@ TEST(ReactorModule7, TheKeysRestsAreClearedAwayForTheCleanUp) {
   EXPECT_FALSE(rests.activeInHierarchy()) << "still on the tray when the cloth is offered";
 }
 
+// The walk boards laid again for the clean-up lie on the beams clear of every key and wedge stay
+// that the securing set: none pokes up through a board under the crew's feet.
+TEST(ReactorModule7, TheWalkBoardsLaidForTheCleanUpLieClearOfTheKeys) {
+  Module7Bench b;
+  b.WorkToCleanUp();
+  InteractableEventSync& cloth = *b.sim().cleaningCloth;
+  for (int i = 0; i < 60 * 60 && cloth.Grabbed.ListenerCount() < 2; ++i) b.Frames(1);
+  std::vector<DrawnBox> boards;
+  for (Node* n : b.At("Floors/Deck").children())
+    if (n->name().rfind("Board", 0) == 0) boards.push_back(Drawn(*n));
+  ASSERT_EQ(boards.size(), 2u);
+  for (const char* group : {"Securing/WedgeStays", "Securing/KeysPanels", "Securing/KeysBeamLeft",
+                            "Securing/KeysBeamRight", "Securing/KeysRing"})
+    for (Node* part : b.At(group).children()) {
+      const DrawnBox p = Drawn(*part);
+      for (const DrawnBox& board : boards) {
+        const bool through = p.min.x < board.max.x && p.max.x > board.min.x && p.min.z < board.max.z &&
+                             p.max.z > board.min.z && p.max.y > board.min.y;
+        EXPECT_FALSE(through) << group << "/" << part->name() << " reaches " << p.max.y - board.min.y
+                              << " m into a walk board, at " << p.mid().x << ", " << p.mid().z;
+      }
+    }
+}
+
 // Where the automatic stages set the wedge stays and keys, each has its see-through copy in the
 // stage's destination highlight, of its size and exactly where it comes to lie, not a mark or a
 // line that a fitter cannot tell a key from.
