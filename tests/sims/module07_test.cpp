@@ -220,6 +220,49 @@ TEST(ReactorModule7, TheBeamsTrestlesAreClearedAwayOnceTheBeamsAreIn) {
   EXPECT_FALSE(trestles.activeInHierarchy()) << "still on the boards when the crew is back from the gallery";
 }
 
+// The rests the wedge stays and keys wait on stand on the tray until the last key is in, and are
+// cleared off it as the crew comes back for the clean-up, not left standing about the dirt.
+TEST(ReactorModule7, TheKeysRestsAreClearedAwayForTheCleanUp) {
+  Module7Bench b;
+  Node& rests = b.At("ToolBox/Rests");
+  ASSERT_EQ(rests.children().size(), 8u);
+  for (auto& pair : kRounds) {
+    b.UntilOffered(pair[1], 200);
+    if (std::string(pair[0]).find("Securing/") == 0)
+      EXPECT_TRUE(rests.activeInHierarchy()) << pair[0] << " waits on nothing";
+    b.Zone(pair[0]).Snap();
+    b.Zone(pair[1]).Snap();
+  }
+  b.UntilStep(6);
+  InteractableEventSync& cloth = *b.sim().cleaningCloth;
+  for (int i = 0; i < 60 * 60 && cloth.Grabbed.ListenerCount() < 2; ++i) b.Frames(1);
+  EXPECT_FALSE(rests.activeInHierarchy()) << "still on the tray when the cloth is offered";
+}
+
+// The walk boards laid again for the clean-up lie on the beams clear of every key and wedge stay
+// that the securing set: none pokes up through a board under the crew's feet.
+TEST(ReactorModule7, TheWalkBoardsLaidForTheCleanUpLieClearOfTheKeys) {
+  Module7Bench b;
+  b.WorkToCleanUp();
+  InteractableEventSync& cloth = *b.sim().cleaningCloth;
+  for (int i = 0; i < 60 * 60 && cloth.Grabbed.ListenerCount() < 2; ++i) b.Frames(1);
+  std::vector<DrawnBox> boards;
+  for (Node* n : b.At("Floors/Deck").children())
+    if (n->name().rfind("Board", 0) == 0) boards.push_back(Drawn(*n));
+  ASSERT_EQ(boards.size(), 2u);
+  for (const char* group : {"Securing/WedgeStays", "Securing/KeysPanels", "Securing/KeysBeamLeft",
+                            "Securing/KeysBeamRight", "Securing/KeysRing"})
+    for (Node* part : b.At(group).children()) {
+      const DrawnBox p = Drawn(*part);
+      for (const DrawnBox& board : boards) {
+        const bool through = p.min.x < board.max.x && p.max.x > board.min.x && p.min.z < board.max.z &&
+                             p.max.z > board.min.z && p.max.y > board.min.y;
+        EXPECT_FALSE(through) << group << "/" << part->name() << " reaches " << p.max.y - board.min.y
+                              << " m into a walk board, at " << p.mid().x << ", " << p.mid().z;
+      }
+    }
+}
+
 // Where the automatic stages set the wedge stays and keys, each has its see-through copy in the
 // stage's destination highlight, of its size and exactly where it comes to lie, not a mark or a
 // line that a fitter cannot tell a key from.
@@ -259,9 +302,21 @@ void DrawnInTheBody(Node& n, const Vec3& feet, std::vector<std::string>& out) {
   for (Node* c : n.children()) DrawnInTheBody(*c, feet, out);
 }
 
+// Degrees that the longest side of what `n` draws spans from eyes at `eye`.
+float Spans(Node& n, const Vec3& eye) {
+  const DrawnBox box = Drawn(n);
+  const Vec3 size = box.max - box.min;
+  const int axis = size.x >= size.y && size.x >= size.z ? 0 : (size.y >= size.z ? 1 : 2);
+  Vec3 from = box.mid(), to = box.mid();
+  from[axis] = box.min[axis], to[axis] = box.max[axis];
+  return glm::degrees(
+      std::acos(glm::clamp(glm::dot(glm::normalize(from - eye), glm::normalize(to - eye)), -1.0f, 1.0f)));
+}
+
 // Each part the crew places is offered between the knee and the shoulder of one standing where the
-// step has brought the rig, so that it is taken in sight and set at the feet: none lies at the
-// shins on a deck under the tray, nor hangs over the head. Nothing stands in the body of any of the
+// step has brought the rig, so that it is taken in sight and set at the feet, and large enough
+// from there to be told for what it is (a key from a wedge stay, a key from a bolt): none lies at
+// the shins on a deck under the tray, nor hangs over the head. Nothing stands in the body of any of the
 // crew on the spots of that floor: not the gallery the gasketing was watched from, nor the panels
 // hung for it, which wait over the heads of the crew laying the corner panels.
 TEST(ReactorModule7, EveryPartIsOfferedBetweenKneeAndShoulderOverTheFloorTheCrewIsBroughtTo) {
@@ -279,6 +334,9 @@ TEST(ReactorModule7, EveryPartIsOfferedBetweenKneeAndShoulderOverTheFloorTheCrew
       const float up = b.Y(std::string(part) + "/Part") - feet;
       EXPECT_GE(up, 0.45f) << part << " waits " << up << " m over the feet, below the knee";
       EXPECT_LE(up, 1.45f) << part << " waits " << up << " m over the feet, above the shoulder";
+      const float spans = Spans(b.At(std::string(part) + "/Part"), spot->position() + Vec3(0, 1.6f, 0));
+      EXPECT_GT(spans, 2.5f) << part << " spans " << spans << " degrees from the eyes on " << spot->name()
+                             << ", too small to name";
     }
     for (const Node* s : b.At("Spots").children()) {
       if (std::abs(s->position().y - feet) > 0.01f) continue;

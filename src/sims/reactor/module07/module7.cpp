@@ -667,6 +667,8 @@ Routine M7_S5_FinalCleanup::Run(int step) {
     co_await Wait(500);
     Show(s.SurfaceColliderTwo);
     MultiplayerTeleporter(s.ScaffoldingRestCSGPanelTrainer, s.InsideReactorLocForTrainee);
+    // The empty rests are cleared off the tray as the crew comes back onto the boards.
+    SetShown(s.PartRests.tryGet(), false);
     co_await Wait(500);
     if (Node* scaffold = s.Scaffolding.tryGet()) scaffold->SetPosition(kScaffoldUp);
     co_await Say(s, s.m7().Standard_Vesk_Tray_VO27);

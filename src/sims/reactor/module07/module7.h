@@ -152,6 +152,8 @@ class VandryReactor_Module7 : public ReactorModuleSim {
   MW_REF(Node, SpiltkeyBtwVeskPanel)
   // What the keys wait on up on the tray: it comes once the tray is laid.
   MW_REF(Node, ToolBox)
+  // The rests on the tray the wedge stays and keys wait on: carried off once every key is in.
+  MW_REF(Node, PartRests)
   // What the beams wait on, on the walk boards: carried off once the beams are in.
   MW_REF(Node, BeamTrestles)
   MW_REF(Node, SplitkeySupportRing)
