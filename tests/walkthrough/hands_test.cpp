@@ -320,8 +320,8 @@ TEST(TraineeBody, LookingRoundFromOverheadItRestsItsEyesAhead) {
 
 // A careful trainee with nothing to do turns to a panel beside it whose words have changed and
 // reads them, once. A panel across the hall is not read from where it stands, nor one seen
-// edge-on, from behind or straight overhead, and words that change again at once (a count) are
-// read only after a while.
+// edge-on, from behind or straight overhead, nor a label of a word or two; words that change
+// again at once (a count) are read only after a while.
 TEST(TraineeBody, ItReadsAPanelBesideItWhoseWordsChangedOnce) {
   World w;
   World::Scope scope(w);
@@ -337,7 +337,7 @@ TEST(TraineeBody, ItReadsAPanelBesideItWhoseWordsChangedOnce) {
     n->SetRotation(EulerToQuat(turn));
     n->AddComponent<Canvas>()->size = {1, 0.6f};
     UiText* t = w.CreateNode("Text", n)->AddComponent<UiText>();
-    t->text = "Step 1";
+    t->text = "Step 1: take the gasket from its box";
     return t;
   };
   UiText* beside = panel("Beside", eyes + Vec3(-2, 0, 0), Vec3(0, -90, 0));
@@ -347,18 +347,23 @@ TEST(TraineeBody, ItReadsAPanelBesideItWhoseWordsChangedOnce) {
   UiText* edgeOn = panel("EdgeOn", eyes + Vec3(2, 0, 0), Vec3(0));
   UiText* behind = panel("Behind", eyes + Vec3(0, 0, 2), Vec3(0, 180, 0));
   UiText* overhead = panel("Overhead", eyes + Vec3(0, 3, 0.3f), Vec3(-90, 0, 0));
+  UiText* label = panel("Label", eyes + Vec3(0, 0, 2), Vec3(0));
+  label->text = "90\u00b0 MANWAY";
   ASSERT_GT(glm::dot(overhead->node().parent()->rotation() * Vec3(0, 0, -1), Vec3(0, -1, 0)), 0.99f)
       << "the panel overhead does not face down";
   body.Step(1);
   ASSERT_TRUE(walkthrough::ReadChangedPanel(body)) << "the new panel beside it is not read";
   EXPECT_GT(glm::dot(xr.headWorld().forward(), Vec3(-1, 0, 0)), 0.95f) << "it did not turn to the panel";
-  EXPECT_FALSE(walkthrough::ReadChangedPanel(body)) << "unchanged, far off, edge-on, from behind or overhead, and read";
+  EXPECT_FALSE(walkthrough::ReadChangedPanel(body))
+      << "unchanged, far off, edge-on, from behind or overhead, or a label, and read";
   beside->text = "Step 2: lay the gasket on the ring";
-  for (UiText* t : {far, edgeOn, behind, overhead}) t->text = "Step 2";
+  for (UiText* t : {far, edgeOn, behind, overhead}) t->text = "Step 2: lay the gasket on the ring";
+  label->text = "0\u00b0";
   EXPECT_FALSE(walkthrough::ReadChangedPanel(body)) << "read again at once";
   body.trainee().Seconds(20);
   EXPECT_TRUE(walkthrough::ReadChangedPanel(body)) << "changed a while after, and not read";
-  EXPECT_FALSE(walkthrough::ReadChangedPanel(body)) << "a far, edge-on, turned-away or overhead panel read";
+  EXPECT_FALSE(walkthrough::ReadChangedPanel(body))
+      << "a far, edge-on, turned-away or overhead panel, or a label, read";
   EXPECT_EQ(body.breach(), "");
 }
 

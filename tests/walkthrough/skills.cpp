@@ -1,6 +1,7 @@
 #include "walkthrough/skills.h"
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 
 #include "engine/toolkit/interactable.h"
@@ -95,6 +96,7 @@ namespace {
 constexpr float kReadFrom = 6;          // metres: a panel further off is not read from where one stands
 constexpr double kReadAgainAfter = 20;  // seconds
 constexpr float kReadAcross = 0.5f;     // the cosine of the widest angle off its face a panel is read at
+constexpr int kReadWords = 4;           // fewer words than this are a label, not something read
 constexpr float kReadUpOrDown = 0.77f;  // the sine of the steepest look up or down to a panel read (50 degrees)
 }  // namespace
 
@@ -126,8 +128,13 @@ bool ReadChangedPanel(Body& body) {
     for (const std::string& line : p.lines) text += line + "\n";
     Read& r = read[p.canvas];
     if (r.text == text || now - r.at < kReadAgainAfter) continue;
+    // A label of a word or two (a bearing marked on the wall) is taken in at a glance.
+    int words = 0;
+    for (size_t i = 0; i < text.size(); ++i)
+      words += !std::isspace(static_cast<unsigned char>(text[i])) &&
+               (i == 0 || std::isspace(static_cast<unsigned char>(text[i - 1])));
+    if (words < kReadWords) continue;
     r = {text, now};
-    const auto words = std::count(text.begin(), text.end(), ' ') + 1;
     body.Note("look at the panel " + p.canvas->node().name());
     body.LookAt(at);
     body.trainee().Seconds(std::min(4.0, 0.5 + static_cast<double>(words) / 5));
