@@ -160,14 +160,11 @@ bool LookRound(Body& body) {
   body.Note("look round");
   // Every other time from a crouch, stood up first: what a low look did not find may be seen
   // over what is in the way (into a truck's cab through its door).
-  XrInput& xr = body.world().Get<XrInput>();
   if (++l.count % 2 == 0 && body.trainee().posture().head.y < kStand.y - 0.2f) {
-    // Its eyes stay on the work it stands up from, where its hand was.
-    const Vec3 work = xr.handWorld(Hand::Right).position;
     body.Note("stand up");
     body.trainee().StandUp();
-    body.LookAt(work);
   }
+  XrInput& xr = body.world().Get<XrInput>();
   const int teleports = xr.teleports();
   const auto moved = [&] { return xr.teleports() != teleports; };
   body.sight().LookRound(body.trainee());
