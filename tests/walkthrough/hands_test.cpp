@@ -205,9 +205,10 @@ TEST(TraineeHands, AHandHeldOutIsNotTakenForWhatItHandsOver) {
   EXPECT_EQ(body.breach(), "");
 }
 
-// In a session a co-worker walks up before the trainee, drawn as a worker with hands like the
-// trainee's own: they are not something the sim has just shown, and are not touched. A worker of
-// the scene shown asleep on the floor, hands of his own, is.
+// In a session a co-worker walks up before the trainee, their name shown over their head and
+// their hands drawn as the trainee's own: they are not something the sim has just shown, and are
+// not touched. A supervisor of the scene who then comes up beside them, holding out a permit, is,
+// though the co-worker's hand is at their side.
 TEST(TraineeHands, ACoWorkerWhoComesUpIsNotTouchedAsJustShown) {
   World w;
   World::Scope scope(w);
@@ -217,38 +218,49 @@ TEST(TraineeHands, ACoWorkerWhoComesUpIsNotTouchedAsJustShown) {
   body.Step(2);
   const Pose eyes = w.Get<XrInput>().headWorld();
   const Vec3 ahead = glm::normalize(Vec3(eyes.forward().x, 0, eyes.forward().z));
+  const Vec3 side = glm::cross(ahead, Vec3(0, 1, 0));
   const Vec3 feet(eyes.position.x, 0, eyes.position.z);
-  const auto figure = [&](const char* name, const Vec3& at, float turn) {
+  const float facing = glm::degrees(std::atan2(-ahead.x, -ahead.z));
+  const auto figure = [&](const char* name, const Vec3& at) {
     Ref<Node> f = loader.MakeTemplate(w, "kit/person.yaml", "Person");
     f->SetName(name);
     f->SetPosition(at);
-    f->SetRotation(EulerToQuat(Vec3(0, turn, 0)));
+    f->SetRotation(EulerToQuat(Vec3(0, facing, 0)));
     f->SetActive(false);
     return f;
   };
-  const float facing = glm::degrees(std::atan2(-ahead.x, -ahead.z));
-  Ref<Node> coWorker = figure("CoWorker", feet + ahead * 1.6f, facing);
-  for (const float side : {-1.0f, 1.0f}) {
+  Ref<Node> coWorker = figure("CoWorker", feet + ahead * 1.6f - side * 0.35f);
+  Ref<Node> tag = loader.MakeTemplate(w, "templates/avatars.yaml", "NameTag");
+  ASSERT_TRUE(tag.valid());
+  tag->SetParent(coWorker.tryGet());
+  tag->SetLocalPosition({0, 2.12f, 0});
+  tag->FindDeep("Name")->GetComponent<UiText>()->text = "Ravi";
+  // Their hands, as the session shows a participant's: drawn as the trainee's own are.
+  for (const float out : {-1.0f, 1.0f}) {
     Ref<Node> hand = loader.MakeTemplate(w, "templates/player_rig.yaml", "HandModel");
     ASSERT_TRUE(hand.valid());
     hand->SetParent(coWorker.tryGet());
-    hand->SetLocalPosition({0.3f * side, 0.95f, 0.1f});
+    hand->SetLocalPosition({0.3f * out, 0.95f, 0.15f});
   }
-  Ref<Node> sleeper = figure("Sleeper", feet + ahead * 1.8f, facing);
-  sleeper->SetLocalRotation(EulerToQuat(Vec3(-90, facing, 0)));
-  sleeper->SetPosition(feet + ahead * 0.9f + Vec3(0, 0.15f, 0));
+  Ref<Node> supervisor = figure("Supervisor", feet + ahead * 1.6f + side * 0.35f);
+  Material paper;
+  paper.SetColor("_Color", Color{0.95f, 0.95f, 0.9f, 1});
+  Node* permit = Block(w, "Permit", {0, 1.1f, 0.35f}, {0.21f, 0.3f, 0.01f}, paper);
+  permit->SetParent(supervisor.tryGet());
+  permit->SetLocalPosition({0, 1.1f, 0.35f});
   walkthrough::TouchNewlyShown(body);  // the first look: what stands there is scenery
   body.Step(90);
   coWorker->SetActive(true);
   body.Step(30);
   for (int tries = 0; tries < 3; ++tries) walkthrough::TouchNewlyShown(body);
   for (const std::string& n : body.notes) EXPECT_NE(n.rfind("touch", 0), 0u) << "the co-worker taken for new: " << n;
-  coWorker->SetActive(false);
-  sleeper->SetActive(true);
+  body.notes.clear();
+  supervisor->SetActive(true);
   body.Step(30);
-  ASSERT_TRUE(walkthrough::TouchNewlyShown(body)) << "the worker shown asleep is not touched";
+  ASSERT_TRUE(walkthrough::TouchNewlyShown(body)) << "the supervisor and the permit held out are not touched";
   const std::string touched = body.notes.back();
-  EXPECT_TRUE(touched.rfind("touch", 0) == 0 && sleeper->FindDeep(touched.substr(6, touched.find(',') - 6))) << touched;
+  EXPECT_TRUE(touched.rfind("touch", 0) == 0 && supervisor->FindDeep(touched.substr(6, touched.find(',') - 6)))
+      << touched;
   EXPECT_EQ(body.breach(), "");
 }
 

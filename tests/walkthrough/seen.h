@@ -91,9 +91,9 @@ bool OwnBody(Body& body, const Node& n);
 // drawn as the trainee's own hands are, piece for piece (another participant's hand, whether
 // or not the figure it goes with is drawn).
 bool OfSomeoneElse(Body& body, const Drawn& d);
-// Whether a drawn piece is of a co-worker in the session: a figure drawn as a person stands, with
-// hands drawn as the trainee's own are (a figure of the scene, a worker asleep by the belt, has
-// hands of its own).
+// Whether a drawn piece is of a co-worker in the session: a figure drawn as a person stands with
+// a name shown over its head (a figure of the scene, a worker asleep by the belt or a supervisor
+// holding out a permit, has none).
 bool OfACoWorker(Body& body, const Drawn& d);
 
 // Whether floor is seen at `feet` (a world point where a person's feet would be): something drawn

@@ -13,6 +13,7 @@
 #include "engine/toolkit/interactable.h"
 #include "engine/toolkit/interactor.h"
 #include "engine/toolkit/ray_pointer.h"
+#include "engine/ui/canvas.h"
 #include "engine/xr/input.h"
 #include "walkthrough/seen.h"
 #include "walkthrough/sight.h"
@@ -342,11 +343,8 @@ std::set<uint64_t> OwnHandShapes(Body& body) {
       if (!p.translucent && OwnBody(body, *p.node) && glm::length(p.box.center() - at) < 0.15f)
         hand.insert(p.shape), ++pieces;
   }
-  // Remembered once seen whole: a hand looked away from is drawn as it was.
-  static WorldLocal<std::set<uint64_t>> seen;
-  std::set<uint64_t>& known = seen.In(body.world());
-  if (pieces >= 8) known = hand;
-  return known;
+  if (pieces < 8) hand.clear();
+  return hand;
 }
 
 // Whether a drawn piece is of a thing drawn as the trainee's hands are: someone's hand.
@@ -387,13 +385,14 @@ bool OfACoWorker(Body& body, const Drawn& d) {
     if (s.x > 2.0f || s.z > 2.0f || s.y > 2.5f) break;
     figure = all;
   }
-  // Someone who works with hands like the trainee's own, at the figure's sides.
-  const std::set<uint64_t> hand = OwnHandShapes(body);
-  for (const Drawn& p : eyes.drawn()) {
-    if (p.translucent || OwnBody(body, *p.node)) continue;
-    const Vec3 c = p.box.center();
-    if (glm::any(glm::lessThan(c, figure.min - 0.4f)) || glm::any(glm::greaterThan(c, figure.max + 0.4f))) continue;
-    if (LikeOwnHand(eyes, hand, p)) return true;
+  // One of the session: their name shown over their head. A worker of the scene has none, though
+  // a participant may stand beside them.
+  for (const ShownPanel& p : ShownPanels(body)) {
+    if (p.lines.empty()) continue;
+    const Vec3 at = p.canvas->node().position();
+    const Vec3 middle = figure.center();
+    if (std::hypot(at.x - middle.x, at.z - middle.z) < 0.4f && at.y > figure.max.y - 0.1f && at.y < figure.max.y + 0.6f)
+      return true;
   }
   return false;
 }
