@@ -21,10 +21,12 @@
 #include "engine/toolkit/teleporter.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphics.h"
+#include "engine/ui/pointer.h"
 #include "interaction/face_the_reader.h"
 #include "interaction/player_rig.h"
 #include "session/platform.h"
 #include "sim_bench.h"
+#include "sims/cement/evaluation.h"
 #include "sims/cement/menu_stops.h"
 #include "surfaces/panel_overlaps.h"
 
@@ -476,6 +478,56 @@ TEST(MenuStops, TheMenuIsPlacedAgainOnEveryLanding) {
   expectBeside("a step short of the clinker stop");
   rig.TeleportTo(s.At("ConveyorWalkway/Stops/ClinkerSpot").position() + Vec3(0, 1.2f, 0), 70);
   expectBeside("on a floor above the stop");
+}
+
+// A question stood before the eyes of a trainee who has walked up to the menu since arriving would
+// land in or behind its boards, and the hand's ray would end on the menu: the menu makes way, and
+// both answers take the ray from the eyes and from the hand.
+TEST(MenuStops, AQuestionStoodBeforeTheEyesIsNotCoveredByTheMenu) {
+  CementBench s("conveyor-walkway", "conveyor_walkway", "ConveyorWalkway");
+  s.w.Get<XrInput>().SetSource(std::make_unique<DesktopInput>(1280, 720));  // a head at standing height
+  Node& menu = s.At("ConveyorWalkway/PersistentMenu");
+  s.PutOnThePPE(40);
+  ASSERT_TRUE(s.Until([&] { return s.step() == 1; }, 60));
+  ASSERT_NE(LocalTeleporter(s.w), nullptr);
+  RigTeleporter& rig = *LocalTeleporter(s.w);
+  const Node* head = rig.head.tryGet();
+  Node* origin = rig.rigNode();
+  ASSERT_TRUE(head && origin);
+  rig.TeleportTo(s.At("ConveyorWalkway/Stops/SpawnSpot").position(), 90);
+  s.Seconds(0.1);
+
+  // Walked up to the menu and turned to it, the eyes half a metre from its middle.
+  const Vec3 board = menu.position();
+  Vec3 to = board - head->position();
+  to.y = 0;
+  origin->SetRotation(EulerToQuat({0, glm::degrees(std::atan2(to.x, to.z)), 0}) *
+                      glm::inverse(Quat(head->localRotation())));
+  const Vec3 stand = board - glm::normalize(to) * 0.5f;
+  origin->SetPosition(origin->position() + Vec3(stand.x - head->position().x, 0, stand.z - head->position().z));
+  s.Seconds(0.05);
+  const Vec3 before = menu.position();
+
+  Node& panel = s.At("ConveyorWalkway/WalkwayEvaluation");
+  panel.GetComponent<EvaluationHandler>()->StartEvaluation();
+  s.Seconds(0.05);
+  const Canvas* evaluation = panel.GetComponent<Canvas>();
+  ASSERT_TRUE(panel.activeInHierarchy());
+  EXPECT_GT(glm::length(menu.position() - before), 0.3f) << "the menu stays where the question comes up";
+  const Vec3 eyes = head->position();
+  const Vec3 hand = eyes + head->rotation() * Vec3(0.2f, -0.5f, 0.05f);
+  for (const char* answer : {"Yes", "No"}) {
+    Node& button = panel.FindDeep(answer) ? *panel.FindDeep(answer) : panel;
+    auto* rect = button.GetComponent<UiRect>();
+    ASSERT_NE(rect, nullptr) << answer;
+    const Vec3 at = evaluation->CanvasToWorld(rect->box().center());
+    for (const auto& [from, whose] : {std::pair{eyes, "the eyes"}, std::pair{hand, "the hand"}}) {
+      const auto hit = UiRaycast(s.w, from, glm::normalize(at - from), 5);
+      ASSERT_TRUE(hit.has_value()) << answer;
+      EXPECT_EQ(hit->canvas, evaluation) << answer << ": the ray from " << whose << " ends on "
+                                         << hit->canvas->node().name();
+    }
+  }
 }
 
 // Where the rule's first place stands in a wall, the menu goes where the eyes see it clear.

@@ -16,6 +16,7 @@
 #include "interaction/face_the_reader.h"
 #include "interaction/player_rig.h"
 #include "interaction/player_spawner.h"
+#include "sims/cement/question_panel.h"
 
 namespace mw {
 
@@ -31,10 +32,12 @@ void FieldCodec<MenuStop>::Read(const YAML::Node& v, ReadContext& c, MenuStop& o
 void MenuStops::OnStart() {
   Attach();
   if (SimScript* s = _sim.tryGet()) s->OnSimStepComplete.Add(this, &MenuStops::StepEnded);
+  QuestionPanel::OnPlacedBeforeEyes.In(world()).Add(this, &MenuStops::PanelPlaced);
 }
 
 void MenuStops::OnDestroy() {
   if (RigTeleporter* t = teleporter_.tryGet()) t->Teleported.RemoveAll(this);
+  QuestionPanel::OnPlacedBeforeEyes.In(world()).Remove(this, &MenuStops::PanelPlaced);
 }
 
 // The local rig may be made after the sim (a device that joins a session): it is looked for
@@ -233,6 +236,51 @@ void MenuStops::Arrived() {
   const Pose p = ClearPlace(eyes, heading);
   m->SetPosition(p.position);
   m->SetRotation(p.rotation);
+}
+
+namespace {
+// How far behind a point of the panel a board of the menu still covers it: the hand points from
+// below the eyes, and a board that close behind meets its ray first at the panel's edges.
+constexpr float kCoversBehind = 0.3f;
+}  // namespace
+
+bool MenuStops::InTheWayOf(const Canvas& panel, const Vec3& eyes) const {
+  const Node* m = menu.valid() ? menu.tryGet() : &node();
+  if (!m || !m->activeInHierarchy()) return false;
+  const UiBox area = panel.box();
+  for (Canvas* board : m->GetComponentsInChildren<Canvas>()) {
+    if (!board->isActiveAndEnabled() || board == &panel) continue;
+    for (float fx : {0.1f, 0.5f, 0.9f})
+      for (float fy : {0.1f, 0.5f, 0.9f}) {
+        const Vec3 to = panel.CanvasToWorld(area.min + area.size() * Vec2(fx, fy)) - eyes;
+        const float far = glm::length(to);
+        Vec2 at;
+        float d;
+        if (far < 1e-3f || !board->RayToCanvas(eyes, to / far, at, d)) continue;
+        if (board->box().Contains(at) && d < far + kCoversBehind) return true;
+      }
+  }
+  return false;
+}
+
+void MenuStops::PanelPlaced(Ref<Node> panel, Pose head) {
+  Node* p = panel.tryGet();
+  const Canvas* c = p ? p->GetComponent<Canvas>() : nullptr;
+  Node* m = menu.valid() ? menu.tryGet() : &node();
+  if (!c || !m || p->IsChildOf(m)) return;
+  if (!InTheWayOf(*c, head.position)) return;
+  world().log().Info("the menu makes way for " + p->name());
+  const float heading = HeadingOf(head.rotation);
+  Pose place = ClearPlace(head.position, heading);
+  m->SetPosition(place.position);
+  m->SetRotation(place.rotation);
+  // The rule's places keep off the line of sight; should the first clear one still cover the panel,
+  // the other side does not.
+  if (InTheWayOf(*c, head.position)) {
+    place = Beside(head.position, heading, -side, angle, distance, drop);
+    m->SetPosition(place.position);
+    m->SetRotation(place.rotation);
+  }
 }
 
 }  // namespace mw

@@ -30,6 +30,8 @@
 
 namespace mw {
 
+class Canvas;
+
 struct MenuStop {
   Ref<Node> spot;                // where the trainee is brought
   Ref<Node> place;               // where the menu then stands; none: by the rule
@@ -81,6 +83,12 @@ class MenuStops : public Component {
   // Where the trainee now stands: the floor under the head.
   void Arrived();
   static constexpr float kAround = 3;  // metres across the floor from the spot of what turns with it
+  // Whether a shown board of the menu takes a ray from `eyes` to some point of `panel` before it,
+  // or close behind it, where a hand's ray (from lower down) would meet the board first.
+  bool InTheWayOf(const Canvas& panel, const Vec3& eyes) const;
+  // A question panel was stood before `eyes`: where the menu covers it, the menu goes by the rule
+  // from where the eyes now are (the trainee may have walked up to it since arriving).
+  void PanelPlaced(Ref<Node> panel, Pose eyes);
 
  protected:
   void OnStart() override;

@@ -81,6 +81,7 @@ void QuestionPanel::PlaceBeforeEyes(float degrees) {
   const Quat turn = EulerToQuat({0, yaw, 0});
   node().SetPositionAndRotation(eyes.position + turn * Vec3(0, 0, _questionOffset), turn);
   node().SetActive(true);
+  OnPlacedBeforeEyes.In(world()).Raise(Ref<Node>(&node()), eyes);
 }
 
 bool QuestionPanel::TakePress() {

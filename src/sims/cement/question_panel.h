@@ -15,6 +15,7 @@
 #include "engine/scene/event.h"
 #include "engine/scene/world.h"
 #include "engine/ui/graphics.h"
+#include "engine/xr/input.h"
 
 namespace mw {
 
@@ -61,6 +62,10 @@ class QuestionPanel : public Component {
 
   std::vector<Ref<CollisionBox>> yesNoOptionColliders, textOptionColliders;
   int32_t _questionNumber = 0;
+
+  // Per device: a panel was just stood before the trainee's eyes (given) to be answered. What else
+  // stands there (the in-sim menu, left where the trainee last arrived) makes way for it.
+  static inline WorldLocal<Event<Ref<Node>, Pose>> OnPlacedBeforeEyes;
 
   // Lays out a question's options: yes and no, or the two texts.
   void SetOptionsText(const Questions& q);
