@@ -208,7 +208,7 @@ TEST(TraineeHands, AHandHeldOutIsNotTakenForWhatItHandsOver) {
 // In a session a co-worker walks up before the trainee, their name shown over their head and
 // their hands drawn as the trainee's own: they are not something the sim has just shown, and are
 // not touched. A supervisor of the scene who then comes up beside them, holding out a permit, is,
-// though the co-worker's hand is at their side.
+// though the co-worker's hand and name are at their side.
 TEST(TraineeHands, ACoWorkerWhoComesUpIsNotTouchedAsJustShown) {
   World w;
   World::Scope scope(w);
@@ -229,7 +229,7 @@ TEST(TraineeHands, ACoWorkerWhoComesUpIsNotTouchedAsJustShown) {
     f->SetActive(false);
     return f;
   };
-  Ref<Node> coWorker = figure("CoWorker", feet + ahead * 1.6f - side * 0.35f);
+  Ref<Node> coWorker = figure("CoWorker", feet + ahead * 1.6f - side * 0.15f);
   Ref<Node> tag = loader.MakeTemplate(w, "templates/avatars.yaml", "NameTag");
   ASSERT_TRUE(tag.valid());
   tag->SetParent(coWorker.tryGet());
@@ -242,7 +242,7 @@ TEST(TraineeHands, ACoWorkerWhoComesUpIsNotTouchedAsJustShown) {
     hand->SetParent(coWorker.tryGet());
     hand->SetLocalPosition({0.3f * out, 0.95f, 0.15f});
   }
-  Ref<Node> supervisor = figure("Supervisor", feet + ahead * 1.6f + side * 0.35f);
+  Ref<Node> supervisor = figure("Supervisor", feet + ahead * 1.6f + side * 0.15f);
   Material paper;
   paper.SetColor("_Color", Color{0.95f, 0.95f, 0.9f, 1});
   Node* permit = Block(w, "Permit", {0, 1.1f, 0.35f}, {0.21f, 0.3f, 0.01f}, paper);

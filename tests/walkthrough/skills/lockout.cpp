@@ -378,17 +378,19 @@ bool OfACoWorker(Body& body, const Drawn& d) {
   if (OwnBody(body, *d.node) || !eyes.OfAPerson(d)) return false;
   // The figure the piece is of, as far up as it stays a person's size.
   Bounds figure = d.box;
+  const Node* whole = d.node;
   for (const Node* up = d.node->parent(); up; up = up->parent()) {
     Bounds all;
     for (const Drawn& p : eyes.PiecesOf(*up)) all.Add(p.box);
     const Vec3 s = all.size();
     if (s.x > 2.0f || s.z > 2.0f || s.y > 2.5f) break;
     figure = all;
+    whole = up;
   }
-  // One of the session: their name shown over their head. A worker of the scene has none, though
-  // a participant may stand beside them.
+  // One of the session: their name shown over their head, going about with them. A worker of the
+  // scene has none, though a participant may stand beside them, their name over both.
   for (const ShownPanel& p : ShownPanels(body)) {
-    if (p.lines.empty()) continue;
+    if (p.lines.empty() || !Under(&p.canvas->node(), *whole)) continue;
     const Vec3 at = p.canvas->node().position();
     const Vec3 middle = figure.center();
     if (std::hypot(at.x - middle.x, at.z - middle.z) < 0.4f && at.y > figure.max.y - 0.1f && at.y < figure.max.y + 0.6f)
