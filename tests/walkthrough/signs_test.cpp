@@ -12,6 +12,9 @@
 #include "engine/scene/node.h"
 #include "engine/scene/world.h"
 #include "engine/toolkit/interactor.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/controls.h"
+#include "engine/ui/graphics.h"
 #include "engine/xr/input.h"
 #include "engine/xr/scripted_input.h"
 #include "kit/kit_fixture.h"
@@ -147,6 +150,49 @@ TEST(TraineeSigns, WhatStoodThereWhileSomethingGlowedIsNotTakenForNew) {
   ASSERT_TRUE(touchNew()) << "the basket put up is not taken for something new";
   ASSERT_EQ(body.acts.size(), 1u);
   EXPECT_EQ(body.acts[0], "touch Basket, just shown");
+}
+
+// The trainee's hand is kept from touching at first (a question is put to it as the sim begins);
+// meanwhile a tag is put up before it. Once the question is gone, the tag is new to it: its first
+// look was as the sim began, not when its hand came free.
+TEST(TraineeSigns, WhatCameUpWhileTheHandWasBusyIsNew) {
+  World w;
+  World::Scope scope(w);
+  KitScene kit;
+  ASSERT_TRUE(kit.Load(w, R"(
+  - name: Tag
+    active: false
+    position: [0, 1.1, 2.5]
+    components:
+      - {type: Shape, kind: box, size: [0.3, 0.2, 0.02]}
+      - {type: Renderer, materials: [SafetyGreen]}
+)"));
+  // A question with two answers, a metre and a half before the eyes.
+  Node* question = w.CreateNode("Question");
+  question->SetPosition(StillBody::kEye + Vec3(0.6f, 0, 1.5f));
+  question->AddComponent<Canvas>()->size = {0.6f, 0.4f};
+  w.CreateNode("Text", question)->AddComponent<UiText>()->text = "Is the belt stopped?";
+  for (const char* answer : {"Yes", "No"}) {
+    Node* b = w.CreateNode(answer, question);
+    b->AddComponent<UiButton>();
+    w.CreateNode("Caption", b)->AddComponent<UiText>()->text = answer;
+  }
+  StillBody body(w);
+  ASSERT_TRUE(walkthrough::QuestionUp(body)) << "the question does not keep the hand from touching";
+  Node& tag = walkthrough::Require(w, "Tag");
+  const auto touchNew = [&] {
+    body.Step(1);
+    return walkthrough::TouchNewlyShown(body);
+  };
+  EXPECT_FALSE(touchNew()) << "touched something while a question was up";
+  body.Step(90);
+  tag.SetActive(true);
+  body.Step(60);
+  EXPECT_FALSE(touchNew()) << "touched something while a question was up";
+  question->SetActive(false);
+  ASSERT_TRUE(touchNew()) << "the tag put up while the question was up is taken for scenery";
+  ASSERT_EQ(body.acts.size(), 1u);
+  EXPECT_EQ(body.acts[0], "touch Tag, just shown");
 }
 
 }  // namespace

@@ -123,16 +123,18 @@ bool FollowArrow(Body& body) {
 }
 
 bool TouchNewlyShown(Body& body) {
-  if (!HandFreeToTouch(body)) return false;
   Sight& eyes = body.sight();
   Memory& m = Remembered(body.world());
   const double now = body.world().time();
   if (m.firstLook < 0) {
     // What is there when the trainee first looks is scenery, whether or not something glows
     // then: a lamp hung inside a vessel that the trainee enters later has been there all along.
+    // Its first look is as the sim begins, whether or not its hand is free to touch then (its
+    // ray out for a panel): what comes up while the hand is busy is new.
     m.firstLook = now;
     for (const Drawn& d : eyes.drawn()) m.firstDrawn.try_emplace(d.node, -100);
   }
+  if (!HandFreeToTouch(body)) return false;
   // While something glows or a ghost shows, that is what is asked for.
   if (!eyes.Glowing().empty()) return false;
   // A ghost is see-through all over (a window in a solid frame is none).
