@@ -1010,7 +1010,8 @@ class Run : public walkthrough::Body {
     lookedFor_ = "a glow, a ghost, a panel it can answer or a button it knows";
     if (walkthrough::LookAheadOnArrival(*this)) return true;
     if (o_.style == Style::Careful && Speaking()) {
-      sight_.Glowing();  // the eyes go on seeing what glows and what stops glowing meanwhile
+      sight_.Glowing();                     // the eyes go on seeing what glows and what stops glowing meanwhile
+      walkthrough::NoteWhatIsShown(*this);  // and what comes up
       return false;
     }
     for (const walkthrough::NamedSkill& skill : walkthrough::Skills())

@@ -195,5 +195,36 @@ TEST(TraineeSigns, WhatCameUpWhileTheHandWasBusyIsNew) {
   EXPECT_EQ(body.acts[0], "touch Tag, just shown");
 }
 
+// A careful trainee stands listening to the voice as the sim begins, its eyes open; a tag is put
+// up meanwhile. When it next looks for something to do, the tag is new to it.
+TEST(TraineeSigns, WhatCameUpWhileTheTraineeListenedIsNew) {
+  World w;
+  World::Scope scope(w);
+  KitScene kit;
+  ASSERT_TRUE(kit.Load(w, R"(
+  - name: Tag
+    active: false
+    position: [0, 1.1, 2.5]
+    components:
+      - {type: Shape, kind: box, size: [0.3, 0.2, 0.02]}
+      - {type: Renderer, materials: [SafetyGreen]}
+)"));
+  StillBody body(w);
+  // What the walk does while the voice speaks: the eyes take in what is shown.
+  const auto listen = [&](int frames) {
+    for (int i = 0; i < frames; ++i) {
+      body.Step(1);
+      walkthrough::NoteWhatIsShown(body);
+    }
+  };
+  listen(90);
+  walkthrough::Require(w, "Tag").SetActive(true);
+  listen(120);
+  body.Step(1);
+  ASSERT_TRUE(walkthrough::TouchNewlyShown(body)) << "the tag put up while the trainee listened is taken for scenery";
+  ASSERT_EQ(body.acts.size(), 1u);
+  EXPECT_EQ(body.acts[0], "touch Tag, just shown");
+}
+
 }  // namespace
 }  // namespace mw::test

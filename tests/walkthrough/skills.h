@@ -151,8 +151,11 @@ bool SelectBoardNext(Body& body);       // with the hand's ray shown, a board of
 bool WipeMarkedDirt(Body& body);        // basket steps: the held, glowing cloth over dirt marked to be wiped
 bool FollowArrow(Body& body);           // an arrow sign shown: what it points at, taken or touched
 bool TouchNewlyShown(Body& body);       // nothing glows: what has just come to be shown in sight, touched
-bool ReadChangedPanel(Body& body);      // careful: a panel whose words changed (a new prompt) read once
-bool LookRound(Body& body);             // nothing to do in sight: the head turned round to look for a glow
+// What the eyes take in while the trainee does nothing else (a careful one listening to the voice):
+// what comes up meanwhile is new to TouchNewlyShown when it next looks.
+void NoteWhatIsShown(Body& body);
+bool ReadChangedPanel(Body& body);  // careful: a panel whose words changed (a new prompt) read once
+bool LookRound(Body& body);         // nothing to do in sight: the head turned round to look for a glow
 // Just put down elsewhere (a teleport): looking ahead at what stands before it, before
 // anything else, the prompt or not (Trainee::NoticeArrival).
 bool LookAheadOnArrival(Body& body);

@@ -122,7 +122,7 @@ bool FollowArrow(Body& body) {
   return false;
 }
 
-bool TouchNewlyShown(Body& body) {
+void NoteWhatIsShown(Body& body) {
   Sight& eyes = body.sight();
   Memory& m = Remembered(body.world());
   const double now = body.world().time();
@@ -130,10 +130,23 @@ bool TouchNewlyShown(Body& body) {
     // What is there when the trainee first looks is scenery, whether or not something glows
     // then: a lamp hung inside a vessel that the trainee enters later has been there all along.
     // Its first look is as the sim begins, whether or not its hand is free to touch then (its
-    // ray out for a panel): what comes up while the hand is busy is new.
+    // ray out for a panel) or it stands listening: what comes up meanwhile is new.
     m.firstLook = now;
     for (const Drawn& d : eyes.drawn()) m.firstDrawn.try_emplace(d.node, -100);
+    return;
   }
+  for (const Drawn& d : eyes.drawn()) {
+    if (d.translucent || OwnBody(body, *d.node)) continue;
+    auto [seen, fresh] = m.firstDrawn.try_emplace(d.node, now);
+    if (fresh && now - m.firstLook < 1) seen->second = -100;
+  }
+}
+
+bool TouchNewlyShown(Body& body) {
+  Sight& eyes = body.sight();
+  Memory& m = Remembered(body.world());
+  const double now = body.world().time();
+  if (m.firstLook < 0) NoteWhatIsShown(body);
   if (!HandFreeToTouch(body)) return false;
   // While something glows or a ghost shows, that is what is asked for.
   if (!eyes.Glowing().empty()) return false;
