@@ -95,6 +95,9 @@ bool OfSomeoneElse(Body& body, const Drawn& d);
 // a name shown over its head (a figure of the scene, a worker asleep by the belt or a supervisor
 // holding out a permit, has none).
 bool OfACoWorker(Body& body, const Drawn& d);
+// What the eyes take in of what may be held out to the trainee (TakeHandedOver's memory), as
+// NoteWhatIsShown does for what is shown.
+void NoteWhatIsHeldOut(Body& body);
 
 // Whether floor is seen at `feet` (a world point where a person's feet would be): something drawn
 // whose top lies there, under it.

@@ -399,15 +399,27 @@ bool OfACoWorker(Body& body, const Drawn& d) {
   return false;
 }
 
-bool TakeHandedOver(Body& body) {
-  // Something that has just come to be held out before the eyes, within reach, is taken: what a
-  // co-worker hands over. What has stood there since the trainee first looked round is scenery.
-  Interactor* hand = body.RightHand();
-  if (!hand || hand->grabbedObject() || RayShown(body)) return false;
-  Sight& eyes = body.sight();
+void NoteWhatIsHeldOut(Body& body) {
   Memory& m = Remembered(body.world());
   const double now = body.world().time();
   if (m.firstLook < 0) m.firstLook = now;
+  for (const Drawn& d : body.sight().drawn()) {
+    if (d.translucent || !d.node->activeInHierarchy() || OwnBody(body, *d.node)) continue;
+    auto [seen, fresh] = m.firstSeen.try_emplace(d.node, now);
+    if (fresh && now - m.firstLook < 1) seen->second = -100;  // there from the start
+  }
+}
+
+bool TakeHandedOver(Body& body) {
+  // Something that has just come to be held out before the eyes, within reach, is taken: what a
+  // co-worker hands over. What has stood there since the trainee first looked round (as the sim
+  // began, whether or not its hand was free then) is scenery.
+  Sight& eyes = body.sight();
+  Memory& m = Remembered(body.world());
+  const double now = body.world().time();
+  if (m.firstLook < 0) NoteWhatIsHeldOut(body);
+  Interactor* hand = body.RightHand();
+  if (!hand || hand->grabbedObject() || RayShown(body)) return false;
   XrInput& xr = body.world().Get<XrInput>();
   const Pose head = xr.headWorld();
   // A copy: a reach moves on the frames, and what is drawn is gathered anew.

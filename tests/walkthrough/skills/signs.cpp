@@ -123,6 +123,7 @@ bool FollowArrow(Body& body) {
 }
 
 void NoteWhatIsShown(Body& body) {
+  NoteWhatIsHeldOut(body);
   Sight& eyes = body.sight();
   Memory& m = Remembered(body.world());
   const double now = body.world().time();
