@@ -205,6 +205,39 @@ TEST(TraineeHands, AHandHeldOutIsNotTakenForWhatItHandsOver) {
   EXPECT_EQ(body.breach(), "");
 }
 
+// The trainee stands listening to the voice as the sim begins, its eyes open, and a key is held
+// out before it meanwhile. When it next looks for something to do, it takes the key: the key
+// came up after its first look.
+TEST(TraineeHands, WhatIsHeldOutWhileTheTraineeListensIsTaken) {
+  World w;
+  World::Scope scope(w);
+  BenchBody body(w);
+  ASSERT_TRUE(body.ok());
+  const SceneLoader loader(MW_SOURCE_DIR "/content");
+  Ref<Node> key = loader.MakeTemplate(w, "kit/lockout.yaml", "Key");
+  ASSERT_TRUE(key.valid());
+  key->AddComponent<Interactable>();
+  key->SetActive(false);
+  const auto listen = [&](int frames) {
+    for (int i = 0; i < frames; ++i) {
+      body.Step(1);
+      walkthrough::NoteWhatIsHeldOut(body);
+    }
+  };
+  listen(90);
+  const Pose eyes = w.Get<XrInput>().headWorld();
+  key->SetPosition(eyes.position + eyes.forward() * 0.5f);
+  key->SetActive(true);
+  listen(120);
+  Interactable* taken = nullptr;
+  body.alongside = [&] {
+    if (Interactable* held = body.RightHand()->grabbedObject()) taken = held;
+  };
+  ASSERT_TRUE(walkthrough::TakeHandedOver(body)) << "the key held out as the trainee listened is taken for scenery";
+  EXPECT_EQ(taken, key->GetComponent<Interactable>());
+  EXPECT_EQ(body.breach(), "");
+}
+
 // In a session a co-worker walks up before the trainee, their name shown over their head and
 // their hands drawn as the trainee's own: they are not something the sim has just shown, and are
 // not touched. A supervisor of the scene who then comes up beside them, holding out a permit, is,
