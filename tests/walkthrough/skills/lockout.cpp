@@ -130,6 +130,8 @@ void TookTool(Body& body, Node& thing) {
   m.lookedAt.erase(&thing);
 }
 
+constexpr double kRetakeAfter = 10;  // seconds before a glowing thing that would not come is tried again
+
 bool TakeGlowingTool(Body& body) {
   Interactor* hand = body.RightHand();
   if (!hand || hand->grabbedObject() || RayShown(body) || QuestionUp(body)) return false;
@@ -140,7 +142,9 @@ bool TakeGlowingTool(Body& body) {
   // Several at once: a hasty trainee takes the last first.
   if (body.style() == Style::Hasty) std::reverse(glowing.begin(), glowing.end());
   for (const Drawn& d : glowing) {
-    if (auto r = m.refused.find(d.node); r != m.refused.end() && now - r->second < 4) continue;
+    // Not tried again for a while once it would not come: long enough for the other pieces of a
+    // glowing thing to be tried, each a walk away (a lever's bar and hub, reached round a crew).
+    if (auto r = m.refused.find(d.node); r != m.refused.end() && now - r->second < kRetakeAfter) continue;
     if (RoomSized(d)) continue;
     // Hidden from here: stepped back from when the face is at it, else stepped up to.
     if (!eyes.Unhidden(*d.node) && !SteppedBackToSee(body, *d.node) &&
