@@ -354,8 +354,7 @@ bool Sight::OfAPerson(const Drawn& d) {
     const std::span<const Drawn> pieces = PiecesOf(*at);
     Bounds all;
     for (const Drawn& p : pieces) all.Add(p.box);
-    const Vec3 size = all.size();
-    if (size.x > 2.0f || size.z > 2.0f || size.y > 2.5f) break;
+    if (!PersonSized(all.size())) break;
     if (Figure(pieces, all)) return it->second = true;
   }
   return false;

@@ -97,6 +97,9 @@ class Sight {
   // down to the feet, of a person's height and no wider than one with the arms out. Someone's
   // boot or shoulder is not floor to stand on.
   bool OfAPerson(const Drawn& d);
+  // Whether a thing drawn this big across could be a person's: no taller than one, no wider than
+  // one with the arms out.
+  static bool PersonSized(const Vec3& size) { return size.x <= 2.0f && size.z <= 2.0f && size.y <= 2.5f; }
   // Whether a drawn piece of `n` lies within the eyes' field of view as the head is turned now,
   // and is not hidden.
   bool InView(const Node& n);

@@ -64,19 +64,23 @@ class StillBody : public walkthrough::Body {
   Interactor* hand_ = nullptr;
 };
 
-TEST(TraineeSigns, ATagPutUpBehindACoWorkerIsTouchedOnceTheyStepAside) {
-  World w;
-  World::Scope scope(w);
-  KitScene kit;
-  // A co-worker standing before the trainee from the start, and a tag put up behind them 2.5 m
-  // ahead at waist height once the trainee has had its first look round.
-  ASSERT_TRUE(kit.Load(w, R"(
+// A tag 2.5 m ahead at waist height, put up later.
+constexpr const char* kTagAhead = R"(
   - name: Tag
     active: false
     position: [0, 1.1, 2.5]
     components:
       - {type: Shape, kind: box, size: [0.3, 0.2, 0.02]}
       - {type: Renderer, materials: [SafetyGreen]}
+)";
+
+TEST(TraineeSigns, ATagPutUpBehindACoWorkerIsTouchedOnceTheyStepAside) {
+  World w;
+  World::Scope scope(w);
+  KitScene kit;
+  // A co-worker standing before the trainee from the start, and a tag put up behind them 2.5 m
+  // ahead at waist height once the trainee has had its first look round.
+  ASSERT_TRUE(kit.Load(w, std::string(kTagAhead) + R"(
   - {template: Person, name: CoWorker, position: [0, 0, 1.2], rotation: [0, 180, 0]}
 )"));
   StillBody body(w);
@@ -159,14 +163,7 @@ TEST(TraineeSigns, WhatCameUpWhileTheHandWasBusyIsNew) {
   World w;
   World::Scope scope(w);
   KitScene kit;
-  ASSERT_TRUE(kit.Load(w, R"(
-  - name: Tag
-    active: false
-    position: [0, 1.1, 2.5]
-    components:
-      - {type: Shape, kind: box, size: [0.3, 0.2, 0.02]}
-      - {type: Renderer, materials: [SafetyGreen]}
-)"));
+  ASSERT_TRUE(kit.Load(w, kTagAhead));
   // A question with two answers, a metre and a half before the eyes.
   Node* question = w.CreateNode("Question");
   question->SetPosition(StillBody::kEye + Vec3(0.6f, 0, 1.5f));
@@ -201,14 +198,7 @@ TEST(TraineeSigns, WhatCameUpWhileTheTraineeListenedIsNew) {
   World w;
   World::Scope scope(w);
   KitScene kit;
-  ASSERT_TRUE(kit.Load(w, R"(
-  - name: Tag
-    active: false
-    position: [0, 1.1, 2.5]
-    components:
-      - {type: Shape, kind: box, size: [0.3, 0.2, 0.02]}
-      - {type: Renderer, materials: [SafetyGreen]}
-)"));
+  ASSERT_TRUE(kit.Load(w, kTagAhead));
   StillBody body(w);
   // What the walk does while the voice speaks: the eyes take in what is shown.
   const auto listen = [&](int frames) {

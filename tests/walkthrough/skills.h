@@ -152,7 +152,7 @@ bool WipeMarkedDirt(Body& body);        // basket steps: the held, glowing cloth
 bool FollowArrow(Body& body);           // an arrow sign shown: what it points at, taken or touched
 bool TouchNewlyShown(Body& body);       // nothing glows: what has just come to be shown in sight, touched
 // What the eyes take in while the trainee does nothing else (a careful one listening to the voice):
-// what comes up meanwhile is new to TouchNewlyShown when it next looks.
+// what comes up meanwhile is new to TouchNewlyShown and TakeHandedOver when they next look.
 void NoteWhatIsShown(Body& body);
 bool ReadChangedPanel(Body& body);  // careful: a panel whose words changed (a new prompt) read once
 bool LookRound(Body& body);         // nothing to do in sight: the head turned round to look for a glow

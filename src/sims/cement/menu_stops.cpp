@@ -72,11 +72,6 @@ const MenuStop* MenuStops::StopAt(const Vec3& at) const {
   return best;
 }
 
-Node* MenuStops::PlaceFor(const Vec3& at) const {
-  const MenuStop* s = StopAt(at);
-  return s ? s->place.tryGet() : nullptr;
-}
-
 // Turned from how it stands now to `heading` less the spot's own: about the spot's vertical axis,
 // each thing with its place round the spot and its own facing.
 void MenuStops::TurnRound(const MenuStop& s, float heading) {
@@ -159,7 +154,7 @@ void Gather(Node& n, const Node* menu, const Node* rig, std::vector<Obstacle>& o
 }  // namespace
 
 Pose MenuStops::ClearPlace(const Vec3& eyes, float heading) const {
-  Node* m = menu.valid() ? menu.tryGet() : const_cast<Node*>(&node());
+  Node* m = MenuNode();
   const RigTeleporter* t = teleporter_.tryGet();
   const Node* rig = t ? t->rigNode() : nullptr;  // the trainee's own hands and body do not count
   std::vector<Obstacle> obstacles;
@@ -218,7 +213,7 @@ Pose MenuStops::ClearPlace(const Vec3& eyes, float heading) const {
 
 void MenuStops::Arrived() {
   RigTeleporter* t = teleporter_.tryGet();
-  Node* m = menu.valid() ? menu.tryGet() : &node();
+  Node* m = MenuNode();
   if (!t || !m) return;
   const Node* rig = t->rigNode();
   const Node* head = t->head.valid() ? t->head.tryGet() : nullptr;
@@ -228,14 +223,12 @@ void MenuStops::Arrived() {
   const MenuStop* stop = StopAt(floor);
   if (stop) TurnRound(*stop, heading);
   if (stop && stop->keep) return;
-  if (Node* place = PlaceFor(floor)) {
-    m->SetPosition(place->position());
-    m->SetRotation(place->rotation());
+  if (Node* place = stop ? stop->place.tryGet() : nullptr) {
+    m->SetPositionAndRotation(place->position(), place->rotation());
     return;
   }
   const Pose p = ClearPlace(eyes, heading);
-  m->SetPosition(p.position);
-  m->SetRotation(p.rotation);
+  m->SetPositionAndRotation(p.position, p.rotation);
 }
 
 namespace {
@@ -245,7 +238,7 @@ constexpr float kCoversBehind = 0.3f;
 }  // namespace
 
 bool MenuStops::InTheWayOf(const Canvas& panel, const Vec3& eyes) const {
-  const Node* m = menu.valid() ? menu.tryGet() : &node();
+  const Node* m = MenuNode();
   if (!m || !m->activeInHierarchy()) return false;
   const UiBox area = panel.box();
   for (Canvas* board : m->GetComponentsInChildren<Canvas>()) {
@@ -266,20 +259,18 @@ bool MenuStops::InTheWayOf(const Canvas& panel, const Vec3& eyes) const {
 void MenuStops::PanelPlaced(Ref<Node> panel, Pose head) {
   Node* p = panel.tryGet();
   const Canvas* c = p ? p->GetComponent<Canvas>() : nullptr;
-  Node* m = menu.valid() ? menu.tryGet() : &node();
+  Node* m = MenuNode();
   if (!c || !m || p->IsChildOf(m)) return;
   if (!InTheWayOf(*c, head.position)) return;
   world().log().Info("the menu makes way for " + p->name());
   const float heading = HeadingOf(head.rotation);
   Pose place = ClearPlace(head.position, heading);
-  m->SetPosition(place.position);
-  m->SetRotation(place.rotation);
+  m->SetPositionAndRotation(place.position, place.rotation);
   // The rule's places keep off the line of sight; should the first clear one still cover the panel,
   // the other side does not.
   if (InTheWayOf(*c, head.position)) {
     place = Beside(head.position, heading, -side, angle, distance, drop);
-    m->SetPosition(place.position);
-    m->SetRotation(place.rotation);
+    m->SetPositionAndRotation(place.position, place.rotation);
   }
 }
 

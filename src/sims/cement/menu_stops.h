@@ -41,7 +41,7 @@ struct MenuStop {
 
 template <>
 struct FieldCodec<MenuStop> {
-  static std::string Name() { return "menu stop {spot, place, turns}"; }
+  static std::string Name() { return "menu stop {spot, place, turns, keep}"; }
   static void Read(const YAML::Node& v, ReadContext& c, MenuStop& out);
 };
 
@@ -77,9 +77,6 @@ class MenuStops : public Component {
   // the rig itself do not count: they move.
   Pose ClearPlace(const Vec3& eyes, float heading) const;
 
-  // The place of the listed spot nearest the floor point `at`, within `reach` across the floor
-  // and half a metre up or down; null when none is, or that spot has none of its own.
-  Node* PlaceFor(const Vec3& at) const;
   // Where the trainee now stands: the floor under the head.
   void Arrived();
   static constexpr float kAround = 3;  // metres across the floor from the spot of what turns with it
@@ -97,8 +94,11 @@ class MenuStops : public Component {
  private:
   void Attach();
   void StepEnded(int) { Attach(); }
-  // The stop whose spot (or a participant's place beside it) is nearest the floor point `at`.
+  // The listed stop whose spot (or a participant's place beside it) is nearest the floor point
+  // `at`, within `reach` across the floor and half a metre up or down; null when none is.
   const MenuStop* StopAt(const Vec3& at) const;
+  // The menu's root: `menu`, else this node.
+  Node* MenuNode() const { return menu.valid() ? menu.tryGet() : const_cast<Node*>(&node()); }
   void TurnRound(const MenuStop& s, float heading);
   Ref<RigTeleporter> teleporter_;
   std::vector<float> turned_;  // degrees each stop's `turns` stand turned round its spot now

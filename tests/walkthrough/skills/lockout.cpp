@@ -386,8 +386,7 @@ bool OfACoWorker(Body& body, const Drawn& d) {
   for (const Node* up = d.node->parent(); up; up = up->parent()) {
     Bounds all;
     for (const Drawn& p : eyes.PiecesOf(*up)) all.Add(p.box);
-    const Vec3 s = all.size();
-    if (s.x > 2.0f || s.z > 2.0f || s.y > 2.5f) break;
+    if (!Sight::PersonSized(all.size())) break;
     figure = all;
     whole = up;
   }
