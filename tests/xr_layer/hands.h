@@ -28,8 +28,8 @@ struct Shared {
   uint64_t frames = 0;
   // What the left eye was shown: the mean of its channels (0 to 255) along the middle row and
   // column of its last image; and, for the last picture that differed from the one before it
-  // almost everywhere (the view jumped: a teleport, a new scene), where the head was then and
-  // how many such jumps there were.
+  // over more than half of them (the view jumped: a teleport, a new scene), where the head was
+  // then and how many such jumps there were.
   uint32_t brightness = 0;
   Pose headAtJump;
   uint64_t jumps = 0;

@@ -308,7 +308,10 @@ void LookAtEye() {
   if (blocks.size() == l.lastBlocks.size()) {
     size_t changed = 0;
     for (size_t i = 0; i < blocks.size(); ++i) changed += std::abs(blocks[i] - l.lastBlocks[i]) > 12;
-    if (changed * 10 > blocks.size() * 7) {
+    // Not all of it: the lobby's sky and the tray's shell fall dark alike in places, and the jump
+    // onto the tray changed two thirds of the blocks, as the head happened to look; otherwise it
+    // changed by two fifths at most as the head turned or a panel opened.
+    if (changed * 2 > blocks.size()) {
       h->headAtJump = h->head;
       ++h->jumps;
     }
