@@ -480,6 +480,34 @@ TEST(MenuStops, TheMenuIsPlacedAgainOnEveryLanding) {
   expectBeside("on a floor above the stop");
 }
 
+// In a session a cement sim runs on every device as soon as it is loaded: its menu shows the steps,
+// not the waiting screen a reactor module shows until its trainer presses start.
+TEST(MenuStops, InASessionACementSimsMenuShowsTheStepsAtOnce) {
+  struct Row {
+    const char *scene, *file, *root;
+    int module;  // a reactor module's index; -1 for a cement sim
+  };
+  for (const Row& row : {Row{"conveyor-walkway", "conveyor_walkway", "ConveyorWalkway", -1},
+                         Row{"truck-loading", "truck_loading", "TruckLoading", -1},
+                         Row{"conveyor-maintenance", "conveyor_maintenance", "ConveyorMaintenance", -1},
+                         Row{"energy-isolation", "energy_isolation", "EnergyIsolation", -1},
+                         Row{"packing-plant", "packing_plant", "PackingPlant", -1},
+                         Row{"reactor", "reactor_module03", "ReactorModule3", 2}}) {
+    ChosenModule chosen(std::max(row.module, 0));
+    SimBench b(row.scene, row.file, row.root, -1, [&](World& w) {
+      auto* session = w.CreateNode("Session")->AddComponent<Platform>();
+      session->multiplayerEnabled = true;
+      session->userRole.Set(e_UserRole::trainee);
+      session->SetMenu(&chosen);
+    });
+    b.Seconds(3);
+    const auto& menu = *b.At("PersistentMenu").GetComponent<PersistentMenuHandler>();
+    const bool cement = row.module < 0;
+    EXPECT_EQ(menu.waitingScreenActive(), !cement) << row.root << ": the waiting screen";
+    EXPECT_EQ(menu.modulePanel->activeSelf(), cement) << row.root << ": the steps";
+  }
+}
+
 // A question stood before the eyes of a trainee who has walked up to the menu since arriving would
 // land in or behind its boards, and the hand's ray would end on the menu: the menu makes way, and
 // both answers take the ray from the eyes and from the hand.

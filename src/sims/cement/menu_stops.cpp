@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/in_sim_menu.h"
 #include "engine/animation/record_reader.h"
 #include "engine/render/renderer.h"
 #include "engine/render/shape.h"
@@ -33,6 +34,14 @@ void MenuStops::OnStart() {
   Attach();
   if (SimScript* s = _sim.tryGet()) s->OnSimStepComplete.Add(this, &MenuStops::StepEnded);
   QuestionPanel::OnPlacedBeforeEyes.In(world()).Add(this, &MenuStops::PanelPlaced);
+}
+
+// The menu's own first frame may come after this one's: it is looked at every frame.
+void MenuStops::OnUpdate() {
+  if (!startsAtOnce) return Component::OnUpdate();
+  Node* m = MenuNode();
+  auto* handler = m ? m->GetComponent<PersistentMenuHandler>() : nullptr;
+  if (handler && handler->waitingScreenActive()) handler->BackToSteps();
 }
 
 void MenuStops::OnDestroy() {

@@ -13,6 +13,10 @@
 // stands before them as it stands before eyes turned as the spot is; the menu's place among it
 // turns too. The steps know nothing of it.
 //
+// A cement sim has no start step for a trainer to press: in a session it runs on every device
+// from the moment it is loaded. The menu opens on its waiting screen in a session, as a reactor
+// module's does until the trainer starts it; with `startsAtOnce` it goes on to the steps at once.
+//
 //   - type: MenuStops
 //     menu: PersistentMenu
 //     _sim: Sim
@@ -66,6 +70,8 @@ class MenuStops : public Component {
   MW_FIELD(distance)
   float drop = 0.15f;  // metres below the eyes
   MW_FIELD(drop)
+  bool startsAtOnce = false;  // the sim runs as soon as it is loaded: no waiting screen
+  MW_FIELD(startsAtOnce)
 
   // Where a panel stands by the rule, for eyes at `eyes` looking along the heading `heading`
   // (degrees about the vertical): its middle, and a turn whose forward runs from the eyes to it,
@@ -89,6 +95,7 @@ class MenuStops : public Component {
 
  protected:
   void OnStart() override;
+  void OnUpdate() override;
   void OnDestroy() override;
 
  private:
