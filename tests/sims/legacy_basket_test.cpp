@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "core/step_manager.h"
+#include "engine/animation/blend_shapes.h"
 #include "engine/content/scene_loader.h"
 #include "engine/physics/body.h"
 #include "engine/physics/collider.h"
+#include "engine/render/shape.h"
 #include "engine/scene/node.h"
 #include "legacy_tour_bench.h"
 #include "sims/reactor/legacy/bottom_basket.h"
@@ -112,6 +114,30 @@ TEST(LegacyBottomBasket, TheToolTableStandsClearOfTheBasketsRim) {
     EXPECT_GT(glm::length(nearest), rim + 0.02f)
         << piece->name() << " comes " << glm::length(nearest) << " m from the axis, the rim is " << rim << " m";
   }
+}
+
+// The cloth is on the tool table from the start, as a folded rag lying on its top, so that the
+// deck's spot looks at the grime on the wall with what wipes it beside it; the reactor's wipe
+// only opens it out.
+TEST(LegacyBottomBasket, TheClothLiesFoldedOnTheToolTableBeforeTheWipe) {
+  BasketBench b;
+  DrawnBox rag;
+  std::vector<Node*> pieces{&b.At("Cloth/S_Cloth")};
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    for (Node* c : pieces[i]->children()) pieces.push_back(c);
+    auto* shape = pieces[i]->GetComponent<Shape>();
+    const BlendShapeSet* bent = shape ? BendingShapes(*pieces[i], shape) : nullptr;
+    if (!shape || !pieces[i]->GetComponent<Renderer>()) continue;
+    const Mat4& m = pieces[i]->localToWorld();
+    for (const Vec3& p : bent ? BentPositions(*shape->mesh(), *bent, shape) : shape->mesh()->positions) {
+      rag.min = glm::min(rag.min, Vec3(m * Vec4(p, 1)));
+      rag.max = glm::max(rag.max, Vec3(m * Vec4(p, 1)));
+    }
+  }
+  const DrawnBox top = Drawn(b.At("ToolTray"));
+  EXPECT_GT(std::min(rag.max.x - rag.min.x, rag.max.z - rag.min.z), 0.1f)
+      << "the cloth is drawn " << rag.max.x - rag.min.x << " by " << rag.max.z - rag.min.z << " m";
+  EXPECT_NEAR(rag.min.y, top.max.y, 0.02f) << "the cloth lies " << rag.min.y - top.max.y << " m over the table";
 }
 
 // The menu waits in the lobby while the crew is at the start panels there and goes down to the

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "cement_bench.h"
@@ -515,10 +516,11 @@ TEST(PackingPlant, TheSlidesStandBeforeTheTraineeHoweverTheyAreBroughtThere) {
     rig->TeleportTo(spot, heading);
     p.Seconds(0.1);
     const Vec3 eyes = head->position(), ahead = head->forward();
-    const auto across = [&](const Node& n) {
-      const Vec3 to = n.position() - eyes;
+    const auto bearing = [&](const Vec3& at) {
+      const Vec3 to = at - eyes;
       return std::remainder(glm::degrees(std::atan2(to.x, to.z) - std::atan2(ahead.x, ahead.z)), 360.0f);
     };
+    const auto across = [&](const Node& n) { return bearing(n.position()); };
     const auto facing = [&](const Node& n) { return glm::dot(n.forward(), glm::normalize(n.position() - eyes)); };
     Node& slides = p.At("PackingPlant/Slides");
     EXPECT_LT(std::abs(across(slides)), 10)
@@ -535,6 +537,28 @@ TEST(PackingPlant, TheSlidesStandBeforeTheTraineeHoweverTheyAreBroughtThere) {
       EXPECT_NEAR(across(beside), aside[i], 2) << "landed at " << heading << ": " << beside.name();
       EXPECT_GT(facing(beside), 0.7f) << "landed at " << heading << ": " << beside.name() << " is turned away";
     }
+    // Close enough to the board that, turned to read either, the trainee still has in sight what
+    // it does next, ten degrees inside the view's edge: the intro board beside the Next button,
+    // the menu beside the start button.
+    // (Laid out as shown: neither board is up yet.)
+    const auto middle = [&](const std::string& board, const std::string& button) {
+      Node& n = p.At("PackingPlant/" + board);
+      n.SetActive(true);
+      Canvas& c = *n.GetComponent<Canvas>();
+      c.MarkDirty();
+      const Vec3 at =
+          c.CanvasToWorld(p.At("PackingPlant/" + board + "/" + button).GetComponent<UiRect>()->box().center());
+      n.SetActive(false);
+      return at;
+    };
+    const Vec3 next = middle("Slides", "Row/Next"), start = middle("EvaluationButton", "Start");
+    const auto apart = [&](const Node& a, const Vec3& b) {
+      return std::abs(std::remainder(across(a) - bearing(b), 360.0f));
+    };
+    EXPECT_LT(apart(intro, next), 35) << "landed at " << heading << ": the intro board stands " << apart(intro, next)
+                                      << " degrees from the Next button";
+    EXPECT_LT(apart(menu, start), 35) << "landed at " << heading << ": the menu stands " << apart(menu, start)
+                                      << " degrees from the start button";
   }
 }
 
