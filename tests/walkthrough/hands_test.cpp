@@ -238,55 +238,6 @@ TEST(TraineeHands, WhatIsHeldOutWhileTheTraineeListensIsTaken) {
   EXPECT_EQ(body.breach(), "");
 }
 
-// Bolts shown fitted in the seams of a basket before the eyes, all at once: the first would not
-// come into the hand, and the rest, and each bolt's head and shank, are not reached for one by one.
-// A key held out beside them a moment later, by itself, still is.
-TEST(TraineeHands, WhatCameFittedAtOnceIsNotTriedPieceByPiece) {
-  World w;
-  World::Scope scope(w);
-  BenchBody body(w);
-  ASSERT_TRUE(body.ok());
-  const SceneLoader loader(MW_SOURCE_DIR "/content");
-  Node* basket = w.CreateNode("Basket");
-  basket->SetParent(w.CreateNode("Sim"));
-  for (int i = 0; i < 6; ++i) {
-    Ref<Node> bolt = loader.MakeTemplate(w, "kit/tools.yaml", "HexBolt");
-    ASSERT_TRUE(bolt.valid());
-    bolt->SetParent(basket);
-  }
-  basket->SetActive(false);
-  Ref<Node> key = loader.MakeTemplate(w, "kit/lockout.yaml", "Key");
-  ASSERT_TRUE(key.valid());
-  key->AddComponent<Interactable>();
-  key->SetActive(false);
-  const auto listen = [&](int frames) {
-    for (int i = 0; i < frames; ++i) {
-      body.Step(1);
-      walkthrough::NoteWhatIsHeldOut(body);
-    }
-  };
-  listen(90);
-  const Pose eyes = w.Get<XrInput>().headWorld();
-  const Vec3 ahead = eyes.position + eyes.forward() * 0.55f;
-  const Vec3 side = glm::normalize(glm::cross(eyes.forward(), Vec3(0, 1, 0)));
-  int i = 0;
-  for (Node* bolt : basket->children()) bolt->SetPosition(ahead + side * (0.06f * static_cast<float>(i++) - 0.15f));
-  basket->SetActive(true);
-  listen(90);
-  EXPECT_FALSE(walkthrough::TakeHandedOver(body));
-  EXPECT_EQ(body.grips, 1) << "the bolts fitted at once are reached for one piece after another";
-  key->SetPosition(ahead - side * 0.3f);
-  key->SetActive(true);
-  listen(90);
-  Interactable* taken = nullptr;
-  body.alongside = [&] {
-    if (Interactable* held = body.RightHand()->grabbedObject()) taken = held;
-  };
-  EXPECT_TRUE(walkthrough::TakeHandedOver(body)) << "the key held out beside the bolts is not taken";
-  EXPECT_EQ(taken, key->GetComponent<Interactable>());
-  EXPECT_EQ(body.breach(), "");
-}
-
 // In a session a co-worker walks up before the trainee, their name shown over their head and
 // their hands drawn as the trainee's own: they are not something the sim has just shown, and are
 // not touched. A supervisor of the scene who then comes up beside them, holding out a permit, is,

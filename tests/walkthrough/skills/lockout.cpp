@@ -43,14 +43,6 @@ Memory& Remembered(World& w) {
   return memory.In(w);
 }
 
-// The object of the scene that `n` is a piece of: the ancestor standing directly under the scene's
-// (or the sim's) root.
-const Node* ObjectOf(const Node& n) {
-  const Node* at = &n;
-  while (at->parent() && at->parent()->parent()) at = at->parent();
-  return at;
-}
-
 // Reaches into `at` with the right hand and closes it; true when something came into it.
 bool ReachAndClose(Body& body, const Vec3& at) {
   body.Grip(0);
@@ -479,13 +471,6 @@ bool TakeHandedOver(Body& body) {
     if (!ReachAndClose(body, at)) {
       body.Grip(0);
       body.Step(2);
-      // What came with it at once, of one object, would not come either: the seam bolts shown
-      // fitted in a basket are not tried bolt by bolt, head and shank.
-      const Node* of = ObjectOf(*d.node);
-      for (const Drawn& o : shown)
-        if (auto w = m.firstSeen.find(o.node);
-            w != m.firstSeen.end() && std::abs(w->second - seen->second) < 0.5 && ObjectOf(*o.node) == of)
-          m.refused[o.node] = body.world().time();
       m.refused[d.node] = body.world().time();
       continue;
     }
