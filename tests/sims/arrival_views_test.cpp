@@ -296,7 +296,8 @@ INSTANTIATE_TEST_SUITE_P(
         // back there for the corner panels, both hung ahead over the bays with their outlines. On
         // the gallery, from each of its spots: the hung panels across the tray and their gaskets
         // coming down, the middle bay's seam among them, the step panel whole above them and not
-        // filling the view.
+        // filling the view. On the finished tray, the step panel ahead over the support ring's
+        // keys, for the trainer and the two beside.
         SimArrivals{"reactor",
                     "reactor_module07",
                     "ReactorModule7",
@@ -342,13 +343,22 @@ INSTANTIATE_TEST_SUITE_P(
                       "Spots/MenuGallery"},
                      {"Spots/TrainerTray",
                       {"Securing/KeyRingLeft/Zone/Ghost", "Securing/KeyRingRight/Zone/Ghost"},
-                      {"Securing/KeyRingLeft/Part", "Securing/KeyRingRight/Part"}},
+                      {"Securing/KeyRingLeft/Part", "Securing/KeyRingRight/Part"},
+                      {},
+                      {},
+                      "Spots/MenuTray"},
                      {"Spots/TraineeTray0",
                       {"Securing/KeyRingLeft/Zone/Ghost", "Securing/KeyRingRight/Zone/Ghost"},
-                      {"Securing/KeyRingLeft/Part", "Securing/KeyRingRight/Part"}},
+                      {"Securing/KeyRingLeft/Part", "Securing/KeyRingRight/Part"},
+                      {},
+                      {},
+                      "Spots/MenuTray"},
                      {"Spots/TraineeTray1",
                       {"Securing/KeyRingLeft/Zone/Ghost", "Securing/KeyRingRight/Zone/Ghost"},
-                      {"Securing/KeyRingLeft/Part", "Securing/KeyRingRight/Part"}},
+                      {"Securing/KeyRingLeft/Part", "Securing/KeyRingRight/Part"},
+                      {},
+                      {},
+                      "Spots/MenuTray"},
                      {"Spots/TraineeTray2",
                       {"Securing/KeyRingLeft/Zone/Ghost", "Securing/KeyRingRight/Zone/Ghost"},
                       {"Securing/KeyRingLeft/Part", "Securing/KeyRingRight/Part"}}}}));

@@ -351,5 +351,36 @@ TEST(ReactorModule7, EveryPartIsOfferedBetweenKneeAndShoulderOverTheFloorTheCrew
   b.UntilStep(6);
 }
 
+// The menu goes with the crew: on the gallery for the gasketing, on the boards for the corner
+// panels, on the finished tray while the support ring's keys go in, and back on the boards for the
+// clean-up, each time where that place puts it, whatever the step before left it at.
+TEST(ReactorModule7, TheMenuStandsBesideTheWorkWhereverTheCrewIsBrought) {
+  Module7Bench b(MakeRig);
+  Node& menu = b.At("PersistentMenu");
+  const auto expectAt = [&](const char* place, const char* when) {
+    EXPECT_LT(glm::length(menu.position() - b.At(place).position()), 1e-3f)
+        << when << ": the menu stands at " << menu.position().x << ", " << menu.position().y << ", "
+        << menu.position().z << ", not at " << place;
+  };
+  for (int r = 0; r < 6; ++r) {
+    b.UntilOffered(kRounds[r][1], 200);
+    if (r == 0) {
+      b.Zone(kRounds[r][0]).Snap();
+      b.Zone(kRounds[r][1]).Snap();
+      b.UntilStep(3);
+      b.Seconds(3);
+      expectAt("Spots/MenuGallery", "the gasketing");
+      continue;
+    }
+    if (r == 1) expectAt("Spots/MenuDeck", "the corner panels");
+    if (r == 5) expectAt("Spots/MenuTray", "the support ring's keys");
+    b.Zone(kRounds[r][0]).Snap();
+    b.Zone(kRounds[r][1]).Snap();
+  }
+  b.UntilStep(6);
+  b.Seconds(3);
+  expectAt("Spots/MenuDeck", "the clean-up");
+}
+
 }  // namespace
 }  // namespace mw::test

@@ -10,8 +10,10 @@
 #include "engine/scene/node.h"
 #include "engine/toolkit/interactable.h"
 #include "engine/toolkit/snap_zone.h"
+#include "engine/toolkit/teleporter.h"
 #include "engine/xr/desktop_input.h"
 #include "engine/xr/input.h"
+#include "interaction/player_rig.h"
 #include "sim_bench.h"
 #include "sims/reactor/module05/module5.h"
 
@@ -174,6 +176,27 @@ TEST(ReactorModule5, AKeyLetFallUnderTheInsertStopsOnTheFloorBelow) {
       b.Seconds(3);
       EXPECT_NEAR(key.position().y, 7.8f, 0.06f) << "let go " << cm << " cm under its place; the boards are at 7.75 m";
     }
+  }
+}
+
+// The menu goes down to the deck below the tray with the trainer, beside the work there, and
+// comes back up to its place on the tray with them; one of the crew put down below leaves it
+// where it stood.
+TEST(ReactorModule5, TheMenuGoesBelowTheTrayWithTheTrainerAndComesBackUp) {
+  Module5Bench b;
+  ASSERT_TRUE(b.Until([&] { return b.step() == 2; }, 120)) << "the trainer comes onto the tray";
+  Node& menu = b.At("PersistentMenu");
+  const auto at = [&](const char* place) { return glm::length(menu.position() - b.At(place).position()) < 0.01f; };
+  EXPECT_TRUE(at("Spots/MenuReactor")) << "on the tray";
+  ASSERT_NE(LocalTeleporter(b.w), nullptr);
+  RigTeleporter& rig = *LocalTeleporter(b.w);
+  for (const auto& [spot, place] :
+       {std::pair{"Spots/Below0", "Spots/MenuBelow"}, std::pair{"Spots/TrainerReactor", "Spots/MenuReactor"},
+        std::pair{"Spots/Below1", "Spots/MenuReactor"}}) {
+    rig.Teleport(Ref<Node>(&b.At(spot)));
+    b.Frames(2);
+    EXPECT_TRUE(at(place)) << "put down on " << spot << ", the menu stands at " << menu.position().x << ", "
+                           << menu.position().y << ", " << menu.position().z << ", not at " << place;
   }
 }
 
