@@ -298,8 +298,8 @@ TEST(TraineeHands, ACoWorkerWhoComesUpIsNotTouchedAsJustShown) {
 }
 
 // Bent over the floor and on its way to something across the room, the trainee is put down
-// elsewhere and turned. It looks ahead there, a little down as the window opens, keeping the
-// heading it was put down with; the rest of what it was doing (a move towards where things stood
+// elsewhere and turned. It stands up and looks ahead there, a little down as the window opens,
+// keeping the heading it was put down with; the rest of what it was doing (a move towards where things stood
 // round its old place) is not done, until it chooses afresh.
 TEST(TraineeBody, PutDownElsewhereItLooksAheadAndGoesNoFurther) {
   World w;
@@ -334,6 +334,7 @@ TEST(TraineeBody, PutDownElsewhereItLooksAheadAndGoesNoFurther) {
   EXPECT_NEAR(HeadingOf(head.rotation), heading, 1.0f) << "it turned away from the heading it was put down with";
   EXPECT_NEAR(glm::degrees(std::asin(-head.forward().y)), DesktopInput::kStartPitch, 1.0f) << "it does not look ahead";
   EXPECT_LT(glm::length(Vec2(head.position.x - there.x, head.position.z - there.z)), 1.0f);
+  EXPECT_GT(head.position.y - there.y, 1.6f) << "it stays bent down where it was put down";
 
   // The rest of that skill: no step towards where things stood round its old place.
   body.trainee().ReachWith(xr.headWorld().position + Vec3(2, -1, 2));

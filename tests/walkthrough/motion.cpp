@@ -192,14 +192,21 @@ bool Trainee::NoticeArrival() {
   teleportsSeen_ = teleports;
   trail_.clear();
   if (arrived) arrived();
-  // The head turned to the heading it was put down with, a little down, as the window opens;
-  // standing or bent as it was, the hands where they were.
+  // The head turned to the heading it was put down with, a little down, as the window opens.
+  // Bent or kneeling still from what it did before, it stands up to take in where it now is, the
+  // hands coming up with it as they are.
   putDownAt_ = -1;
   const Posture from = posture();
   const Quat ahead = LookAhead(from.look);
+  const Vec3 up(0, std::max(0.0f, kStand.y - from.head.y), 0);
   MoveTo([&] {
     Posture p = from;
     p.look = ahead;
+    if (from.head.y < kStand.y - kUpright) {
+      p.head += up;
+      p.right += up;
+      p.left += up;
+    }
     return p;
   });
   // And takes in where it is a moment before it does anything else (before it glances at its
