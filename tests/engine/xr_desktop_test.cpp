@@ -438,9 +438,16 @@ TEST_F(XrDesktopTest, WhatTheCursorIsOnBeyondTheReachIsTold) {
     EXPECT_EQ(desk->outOfReach(), told) << "a box " << at << " m off";
   }
   // A wall out of reach is only looked at.
-  BoxAhead(1.6f, "Wall");
+  Node* wall = BoxAhead(1.6f, "Wall");
   Frame();
   EXPECT_FALSE(desk->outOfReach());
+  // An item taken as it stands, with no body (the boots on their bench), is told of as a part is,
+  // by what lets hands take things.
+  in.SetTakeableProbe([](const Collider& c) { return c.node().name() == "Boots"; });
+  wall->SetActive(false);
+  BoxAhead(1.6f, "Boots");
+  Frame();
+  EXPECT_TRUE(desk->outOfReach()) << "an item with no body, out of reach, is not told of";
 }
 
 TEST_F(XrDesktopTest, ANewSceneStartsTheBodyWhereItsRigStands) {

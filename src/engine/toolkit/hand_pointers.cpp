@@ -1,5 +1,8 @@
 #include "engine/toolkit/hand_pointers.h"
 
+#include "engine/physics/collider.h"
+#include "engine/scene/node.h"
+#include "engine/toolkit/interactable.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/ui_system.h"
 
@@ -11,6 +14,12 @@ HandPointers::HandPointers(World& w) : world_(w) {
     std::optional<float> at;
     if (auto hit = UiRaycast(w, origin, direction, maxDistance)) at = hit->distance;
     return at;
+  });
+  // An item that is taken as it stands (the kit on its bench), with no body to move it, is still
+  // something a hand reaches for, not a wall.
+  w.Get<XrInput>().SetTakeableProbe([](const Collider& c) {
+    const auto* it = c.node().GetComponentInParent<Interactable>();
+    return it && it->isActiveAndEnabled() && (it->isGrabbable || it->isTouchable);
   });
   for (auto& p : pointers_) p = std::make_unique<UiPointer>(w);
 }
@@ -69,7 +78,10 @@ void HandPointers::Input() {
 }
 
 void HandPointers::Shutdown() {
-  if (auto* in = world_.Find<XrInput>()) in->SetPanelProbe(nullptr);
+  if (auto* in = world_.Find<XrInput>()) {
+    in->SetPanelProbe(nullptr);
+    in->SetTakeableProbe(nullptr);
+  }
   for (auto& p : pointers_) p->Release();
 }
 

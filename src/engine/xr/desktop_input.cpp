@@ -272,8 +272,9 @@ void DesktopInput::Sample(const InputContext& ctx, InputSample& out) {
       if ((held && n.IsChildOf(held)) || (ctx.rig && n.IsChildOf(ctx.rig))) continue;
       if (hit.distance <= kReach)
         nearest = hit;
-      else if (hit.collider->body() || hit.collider->isTrigger)
-        beyond = hit.distance;  // a part, or the place a carried part goes: not a wall or a floor
+      else if (hit.collider->body() || hit.collider->isTrigger ||
+               (ctx.takeable && *ctx.takeable && (*ctx.takeable)(*hit.collider)))
+        beyond = hit.distance;  // a part, an item to take, or the place a carried part goes: not a wall or a floor
       break;
     }
   }

@@ -101,6 +101,7 @@ void XrInput::Input() {
     InputContext ctx{world_,     trackingToWorld(),       world_.deltaTime(),
                      textFocus_, o ? o->root() : nullptr, {held(Hand::Left), held(Hand::Right)}};
     ctx.panels = panels_ ? &panels_ : nullptr;
+    ctx.takeable = takeable_ ? &takeable_ : nullptr;
     ctx.sceneChanged = sceneChanged_;
     ctx.teleported = teleported_;
     source_->Sample(ctx, s);
@@ -195,6 +196,7 @@ void XrInput::MoveTrackedNodes() {
 void XrInput::Shutdown() {
   tracked_.clear();
   panels_ = nullptr;
+  takeable_ = nullptr;
   source_ = nullptr;
   owned_.reset();
 }

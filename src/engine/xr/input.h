@@ -160,17 +160,23 @@ struct HandState {
 // How far along a ray, in world space, the nearest showing panel is, within `maxDistance`.
 using PanelProbe = std::function<std::optional<float>(const Vec3& origin, const Vec3& direction, float maxDistance)>;
 
+// Whether what a collider belongs to can be taken or touched by a hand (a part, a tool, an item of
+// the kit), though no body moves it.
+class Collider;
+using TakeableProbe = std::function<bool(const Collider&)>;
+
 // What a source may look at while it samples a frame.
 struct InputContext {
   World& world;
   Mat4 trackingToWorld{1};  // where the rig's origin stands
   double dt = 0;
-  bool textFocus = false;                // a text field takes the keyboard
-  Node* rig = nullptr;                   // the tracking origin's node, whose own colliders are not reached for
-  std::array<Node*, kHandCount> held{};  // what each hand holds, which it does not reach for either
-  const PanelProbe* panels = nullptr;    // where panels are, when something operates them
-  bool sceneChanged = false;             // a scene was unloaded since the last sample
-  bool teleported = false;               // the rig was teleported since the last sample
+  bool textFocus = false;                   // a text field takes the keyboard
+  Node* rig = nullptr;                      // the tracking origin's node, whose own colliders are not reached for
+  std::array<Node*, kHandCount> held{};     // what each hand holds, which it does not reach for either
+  const PanelProbe* panels = nullptr;       // where panels are, when something operates them
+  const TakeableProbe* takeable = nullptr;  // what a hand can take, when something lets hands take things
+  bool sceneChanged = false;                // a scene was unloaded since the last sample
+  bool teleported = false;                  // the rig was teleported since the last sample
 };
 
 // Where a frame's input comes from.
@@ -258,6 +264,8 @@ class XrInput : public WorldSystem {
 
   // What operates the panels says where they are, so that a source's hand can stop at one.
   void SetPanelProbe(PanelProbe probe) { panels_ = std::move(probe); }
+  // What lets hands take things says what can be taken, so that a source can tell of it out of reach.
+  void SetTakeableProbe(TakeableProbe probe) { takeable_ = std::move(probe); }
 
   void Input() override;
   void Shutdown() override;
@@ -285,6 +293,7 @@ class XrInput : public WorldSystem {
   bool teleported_ = false;
   int teleports_ = 0;
   PanelProbe panels_;
+  TakeableProbe takeable_;
   Lifetime owner_;  // owns the scene-unload listener
   std::map<std::string, std::vector<Control>, std::less<>> bindings_;
   std::map<std::string, ButtonState, std::less<>> named_;
