@@ -153,6 +153,22 @@ TEST(TraineeHands, APlaceIsRuledOutOnlyWhereThePartWasHeldOverIt) {
   EXPECT_EQ(body.breach(), "");
 }
 
+// A lockout key a hand can take, not shown yet: what a co-worker is to hold out.
+Ref<Node> KeyToHoldOut(World& w) {
+  Ref<Node> key = SceneLoader(MW_SOURCE_DIR "/content").MakeTemplate(w, "kit/lockout.yaml", "Key");
+  if (!key.valid()) return key;
+  key->AddComponent<Interactable>();
+  key->SetActive(false);
+  return key;
+}
+
+// `key` shown, held out half a metre before the eyes.
+void HoldOut(World& w, Node& key) {
+  const Pose eyes = w.Get<XrInput>().headWorld();
+  key.SetPosition(eyes.position + eyes.forward() * 0.5f);
+  key.SetActive(true);
+}
+
 // Another participant comes up before the trainee, its worker not drawn yet (its choice has not
 // come), only its two hands; a moment later a key is held out half a metre before the eyes. The
 // hands are someone's, and are not reached for; the key is taken, however long it waited.
@@ -171,10 +187,8 @@ TEST(TraineeHands, AHandHeldOutIsNotTakenForWhatItHandsOver) {
     hand->SetPosition({0.12f * side, 1.2f, 0.5f});
     hand->SetRotation(EulerToQuat(Vec3(0, 180, 90 * side)));
   }
-  Ref<Node> key = loader.MakeTemplate(w, "kit/lockout.yaml", "Key");
+  Ref<Node> key = KeyToHoldOut(w);
   ASSERT_TRUE(key.valid());
-  key->AddComponent<Interactable>();
-  key->SetActive(false);
   body.Step(2);
   // What comes into the hand, and what the hand goes for.
   std::set<const Node*> taken;
@@ -191,9 +205,7 @@ TEST(TraineeHands, AHandHeldOutIsNotTakenForWhatItHandsOver) {
   body.Step(30);
   // Still taken when the trainee comes to it only after a while busy with something else (as
   // in a crew, each in turn).
-  const Pose eyes = w.Get<XrInput>().headWorld();
-  key->SetPosition(eyes.position + eyes.forward() * 0.5f);
-  key->SetActive(true);
+  HoldOut(w, *key);
   body.Step(2);
   walkthrough::TakeHandedOver(body);  // seen as it comes up
   body.Step(25 * 60);
@@ -213,11 +225,8 @@ TEST(TraineeHands, WhatIsHeldOutWhileTheTraineeListensIsTaken) {
   World::Scope scope(w);
   BenchBody body(w);
   ASSERT_TRUE(body.ok());
-  const SceneLoader loader(MW_SOURCE_DIR "/content");
-  Ref<Node> key = loader.MakeTemplate(w, "kit/lockout.yaml", "Key");
+  Ref<Node> key = KeyToHoldOut(w);
   ASSERT_TRUE(key.valid());
-  key->AddComponent<Interactable>();
-  key->SetActive(false);
   const auto listen = [&](int frames) {
     for (int i = 0; i < frames; ++i) {
       body.Step(1);
@@ -225,9 +234,7 @@ TEST(TraineeHands, WhatIsHeldOutWhileTheTraineeListensIsTaken) {
     }
   };
   listen(90);
-  const Pose eyes = w.Get<XrInput>().headWorld();
-  key->SetPosition(eyes.position + eyes.forward() * 0.5f);
-  key->SetActive(true);
+  HoldOut(w, *key);
   listen(120);
   Interactable* taken = nullptr;
   body.alongside = [&] {

@@ -198,15 +198,9 @@ bool Trainee::NoticeArrival() {
   putDownAt_ = -1;
   const Posture from = posture();
   const Quat ahead = LookAhead(from.look);
-  const Vec3 up(0, std::max(0.0f, kStand.y - from.head.y), 0);
   MoveTo([&] {
-    Posture p = from;
+    Posture p = StoodUp(from);
     p.look = ahead;
-    if (from.head.y < kStand.y - kUpright) {
-      p.head += up;
-      p.right += up;
-      p.left += up;
-    }
     return p;
   });
   // And takes in where it is a moment before it does anything else (before it glances at its

@@ -47,14 +47,10 @@ Quat Trainee::LookAhead(const Quat& look) {
 void Trainee::Rise() {
   const Posture from = posture();
   if (from.head.y >= kStand.y - kUpright) return;
-  const Vec3 up(0, kStand.y - from.head.y, 0);
   const Quat ahead = LookAhead(from.look);
   MoveTo([&] {
-    Posture p = from;
-    p.head += up;
+    Posture p = StoodUp(from);
     p.look = ahead;
-    p.right += up;
-    p.left += up;
     return p;
   });
 }

@@ -33,6 +33,17 @@ struct Posture {
   Quat rightTurn{1, 0, 0, 0}, leftTurn{1, 0, 0, 0};
 };
 
+// `p` stood up where it is, bent or kneeling as it was: the head at standing height, the hands
+// coming up with it as they are. Standing already, the same.
+inline Posture StoodUp(Posture p) {
+  if (p.head.y >= kStand.y - kUpright) return p;
+  const Vec3 up(0, kStand.y - p.head.y, 0);
+  p.head += up;
+  p.right += up;
+  p.left += up;
+  return p;
+}
+
 class Trainee {
  public:
   Trainee(World& world, ScriptedInput& input);
