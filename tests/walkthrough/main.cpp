@@ -1052,7 +1052,10 @@ class Run : public walkthrough::Body {
     if (gaveUp_.empty() && !done()) gaveUp_ = why;
   }
   std::string gaveUp_;
+  // A skill pictures what it has turned to and is about to reach for, from where it stands: a step's
+  // picture still due is that view, not the one as the hand closes, bent over the part.
   void Shot(const std::string& what) override {
+    AboutToAct(what);
     recorder_->Shot(what);
     PanelShots(what);
   }
