@@ -68,6 +68,7 @@ bool TurnGlowingHandle(Body& body) {
     const Vec3 at = Sight::SurfacePoint(d);
     if (!eyes.SeenOnApproach(body.trainee(), *d.node, at)) continue;
     body.LookAt(at);
+    body.Shot("grasp-" + d.node->name());
     body.Grip(0);
     body.MoveHandTo(at);
     body.Grip(1);

@@ -38,6 +38,7 @@ bool TakeGlowingCloth(Body& body) {
     const Vec3 at = Sight::SurfacePoint(d);
     if (!eyes.SeenOnApproach(body.trainee(), *d.node, at)) continue;
     body.LookAt(at);
+    body.Shot("take-" + d.node->name());
     body.Grip(0);
     body.MoveHandTo(at);
     body.Grip(1);
