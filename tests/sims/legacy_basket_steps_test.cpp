@@ -15,6 +15,7 @@
 #include "engine/physics/body.h"
 #include "engine/render/shape.h"
 #include "engine/scene/node.h"
+#include "engine/ui/canvas.h"
 #include "interaction/player_rig.h"
 #include "sim_bench.h"
 #include "sims/reactor/legacy/basket_steps.h"
@@ -142,6 +143,31 @@ TEST(LegacyBasketSteps, TheClothIsShownLyingOnItsTray) {
               cloth.max.z < tray.max.z)
       << "beyond the tray's edges";
   EXPECT_GT(std::min(cloth.max.x - cloth.min.x, cloth.max.z - cloth.min.z), 0.1f) << "too small to be seen as a rag";
+}
+
+// Standing on the deck's spot and turned to the cloth as it is shown on its tray, the trainee has
+// the step panel that says what to do with it whole in the picture with it: the tray stands far
+// enough off that the panel over it is not cut off at the top.
+TEST(LegacyBasketSteps, TheStepPanelIsInTheViewOfTheClothOnItsTray) {
+  StepsBench b;
+  const Vec3 eye = b.At("Spots/Solo").position() + Vec3(0, 1.7f, 0);
+  Node& menu = b.At("PersistentMenu");
+  menu.SetPosition(b.At("Spots/MenuVessel").position());
+  menu.SetRotation(b.At("Spots/MenuVessel").rotation());
+  const Vec3 to = glm::normalize(Drawn(b.At("Cloth")).mid() - eye);
+  const Quat look = AngleAxis(glm::degrees(std::atan2(to.x, to.z)), Vec3(0, 1, 0)) *
+                    AngleAxis(glm::degrees(std::asin(-to.y)), Vec3(1, 0, 0));
+  // The picture is 70 degrees tall and 16 by 9; a degree is kept clear of its edges.
+  const float halfHeight = 34, halfWidth = glm::degrees(std::atan(16.0f / 9 * std::tan(glm::radians(35.0f)))) - 1;
+  Node& panel = *menu.FindDeep("ModulePanel");
+  const Vec2 size = panel.GetComponent<Canvas>()->size;
+  for (float x : {-0.5f, 0.5f})
+    for (float y : {-0.5f, 0.5f}) {
+      const Vec3 v = glm::inverse(look) * (Vec3(panel.localToWorld() * Vec4(x * size.x, y * size.y, 0, 1)) - eye);
+      const float across = glm::degrees(std::atan2(v.x, v.z)), up = glm::degrees(std::atan2(v.y, v.z));
+      EXPECT_TRUE(std::abs(across) < halfWidth && std::abs(up) < halfHeight)
+          << "a corner of the step panel is " << across << " degrees across and " << up << " up the view";
+    }
 }
 
 // A half let go over the ring falls through its open middle onto the deck under it, where no
