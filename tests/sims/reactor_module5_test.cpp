@@ -180,19 +180,19 @@ TEST(ReactorModule5, AKeyLetFallUnderTheInsertStopsOnTheFloorBelow) {
 }
 
 // The menu goes down to the deck below the tray with the trainer, beside the work there, and
-// comes back up to its place on the tray with them; one of the crew put down below leaves it
-// where it stood.
+// comes back up to the trainer's place on the tray with them; one of the crew put down below
+// leaves it where it stood, and one put down on the tray has it at the crew's place.
 TEST(ReactorModule5, TheMenuGoesBelowTheTrayWithTheTrainerAndComesBackUp) {
   Module5Bench b;
   ASSERT_TRUE(b.Until([&] { return b.step() == 2; }, 120)) << "the trainer comes onto the tray";
   Node& menu = b.At("PersistentMenu");
   const auto at = [&](const char* place) { return glm::length(menu.position() - b.At(place).position()) < 0.01f; };
-  EXPECT_TRUE(at("Spots/MenuReactor")) << "on the tray";
+  EXPECT_TRUE(at("Spots/MenuTrainerTray")) << "on the tray";
   ASSERT_NE(LocalTeleporter(b.w), nullptr);
   RigTeleporter& rig = *LocalTeleporter(b.w);
   for (const auto& [spot, place] :
-       {std::pair{"Spots/Below0", "Spots/MenuBelow"}, std::pair{"Spots/TrainerReactor", "Spots/MenuReactor"},
-        std::pair{"Spots/Below1", "Spots/MenuReactor"}}) {
+       {std::pair{"Spots/Below0", "Spots/MenuBelow"}, std::pair{"Spots/TrainerReactor", "Spots/MenuTrainerTray"},
+        std::pair{"Spots/Below1", "Spots/MenuTrainerTray"}, std::pair{"Spots/TraineeReactor0", "Spots/MenuReactor"}}) {
     rig.Teleport(Ref<Node>(&b.At(spot)));
     b.Frames(2);
     EXPECT_TRUE(at(place)) << "put down on " << spot << ", the menu stands at " << menu.position().x << ", "
