@@ -81,6 +81,25 @@ TEST(ReactorModule5, TheTraysPartsWaitBetweenKneeAndShoulder) {
   }
 }
 
+// The ring's segments wait each on a pipe stand's head at the middle of its arc, not in the air
+// over it or sunk into it, and are set over low stands at the joints, where their ends meet.
+TEST(ReactorModule5, TheSegmentsRestOnPipeStandsWaitingAndSet) {
+  Module5Bench b;
+  b.UntilSegmentsOffered();
+  for (int k = 0; k < 4; ++k) {
+    const std::string segment = "Ring/Segment" + std::to_string(k + 1);
+    Node& rack = b.At("Ring/Legs/Rack_" + std::to_string(k));
+    const float head = Drawn(*rack.FindDeep("Saddle")).max.y;
+    const float waits = Drawn(b.At(segment + "/Part/Look/Pipe")).min.y;
+    EXPECT_NEAR(waits, head, 0.01f) << segment << " waits " << waits - head << " m over its stand's head";
+    EXPECT_LT(Flat(rack.position(), b.At(segment + "/Part").position()), 0.05f)
+        << segment << "'s stand is not under the middle of its arc";
+    const float joint = Drawn(*b.At("Ring/Legs/Trestle_" + std::to_string(k)).FindDeep("Saddle")).max.y;
+    const float set = Drawn(b.At(segment + "/Zone/Ghost/Look/Pipe")).min.y;
+    EXPECT_NEAR(set, joint, 0.01f) << segment << " is set " << set - joint << " m over the stands at its joints";
+  }
+}
+
 // The insert's halves are slung by the lifting lugs on their rims, and a hand takes one there: a
 // hand closed on either lug of a waiting half holds the half, not only one closed in the shell.
 TEST(ReactorModule5, EachInsertHalfIsTakenByEitherLugOnItsRim) {
