@@ -100,6 +100,22 @@ TEST(ReactorModule5, TheSegmentsRestOnPipeStandsWaitingAndSet) {
   }
 }
 
+// The flanges come down onto the joints of the set ring, where its segments meet over the low
+// stands, not down the vessel past the tray.
+TEST(ReactorModule5, TheFlangesComeDownOntoTheRingsJoints) {
+  Module5Bench b;
+  b.UntilSegmentsOffered();
+  for (int n = 1; n <= 4; ++n) b.Zone(n).Snap();
+  ASSERT_TRUE(b.Until([&] { return b.step() == 3; })) << "the joints are bolted";
+  for (int k = 0; k < 4; ++k) {
+    const Vec3 flange = Drawn(b.At("Ring/FlangeSeat/Flanges/Flange_" + std::to_string(k))).mid();
+    const Vec3 joint = b.At("Ring/Legs/Trestle_" + std::to_string(k)).position();
+    const float pipe = Drawn(b.At("Ring/Segment1/Zone/Ghost/Look/Pipe")).mid(1);
+    EXPECT_LT(Flat(flange, joint), 0.02f) << "flange " << k << " is " << Flat(flange, joint) << " m off its joint";
+    EXPECT_NEAR(flange.y, pipe, 0.02f) << "flange " << k << " stands " << flange.y - pipe << " m off the pipe";
+  }
+}
+
 // The insert's halves are slung by the lifting lugs on their rims, and a hand takes one there: a
 // hand closed on either lug of a waiting half holds the half, not only one closed in the shell.
 TEST(ReactorModule5, EachInsertHalfIsTakenByEitherLugOnItsRim) {
