@@ -264,8 +264,6 @@ const Uncovered kNotYetCovered[] = {
     {"ReactorModule5", "ReactorModule5/Ring/UBolt1/Part"},
     {"ReactorModule5", "ReactorModule5/Ring/UBolt2/Part"},
     {"ReactorModule5", "ReactorModule5/Insert/Body/Part"},
-    {"ReactorModule5", "ReactorModule5/Swirl/Half1/Part"},
-    {"ReactorModule5", "ReactorModule5/Swirl/Half2/Part"},
     {"ReactorModule6", "ReactorModule6/Grid/OuterLeft/Part"},
     {"ReactorModule6", "ReactorModule6/Grid/OuterRight/Part"},
     {"ReactorModule6", "ReactorModule6/Grid/InnerLeft/Part"},

@@ -282,13 +282,22 @@ INSTANTIATE_TEST_SUITE_P(
                      {"Spots/TraineeGrid0", {"Spots/MenuGrid", "Grid/OuterLeft/Zone/Ghost"}, {}},
                      {"Spots/TraineeGrid1", {"Spots/MenuGrid", "Grid/OuterLeft/Zone/Ghost"}, {}},
                      {"Spots/TraineeGrid2", {"Spots/MenuGrid", "Grid/OuterLeft/Zone/Ghost"}, {}}}},
-        // Module 5 below the tray: the seated insert body overhead, whose lower bars are turned
-        // and keyed from there, the panel that shows how, and the two keys waiting under it.
+        // Module 5 on the tray, for the trainer coming in from the lobby and back up from below:
+        // the step panel ahead near enough to read, the quench ring's segments that the first
+        // step sets waiting before it, and the bench the swirl is joined on. Below the tray: the
+        // seated insert body overhead, whose lower bars are turned and keyed from there, the
+        // panel that shows how, and the two keys waiting under it.
         SimArrivals{
             "reactor",
             "reactor_module05",
             "ReactorModule5",
-            {{"Spots/Below0", {"Insert/Body/Zone", "BarVideo"}, {"Insert/LowerKey1/Part", "Insert/LowerKey3/Part"}},
+            {{"Spots/TrainerReactor",
+              {"Ring/Segment1/Zone/Ghost", "Swirl/UpperGasket/Bench/Board"},
+              {"Ring/Segment1/Part"},
+              {},
+              {},
+              "Spots/MenuTrainerTray"},
+             {"Spots/Below0", {"Insert/Body/Zone", "BarVideo"}, {"Insert/LowerKey1/Part", "Insert/LowerKey3/Part"}},
              {"Spots/Below1", {"Insert/Body/Zone"}, {"Insert/LowerKey1/Part", "Insert/LowerKey3/Part"}},
              {"Spots/Below2", {"Insert/Body/Zone"}, {"Insert/LowerKey1/Part", "Insert/LowerKey3/Part"}}}},
         // Module 7 on the walk boards: the two main beams waiting over their outlines either side,

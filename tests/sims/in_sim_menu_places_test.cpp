@@ -399,9 +399,10 @@ INSTANTIATE_TEST_SUITE_P(
                           {"Spots/MenuVideo", {"Spots/TrainerVideo"}},
                           {"Spots/MenuVideo", Crew("TraineeVideo"), 75, 2.8f}})},
         // Module 5's insert is put together on a stand on the trainer's side and set in the
-        // middle; the menu stands across the tray by the north wall, read from farther off.
+        // middle; the menu stands across the tray by the north wall, turned to the trainer beside
+        // the manway, and read by the crew from farther off.
         SimRow{"reactor", "reactor_module05", "ReactorModule5", 4,
-               WithLobby({{"Spots/MenuReactor", {"Spots/TrainerReactor"}},
+               WithLobby({{"Spots/MenuTrainerTray", {"Spots/TrainerReactor"}},
                           {"Spots/MenuReactor", Crew("TraineeReactor"), 75, 2.4f}},
                          true)},
         SimRow{

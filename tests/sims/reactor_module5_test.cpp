@@ -81,6 +81,41 @@ TEST(ReactorModule5, TheTraysPartsWaitBetweenKneeAndShoulder) {
   }
 }
 
+// The ring's segments wait each on a pipe stand's head at the middle of its arc, not in the air
+// over it or sunk into it, and are set over low stands at the joints, where their ends meet.
+TEST(ReactorModule5, TheSegmentsRestOnPipeStandsWaitingAndSet) {
+  Module5Bench b;
+  b.UntilSegmentsOffered();
+  for (int k = 0; k < 4; ++k) {
+    const std::string segment = "Ring/Segment" + std::to_string(k + 1);
+    Node& rack = b.At("Ring/Legs/Rack_" + std::to_string(k));
+    const float head = Drawn(*rack.FindDeep("Saddle")).max.y;
+    const float waits = Drawn(b.At(segment + "/Part/Look/Pipe")).min.y;
+    EXPECT_NEAR(waits, head, 0.01f) << segment << " waits " << waits - head << " m over its stand's head";
+    EXPECT_LT(Flat(rack.position(), b.At(segment + "/Part").position()), 0.05f)
+        << segment << "'s stand is not under the middle of its arc";
+    const float joint = Drawn(*b.At("Ring/Legs/Trestle_" + std::to_string(k)).FindDeep("Saddle")).max.y;
+    const float set = Drawn(b.At(segment + "/Zone/Ghost/Look/Pipe")).min.y;
+    EXPECT_NEAR(set, joint, 0.01f) << segment << " is set " << set - joint << " m over the stands at its joints";
+  }
+}
+
+// The flanges come down onto the joints of the set ring, where its segments meet over the low
+// stands, not down the vessel past the tray.
+TEST(ReactorModule5, TheFlangesComeDownOntoTheRingsJoints) {
+  Module5Bench b;
+  b.UntilSegmentsOffered();
+  for (int n = 1; n <= 4; ++n) b.Zone(n).Snap();
+  ASSERT_TRUE(b.Until([&] { return b.step() == 3; })) << "the joints are bolted";
+  for (int k = 0; k < 4; ++k) {
+    const Vec3 flange = Drawn(b.At("Ring/FlangeSeat/Flanges/Flange_" + std::to_string(k))).mid();
+    const Vec3 joint = b.At("Ring/Legs/Trestle_" + std::to_string(k)).position();
+    const float pipe = Drawn(b.At("Ring/Segment1/Zone/Ghost/Look/Pipe")).mid(1);
+    EXPECT_LT(Flat(flange, joint), 0.02f) << "flange " << k << " is " << Flat(flange, joint) << " m off its joint";
+    EXPECT_NEAR(flange.y, pipe, 0.02f) << "flange " << k << " stands " << flange.y - pipe << " m off the pipe";
+  }
+}
+
 // The insert's halves are slung by the lifting lugs on their rims, and a hand takes one there: a
 // hand closed on either lug of a waiting half holds the half, not only one closed in the shell.
 TEST(ReactorModule5, EachInsertHalfIsTakenByEitherLugOnItsRim) {
@@ -180,19 +215,19 @@ TEST(ReactorModule5, AKeyLetFallUnderTheInsertStopsOnTheFloorBelow) {
 }
 
 // The menu goes down to the deck below the tray with the trainer, beside the work there, and
-// comes back up to its place on the tray with them; one of the crew put down below leaves it
-// where it stood.
+// comes back up to the trainer's place on the tray with them; one of the crew put down below
+// leaves it where it stood, and one put down on the tray has it at the crew's place.
 TEST(ReactorModule5, TheMenuGoesBelowTheTrayWithTheTrainerAndComesBackUp) {
   Module5Bench b;
   ASSERT_TRUE(b.Until([&] { return b.step() == 2; }, 120)) << "the trainer comes onto the tray";
   Node& menu = b.At("PersistentMenu");
   const auto at = [&](const char* place) { return glm::length(menu.position() - b.At(place).position()) < 0.01f; };
-  EXPECT_TRUE(at("Spots/MenuReactor")) << "on the tray";
+  EXPECT_TRUE(at("Spots/MenuTrainerTray")) << "on the tray";
   ASSERT_NE(LocalTeleporter(b.w), nullptr);
   RigTeleporter& rig = *LocalTeleporter(b.w);
   for (const auto& [spot, place] :
-       {std::pair{"Spots/Below0", "Spots/MenuBelow"}, std::pair{"Spots/TrainerReactor", "Spots/MenuReactor"},
-        std::pair{"Spots/Below1", "Spots/MenuReactor"}}) {
+       {std::pair{"Spots/Below0", "Spots/MenuBelow"}, std::pair{"Spots/TrainerReactor", "Spots/MenuTrainerTray"},
+        std::pair{"Spots/Below1", "Spots/MenuTrainerTray"}, std::pair{"Spots/TraineeReactor0", "Spots/MenuReactor"}}) {
     rig.Teleport(Ref<Node>(&b.At(spot)));
     b.Frames(2);
     EXPECT_TRUE(at(place)) << "put down on " << spot << ", the menu stands at " << menu.position().x << ", "
