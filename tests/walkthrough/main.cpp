@@ -324,6 +324,7 @@ class Run : public walkthrough::Body {
     int takenStep = -1;
     bool completed = false;  // the last step completed
     bool done = false;
+    bool endShotDue = false;  // the end's picture, once the walk is judged
   };
   // A step begun: its row in the trace, at once.
   void Entered(int index) {
@@ -427,7 +428,10 @@ class Run : public walkthrough::Body {
     if (lastBegun && (completionShown() || (p.completed && EndsWithoutScreen()) || closed || resting)) {
       p.done = true;
       TakeDuePicture();
-      recorder_->Shot("sim-end");
+      if (alone_)
+        p.endShotDue = true;
+      else
+        recorder_->Shot("sim-end");
       LookAtSurfaces("end");
       LookThroughBoards("end");
     }
@@ -729,6 +733,7 @@ class Run : public walkthrough::Body {
   }
   // Works the sim alone as a person does until its last step has run its last action.
   bool WalkSim(std::string& why) {
+    alone_ = true;
     // A person who gets nowhere for five minutes has stopped.
     std::pair<int, int> at{-2, -2};
     double since = w_.time();
@@ -742,8 +747,17 @@ class Run : public walkthrough::Body {
       // A person looks round for what to do a few times a second; a hasty one every frame.
       if ((o_.style != Style::Hasty && frame % kLookEvery != 0) || !Act()) Step(1);
     }
-    return Finished(why);
+    const bool finished = Finished(why);
+    // The sim's end, once judged: told it is done, a careful trainee turns to the panel that says
+    // so (opened behind it, say, as it looked round during the last line) and reads it; the
+    // picture of the end is what it then sees.
+    if (progress_.endShotDue && !o_.shots.empty()) {
+      walkthrough::ReadChangedPanel(*this);
+      recorder_->Shot("sim-end");
+    }
+    return finished;
   }
+  bool alone_ = false;  // walked alone: nobody waits on this device once its sim is done
 
   // In a session: the trainer makes it for the sim and starts it.
   bool StartSession(int index, std::string& why) {
