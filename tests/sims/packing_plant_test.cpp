@@ -320,6 +320,24 @@ TEST(PackingPlant, TheHungBagsGoRoundWithThePacker) {
   }
 }
 
+// A sack is put on a spout at the chest: from a step back off the packer, standing, each hook's
+// ghost, where its sack will hang, is looked at no steeper than 45 degrees down, so that what the
+// hands hang shows the packer and not the floor at the feet.
+TEST(PackingPlant, EachSackIsHungAtTheChest) {
+  Packing p;
+  const Vec3 axis = p.At("PackingPlant/Loader").position();
+  for (int i = 0; i < 5; ++i) {
+    Node& ghost = p.At("PackingPlant/Loader/Carousel/HookMarker" + std::to_string(i));
+    const Vec3 at = Drawn(ghost).mid();
+    Vec3 out = at - axis;
+    out.y = 0;
+    const Vec3 eyes = Vec3(at.x, axis.y + 1.6f, at.z) + glm::normalize(out) * 0.4f;
+    const float down = glm::degrees(std::atan2(eyes.y - at.y, Flat(eyes, at)));
+    EXPECT_LT(down, 45) << ghost.name() << " is looked at " << down << " degrees down, from " << at.y - axis.y
+                        << " m up";
+  }
+}
+
 // Whether the segment from `a` to `b` passes through the box.
 bool Crosses(const DrawnBox& box, const Vec3& a, const Vec3& b) {
   float from = 0, to = 1;
