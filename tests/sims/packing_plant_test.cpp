@@ -3,13 +3,16 @@
 // press per poke, the jam's trigger, which takes the rod only once a step waits for it, and the
 // junction box's closing lines heard out, the jam's question clear of the menu at the belt, a hand
 // kept on the glowing conveyor guard counted once the guard step listens, the jam's bag to push
-// the one that lies crooked, and the loader's bags waiting print up, the one on offer on top.
+// the one that lies crooked, the loader's bags waiting print up, the one on offer on top, and the
+// step panel read past the packer from where its bags are hung.
 #include "sims/cement/packing_plant.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cement_bench.h"
@@ -314,6 +317,97 @@ TEST(PackingPlant, TheHungBagsGoRoundWithThePacker) {
   for (size_t i = 0; i < 5; ++i) {
     const float off = glm::distance(sim.CementBags[i]->node().position(), sim.snapZones[i]->node().position());
     EXPECT_LT(off, 0.05f) << "bag " << i << " hangs " << off << " m from its hook";
+  }
+}
+
+// A sack is put on a spout at the chest: from a step back off the packer, standing, each hook's
+// ghost, where its sack will hang, is looked at no steeper than 45 degrees down, so that what the
+// hands hang shows the packer and not the floor at the feet.
+TEST(PackingPlant, EachSackIsHungAtTheChest) {
+  Packing p;
+  const Vec3 axis = p.At("PackingPlant/Loader").position();
+  for (int i = 0; i < 5; ++i) {
+    Node& ghost = p.At("PackingPlant/Loader/Carousel/HookMarker" + std::to_string(i));
+    const Vec3 at = Drawn(ghost).mid();
+    Vec3 out = at - axis;
+    out.y = 0;
+    const Vec3 eyes = Vec3(at.x, axis.y + 1.6f, at.z) + glm::normalize(out) * 0.4f;
+    const float down = glm::degrees(std::atan2(eyes.y - at.y, Flat(eyes, at)));
+    EXPECT_LT(down, 45) << ghost.name() << " is looked at " << down << " degrees down, from " << at.y - axis.y
+                        << " m up";
+  }
+}
+
+// Whether the segment from `a` to `b` passes through the box.
+bool Crosses(const DrawnBox& box, const Vec3& a, const Vec3& b) {
+  float from = 0, to = 1;
+  for (int i = 0; i < 3; ++i) {
+    const float d = b[i] - a[i];
+    if (std::abs(d) < 1e-6f) {
+      if (a[i] < box.min[i] || a[i] > box.max[i]) return false;
+      continue;
+    }
+    float t0 = (box.min[i] - a[i]) / d, t1 = (box.max[i] - a[i]) / d;
+    if (t0 > t1) std::swap(t0, t1);
+    from = std::max(from, t0), to = std::min(to, t1);
+    if (from > to) return false;
+  }
+  return true;
+}
+
+// Where a bag is hung, the trainee reads the step panel of the menu put at the loader: near
+// enough, turned to the eyes, and with nothing of the packer (its column, its ring, the bags hung
+// on it as it turns) between the eyes and the panel.
+TEST(PackingPlant, TheStepPanelReadsFromWhereTheBagsAreHungPastThePacker) {
+  Packing p(std::make_unique<CementBagsLoadingOperationStep>());
+  Tessaro_Sim& sim = *p.At("PackingPlant/Sim").GetComponent<Tessaro_Sim>();
+  ASSERT_GE(sim.CementBags.size(), 5u);
+  Node& menu = p.At("PackingPlant/PersistentMenu");
+  const Node& place = p.At("PackingPlant/MenuPlaces/AtLoader");
+  menu.SetPositionAndRotation(place.position(), place.rotation());
+  Node& board = *menu.FindDeep("ModulePanel");
+  const Vec2 size = board.GetComponent<Canvas>()->size;
+  const Vec3 spot = p.At("PackingPlant/Stations/LoaderSpot").position();
+  for (size_t i = 0; i < 5; ++i) {
+    Interactable& bag = *sim.CementBags[i]->node().GetComponent<Interactable>();
+    ASSERT_TRUE(p.Until([&] { return bag.isGrabbable; }, 60)) << "bag " << i << " is never offered";
+    sim.CementBags[i]->OnGrabbed.Raise();
+    Node& hook = sim.snapZones[i]->node();
+    ASSERT_TRUE(p.Until([&] { return hook.activeSelf(); }, 30)) << "hook " << i << " is never shown";
+    // A step short of the hook, toward the operator's place, standing.
+    Vec3 back = spot - hook.position();
+    back.y = 0;
+    const Vec3 eyes = hook.position() + glm::normalize(back) * 0.4f + Vec3(0, spot.y + 1.6f - hook.position().y, 0);
+    p.Seconds(0.1);
+    sim.snapZones[i]->Snap();
+    p.Seconds(3.5);  // hung, and the packer turned on to the next hook
+    const Mat4 m = board.localToWorld();
+    const Vec3 middle(m * Vec4(0, 0, 0, 1));
+    EXPECT_LT(glm::distance(middle, eyes), 1.5f) << "bag " << i << ": the step panel is far from the eyes";
+    const float turned =
+        glm::degrees(std::acos(glm::clamp(glm::dot(-board.forward(), glm::normalize(eyes - middle)), -1.0f, 1.0f)));
+    EXPECT_LT(turned, 25) << "bag " << i << ": the step panel is turned " << turned << " degrees from the eyes";
+    // Each piece of the packer drawn, by the box round its own mesh.
+    std::vector<std::pair<std::string, DrawnBox>> pieces;
+    const std::function<void(Node&)> gather = [&](Node& n) {
+      if (!n.activeInHierarchy()) return;
+      if (auto* shape = n.GetComponent<Shape>(); shape && n.GetComponent<Renderer>()) {
+        DrawnBox box;
+        for (const Vec3& v : shape->mesh()->positions) {
+          const Vec3 q(n.localToWorld() * Vec4(v, 1));
+          box.min = glm::min(box.min, q), box.max = glm::max(box.max, q);
+        }
+        pieces.push_back({n.name(), box});
+      }
+      for (Node* c : n.children()) gather(*c);
+    };
+    gather(p.At("PackingPlant/Loader"));
+    for (const Vec2 f : {Vec2(0, 0), Vec2(-0.4f, -0.4f), Vec2(0.4f, -0.4f), Vec2(-0.4f, 0.4f), Vec2(0.4f, 0.4f)}) {
+      const Vec3 at(m * Vec4(f.x * size.x, f.y * size.y, 0, 1));
+      for (const auto& [name, box] : pieces)
+        EXPECT_FALSE(Crosses(box, eyes, at))
+            << "bag " << i << ": " << name << " stands between the eyes and the step panel";
+    }
   }
 }
 
