@@ -193,14 +193,20 @@ bool Trainee::NoticeArrival() {
   trail_.clear();
   if (arrived) arrived();
   // The head turned to the heading it was put down with, a little down, as the window opens.
-  // Bent or kneeling still from what it did before, it stands up to take in where it now is, the
-  // hands coming up with it as they are.
+  // Bent or kneeling still from what it did before, it stands up to take in where it now is; an
+  // empty hand still up where it last worked (a key pressed overhead) comes down to its side, and
+  // one that carries something comes up with it as it is.
   putDownAt_ = -1;
   const Posture from = posture();
   const Quat ahead = LookAhead(from.look);
+  Vec3 f = ahead * Vec3(0, 0, 1);
+  const Quat facing = AngleAxis(glm::degrees(std::atan2(f.x, f.z)), Vec3(0, 1, 0));
+  const XrInput& xr = world_.Get<XrInput>();
   MoveTo([&] {
     Posture p = StoodUp(from);
     p.look = ahead;
+    if (!xr.held(Hand::Right)) p.right = p.head + facing * (kRightRest - kStand);
+    if (!xr.held(Hand::Left)) p.left = p.head + facing * (kLeftRest - kStand);
     return p;
   });
   // And takes in where it is a moment before it does anything else (before it glances at its

@@ -13,10 +13,6 @@
 
 namespace mw::walkthrough {
 
-namespace {
-constexpr Vec3 kRightRest{0.18f, 1.25f, 0.3f}, kLeftRest{-0.18f, 1.0f, 0.25f};
-}  // namespace
-
 Trainee::Trainee(World& world, ScriptedInput& input) : world_(world), input_(input) {
   input_.SetHead(kStand);
   input_.SetHand(Hand::Right, kRightRest);

@@ -22,6 +22,8 @@ namespace walkthrough {
 
 // Where the eyes are, in the play area, of a trainee standing in its middle.
 inline constexpr Vec3 kStand{0, 1.7f, 0};
+// Where the hands hang, standing there and facing +Z: the right a little higher, ready.
+inline constexpr Vec3 kRightRest{0.18f, 1.25f, 0.3f}, kLeftRest{-0.18f, 1.0f, 0.25f};
 // How far below that the eyes may be and the trainee still stand upright.
 inline constexpr float kUpright = 0.05f;
 
