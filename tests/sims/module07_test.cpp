@@ -18,6 +18,7 @@
 #include "engine/scene/node.h"
 #include "engine/toolkit/interactable.h"
 #include "engine/toolkit/snap_zone.h"
+#include "engine/ui/canvas.h"
 #include "interaction/player_rig.h"
 #include "interaction/surface_cleaner.h"
 #include "sim_bench.h"
@@ -203,6 +204,29 @@ TEST(ReactorModule7, TheCleanUpWipesOnlyItsOwnDirtAndClosesAfterItsLine) {
   EXPECT_FALSE(menu.CompletionPanel->activeSelf()) << "not before the line is over";
   b.Seconds(0.4);
   EXPECT_TRUE(menu.CompletionPanel->activeSelf());
+}
+
+// The grit the clean-up wipes lies a stride or more from the menu on the boards, across the floor,
+// so that the wipe ends where the completion panel that follows is read whole, not from half a
+// metre with its text running out of the view.
+TEST(ReactorModule7, TheGritLiesAStrideFromTheMenuOnTheBoards) {
+  Module7Bench b;
+  Node& menu = b.At("PersistentMenu");
+  menu.SetPosition(b.At("Spots/MenuDeck").position());
+  menu.SetRotation(b.At("Spots/MenuDeck").rotation());
+  Node& panel = *menu.FindDeep("CompletionPanel");
+  const float half = panel.GetComponent<Canvas>()->size.x * 0.5f;
+  const Mat4 m = panel.localToWorld();
+  const Vec2 from(Vec3(m * Vec4(-half, 0, 0, 1)).x, Vec3(m * Vec4(-half, 0, 0, 1)).z);
+  const Vec2 to(Vec3(m * Vec4(half, 0, 0, 1)).x, Vec3(m * Vec4(half, 0, 0, 1)).z);
+  ASSERT_EQ(b.sim().DirtPanelM7.size(), 4u);
+  for (const auto& dirt : b.sim().DirtPanelM7) {
+    const Vec3 at = Drawn(dirt->node()).mid();
+    const Vec2 p(at.x, at.z);
+    const float along = glm::clamp(glm::dot(p - from, to - from) / glm::dot(to - from, to - from), 0.0f, 1.0f);
+    const float apart = glm::length(p - glm::mix(from, to, along));
+    EXPECT_GE(apart, 1.0f) << dirt->node().name() << " lies " << apart << " m from the completion panel";
+  }
 }
 
 // The trestles the beams wait on stand on the walk boards for the beams, and are cleared away
