@@ -199,8 +199,7 @@ bool Trainee::NoticeArrival() {
   putDownAt_ = -1;
   const Posture from = posture();
   const Quat ahead = LookAhead(from.look);
-  Vec3 f = ahead * Vec3(0, 0, 1);
-  const Quat facing = AngleAxis(glm::degrees(std::atan2(f.x, f.z)), Vec3(0, 1, 0));
+  const Quat facing = Heading(from.look);
   const XrInput& xr = world_.Get<XrInput>();
   MoveTo([&] {
     Posture p = StoodUp(from);

@@ -33,11 +33,15 @@ void Trainee::StandUp() {
       [&] { return Posture{stand, ahead, stand + (kRightRest - kStand), stand + (kLeftRest - kStand), ahead, ahead}; });
 }
 
-Quat Trainee::LookAhead(const Quat& look) {
+Quat Trainee::Heading(const Quat& look) {
   Vec3 f = look * Vec3(0, 0, 1);
   f.y = 0;
   const float heading = glm::length(f) > 1e-3f ? glm::degrees(std::atan2(f.x, f.z)) : 0.0f;
-  return AngleAxis(heading, Vec3(0, 1, 0)) * AngleAxis(DesktopInput::kStartPitch, Vec3(1, 0, 0));
+  return AngleAxis(heading, Vec3(0, 1, 0));
+}
+
+Quat Trainee::LookAhead(const Quat& look) {
+  return Heading(look) * AngleAxis(DesktopInput::kStartPitch, Vec3(1, 0, 0));
 }
 
 void Trainee::Rise() {

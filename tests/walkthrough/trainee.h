@@ -172,6 +172,8 @@ class Trainee {
   std::vector<Vec3> WayBack(const Vec3& hand, float eyes, Vec3& place) const;
   // Notes where the head has come to (play area), a quarter of a metre at a time.
   void Tread(const Vec3& head);
+  // The turn about the upright to the heading of `look`, level.
+  static Quat Heading(const Quat& look);
   // The look in the heading of `look`, a little down as the window opens.
   static Quat LookAhead(const Quat& look);
 
