@@ -279,23 +279,6 @@ TEST(LegacyVeskTray, AMainBeamLetGoUnderItsWalkBoardGoesIntoItsSeat) {
   }
 }
 
-// The line of sight from `eye` to `to` passes through the box.
-bool Crosses(const DrawnBox& box, Vec3 eye, Vec3 to) {
-  float t0 = 0, t1 = 1;
-  for (int a = 0; a < 3; ++a) {
-    const float d = to[a] - eye[a];
-    if (std::abs(d) < 1e-6f) {
-      if (eye[a] < box.min[a] || eye[a] > box.max[a]) return false;
-      continue;
-    }
-    float lo = (box.min[a] - eye[a]) / d, hi = (box.max[a] - eye[a]) / d;
-    if (lo > hi) std::swap(lo, hi);
-    t0 = std::max(t0, lo);
-    t1 = std::min(t1, hi);
-    if (t0 > t1) return false;
-  }
-  return true;
-}
 SurfaceLook LookIn(Node& n) { return LookOf(*n.GetComponentInChildren<Renderer>(false)->material()); }
 
 // The split keys along the beams go into the beams under the walk boards: the boards leave each

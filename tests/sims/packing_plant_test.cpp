@@ -338,23 +338,6 @@ TEST(PackingPlant, EachSackIsHungAtTheChest) {
   }
 }
 
-// Whether the segment from `a` to `b` passes through the box.
-bool Crosses(const DrawnBox& box, const Vec3& a, const Vec3& b) {
-  float from = 0, to = 1;
-  for (int i = 0; i < 3; ++i) {
-    const float d = b[i] - a[i];
-    if (std::abs(d) < 1e-6f) {
-      if (a[i] < box.min[i] || a[i] > box.max[i]) return false;
-      continue;
-    }
-    float t0 = (box.min[i] - a[i]) / d, t1 = (box.max[i] - a[i]) / d;
-    if (t0 > t1) std::swap(t0, t1);
-    from = std::max(from, t0), to = std::min(to, t1);
-    if (from > to) return false;
-  }
-  return true;
-}
-
 // Where a bag is hung, the trainee reads the step panel of the menu put at the loader: near
 // enough, turned to the eyes, and with nothing of the packer (its column, its ring, the bags hung
 // on it as it turns) between the eyes and the panel.

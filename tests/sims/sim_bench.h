@@ -3,11 +3,13 @@
 // loaded, the sim's template made under its root, and what the step tests ask of its steps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/audio_manager.h"
 #include "core/in_sim_menu.h"
@@ -59,6 +61,23 @@ inline DrawnBox Drawn(Node& n) {
   DrawnBox b;
   AddDrawn(n, b);
   return b;
+}
+// Whether the line of sight from `eye` to `to` passes through the box.
+inline bool Crosses(const DrawnBox& box, const Vec3& eye, const Vec3& to) {
+  float t0 = 0, t1 = 1;
+  for (int a = 0; a < 3; ++a) {
+    const float d = to[a] - eye[a];
+    if (std::abs(d) < 1e-6f) {
+      if (eye[a] < box.min[a] || eye[a] > box.max[a]) return false;
+      continue;
+    }
+    float lo = (box.min[a] - eye[a]) / d, hi = (box.max[a] - eye[a]) / d;
+    if (lo > hi) std::swap(lo, hi);
+    t0 = std::max(t0, lo);
+    t1 = std::min(t1, hi);
+    if (t0 > t1) return false;
+  }
+  return true;
 }
 
 struct SimBench : ScriptedHands {
