@@ -185,6 +185,18 @@ bool Trainee::MoveTo(const std::function<Posture()>& goal, double timeout) {
 
 Vec3 Trainee::PlayArea() const { return Vec3(world_.Get<XrInput>().trackingToWorld()[3]); }
 
+Posture Trainee::HandsDown(Posture p, const Quat& facing) const {
+  const XrInput& xr = world_.Get<XrInput>();
+  if (!xr.held(Hand::Right)) p.right = p.head + facing * (kRightRest - kStand);
+  if (!xr.held(Hand::Left)) p.left = p.head + facing * (kLeftRest - kStand);
+  return p;
+}
+
+void Trainee::LowerHands() {
+  const Posture from = posture();
+  MoveTo([&] { return HandsDown(from, Heading(from.look)); });
+}
+
 bool Trainee::NoticeArrival() {
   // Brought elsewhere by what the sim offers, not pushed back from a wall or stepped up.
   const int teleports = world_.Get<XrInput>().teleports();
@@ -199,14 +211,10 @@ bool Trainee::NoticeArrival() {
   putDownAt_ = -1;
   const Posture from = posture();
   const Quat ahead = LookAhead(from.look);
-  const Quat facing = Heading(from.look);
-  const XrInput& xr = world_.Get<XrInput>();
   MoveTo([&] {
     Posture p = StoodUp(from);
     p.look = ahead;
-    if (!xr.held(Hand::Right)) p.right = p.head + facing * (kRightRest - kStand);
-    if (!xr.held(Hand::Left)) p.left = p.head + facing * (kLeftRest - kStand);
-    return p;
+    return HandsDown(p, Heading(from.look));
   });
   // And takes in where it is a moment before it does anything else (before it glances at its
   // hand for the ray).

@@ -64,6 +64,16 @@ bool HandFreeToTouch(Body& body) {
   return hand && !hand->grabbedObject() && !RayShown(body) && !QuestionUp(body);
 }
 
+namespace {
+constexpr float kBeforeTheEyes = 0.45f;  // metres from the eyes: a hand nearer fills much of the view
+}  // namespace
+
+void HandDownFromTheEyes(Body& body) {
+  const XrInput& xr = body.world().Get<XrInput>();
+  if (glm::length(xr.handWorld(Hand::Right).position - xr.headWorld().position) < kBeforeTheEyes)
+    body.trainee().LowerHands();
+}
+
 void StandUpWith(Body& body) {
   Interactor* hand = body.RightHand();
   Interactable* held = hand ? hand->grabbedObject() : nullptr;

@@ -107,6 +107,9 @@ class Trainee {
   // hands coming up with the head and the eyes looking ahead the way they look, a little down:
   // what a person does once they have taken what lay low. Standing already, it stays.
   void Rise();
+  // Lets an empty hand down to its side where the trainee stands, as a person does once they
+  // have touched what they reached for; what a hand holds stays where it is.
+  void LowerHands();
   // Types on the keyboard, a key at a time.
   void Type(const std::string& text);
   void Tap(Key k);
@@ -138,6 +141,8 @@ class Trainee {
   std::function<bool(const Vec3&, float)> roomAt;
 
  private:
+  // `p` with the hands that hold nothing let down to the sides of its head, facing `facing`.
+  Posture HandsDown(Posture p, const Quat& facing) const;
   static constexpr double kPutDownPause = 3;  // seconds
   double putDownAt_ = -1;                     // when a move was cut short by a teleport
   int teleportsSeen_ = 0;                     // teleports noticed

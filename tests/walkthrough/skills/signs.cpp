@@ -95,6 +95,7 @@ void ReachInto(Body& body, const Vec3& at, bool take) {
     body.Step(4);
   }
   body.MoveHandTo(back);
+  HandDownFromTheEyes(body);
 }
 
 }  // namespace
