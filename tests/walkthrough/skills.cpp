@@ -159,11 +159,24 @@ bool LookRound(Body& body) {
   struct Looks {
     double last = -1;
     int count = 0;
+    int unfound = 0;  // looks in a row that found nothing to do
+    int asides = 0;
   };
   static WorldLocal<Looks> looks;
   Looks& l = looks.In(body.world());
-  if (l.last > 0 && body.world().time() - l.last < 15) return false;
-  l.last = body.world().time();
+  const double now = body.world().time();
+  if (l.last > 0 && now - l.last < 15) return false;
+  // A look round takes about ten seconds, and the next may come fifteen after it began: one
+  // that comes within half a minute of the last found nothing to do in between.
+  l.unfound = l.last > 0 && now - l.last < 30 ? l.unfound + 1 : 0;
+  l.last = now;
+  // With a crew about it, having looked round twice from one place for nothing, it steps aside
+  // first: someone may stand between it and the work.
+  if (body.trainee().crew && l.unfound >= 2) {
+    l.unfound = 0;
+    body.Note("step aside");
+    body.trainee().StepAside(l.asides++);
+  }
   // Said before it stands: what it was looking at, crouched over the work, is what it saw while
   // it found nothing to do (a picture still due of the step is that, not the level look of a
   // body just stood up).

@@ -110,6 +110,11 @@ class Trainee {
   // Lets an empty hand down to its side where the trainee stands, as a person does once they
   // have touched what they reached for; what a hand holds stays where it is.
   void LowerHands();
+  // Walks a metre or so aside, to its right, its left or back as `k` counts on, to where it sees
+  // floor and room to stand, its hands keeping what they hold and where they are held: what a
+  // person in a crew does who sees nothing to do from where they stand (a crew member's figure
+  // may stand between them and the work). Nowhere such to go, it stays.
+  void StepAside(int k);
   // Types on the keyboard, a key at a time.
   void Type(const std::string& text);
   void Tap(Key k);
@@ -139,6 +144,7 @@ class Trainee {
   // the way round.
   std::function<bool(const Vec3&, const Vec3&, float)> wayClear;
   std::function<bool(const Vec3&, float)> roomAt;
+  bool crew = false;  // in a session, with others about it
 
  private:
   // `p` with the hands that hold nothing let down to the sides of its head, facing `facing`.
