@@ -751,8 +751,9 @@ class Run : public walkthrough::Body {
     const bool finished = Finished(why);
     // The sim's end, once judged: told it is done, a careful trainee turns to the panel that says
     // so (opened behind it, say, as it looked round during the last line) and reads it; the
-    // picture of the end is what it then sees.
+    // picture of the end is what it then sees, its empty hands let down from the last deed.
     if (progress_.endShotDue && !o_.shots.empty()) {
+      trainee_->LowerHands();
       walkthrough::ReadChangedPanel(*this);
       recorder_->Shot("sim-end");
     }
