@@ -170,6 +170,27 @@ TEST(LegacyBasketSteps, TheStepPanelIsInTheViewOfTheClothOnItsTray) {
     }
 }
 
+// The menu stays where the deck's spot has it for every step after: the basket's steps are worked
+// over the ring, the grid's wipe from over the hub where the cloth is laid, and from there the
+// step panel and the completion screen that follows it face the eyes, not stand edge-on beside them.
+TEST(LegacyBasketSteps, TheStepPanelFacesTheTraineeAtTheBasket) {
+  StepsBench b;
+  Node& menu = b.At("PersistentMenu");
+  menu.SetPosition(b.At("Spots/MenuVessel").position());
+  menu.SetRotation(b.At("Spots/MenuVessel").rotation());
+  const Vec3 deck = b.At("Spots/Solo").position();
+  for (const char* board : {"ModulePanel", "CompletionPanel"}) {
+    Node& panel = *menu.FindDeep(board);
+    const Vec3 middle(panel.localToWorld() * Vec4(0, 0, 0, 1));
+    const Vec3 eye(0, deck.y + 1.7f, 0);  // standing over the hub, the cloth's place
+    // A panel is read from its -Z side.
+    const float turn =
+        glm::degrees(std::acos(glm::clamp(glm::dot(-panel.forward(), glm::normalize(eye - middle)), -1.0f, 1.0f)));
+    EXPECT_LT(turn, 60) << board << " is turned " << turn << " degrees from the eyes over the hub";
+    EXPECT_LT(glm::length(eye - middle), 2.0f) << board << " is " << glm::length(eye - middle) << " m off";
+  }
+}
+
 // A half let go over the ring falls through its open middle onto the deck under it, where no
 // hand reaches: it goes back to where it was offered, and glows again there.
 TEST(LegacyBasketSteps, AHalfDroppedThroughTheRingComesBackToWhereItWasOffered) {
