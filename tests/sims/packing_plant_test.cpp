@@ -338,6 +338,59 @@ TEST(PackingPlant, EachSackIsHungAtTheChest) {
   }
 }
 
+// The loading step and the jam's step bring the trainee on turned as they last looked: at the
+// belt, back along the line at the guard's intro board, still up as the loading starts; at the
+// loader, from where the last bag is hung, at the loader's intro board on the packer's free side.
+// Brought on with that heading, what the next step works on is in the view they land with: the
+// packer, the hook its first bag hangs on and the loader's board; the jammed bag, the rod and the
+// belt's board.
+TEST(PackingPlant, EachStepBroughtOnTurnedAsTheTraineeLookedLandsFacingItsWork) {
+  Packing p;
+  const float halfHeight = DesktopInput::kFieldOfView * 0.5f - 2;
+  const float halfWidth =
+      glm::degrees(std::atan(1280.0f / 720.0f * std::tan(glm::radians(DesktopInput::kFieldOfView * 0.5f)))) - 2;
+  const auto centre = [&](const std::string& path) {
+    Node& n = p.At("PackingPlant/" + path);
+    const DrawnBox box = Drawn(n);
+    return box.min.x <= box.max.x ? box.mid() : n.position();
+  };
+  // Where the eyes are as the hands work: a step back off the conveyor guard they touched, toward
+  // the walkway; over the sack they hang on the front hook, on the operator's side of it.
+  const auto off = [&](const std::string& from, const std::string& toward, float by) {
+    const Vec3 at = centre(from), spot = p.At("PackingPlant/" + toward).position();
+    Vec3 back = spot - at;
+    back.y = 0;
+    return Vec3(at.x, spot.y + 1.6f, at.z) + glm::normalize(back) * by;
+  };
+  const Vec3 belt = off("BagConveyor/Guard", "Stations/BeltSpot", 0.7f);
+  const Vec3 hanging = off("Loader/Carousel/HookMarker0", "Stations/LoaderSpot", 0.25f);
+  struct Move {
+    Vec3 eyes;
+    std::string lookedAt, to;
+    std::vector<std::string> seen;
+  };
+  for (const Move& m : {Move{belt,
+                             "Stations/GuardPanel",
+                             "Stations/LoaderSpot",
+                             {"Loader/Carousel/Column", "Loader/Carousel/HookMarker0", "Stations/LoaderPanel"}},
+                        Move{hanging,
+                             "Stations/LoaderPanel",
+                             "Stations/BeltSpot",
+                             {"S_JammedBag", "S_LiftingRod", "Stations/BeltPanel"}}}) {
+    const Vec3 to = centre(m.lookedAt) - m.eyes;
+    const float heading = glm::degrees(std::atan2(to.x, to.z));
+    const Vec3 eye = p.At("PackingPlant/" + m.to).position() + Vec3(0, 1.6f, 0);
+    const Quat look = AngleAxis(heading, Vec3(0, 1, 0)) * AngleAxis(DesktopInput::kStartPitch, Vec3(1, 0, 0));
+    for (const std::string& work : m.seen) {
+      const Vec3 v = glm::inverse(look) * (centre(work) - eye);
+      const float across = glm::degrees(std::atan2(v.x, v.z)), up = glm::degrees(std::atan2(v.y, v.z));
+      EXPECT_TRUE(v.z > 0 && std::abs(across) < halfWidth && std::abs(up) < halfHeight)
+          << "brought to " << m.to << " turned " << heading << " degrees, as at " << m.lookedAt << ": " << work
+          << " is " << across << " degrees across and " << up << " up the view";
+    }
+  }
+}
+
 // Where a bag is hung, the trainee reads the step panel of the menu put at the loader: near
 // enough, turned to the eyes, and with nothing of the packer (its column, its ring, the bags hung
 // on it as it turns) between the eyes and the panel.
