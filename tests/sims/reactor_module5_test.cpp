@@ -153,6 +153,31 @@ TEST(ReactorModule5, TheSwirlsBenchStopsABodyAtItsEdge) {
   EXPECT_FALSE(bumps(board.position().z - 0.6f)) << "before it, on the tray";
 }
 
+// The swirl's split keys come in lying on its bench, at either end where its halves lay, not in
+// the air beside the seated insert's rim.
+TEST(ReactorModule5, TheSwirlsKeysWaitOnItsBench) {
+  SimBench b("reactor", "reactor_module05", "ReactorModule5", 5);
+  b.partsUnder = "Swirl/";
+  ASSERT_TRUE(b.Offered("Half1") && b.Offered("Half2")) << "the swirl's halves are offered";
+  b.Zone("Half1").Snap();
+  b.Zone("Half2").Snap();
+  ASSERT_TRUE(b.Offered("Whole")) << "the joined swirl is offered";
+  b.Zone("Whole").Snap();
+  Node& bar = b.At("Swirl/Whole/Part/UpperBar1");
+  ASSERT_TRUE(b.Until([&] { return bar.GetComponent<Collider>()->enabled(); })) << "the upper bar is offered";
+  bar.GetComponent<Interactable>()->Touched.Raise(Ref<Interactor>());
+  ASSERT_TRUE(b.Offered("Key1") && b.Offered("Key2")) << "the keys are offered";
+  b.Seconds(2);
+  const DrawnBox board = Drawn(b.At("Swirl/UpperGasket/Bench/Board"));
+  for (const char* key : {"Swirl/Key1/Part", "Swirl/Key2/Part"}) {
+    const DrawnBox k = Drawn(b.At(key));
+    EXPECT_NEAR(k.min.y, board.max.y, 0.01f)
+        << key << "'s underside is " << k.min.y - board.max.y << " m over the bench's top";
+    EXPECT_TRUE(k.min.x > board.min.x && k.max.x < board.max.x && k.min.z > board.min.z && k.max.z < board.max.z)
+        << key << " lies at " << k.mid().x << ", " << k.mid().z << ", not on the bench";
+  }
+}
+
 // The seams' gaskets are brought down onto the stand before the halves are offered, and stand
 // there in the seams the halves close on, from the stand's board up.
 TEST(ReactorModule5, TheSeamGasketsComeDownOntoTheStand) {
