@@ -352,6 +352,34 @@ TEST(ReactorModule7, EachAutomaticStageShowsItsWholeSetWhereItGoes) {
   }
 }
 
+// The outline each round of keys shows is of that round's key: no piece of it is of the size of a
+// piece of the keys already home in the seams fitted before, which would read as more keys of
+// the kind to take, lying about the tray.
+TEST(ReactorModule7, EachRoundsKeyOutlineDiffersFromTheKeysAlreadyHome) {
+  Module7Bench b;
+  // The crew's part and the set fitted for them, round by round.
+  const std::pair<const char*, const char*> sets[] = {{"Securing/KeyPanelsLeft", "Securing/KeysPanels"},
+                                                      {"Securing/KeyBeamLeft", "Securing/KeysBeamLeft"},
+                                                      {"Securing/KeyRingLeft", "Securing/KeysRing"}};
+  const std::function<void(Node&, std::vector<Vec3>&)> sizes = [&](Node& n, std::vector<Vec3>& out) {
+    if (auto* shape = n.GetComponent<Shape>(); shape && n.GetComponent<Renderer>())
+      out.push_back(shape->mesh()->bounds.max - shape->mesh()->bounds.min);
+    for (Node* c : n.children()) sizes(*c, out);
+  };
+  std::vector<Vec3> home;
+  for (const auto& [part, set] : sets) {
+    std::vector<Vec3> outline;
+    sizes(b.At(std::string(part) + "/Zone/Ghost"), outline);
+    ASSERT_FALSE(outline.empty()) << part << " shows no outline";
+    for (const Vec3& o : outline)
+      for (const Vec3& h : home)
+        EXPECT_GT(glm::length(o - h), 0.0015f) << "a piece of the outline of " << part << " is of the size of one of "
+                                               << "a key already home, " << h.x << " x " << h.y << " x " << h.z;
+    sizes(b.At(std::string(part) + "/Part"), home);
+    sizes(b.At(set), home);
+  }
+}
+
 // What is drawn, shown now, inside the body of one standing at `feet`, from the waist to the top
 // of the head: its names. What waits at the thigh to be taken is not in it.
 void DrawnInTheBody(Node& n, const Vec3& feet, std::vector<std::string>& out) {
