@@ -312,6 +312,74 @@ TEST(ReactorModule7, EveryPartSetByTheSecuringStagesComesDownIntoACopyOfItself) 
   }
 }
 
+// As each automatic stage's highlight comes on, the set it shows is where it goes: every wedge stay
+// or key the stage fits stands in its seam within a finger's breadth of its copy, and the two the
+// crew fitted lie in copies of their own. A part of the set hanging over the tray away from any
+// copy, or one already home outside the highlight, is a loose part waiting to be taken to one
+// who watches the rest being fitted.
+TEST(ReactorModule7, EachAutomaticStageShowsItsWholeSetWhereItGoes) {
+  Module7Bench b;
+  struct Stage {
+    int round;  // in kRounds
+    std::vector<const char*> groups;
+    const char* place;
+  };
+  const Stage stages[] = {{2, {"Securing/WedgeStays"}, "Securing/WedgeStaysPlace"},
+                          {3, {"Securing/KeysPanels"}, "Securing/KeysPanelsPlace"},
+                          {4, {"Securing/KeysBeamLeft", "Securing/KeysBeamRight"}, "Securing/KeysBeamsPlace"},
+                          {5, {"Securing/KeysRing"}, "Securing/KeysRingPlace"}};
+  const auto nearestCopy = [&](const char* place, const DrawnBox& at) {
+    float best = 1e9f;
+    for (Node* g : b.At(place).children()) best = std::min(best, glm::length(Drawn(*g).mid() - at.mid()));
+    return best;
+  };
+  int r = 0;
+  for (const Stage& s : stages) {
+    for (; r <= s.round; ++r) {
+      b.UntilOffered(kRounds[r][1], 200);
+      b.Zone(kRounds[r][0]).Snap();
+      b.Zone(kRounds[r][1]).Snap();
+    }
+    for (int i = 0; i < 400 && !b.At(s.place).activeInHierarchy(); ++i) b.Seconds(0.05);
+    ASSERT_TRUE(b.At(s.place).activeInHierarchy()) << s.place << " never comes on";
+    for (const char* group : s.groups)
+      for (Node* part : b.At(group).children())
+        EXPECT_LE(nearestCopy(s.place, Drawn(*part)), 0.03f)
+            << group << "/" << part->name() << " is not in its seam as " << s.place << " comes on";
+    for (const char* fitted : kRounds[s.round])
+      EXPECT_LE(nearestCopy(s.place, Drawn(b.At(std::string(fitted) + "/Part"))), 0.004f)
+          << fitted << ", fitted by the crew, lies outside " << s.place;
+  }
+}
+
+// The outline each round of keys shows is of that round's key: no piece of it is of the size of a
+// piece of the keys already home in the seams fitted before, which would read as more keys of
+// the kind to take, lying about the tray.
+TEST(ReactorModule7, EachRoundsKeyOutlineDiffersFromTheKeysAlreadyHome) {
+  Module7Bench b;
+  // The crew's part and the set fitted for them, round by round.
+  const std::pair<const char*, const char*> sets[] = {{"Securing/KeyPanelsLeft", "Securing/KeysPanels"},
+                                                      {"Securing/KeyBeamLeft", "Securing/KeysBeamLeft"},
+                                                      {"Securing/KeyRingLeft", "Securing/KeysRing"}};
+  const std::function<void(Node&, std::vector<Vec3>&)> sizes = [&](Node& n, std::vector<Vec3>& out) {
+    if (auto* shape = n.GetComponent<Shape>(); shape && n.GetComponent<Renderer>())
+      out.push_back(shape->mesh()->bounds.max - shape->mesh()->bounds.min);
+    for (Node* c : n.children()) sizes(*c, out);
+  };
+  std::vector<Vec3> home;
+  for (const auto& [part, set] : sets) {
+    std::vector<Vec3> outline;
+    sizes(b.At(std::string(part) + "/Zone/Ghost"), outline);
+    ASSERT_FALSE(outline.empty()) << part << " shows no outline";
+    for (const Vec3& o : outline)
+      for (const Vec3& h : home)
+        EXPECT_GT(glm::length(o - h), 0.0015f) << "a piece of the outline of " << part << " is of the size of one of "
+                                               << "a key already home, " << h.x << " x " << h.y << " x " << h.z;
+    sizes(b.At(std::string(part) + "/Part"), home);
+    sizes(b.At(set), home);
+  }
+}
+
 // What is drawn, shown now, inside the body of one standing at `feet`, from the waist to the top
 // of the head: its names. What waits at the thigh to be taken is not in it.
 void DrawnInTheBody(Node& n, const Vec3& feet, std::vector<std::string>& out) {
