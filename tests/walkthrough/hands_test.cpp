@@ -371,61 +371,6 @@ TEST(TraineeBody, LookingRoundFromOverheadItRestsItsEyesAhead) {
   EXPECT_EQ(body.breach(), "");
 }
 
-// Finding nothing to do twice running from one place, a trainee in a crew steps aside before it
-// looks round the third time: someone of the crew may stand between it and the work. On its own
-// it keeps looking round where it stands.
-TEST(TraineeBody, InACrewFindingNothingTwiceItStepsAside) {
-  for (const bool crew : {false, true}) {
-    SCOPED_TRACE(crew ? "in a crew" : "on its own");
-    World w;
-    World::Scope scope(w);
-    BenchBody body(w);
-    ASSERT_TRUE(body.ok());
-    body.trainee().crew = crew;
-    body.Step(2);
-    const Vec3 start = w.Get<XrInput>().headWorld().position;
-    for (int look = 0; look < 3; ++look)
-      ASSERT_TRUE(body.trainee().Until([&] { return walkthrough::LookRound(body); }, 30)) << "look " << look;
-    const Vec3 end = w.Get<XrInput>().headWorld().position;
-    const float moved = glm::length(Vec2(end.x - start.x, end.z - start.z));
-    if (crew) {
-      EXPECT_TRUE(Noted(body, "step aside"));
-      EXPECT_NEAR(moved, 1.0f, 0.15f) << "it did not step a metre aside";
-    } else {
-      EXPECT_FALSE(Noted(body, "step aside"));
-      EXPECT_LT(moved, 0.05f) << "on its own it walked off";
-    }
-    EXPECT_EQ(body.breach(), "");
-  }
-}
-
-// Having touched what it reached for, a hand drawn back close before the eyes is let down to the
-// trainee's side; one that came back further off stays where it is.
-TEST(TraineeBody, AHandBackBeforeTheEyesComesDown) {
-  // Reached for before the face, and at the waist.
-  for (const Vec3 off : {Vec3(0, 0, 0.3f), Vec3(0.2f, -0.6f, 0.35f)}) {
-    SCOPED_TRACE(off.y);
-    World w;
-    World::Scope scope(w);
-    BenchBody body(w);
-    ASSERT_TRUE(body.ok());
-    body.Step(2);
-    XrInput& xr = w.Get<XrInput>();
-    const Pose head = xr.headWorld();
-    body.trainee().ReachWith(head.position + off);
-    const Vec3 before = xr.handWorld(Hand::Right).position;
-    const bool close = glm::length(before - xr.headWorld().position) < 0.45f;
-    ASSERT_EQ(close, off.y == 0) << glm::length(before - xr.headWorld().position);
-    walkthrough::HandDownFromTheEyes(body);
-    const Vec3 after = xr.handWorld(Hand::Right).position;
-    if (close)
-      EXPECT_GT(glm::length(after - xr.headWorld().position), 0.5f) << "the hand stays up before the eyes";
-    else
-      EXPECT_LT(glm::length(after - before), 0.01f) << "a hand held further off was let down";
-    EXPECT_EQ(body.breach(), "");
-  }
-}
-
 // A careful trainee with nothing to do turns to a panel beside it whose words have changed and
 // reads them, once. A panel across the hall is not read from where it stands, nor one seen
 // edge-on, from behind or straight overhead, nor a label of a word or two; words that change

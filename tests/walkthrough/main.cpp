@@ -189,7 +189,6 @@ class Run : public walkthrough::Body {
       return walkthrough::WaySeenClear(sight_, from, to, eyes);
     };
     trainee_->roomAt = [this](const Vec3& feet, float eyes) { return walkthrough::RoomSeenAt(sight_, feet, eyes); };
-    trainee_->crew = o.devices > 1;
     recorder_ = std::make_unique<walkthrough::Recorder>(
         w_, walkthrough::RecordWhat{o_.trace, o_.shots, o_.stats, o_.device, o_.fps});
     const auto t0 = Clock::now();

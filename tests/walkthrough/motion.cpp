@@ -2,7 +2,6 @@
 // trainee wants them, no faster than a person moves, the hands never leaving the head's reach.
 // The paces stay under the limits the input path checks (engine/xr/scripted_input.h).
 #include <algorithm>
-#include <array>
 
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
@@ -196,27 +195,6 @@ Posture Trainee::HandsDown(Posture p, const Quat& facing) const {
 void Trainee::LowerHands() {
   const Posture from = posture();
   MoveTo([&] { return HandsDown(from, Heading(from.look)); });
-}
-
-void Trainee::StepAside(int k) {
-  const Posture from = posture();
-  const Quat facing = Heading(from.look);
-  static constexpr std::array<Vec3, 4> kAside{{{1, 0, 0}, {-1, 0, 0}, {0, 0, -1}, {1.2f, 0, -0.8f}}};
-  for (size_t i = 0; i < kAside.size(); ++i) {
-    const Vec3 to = from.head + facing * kAside[(static_cast<size_t>(k) + i) % kAside.size()];
-    const Vec3 feet = ToWorld(Vec3(to.x, 0, to.z));
-    if (floorAt && !floorAt(feet)) continue;
-    if (roomAt && !roomAt(feet, to.y)) continue;
-    if (wayClear && !wayClear(ToWorld(Vec3(from.head.x, 0, from.head.z)), feet, to.y)) continue;
-    MoveTo([&] {
-      Posture p = from;
-      p.head = to;
-      p.right = to + (from.right - from.head);
-      p.left = to + (from.left - from.head);
-      return p;
-    });
-    return;
-  }
 }
 
 bool Trainee::NoticeArrival() {

@@ -64,16 +64,6 @@ bool HandFreeToTouch(Body& body) {
   return hand && !hand->grabbedObject() && !RayShown(body) && !QuestionUp(body);
 }
 
-namespace {
-constexpr float kBeforeTheEyes = 0.45f;  // metres from the eyes: a hand nearer fills much of the view
-}  // namespace
-
-void HandDownFromTheEyes(Body& body) {
-  const XrInput& xr = body.world().Get<XrInput>();
-  if (glm::length(xr.handWorld(Hand::Right).position - xr.headWorld().position) < kBeforeTheEyes)
-    body.trainee().LowerHands();
-}
-
 void StandUpWith(Body& body) {
   Interactor* hand = body.RightHand();
   Interactable* held = hand ? hand->grabbedObject() : nullptr;
@@ -159,24 +149,11 @@ bool LookRound(Body& body) {
   struct Looks {
     double last = -1;
     int count = 0;
-    int unfound = 0;  // looks in a row that found nothing to do
-    int asides = 0;
   };
   static WorldLocal<Looks> looks;
   Looks& l = looks.In(body.world());
-  const double now = body.world().time();
-  if (l.last > 0 && now - l.last < 15) return false;
-  // A look round takes about ten seconds, and the next may come fifteen after it began: one
-  // that comes within half a minute of the last found nothing to do in between.
-  l.unfound = l.last > 0 && now - l.last < 30 ? l.unfound + 1 : 0;
-  l.last = now;
-  // With a crew about it, having looked round twice from one place for nothing, it steps aside
-  // first: someone may stand between it and the work.
-  if (body.trainee().crew && l.unfound >= 2) {
-    l.unfound = 0;
-    body.Note("step aside");
-    body.trainee().StepAside(l.asides++);
-  }
+  if (l.last > 0 && body.world().time() - l.last < 15) return false;
+  l.last = body.world().time();
   // Said before it stands: what it was looking at, crouched over the work, is what it saw while
   // it found nothing to do (a picture still due of the step is that, not the level look of a
   // body just stood up).

@@ -175,9 +175,6 @@ bool JustPutInPlace(Body& body, const Node& piece, double seconds);
 // person does before going on with it (Trainee::Rise); not with a part it takes to a ghost shown,
 // nor with what does not come up with the hand (a bar fixed in its hub).
 void StandUpWith(Body& body);
-// Having touched what it reached for, with the empty hand drawn back close before the eyes, the
-// trainee lets it down to its side, as a person does; a hand that came back further off stays.
-void HandDownFromTheEyes(Body& body);
 // Whether a drawn piece is as big as a room (a band of the vessel's shell): nobody reaches to
 // take or turn it.
 bool RoomSized(const Drawn& d);

@@ -107,14 +107,9 @@ class Trainee {
   // hands coming up with the head and the eyes looking ahead the way they look, a little down:
   // what a person does once they have taken what lay low. Standing already, it stays.
   void Rise();
-  // Lets an empty hand down to its side where the trainee stands, as a person does once they
-  // have touched what they reached for; what a hand holds stays where it is.
+  // Lets an empty hand down to its side where the trainee stands, as a person does who is done
+  // with what they reached for; what a hand holds stays where it is.
   void LowerHands();
-  // Walks a metre or so aside, to its right, its left or back as `k` counts on, to where it sees
-  // floor and room to stand, its hands keeping what they hold and where they are held: what a
-  // person in a crew does who sees nothing to do from where they stand (a crew member's figure
-  // may stand between them and the work). Nowhere such to go, it stays.
-  void StepAside(int k);
   // Types on the keyboard, a key at a time.
   void Type(const std::string& text);
   void Tap(Key k);
@@ -144,7 +139,6 @@ class Trainee {
   // the way round.
   std::function<bool(const Vec3&, const Vec3&, float)> wayClear;
   std::function<bool(const Vec3&, float)> roomAt;
-  bool crew = false;  // in a session, with others about it
 
  private:
   // `p` with the hands that hold nothing let down to the sides of its head, facing `facing`.

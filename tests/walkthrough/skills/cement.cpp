@@ -168,7 +168,6 @@ bool TouchGlowing(Body& body) {
     body.MoveHandTo(at);
     body.Step(20);
     body.MoveHandTo(at + Vec3(0, 0.45f, 0) + (body.world().Get<XrInput>().headWorld().position - at) * 0.3f);
-    HandDownFromTheEyes(body);
     return true;
   }
   return false;

@@ -95,7 +95,6 @@ void ReachInto(Body& body, const Vec3& at, bool take) {
     body.Step(4);
   }
   body.MoveHandTo(back);
-  HandDownFromTheEyes(body);
 }
 
 }  // namespace

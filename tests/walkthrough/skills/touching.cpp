@@ -61,7 +61,6 @@ bool TouchGlowingBar(Body& body) {
     body.Step(10);
     body.MoveHandTo(at + Vec3(0, 0.35f, 0));
     body.Step(10);
-    HandDownFromTheEyes(body);
     return true;
   }
   return false;
