@@ -50,14 +50,6 @@ struct SimArrivals {
 };
 std::ostream& operator<<(std::ostream& o, const SimArrivals& s) { return o << s.root; }
 
-// Degrees across and up the view of `p`, from eyes at `eye` turned to `heading` and pitched down
-// by the start pitch.
-Vec2 InView(const Vec3& eye, float heading, const Vec3& p) {
-  const Quat look = AngleAxis(heading, Vec3(0, 1, 0)) * AngleAxis(DesktopInput::kStartPitch, Vec3(1, 0, 0));
-  const Vec3 v = glm::inverse(look) * (p - eye);
-  return {glm::degrees(std::atan2(v.x, v.z)), glm::degrees(std::atan2(v.y, v.z))};
-}
-
 // The middle of what `n` draws, shown yet or not; a bare transform's place (where a panel is put).
 // A path beginning with "/" is the scene's, else the sim's.
 Vec3 MiddleOf(SimBench& b, const std::string& path) {
@@ -83,10 +75,6 @@ class ArrivalViews : public testing::TestWithParam<SimArrivals> {};
 TEST_P(ArrivalViews, TheWorkIsInTheViewTheTraineeArrivesWith) {
   const SimArrivals& sim = GetParam();
   SimBench b(sim.scene, sim.file, sim.root, -1);
-  // Inside the frame, a little clear of its edges, in a window of 1280 by 720.
-  const float halfHeight = DesktopInput::kFieldOfView * 0.5f - 2;
-  const float halfWidth =
-      glm::degrees(std::atan(1280.0f / 720.0f * std::tan(glm::radians(DesktopInput::kFieldOfView * 0.5f)))) - 2;
   for (const Arrival& a : sim.arrivals) {
     Node& spot = b.At(a.spot);
     const Vec3 eye = spot.position() + Vec3(0, kEyes, 0);
@@ -101,7 +89,7 @@ TEST_P(ArrivalViews, TheWorkIsInTheViewTheTraineeArrivesWith) {
       for (int i = 0; i <= 8; ++i) {
         const Vec2 v = InView(eye, heading, glm::mix(from, to, static_cast<float>(i) / 8));
         if (i == 4) middle = v;
-        seen = seen || (std::abs(v.x) < halfWidth && std::abs(v.y) < halfHeight);
+        seen = seen || InFrame(v);
       }
       EXPECT_TRUE(seen) << a.spot << ": " << work << " is " << middle.x << " degrees across and " << middle.y
                         << " up the view";
@@ -134,9 +122,8 @@ TEST_P(ArrivalViews, TheWorkIsInTheViewTheTraineeArrivesWith) {
       const Vec3 half = marker.rotation() * Vec3(board.width * 0.5f, 0, 0);
       for (const Vec3& end : {marker.position() - half, marker.position() + half}) {
         const Vec2 v = InView(eye, heading, end);
-        EXPECT_TRUE(std::abs(v.x) < halfWidth && std::abs(v.y) < halfHeight)
-            << a.spot << ": an end of the board at " << board.marker << " is " << v.x << " degrees across and " << v.y
-            << " up the view";
+        EXPECT_TRUE(InFrame(v)) << a.spot << ": an end of the board at " << board.marker << " is " << v.x
+                                << " degrees across and " << v.y << " up the view";
       }
     }
     if (a.panel.empty()) continue;
@@ -156,9 +143,8 @@ TEST_P(ArrivalViews, TheWorkIsInTheViewTheTraineeArrivesWith) {
         const Vec2 v = InView(eye, heading, Vec3(m * Vec4(x * size.x, y * size.y, 0, 1)));
         lo = glm::min(lo, v), hi = glm::max(hi, v);
       }
-    EXPECT_TRUE(lo.x > -halfWidth && hi.x < halfWidth && lo.y > -halfHeight && hi.y < halfHeight)
-        << a.spot << ": the step panel spans " << lo.x << " to " << hi.x << " degrees across and " << lo.y << " to "
-        << hi.y << " up the view";
+    EXPECT_TRUE(InFrame(lo) && InFrame(hi)) << a.spot << ": the step panel spans " << lo.x << " to " << hi.x
+                                            << " degrees across and " << lo.y << " to " << hi.y << " up the view";
     const Vec3 middle(m * Vec4(0, 0, 0, 1));
     EXPECT_LT(glm::length(middle - eye), kRead)
         << a.spot << ": the step panel is " << glm::length(middle - eye) << " m from the eyes";

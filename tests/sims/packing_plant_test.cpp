@@ -346,9 +346,6 @@ TEST(PackingPlant, EachSackIsHungAtTheChest) {
 // belt's board.
 TEST(PackingPlant, EachStepBroughtOnTurnedAsTheTraineeLookedLandsFacingItsWork) {
   Packing p;
-  const float halfHeight = DesktopInput::kFieldOfView * 0.5f - 2;
-  const float halfWidth =
-      glm::degrees(std::atan(1280.0f / 720.0f * std::tan(glm::radians(DesktopInput::kFieldOfView * 0.5f)))) - 2;
   const auto centre = [&](const std::string& path) {
     Node& n = p.At("PackingPlant/" + path);
     const DrawnBox box = Drawn(n);
@@ -380,13 +377,11 @@ TEST(PackingPlant, EachStepBroughtOnTurnedAsTheTraineeLookedLandsFacingItsWork) 
     const Vec3 to = centre(m.lookedAt) - m.eyes;
     const float heading = glm::degrees(std::atan2(to.x, to.z));
     const Vec3 eye = p.At("PackingPlant/" + m.to).position() + Vec3(0, 1.6f, 0);
-    const Quat look = AngleAxis(heading, Vec3(0, 1, 0)) * AngleAxis(DesktopInput::kStartPitch, Vec3(1, 0, 0));
     for (const std::string& work : m.seen) {
-      const Vec3 v = glm::inverse(look) * (centre(work) - eye);
-      const float across = glm::degrees(std::atan2(v.x, v.z)), up = glm::degrees(std::atan2(v.y, v.z));
-      EXPECT_TRUE(v.z > 0 && std::abs(across) < halfWidth && std::abs(up) < halfHeight)
-          << "brought to " << m.to << " turned " << heading << " degrees, as at " << m.lookedAt << ": " << work
-          << " is " << across << " degrees across and " << up << " up the view";
+      // Ahead of the eyes: a place behind them is more than 90 degrees across.
+      const Vec2 v = InView(eye, heading, centre(work));
+      EXPECT_TRUE(InFrame(v)) << "brought to " << m.to << " turned " << heading << " degrees, as at " << m.lookedAt
+                              << ": " << work << " is " << v.x << " degrees across and " << v.y << " up the view";
     }
   }
 }

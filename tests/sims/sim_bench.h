@@ -21,6 +21,7 @@
 #include "engine/scripted_hands.h"
 #include "engine/toolkit/interactable.h"
 #include "engine/toolkit/snap_zone.h"
+#include "engine/xr/desktop_input.h"
 #include "session/platform.h"
 #include "walkthrough/trainee.h"
 
@@ -78,6 +79,21 @@ inline bool Crosses(const DrawnBox& box, const Vec3& eye, const Vec3& to) {
     if (t0 > t1) return false;
   }
   return true;
+}
+// Degrees across and up the view of `p`, from eyes at `eye` turned to `heading` and pitched down
+// by the start pitch.
+inline Vec2 InView(const Vec3& eye, float heading, const Vec3& p) {
+  const Quat look = AngleAxis(heading, Vec3(0, 1, 0)) * AngleAxis(DesktopInput::kStartPitch, Vec3(1, 0, 0));
+  const Vec3 v = glm::inverse(look) * (p - eye);
+  return {glm::degrees(std::atan2(v.x, v.z)), glm::degrees(std::atan2(v.y, v.z))};
+}
+// Whether a place `v` degrees across and up the view (InView) is inside the frame of a window of
+// 1280 by 720, two degrees clear of its edges.
+inline bool InFrame(const Vec2& v) {
+  const float halfHeight = DesktopInput::kFieldOfView * 0.5f - 2;
+  const float halfWidth =
+      glm::degrees(std::atan(1280.0f / 720.0f * std::tan(glm::radians(DesktopInput::kFieldOfView * 0.5f)))) - 2;
+  return std::abs(v.x) < halfWidth && std::abs(v.y) < halfHeight;
 }
 
 struct SimBench : ScriptedHands {
