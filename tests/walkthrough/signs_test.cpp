@@ -106,6 +106,39 @@ TEST(TraineeSigns, ATagPutUpBehindACoWorkerIsTouchedOnceTheyStepAside) {
   EXPECT_EQ(body.acts[0], "touch Tag, just shown");
 }
 
+// The same tag, but the sim moves on to a new prompt while the co-worker still stands before it:
+// found once they step aside, it is part of the step gone by (keys a step fitted out of sight,
+// found in their seams at the clean-up), not something to touch.
+TEST(TraineeSigns, WhatCameUpOutOfSightUnderAnEarlierPromptIsNotNew) {
+  World w;
+  World::Scope scope(w);
+  KitScene kit;
+  ASSERT_TRUE(kit.Load(w, std::string(kTagAhead) + R"(
+  - {template: Person, name: CoWorker, position: [0, 0, 1.2], rotation: [0, 180, 0]}
+)"));
+  Node* panel = w.CreateNode("Panel");
+  panel->SetPosition(StillBody::kEye + Vec3(-1.2f, 0, 2));
+  panel->AddComponent<Canvas>()->size = {0.8f, 0.5f};
+  UiText* prompt = w.CreateNode("Text", panel)->AddComponent<UiText>();
+  prompt->text = "Fit the keys of the support ring";
+  StillBody body(w);
+  const auto touchNew = [&] {
+    body.Step(1);
+    return walkthrough::TouchNewlyShown(body);
+  };
+  EXPECT_FALSE(touchNew()) << "nothing has come up yet";
+  body.Step(90);
+  walkthrough::Require(w, "Tag").SetActive(true);
+  body.Step(30);
+  EXPECT_FALSE(touchNew()) << "went for the tag through the co-worker";
+  prompt->text = "Wipe the tray clean with the cloth";
+  body.Step(40 * 60);
+  EXPECT_FALSE(touchNew()) << "went for the tag through the co-worker";
+  walkthrough::Require(w, "CoWorker").SetActive(false);
+  EXPECT_FALSE(touchNew()) << "the tag put up under the last prompt is taken for new under this one";
+  EXPECT_TRUE(body.acts.empty()) << body.acts.front();
+}
+
 // A lamp that stands in the room from the start, first looked over while something glows (the
 // trainee busy with that), is scenery once the glow is done: what the trainee's hand goes to then is
 // the basket put up since, not the lamp.

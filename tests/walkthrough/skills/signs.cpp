@@ -4,7 +4,7 @@
 // what the voice is on about: the hand goes to it.
 #include <algorithm>
 #include <map>
-#include <set>
+#include <string>
 
 #include "engine/scene/node.h"
 #include "engine/toolkit/interactable.h"
@@ -21,11 +21,14 @@ namespace mw::walkthrough {
 namespace {
 
 // Per run: when each thing was first seen drawn, what came up behind something that stood in the
-// way of it, and when each was last reached for.
+// way of it (with the prompt it came up under), when each was last reached for, and the words
+// the panels show with how often they have changed.
 struct Memory {
   std::map<const Node*, double> firstDrawn, reached;
-  std::set<const Node*> cameUpHidden;
+  std::map<const Node*, int> cameUpHidden;
   double firstLook = -1;
+  std::string prompt;
+  int prompts = 0;
 };
 Memory& Remembered(World& w) {
   static WorldLocal<Memory> memory;
@@ -97,6 +100,16 @@ void ReachInto(Body& body, const Vec3& at, bool take) {
   body.MoveHandTo(back);
 }
 
+// The words of every panel shown (buttons aside): a change is the sim moving on to a new prompt.
+void NotePrompt(Body& body, Memory& m) {
+  std::string words;
+  for (const ShownPanel& p : ShownPanels(body))
+    for (const std::string& line : p.lines) words += line + "\n";
+  if (words == m.prompt) return;
+  m.prompt = std::move(words);
+  ++m.prompts;
+}
+
 }  // namespace
 
 bool FollowArrow(Body& body) {
@@ -127,6 +140,7 @@ void NoteWhatIsShown(Body& body) {
   Sight& eyes = body.sight();
   Memory& m = Remembered(body.world());
   const double now = body.world().time();
+  NotePrompt(body, m);
   if (m.firstLook < 0) {
     // What is there when the trainee first looks is scenery, whether or not something glows
     // then: a lamp hung inside a vessel that the trainee enters later has been there all along.
@@ -148,6 +162,7 @@ bool TouchNewlyShown(Body& body) {
   Memory& m = Remembered(body.world());
   const double now = body.world().time();
   if (m.firstLook < 0) NoteWhatIsShown(body);
+  NotePrompt(body, m);
   if (!HandFreeToTouch(body)) return false;
   // While something glows or a ghost shows, that is what is asked for.
   if (!eyes.Glowing().empty()) return false;
@@ -170,9 +185,13 @@ bool TouchNewlyShown(Body& body) {
     auto [seen, fresh] = m.firstDrawn.try_emplace(d.node, now);
     // What is there from the start is scenery; what came up since is new a little while, and
     // what came up behind something in the way (a co-worker at their own work before the
-    // trainee) is new until the trainee sees it, however long that takes.
+    // trainee) is new until the trainee sees it, however long that takes, while the panels say
+    // what they said then: once the sim has moved on to a new prompt, it is part of what was
+    // done before (keys the step fitted out of sight, found in their seams at the clean-up).
     if (fresh && now - m.firstLook < 1) seen->second = -100;
-    if (m.reached.count(d.node) || (now - seen->second > 30 && !m.cameUpHidden.count(d.node))) continue;
+    const auto hidden = m.cameUpHidden.find(d.node);
+    const bool awaited = hidden != m.cameUpHidden.end() && hidden->second == m.prompts;
+    if (m.reached.count(d.node) || (now - seen->second > 30 && !awaited)) continue;
     const Vec3 at = d.bounds().center();
     // In the line of sight: the trainee turning its head round spots it.
     if (glm::length(at - eye) > 4) continue;
@@ -182,7 +201,7 @@ bool TouchNewlyShown(Body& body) {
       continue;
     }
     if (!eyes.Unhidden(*d.node)) {
-      m.cameUpHidden.insert(d.node);
+      m.cameUpHidden.try_emplace(d.node, m.prompts);
       continue;
     }
     m.reached[d.node] = now;
