@@ -400,9 +400,11 @@ INSTANTIATE_TEST_SUITE_P(
                           {"Spots/MenuVideo", Crew("TraineeVideo"), 75, 2.8f}})},
         // Module 5's insert is put together on a stand on the trainer's side and set in the
         // middle; the menu stands across the tray by the north wall, turned to the trainer beside
-        // the manway, and read by the crew from farther off.
+        // the manway, and read by the crew from farther off. The completion screen opens there as
+        // the dirt round the set insert is wiped: read from each patch, not edge-on.
         SimRow{"reactor", "reactor_module05", "ReactorModule5", 4,
                WithLobby({{"Spots/MenuTrainerTray", {"Spots/TrainerReactor"}},
+                          {"Spots/MenuTrainerTray", {"Dirt/Dirt0", "Dirt/Dirt1", "Dirt/Dirt2", "Dirt/Dirt3"}, 50},
                           {"Spots/MenuReactor", Crew("TraineeReactor"), 75, 2.4f}},
                          true)},
         SimRow{

@@ -35,6 +35,20 @@ struct Module5Bench : SimBench {
   }
 };
 
+// Whether a body standing on the tray `x`, `z` across the floor from `from` bumps into one of the
+// module's own things under `under` (the scene as loaded here has the grid's deck overhead switched on).
+bool StoppedOnTray(SimBench& b, const Vec3& from, float x, float z, const std::string& under = "ReactorModule5/") {
+  XrInput& xr = b.w.Get<XrInput>();
+  InputContext ctx{b.w};
+  ctx.trackingToWorld = xr.trackingToWorld();
+  ctx.rig = xr.origin();
+  const float tray = b.At("Spots/TrainerReactor").position().y;
+  const Vec3 feet(glm::inverse(ctx.trackingToWorld) * Vec4(from.x + x, tray, from.z + z, 1));
+  for (Collider* c : BodyObstacles(ctx, feet, 1.6f))
+    if (c->node().path().rfind(under, 0) == 0) return true;
+  return false;
+}
+
 TEST(ReactorModule5, ChecklistHasItsFourItemsWithOnlyTheFirstEndingInAFullStop) {
   EXPECT_EQ(M5_S0_Introduction::ChecklistText(),
             "<line-height=150%>1.<indent=5%>Orientation is marked on the wall.</indent><line-height=150%>\n"
@@ -131,6 +145,35 @@ TEST(ReactorModule5, EachInsertHalfIsTakenByEitherLugOnItsRim) {
     }
 }
 
+// A half set on the stand is solid, though its own colliders go off as it goes in: a body is
+// stopped at its shell, not let in where it stands, while the other half's place stays open for
+// it to be brought in; once the joined body is lifted off, the stand is open again.
+TEST(ReactorModule5, AHalfSetOnTheStandKeepsABodyOutOfItsShell) {
+  SimBench b("reactor", "reactor_module05", "ReactorModule5", 4);
+  b.partsUnder = "Insert/";
+  ASSERT_TRUE(b.Offered("Half1") && b.Offered("Half2")) << "the insert's halves are offered";
+  const Vec3 stand = b.At("Insert/Stand").position();
+  const auto blocked = [&](float x, float z) { return StoppedOnTray(b, stand, x, z, "ReactorModule5/Insert/"); };
+  // Where the first half's shell stands (+Z of the stand's middle), and the second's (-Z).
+  const std::vector<Vec2> first = {Vec2(0, 0.2f), Vec2(0.2f, 0.12f), Vec2(-0.2f, 0.12f)};
+  const std::vector<Vec2> second = {Vec2(0, -0.2f), Vec2(0.2f, -0.12f), Vec2(-0.2f, -0.12f)};
+  for (const Vec2 at : first) EXPECT_FALSE(blocked(at.x, at.y)) << "the stand is open before a half is set";
+  b.Zone("Half1").Snap();
+  b.Frames(2);
+  for (const Vec2 at : first) EXPECT_TRUE(blocked(at.x, at.y)) << "in the first half's shell, " << at.x << ", " << at.y;
+  for (const Vec2 at : second)
+    EXPECT_FALSE(blocked(at.x, at.y)) << "in the second half's place, " << at.x << ", " << at.y;
+  b.Zone("Half2").Snap();
+  b.Frames(2);
+  for (const Vec2 at : second)
+    EXPECT_TRUE(blocked(at.x, at.y)) << "in the second half's shell, " << at.x << ", " << at.y;
+  ASSERT_TRUE(b.Offered("Body")) << "the joined body is offered";
+  b.Part("Body").Grabbed.Raise(Ref<Interactor>());
+  b.Frames(2);
+  for (const std::vector<Vec2>* side : {&first, &second})
+    for (const Vec2 at : *side) EXPECT_FALSE(blocked(at.x, at.y)) << "the stand is open once the body is lifted off";
+}
+
 // The bench the swirl is put together on is solid: a body walking across the tray bumps into it
 // and works from its edge, not standing over the board with its head in the step panel.
 TEST(ReactorModule5, TheSwirlsBenchStopsABodyAtItsEdge) {
@@ -195,19 +238,8 @@ TEST(ReactorModule5, TheSeamGasketsComeDownOntoTheStand) {
 TEST(ReactorModule5, TheSeatedInsertKeepsABodyOutOfItsShell) {
   SimBench b("reactor", "reactor_module05", "ReactorModule5", 5);
   ASSERT_TRUE(b.Until([&] { return b.At("Swirl/UpperGasket").activeInHierarchy(); }));
-  XrInput& xr = b.w.Get<XrInput>();
-  InputContext ctx{b.w};
-  ctx.trackingToWorld = xr.trackingToWorld();
-  ctx.rig = xr.origin();
-  const Mat4 toTracking = glm::inverse(ctx.trackingToWorld);
   const Vec3 manway = b.At("Insert/Body/Zone").position();
-  const float tray = b.At("Spots/TrainerReactor").position().y;
-  // By the module's own things: the scene as loaded here has the grid's deck overhead switched on.
-  const auto blocked = [&](float x, float z) {
-    for (Collider* c : BodyObstacles(ctx, Vec3(toTracking * Vec4(manway.x + x, tray, manway.z + z, 1)), 1.6f))
-      if (c->node().path().rfind("ReactorModule5/", 0) == 0) return true;
-    return false;
-  };
+  const auto blocked = [&](float x, float z) { return StoppedOnTray(b, manway, x, z); };
   for (const Vec2 in : {Vec2(0, 0), Vec2(0.25f, 0), Vec2(0, -0.25f), Vec2(-0.2f, 0.2f)})
     EXPECT_TRUE(blocked(in.x, in.y)) << "inside the shell, " << in.x << ", " << in.y << " from its axis";
   EXPECT_FALSE(blocked(0, -0.9f)) << "beside its flange, on the tray";
