@@ -244,18 +244,43 @@ TEST(ReactorModule7, TheBeamsTrestlesAreClearedAwayOnceTheBeamsAreIn) {
   EXPECT_FALSE(trestles.activeInHierarchy()) << "still on the boards when the crew is back from the gallery";
 }
 
-// The rests the wedge stays and keys wait on stand on the tray until the last key is in, and are
-// cleared off it as the crew comes back for the clean-up, not left standing about the dirt.
-TEST(ReactorModule7, TheKeysRestsAreClearedAwayForTheCleanUp) {
+// Each round's wedge stays or keys wait on rests of their own, which stand on the tray until that
+// round's parts are in and are then cleared off it, not left standing empty about the seams just
+// fitted; the later rounds' rests stand meanwhile, and any left go as the crew comes back for the
+// clean-up, not standing about the dirt.
+TEST(ReactorModule7, TheKeysRestsAreClearedAwayAsTheirRoundsAreDone) {
   Module7Bench b;
   Node& rests = b.At("ToolBox/Rests");
   ASSERT_EQ(rests.children().size(), 8u);
+  // The rest a part waits on: the one it stands over.
+  const auto restUnder = [&](const Vec3& at) {
+    Node* best = nullptr;
+    for (Node* r : rests.children())
+      if (!best || Flat(r->position(), at) < Flat(best->position(), at)) best = r;
+    return best;
+  };
+  std::vector<Node*> cleared;
   for (auto& pair : kRounds) {
     b.UntilOffered(pair[1], 200);
-    if (std::string(pair[0]).find("Securing/") == 0)
-      EXPECT_TRUE(rests.activeInHierarchy()) << pair[0] << " waits on nothing";
+    const bool securing = std::string(pair[0]).rfind("Securing/", 0) == 0;
+    std::vector<Node*> used;
+    for (const char* side : pair) {
+      if (!securing) break;
+      Node* rest = restUnder(b.At(std::string(side) + "/Part").position());
+      EXPECT_TRUE(rest->activeInHierarchy()) << side << " waits on nothing";
+      used.push_back(rest);
+    }
     b.Zone(pair[0]).Snap();
     b.Zone(pair[1]).Snap();
+    if (!securing) continue;
+    b.Seconds(1.5);
+    cleared.insert(cleared.end(), used.begin(), used.end());
+    for (Node* r : rests.children()) {
+      const bool done = std::find(cleared.begin(), cleared.end(), r) != cleared.end();
+      EXPECT_EQ(r->activeSelf(), !done) << pair[0] << ": " << r->name()
+                                        << (done ? " left standing by the seam fitted from it"
+                                                 : " gone before its round");
+    }
   }
   b.UntilStep(6);
   InteractableEventSync& cloth = *b.sim().cleaningCloth;

@@ -642,6 +642,11 @@ void M7_S4_Securing_VeskPanels::OnInternalStepComplete(InternalStepsHandler&, co
 
 Routine M7_S4_Securing_VeskPanels::Tidy(int step) {
   if (step < 0 || step % 2 != 0 || step > splitKeysBtwSupportRings) co_return;
+  // The round's two rests, two a round in the rounds' order, are taken off the tray once both its
+  // parts are in, so that empty stands do not stand about the seams just fitted.
+  if (Node* rests = sim->PartRests.tryGet())
+    for (int i = step; i < step + 2 && i < static_cast<int>(rests->children().size()); ++i)
+      rests->child(i)->SetActive(false);
   StopReminder(*sim);
   if (step != InstallWedgeStay) co_await Wait(1000);
   Effect(*sim, sim->shared().BB_Chime);
