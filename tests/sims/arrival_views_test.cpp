@@ -198,8 +198,10 @@ INSTANTIATE_TEST_SUITE_P(
         // jam: the bags stuck on the belt, the panel that says what to do and the rod to clear them
         // with, in one view. The steps at the guard and the belt keep the heading the trainee brings,
         // and the stations they come from are faced as these are. The packer's guard and the
-        // conveyor's, touched there, are reached standing. At the loader, faced back along the
-        // line: the packer with the hook the first bag hangs on, and the bag on offer.
+        // conveyor's, touched there, are reached standing. At the pull switch, faced back toward
+        // the jam: its lever and name, and the padlock on its shelf within reach. At
+        // the loader, faced back along the line: the packer with the hook the first bag hangs on,
+        // and the bag on offer.
         SimArrivals{
             "packing-plant",
             "packing_plant",
@@ -222,6 +224,7 @@ INSTANTIATE_TEST_SUITE_P(
               {},
               {},
               {"BagConveyor/Guard"}},
+             {"Stations/VCSSpot", {"VCS/Lever", "VCS/Name"}, {"VCS/Padlock"}},
              {"Stations/LoaderSpot", {"Loader/Carousel/Column", "Loader/Carousel/HookMarker0"}, {"Loader/Bags/Bag0"}}}},
         // Module 12 alone: put on the walk boards for the introduction, the checklist before the
         // trainee and the two main beams on their trestles beside it. The solo start and the

@@ -340,10 +340,13 @@ TEST(PackingPlant, EachSackIsHungAtTheChest) {
 
 // The loading step and the jam's step bring the trainee on turned as they last looked: at the
 // belt, back along the line at the guard's intro board, still up as the loading starts; at the
-// loader, from where the last bag is hung, at the loader's intro board on the packer's free side.
+// loader, from where the last bag is hung, at the loader's intro board on the packer's free side;
+// at the jam, at the jammed bag or turned on to the question that opens to the right of it; at
+// the pull switch, at the padlock locked on it.
 // Brought on with that heading, what the next step works on is in the view they land with: the
 // packer, the hook its first bag hangs on and the loader's board; the jammed bag, the rod and the
-// belt's board.
+// belt's board; the pull switch with its lever, and turned on to the question, the padlock on its
+// shelf too; back at the jam, the jammed bag, the rod and the board of its clearing.
 TEST(PackingPlant, EachStepBroughtOnTurnedAsTheTraineeLookedLandsFacingItsWork) {
   Packing p;
   const auto centre = [&](const std::string& path) {
@@ -361,21 +364,28 @@ TEST(PackingPlant, EachStepBroughtOnTurnedAsTheTraineeLookedLandsFacingItsWork) 
   };
   const Vec3 belt = off("BagConveyor/Guard", "Stations/BeltSpot", 0.7f);
   const Vec3 hanging = off("Loader/Carousel/HookMarker0", "Stations/LoaderSpot", 0.25f);
+  const Vec3 jam = p.At("PackingPlant/Stations/BeltSpot").position() + Vec3(0, 1.6f, 0);
+  const Vec3 locking = p.At("PackingPlant/Stations/VCSSpot").position() + Vec3(0, 1.6f, 0);
   struct Move {
     Vec3 eyes;
     std::string lookedAt, to;
     std::vector<std::string> seen;
+    float then = 0;  // degrees turned on to the right after looking
   };
-  for (const Move& m : {Move{belt,
-                             "Stations/GuardPanel",
-                             "Stations/LoaderSpot",
-                             {"Loader/Carousel/Column", "Loader/Carousel/HookMarker0", "Stations/LoaderPanel"}},
-                        Move{hanging,
-                             "Stations/LoaderPanel",
-                             "Stations/BeltSpot",
-                             {"S_JammedBag", "S_LiftingRod", "Stations/BeltPanel"}}}) {
+  for (const Move& m :
+       {Move{belt,
+             "Stations/GuardPanel",
+             "Stations/LoaderSpot",
+             {"Loader/Carousel/Column", "Loader/Carousel/HookMarker0", "Stations/LoaderPanel"}},
+        Move{hanging,
+             "Stations/LoaderPanel",
+             "Stations/BeltSpot",
+             {"S_JammedBag", "S_LiftingRod", "Stations/BeltPanel"}},
+        Move{jam, "S_JammedBag", "Stations/VCSSpot", {"VCS/Lever", "VCS/Name"}},
+        Move{jam, "S_JammedBag", "Stations/VCSSpot", {"VCS/Lever", "VCS/Name", "VCS/Padlock"}, 40},
+        Move{locking, "VCS/LockSnapped", "Stations/BeltSpot", {"S_JammedBag", "S_LiftingRod", "Stations/JamPanel"}}}) {
     const Vec3 to = centre(m.lookedAt) - m.eyes;
-    const float heading = glm::degrees(std::atan2(to.x, to.z));
+    const float heading = glm::degrees(std::atan2(to.x, to.z)) + m.then;
     const Vec3 eye = p.At("PackingPlant/" + m.to).position() + Vec3(0, 1.6f, 0);
     for (const std::string& work : m.seen) {
       // Ahead of the eyes: a place behind them is more than 90 degrees across.
