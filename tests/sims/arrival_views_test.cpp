@@ -252,15 +252,18 @@ INSTANTIATE_TEST_SUITE_P(
                       {"Spots/MenuVessel", "DirtPreview", "ReactorWipe"},
                       {"Cloth"},
                       {{"PersistentMenu/SafetyChecklistPanel", 1.1f}}}}},
-        // Its walkthrough, put on the deck by the basket: the feeler gauge in its open case on the
-        // tray ahead, read from there, not a speck across the vessel, and beside the tray the
-        // guide lug on the shell whose gap to the basket's rim it goes into, with its outline. In
-        // the lobby, each start panel whole beside the reactor it is about, which is pointed at
+        // Its walkthrough, put on the deck by the basket: the grime on the shell that is wiped
+        // first and the cloth on the tray ahead that wipes it; the feeler gauge in its open case
+        // on the same tray, read from there, not a speck across the vessel, and beside the tray
+        // the guide lug on the shell whose gap to the basket's rim it goes into, with its outline.
+        // In the lobby, each start panel whole beside the reactor it is about, which is pointed at
         // from the second.
         SimArrivals{"legacy-tours",
                     "reactor_legacy_tours",
                     "BottomBasketTour",
-                    {{"Spots/BasketDeck", {"GaugeCase", "ToolTray", "GuideLug", "GaugeZone/Seat/Ghost"}, {"Gauge"}},
+                    {{"Spots/BasketDeck",
+                      {"ReactorWipe", "GaugeCase", "ToolTray", "GuideLug", "GaugeZone/Seat/Ghost"},
+                      {"Cloth", "Gauge"}},
                      {"Spots/AtScenePanel", {"ScenePanel", "ReactorBand"}, {}, {{"ScenePanel", 0.7f}}},
                      {"Spots/AtBasketPanel", {"BasketPanel", "ReactorBand"}, {}, {{"BasketPanel", 0.7f}}}}},
         // Module 6 put on the crawl boards: turned to the step panel over the thermocouple

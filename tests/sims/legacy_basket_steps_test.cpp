@@ -191,6 +191,33 @@ TEST(LegacyBasketSteps, TheStepPanelFacesTheTraineeAtTheBasket) {
   }
 }
 
+// The basket's wipe: the dust lies on the seated basket's grid, just over it, and the progress
+// bar the step puts out over the right half, leant down towards the deck, stands clear above the
+// dust with all its edges: no corner of it dips into the dust it measures.
+TEST(LegacyBasketSteps, TheWipesBarStandsClearOverTheDustOnTheSeatedGrid) {
+  StepsBench b(5);
+  ASSERT_TRUE(b.Until([&] { return b.Shown("WipeBar"); }, 30));
+  b.At("Basket").SetPosition(b.At("Seat").position());  // where the seat holds it
+  const Mat4 bar = b.At("WipeBar").localToWorld();
+  const Vec2 size = b.At("WipeBar").GetComponent<Canvas>()->size;
+  for (const char* half : {"Left", "Right"}) {
+    SCOPED_TRACE(half);
+    const DrawnBox grid = Drawn(b.At(std::string("Basket/Mesh/") + half + "/Grid"));
+    const DrawnBox dust = Drawn(b.At(std::string("BasketDirt/") + half));
+    EXPECT_GT(dust.min.y, grid.max.y) << "the dust is " << grid.max.y - dust.min.y << " m inside the grid";
+    EXPECT_LT(dust.max.y, grid.max.y + 0.01f) << "the dust is " << dust.max.y - grid.max.y << " m over the grid";
+    // Along each edge of the bar, where it passes over the dust.
+    for (int e = 0; e < 4; ++e)
+      for (int i = 0; i <= 20; ++i) {
+        const float t = -0.5f + i / 20.0f;
+        const Vec2 local = e < 2 ? Vec2(t, e == 0 ? -0.5f : 0.5f) : Vec2(e == 2 ? -0.5f : 0.5f, t);
+        const Vec3 p(bar * Vec4(local * size, 0, 1));
+        if (p.x < dust.min.x || p.x > dust.max.x || p.z < dust.min.z || p.z > dust.max.z) continue;
+        EXPECT_GT(p.y, dust.max.y + 0.001f) << "the bar's edge meets the dust at " << p.x << ", " << p.y << ", " << p.z;
+      }
+  }
+}
+
 // A half let go over the ring falls through its open middle onto the deck under it, where no
 // hand reaches: it goes back to where it was offered, and glows again there.
 TEST(LegacyBasketSteps, AHalfDroppedThroughTheRingComesBackToWhereItWasOffered) {
