@@ -291,12 +291,9 @@ const Uncovered kNotYetCovered[] = {
     {"ReactorModule13", "ReactorModule13/Tray/Centre/Part"},
 };
 
-// Ghost pieces still drawn in a material of the part's own: a grit patch the look carries, and
-// perforated floors whose material the ghost's look is not given.
+// Ghost pieces still drawn in a material of the part's own: perforated floors whose material the
+// ghost's look is not given.
 const char* const kOpaqueInGhostYet[] = {
-    "ReactorModule8/Tray/Middle1/Zone/Ghost/Look/Grit",
-    "ReactorModule8/Tray/Middle2/Zone/Ghost/Look/Grit",
-    "ReactorModule8/Tray/Manway2/Zone/Ghost/Look/Grit",
     "ReactorModule9/Manway/HalfRight/Zone/Ghost/Look/Drum/Floor",
     "ReactorModule9/Manway/HalfLeft/Zone/Ghost/Look/Drum/Floor",
     "ReactorModule14/Device/Zone/Ghost/Look/Basket/Holes",
@@ -310,7 +307,8 @@ std::vector<std::string> OpaqueUnderZone(Node& zone) {
   CollectNodes(zone, nodes);
   for (const Node* c : nodes) {
     auto* r = const_cast<Node*>(c)->GetComponent<Renderer>();
-    if (!r || !c->GetComponent<Shape>()) continue;
+    // A piece the ghost switches off (the grit a part's look carries) is not drawn.
+    if (!r || !c->GetComponent<Shape>() || !c->activeSelf()) continue;
     const std::string path = PathOf(*c);
     if (std::find(std::begin(kOpaqueInGhostYet), std::end(kOpaqueInGhostYet), path) != std::end(kOpaqueInGhostYet))
       continue;

@@ -81,6 +81,20 @@ TEST_P(ArrivalViews, TheWorkIsInTheViewTheTraineeArrivesWith) {
     const float heading = HeadingOf(spot.rotation());
     std::vector<std::string> all = a.looked;
     all.insert(all.end(), a.taken.begin(), a.taken.end());
+    // A part that waits at no size grows in where it waits: it is judged at the size it grows to,
+    // and so is what lies on it.
+    struct Grown {
+      std::vector<Node*> parts;
+      ~Grown() {
+        for (Node* n : parts) n->SetLocalScale(Vec3(0));
+      }
+    } grown;
+    for (const std::string& work : all)
+      for (Node* n = work[0] == '/' ? &b.Object(work.substr(1)) : &b.At(work); n; n = n->parent())
+        if (n->localScale() == Vec3(0)) {
+          n->SetLocalScale(Vec3(1));
+          grown.parts.push_back(n);
+        }
     for (const std::string& work : all) {
       // Some of it: a long beam beside the trainee is in view along part of its length.
       const auto [from, to] = Span(b, work);
@@ -364,7 +378,37 @@ INSTANTIATE_TEST_SUITE_P(
                       "Spots/MenuTray"},
                      {"Spots/TraineeTray2",
                       {"Securing/KeyRingLeft/Zone/Ghost", "Securing/KeyRingRight/Zone/Ghost"},
-                      {"Securing/KeyRingLeft/Part", "Securing/KeyRingRight/Part"}}}}));
+                      {"Securing/KeyRingLeft/Part", "Securing/KeyRingRight/Part"}}}},
+        // Module 8 on the boards under the tray, at each spot the crew is brought to: the two
+        // panels or keys of the round waiting over their outlines, and the step panel beside them,
+        // whole and near enough to read; at the keys, the cloth of the clean-up that follows there.
+        SimArrivals{"reactor",
+                    "reactor_module08",
+                    "ReactorModule8",
+                    {{"Spots/TrainerReactor",
+                      {"Tray/Outer1/Zone/Ghost", "Tray/Outer2/Zone/Ghost"},
+                      {"Tray/Outer1/Part", "Tray/Outer2/Part"},
+                      {},
+                      {},
+                      "Spots/MenuReactor"},
+                     {"Spots/ForParallelPanels",
+                      {"Tray/Middle1/Zone/Ghost", "Tray/Middle2/Zone/Ghost"},
+                      {"Tray/Middle1/Part", "Tray/Middle2/Part"},
+                      {},
+                      {},
+                      "Spots/MenuReactor"},
+                     {"Spots/ForAcrossPanels",
+                      {"Tray/Manway1/Zone/Ghost", "Tray/Manway2/Zone/Ghost"},
+                      {"Tray/Manway1/Part", "Tray/Manway2/Part"},
+                      {},
+                      {},
+                      "Spots/MenuAcross"},
+                     {"Spots/ForSplitKeys",
+                      {"Tray/Key1/Zone/Ghost", "Tray/Key2/Zone/Ghost", "Tray/Middle1/Part/Look/Grit"},
+                      {"Tray/Key1/Part", "Tray/Key2/Part", "Cloth"},
+                      {},
+                      {},
+                      "Spots/MenuSplitKeys"}}}));
 
 }  // namespace
 }  // namespace mw::test
