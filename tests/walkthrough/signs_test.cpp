@@ -74,15 +74,18 @@ constexpr const char* kTagAhead = R"(
       - {type: Renderer, materials: [SafetyGreen]}
 )";
 
+// A co-worker standing 1.2 m before the trainee, facing it, between it and the tag.
+constexpr const char* kCoWorkerBefore = R"(
+  - {template: Person, name: CoWorker, position: [0, 0, 1.2], rotation: [0, 180, 0]}
+)";
+
 TEST(TraineeSigns, ATagPutUpBehindACoWorkerIsTouchedOnceTheyStepAside) {
   World w;
   World::Scope scope(w);
   KitScene kit;
   // A co-worker standing before the trainee from the start, and a tag put up behind them 2.5 m
   // ahead at waist height once the trainee has had its first look round.
-  ASSERT_TRUE(kit.Load(w, std::string(kTagAhead) + R"(
-  - {template: Person, name: CoWorker, position: [0, 0, 1.2], rotation: [0, 180, 0]}
-)"));
+  ASSERT_TRUE(kit.Load(w, std::string(kTagAhead) + kCoWorkerBefore));
   StillBody body(w);
   Node& tag = walkthrough::Require(w, "Tag");
   Node& coWorker = walkthrough::Require(w, "CoWorker");
@@ -113,9 +116,7 @@ TEST(TraineeSigns, WhatCameUpOutOfSightUnderAnEarlierPromptIsNotNew) {
   World w;
   World::Scope scope(w);
   KitScene kit;
-  ASSERT_TRUE(kit.Load(w, std::string(kTagAhead) + R"(
-  - {template: Person, name: CoWorker, position: [0, 0, 1.2], rotation: [0, 180, 0]}
-)"));
+  ASSERT_TRUE(kit.Load(w, std::string(kTagAhead) + kCoWorkerBefore));
   Node* panel = w.CreateNode("Panel");
   panel->SetPosition(StillBody::kEye + Vec3(-1.2f, 0, 2));
   panel->AddComponent<Canvas>()->size = {0.8f, 0.5f};
