@@ -172,39 +172,6 @@ TEST(TraineeEyes, APulseThatStoppedUnseenIsNoGlow) {
   EXPECT_TRUE(glowing()) << "a thing lit up unseen";
 }
 
-// A pulse watched: it glows at every look, its dark end too; stopped before the eyes, the light
-// gone back to rest, it is seen to have gone out within half a second, not glowing still.
-TEST(TraineeEyes, APulseSeenToStopHasGoneOut) {
-  World w;
-  World::Scope scope(w);
-  KitScene kit;
-  ASSERT_TRUE(kit.Load(w, R"(
-  - name: Guard
-    position: [0, 1.2, 1.5]
-    components:
-      - {type: Shape, kind: box, size: [0.6, 0.4, 0.05]}
-      - {type: Renderer, materials: [PaintedSteelGrey]}
-      - {type: ObjectHighlighter, highlightedColor: [1, 0.85, 0.1, 1]}
-)"));
-  auto& glow = *walkthrough::Require(w, "Guard").GetComponent<ObjectHighlighter>();
-  walkthrough::Sight eyes(w);
-  const auto glowing = [&] {
-    for (const walkthrough::Drawn& d : eyes.Glowing())
-      if (d.node->name() == "Guard") return true;
-    return false;
-  };
-  const auto tick = [&] { w.Tick(1.0 / 60); };
-  for (int i = 0; i < 30; ++i) tick(), eyes.Glowing();
-  glow.StartPulse(-1, 1);
-  for (int i = 0; i < 30; ++i) tick(), eyes.Glowing();
-  int dark = 0;
-  for (int i = 0; i < 4 * 60; ++i) tick(), dark += !glowing();
-  EXPECT_EQ(dark, 0) << "the pulse was not seen glowing at " << dark << " of 240 looks";
-  glow.StopPulse();
-  for (int i = 0; i < 30; ++i) tick(), eyes.Glowing();
-  EXPECT_FALSE(glowing()) << "half a second after it stopped, it still glows";
-}
-
 TEST(TraineeEyes, ItsOwnHandOnTheRigTheOthersSeeHidesNothing) {
   World w;
   World::Scope scope(w);

@@ -22,11 +22,6 @@ namespace mw::walkthrough {
 namespace {
 // How often what glows is looked over, and how long a pulse seen is remembered.
 constexpr double kGlowEvery = 0.2, kGlowMemory = 2.0, kLongAway = 10.0;
-// How much a light must change between looks to be seen to change; and how long one that has
-// gone back to rest must stay there to be seen to have gone out (longer than a pulse lingers at
-// its dark end).
-constexpr float kGlowStep = 0.03f;
-constexpr double kGoneOut = 0.4;
 // The pieces of one thing whose lines of sight are tried, at most.
 constexpr size_t kRayPieces = 4;
 
@@ -179,17 +174,11 @@ void Sight::ScanGlow() {
     // trainee's back while the voice spoke on) is dark now, not seen to change; what lit up
     // meanwhile is.
     const bool away = w_.time() - g.sampled > kLongAway;
-    if (g.last >= 0 && std::abs(e - g.last) > kGlowStep && (!away || e > g.last)) g.changed = w_.time();
+    if (g.last >= 0 && std::abs(e - g.last) > 0.03f && (!away || e > g.last)) g.changed = w_.time();
     g.last = e;
-    g.rest = g.rest < 0 ? e : std::min(g.rest, e);
     g.sampled = w_.time();
   }
   NoteInView();
-}
-
-bool Sight::GlowsNow(const Glow& g) const {
-  const double since = w_.time() - g.changed;
-  return since < kGlowMemory && !(g.last <= g.rest + kGlowStep && since >= kGoneOut);
 }
 
 void Sight::NoteInView() {
@@ -199,7 +188,7 @@ void Sight::NoteInView() {
   for (const Drawn& d : drawn()) {
     if (d.translucent || d.node == last) continue;
     auto it = glow_.find(d.renderer);
-    if (it == glow_.end() || !GlowsNow(it->second)) continue;
+    if (it == glow_.end() || w_.time() - it->second.changed >= kGlowMemory) continue;
     const Vec3 to = d.box.center() - head.position;
     const float l = glm::length(to);
     if (l > 1e-3f && glm::dot(to / l, head.forward()) < cosHalf) continue;
@@ -282,7 +271,8 @@ bool Sight::DrawnWhole(const Node& n) {
 bool Sight::Glows(const Node& n) {
   ScanGlow();
   for (const Drawn& d : PiecesOf(n))
-    if (auto it = glow_.find(d.renderer); it != glow_.end() && GlowsNow(it->second)) return true;
+    if (auto it = glow_.find(d.renderer); it != glow_.end() && w_.time() - it->second.changed < kGlowMemory)
+      return true;
   return false;
 }
 
@@ -290,7 +280,8 @@ std::vector<Drawn> Sight::Glowing() {
   ScanGlow();
   std::vector<Drawn> out;
   for (const Drawn& d : drawn())
-    if (auto it = glow_.find(d.renderer); it != glow_.end() && GlowsNow(it->second)) out.push_back(d);
+    if (auto it = glow_.find(d.renderer); it != glow_.end() && w_.time() - it->second.changed < kGlowMemory)
+      out.push_back(d);
   return out;
 }
 

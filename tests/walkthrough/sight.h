@@ -149,12 +149,9 @@ class Sight {
   double glowScan_ = -1;
   struct Glow {
     float last = -1;
-    float rest = -1;  // the darkest it has been seen: its light unlit
     double changed = -100;
     double sampled = -100;  // when `last` was seen
   };
-  // Whether a thing's light has changed lately and not gone back to rest, unlit, and stayed so.
-  bool GlowsNow(const Glow& g) const;
   ThingMemory<Renderer, Glow> glow_;
   ThingMemory<Node, double> sighted_;  // when each glowing thing was last seen
   struct Bent {
