@@ -198,7 +198,6 @@ void Trainee::LowerHands() {
 }
 
 void Trainee::Straighten() {
-  worked_ = false;
   const Posture from = posture();
   const Posture stood = StoodUp(from);
   Quat look = from.look;
@@ -392,9 +391,8 @@ Vec3 StandFor(const Vec3& head, const Vec3& target) {
 }
 }  // namespace
 
-void Trainee::ReachWith(const Vec3& world, bool toWork) {
+void Trainee::ReachWith(const Vec3& world) {
   lookedAt_ = world;
-  worked_ = worked_ || toWork;
   Vec3 stand = StandFor(posture().head, ToPlayArea(world));
   // Where no floor is seen under the place to stand, the trainee stays on its own and reaches
   // from there, bending as it would have.
@@ -412,7 +410,6 @@ void Trainee::ReachWith(const Vec3& world, bool toWork) {
 }
 
 void Trainee::ReachLeftWith(const Vec3& world) {
-  worked_ = true;
   Vec3 stand = StandFor(posture().head, ToPlayArea(world));
   if (floorAt && !floorAt(ToWorld(Vec3(stand.x, 0, stand.z))))
     stand = Vec3(posture().head.x, stand.y, posture().head.z);

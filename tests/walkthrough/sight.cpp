@@ -423,7 +423,7 @@ bool Sight::SeenOnApproach(Trainee& body, const Node& n, const Vec3& at) {
   auto [it, fresh] = approached_.try_emplace(&n, w_.time());
   if (!fresh && w_.time() - it->second < 5) return false;
   it->second = w_.time();
-  body.ReachWith(at, false);
+  body.ReachWith(at);
   return Unhidden(n);
 }
 

@@ -146,24 +146,17 @@ bool ReadChangedPanel(Body& body) {
 
 bool LookRound(Body& body) {
   // A few times a minute at most: a person who has looked round waits a while for what comes.
-  struct Looks {
-    double last = -1;
-    int count = 0;
-  };
-  static WorldLocal<Looks> looks;
-  Looks& l = looks.In(body.world());
-  if (l.last > 0 && body.world().time() - l.last < 15) return false;
-  l.last = body.world().time();
+  static WorldLocal<double> looks;
+  double& last = looks.In(body.world());
+  if (last > 0 && body.world().time() - last < 15) return false;
+  last = body.world().time();
   // Crouched over what it did, it straightens up first, the eyes still on the work and the
   // empty hands let down: what it sees then is what it found nothing to do in (a picture still
-  // due of the step is that). Bent only to look past something, it looks round from there every
-  // other time, and from standing the others: what a low look did not find may be seen over what
-  // is in the way (into a truck's cab through its door), and the other way about.
-  Trainee& trainee = body.trainee();
-  const bool bent = trainee.posture().head.y < kStand.y - kUpright;
-  if (++l.count % 2 == 0 ? bent : bent && trainee.Worked()) {
+  // due of the step is that), and what a low look did not find may be seen over what is in the
+  // way (into a truck's cab through its door).
+  if (body.trainee().posture().head.y < kStand.y - kUpright) {
     body.Note("stand up");
-    trainee.Straighten();
+    body.trainee().Straighten();
   }
   body.Note("look round");
   XrInput& xr = body.world().Get<XrInput>();

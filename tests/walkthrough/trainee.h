@@ -74,9 +74,8 @@ class Trainee {
   // stands round where it was), or a few seconds pass.
   bool NoticeArrival();
   void ChooseAfresh() { putDownAt_ = -1; }
-  // Walks within reach of a world point, looking at it, and brings the right hand there: to work
-  // there, or (`toWork` false) only stepping up to see it past what is in the way.
-  void ReachWith(const Vec3& world, bool toWork = true);
+  // Walks within reach of a world point, looking at it, and brings the right hand there.
+  void ReachWith(const Vec3& world);
   // The same for the left hand, the right one kept where it is beside the head.
   void ReachLeftWith(const Vec3& world);
 
@@ -113,9 +112,6 @@ class Trainee {
   // standing looks down) and the empty hands let down to the sides: what a person does who has
   // done their part and waits for what comes. Standing already, only the hands come down.
   void Straighten();
-  // Whether the hand has reached out to work since the trainee last straightened up: bent over
-  // what it did, not only to look past something.
-  bool Worked() const { return worked_; }
   // Lets an empty hand down to its side where the trainee stands, as a person does who is done
   // with what they reached for; what a hand holds stays where it is.
   void LowerHands();
@@ -154,7 +150,6 @@ class Trainee {
   Posture HandsDown(Posture p, const Quat& facing) const;
   static constexpr double kPutDownPause = 3;  // seconds
   std::optional<Vec3> lookedAt_;              // world: what the eyes were last turned to
-  bool worked_ = false;                       // reached out since it last straightened up
   double putDownAt_ = -1;                     // when a move was cut short by a teleport
   int teleportsSeen_ = 0;                     // teleports noticed
   Vec3 PlayArea() const;
