@@ -50,17 +50,19 @@ struct SimArrivals {
 };
 std::ostream& operator<<(std::ostream& o, const SimArrivals& s) { return o << s.root; }
 
+// The thing at `path`: a path beginning with "/" is the scene's, else the sim's.
+Node& NodeAt(SimBench& b, const std::string& path) { return path[0] == '/' ? b.Object(path.substr(1)) : b.At(path); }
+
 // The middle of what `n` draws, shown yet or not; a bare transform's place (where a panel is put).
-// A path beginning with "/" is the scene's, else the sim's.
 Vec3 MiddleOf(SimBench& b, const std::string& path) {
-  Node& n = path[0] == '/' ? b.Object(path.substr(1)) : b.At(path);
+  Node& n = NodeAt(b, path);
   const DrawnBox box = Drawn(n);
   return box.min.x <= box.max.x ? box.mid() : n.position();
 }
 
 // The line along the longest side of what `n` draws, through its middle.
 std::pair<Vec3, Vec3> Span(SimBench& b, const std::string& path) {
-  Node& n = path[0] == '/' ? b.Object(path.substr(1)) : b.At(path);
+  Node& n = NodeAt(b, path);
   const DrawnBox box = Drawn(n);
   if (box.min.x > box.max.x) return {n.position(), n.position()};
   const Vec3 size = box.max - box.min;
@@ -90,7 +92,7 @@ TEST_P(ArrivalViews, TheWorkIsInTheViewTheTraineeArrivesWith) {
       }
     } grown;
     for (const std::string& work : all)
-      for (Node* n = work[0] == '/' ? &b.Object(work.substr(1)) : &b.At(work); n; n = n->parent())
+      for (Node* n = &NodeAt(b, work); n; n = n->parent())
         if (n->localScale() == Vec3(0)) {
           n->SetLocalScale(Vec3(1));
           grown.parts.push_back(n);
