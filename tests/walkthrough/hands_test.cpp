@@ -534,5 +534,36 @@ TEST(TraineeBody, HavingTakenWhatLayLowItStandsUpWithIt) {
   EXPECT_EQ(body.breach(), "");
 }
 
+// Knelt at a part set down at its feet with nothing more to do, the trainee straightens up
+// before it looks round: standing, its empty hand let down, the part still before its eyes (not
+// the ceiling or the level look ahead); and it ends the look round with its eyes back there.
+TEST(TraineeBody, DoneAtItsFeetItStraightensUpWithTheWorkInView) {
+  World w;
+  World::Scope scope(w);
+  BenchBody body(w);
+  ASSERT_TRUE(body.ok());
+  Material steel;
+  Node* part = Block(w, "Part", {0.3f, 0.05f, 0.9f}, {0.3f, 0.1f, 0.3f}, steel);
+  XrInput& xr = w.Get<XrInput>();
+  body.Step(2);
+  body.MoveHandTo(part->position());
+  ASSERT_LT(body.trainee().posture().head.y, 1.0f) << "it did not kneel to the part";
+  ASSERT_TRUE(walkthrough::LookRound(body));
+  const auto at = [&](const char* act) {
+    return std::find(body.notes.begin(), body.notes.end(), act) - body.notes.begin();
+  };
+  ASSERT_TRUE(Noted(body, "stand up")) << "it looked round kneeling";
+  EXPECT_LT(at("stand up"), at("look round")) << "it looked round before it stood up";
+  const walkthrough::Posture now = body.trainee().posture();
+  EXPECT_GT(now.head.y, walkthrough::kStand.y - 0.05f) << "it stays knelt";
+  // Hanging at its side as it hangs standing: as far below the eyes and as far from them across.
+  const Vec3 rest = walkthrough::kRightRest - walkthrough::kStand, hand = now.right - now.head;
+  EXPECT_NEAR(hand.y, rest.y, 0.05f) << "the empty hand stays where it worked";
+  EXPECT_NEAR(std::hypot(hand.x, hand.z), std::hypot(rest.x, rest.z), 0.05f) << "the empty hand stays where it worked";
+  EXPECT_TRUE(body.sight().InView(*part)) << "the part it set down is out of its eyes";
+  EXPECT_LT(glm::degrees(std::asin(-xr.headWorld().forward().y)), 52) << "it looks down steeper than a person standing";
+  EXPECT_EQ(body.breach(), "");
+}
+
 }  // namespace
 }  // namespace mw::test

@@ -197,6 +197,28 @@ void Trainee::LowerHands() {
   MoveTo([&] { return HandsDown(from, Heading(from.look)); });
 }
 
+void Trainee::Straighten() {
+  const Posture from = posture();
+  const Posture stood = StoodUp(from);
+  Quat look = from.look;
+  if (lookedAt_) {
+    Vec3 to = ToPlayArea(*lookedAt_) - stood.head;
+    const float flat = std::hypot(to.x, to.z);
+    // Looking down at the feet from standing, the head goes no lower than this; the eyes take in
+    // the rest.
+    constexpr float kSteepest = 50;  // degrees
+    if (flat > 1e-3f) {
+      to.y = std::max(to.y, -flat * std::tan(glm::radians(kSteepest)));
+      look = Facing(to);
+    }
+  }
+  MoveTo([&] {
+    Posture p = stood;
+    p.look = look;
+    return HandsDown(p, Heading(look));
+  });
+}
+
 bool Trainee::NoticeArrival() {
   // Brought elsewhere by what the sim offers, not pushed back from a wall or stepped up.
   const int teleports = world_.Get<XrInput>().teleports();
@@ -347,6 +369,7 @@ Vec3 Trainee::ToWorld(const Vec3& local) const {
 }
 
 void Trainee::LookAt(const Vec3& world) {
+  lookedAt_ = world;
   const Posture start = posture();
   MoveTo([&] {
     Posture p = start;
@@ -369,6 +392,7 @@ Vec3 StandFor(const Vec3& head, const Vec3& target) {
 }  // namespace
 
 void Trainee::ReachWith(const Vec3& world) {
+  lookedAt_ = world;
   Vec3 stand = StandFor(posture().head, ToPlayArea(world));
   // Where no floor is seen under the place to stand, the trainee stays on its own and reaches
   // from there, bending as it would have.

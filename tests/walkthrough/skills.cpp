@@ -146,24 +146,19 @@ bool ReadChangedPanel(Body& body) {
 
 bool LookRound(Body& body) {
   // A few times a minute at most: a person who has looked round waits a while for what comes.
-  struct Looks {
-    double last = -1;
-    int count = 0;
-  };
-  static WorldLocal<Looks> looks;
-  Looks& l = looks.In(body.world());
-  if (l.last > 0 && body.world().time() - l.last < 15) return false;
-  l.last = body.world().time();
-  // Said before it stands: what it was looking at, crouched over the work, is what it saw while
-  // it found nothing to do (a picture still due of the step is that, not the level look of a
-  // body just stood up).
-  body.Note("look round");
-  // Every other time from a crouch, stood up first: what a low look did not find may be seen
-  // over what is in the way (into a truck's cab through its door).
-  if (++l.count % 2 == 0 && body.trainee().posture().head.y < kStand.y - 0.2f) {
+  static WorldLocal<double> looks;
+  double& last = looks.In(body.world());
+  if (last > 0 && body.world().time() - last < 15) return false;
+  last = body.world().time();
+  // Crouched over what it did, it straightens up first, the eyes still on the work and the
+  // empty hands let down: what it sees then is what it found nothing to do in (a picture still
+  // due of the step is that), and what a low look did not find may be seen over what is in the
+  // way (into a truck's cab through its door).
+  if (body.trainee().posture().head.y < kStand.y - kUpright) {
     body.Note("stand up");
-    body.trainee().StandUp();
+    body.trainee().Straighten();
   }
+  body.Note("look round");
   XrInput& xr = body.world().Get<XrInput>();
   const int teleports = xr.teleports();
   const auto moved = [&] { return xr.teleports() != teleports; };

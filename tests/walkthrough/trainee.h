@@ -107,6 +107,11 @@ class Trainee {
   // hands coming up with the head and the eyes looking ahead the way they look, a little down:
   // what a person does once they have taken what lay low. Standing already, it stays.
   void Rise();
+  // Bent down or kneeling over its work with nothing more to do there, straightens up where it
+  // is, the eyes kept on what they last looked at or reached for (from no steeper than a person
+  // standing looks down) and the empty hands let down to the sides: what a person does who has
+  // done their part and waits for what comes. Standing already, only the hands come down.
+  void Straighten();
   // Lets an empty hand down to its side where the trainee stands, as a person does who is done
   // with what they reached for; what a hand holds stays where it is.
   void LowerHands();
@@ -144,6 +149,7 @@ class Trainee {
   // `p` with the hands that hold nothing let down to the sides of its head, facing `facing`.
   Posture HandsDown(Posture p, const Quat& facing) const;
   static constexpr double kPutDownPause = 3;  // seconds
+  std::optional<Vec3> lookedAt_;              // world: what the eyes were last turned to
   double putDownAt_ = -1;                     // when a move was cut short by a teleport
   int teleportsSeen_ = 0;                     // teleports noticed
   Vec3 PlayArea() const;
