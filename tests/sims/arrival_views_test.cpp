@@ -282,7 +282,7 @@ INSTANTIATE_TEST_SUITE_P(
                       {"Cloth", "Gauge"}},
                      {"Spots/AtScenePanel", {"ScenePanel", "ReactorBand"}, {}, {{"ScenePanel", 0.7f}}},
                      {"Spots/AtBasketPanel", {"BasketPanel", "ReactorBand"}, {}, {{"BasketPanel", 0.7f}}}}},
-        // Module 6 put on the crawl boards: turned to the step panel over the thermocouple
+        // Module 6 put on the crawl boards: the step panel against the wall past the thermocouple
         // passage, whole in the view and near enough to read its checklist; the crew beside and
         // behind, the panel in view past the trainer, and the outline of the first panel they set.
         SimArrivals{"reactor",

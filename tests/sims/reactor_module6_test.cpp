@@ -4,7 +4,9 @@
 // completion screen.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <string>
 
 #include "core/audio_manager.h"
 #include "core/in_sim_menu.h"
@@ -202,6 +204,25 @@ TEST(ReactorModule6, ThePassageKeysInEitherOrderThenTheCleanUpRestsOnTheCompleti
   EXPECT_EQ(b.step(), 6);
   EXPECT_EQ(b.internal(), 2) << "the module rests on the completion screen";
   EXPECT_FALSE(completed);
+}
+
+// Each wipe is worked where what it needs is seen together: the seat dirt on the ring beyond the
+// crate its cloth comes up on, within a reach and a step of it, and the boards' debris a stride
+// and more across the floor from the step panel, so that the completion screen that opens as the
+// wipe ends is read whole from where it was wiped, not from under it.
+TEST(ReactorModule6, EachWipeLiesByItsClothAndAStrideFromTheStepPanel) {
+  Module6Bench b;
+  const auto flat = [](const Vec3& p, const Vec3& q) { return std::hypot(p.x - q.x, p.z - q.z); };
+  const Vec3 cloth = b.At("Cloth").position();
+  for (int i = 0; i < 4; ++i) {
+    const std::string dirt = "SeatDirt/Dirt" + std::to_string(i);
+    EXPECT_LT(flat(b.At(dirt).position(), cloth), 1.2f) << dirt << " lies away from the cloth";
+  }
+  const Vec3 panel = b.At("Spots/MenuGrid").position();
+  for (int i = 0; i < 3; ++i) {
+    const std::string dirt = "BoardDirt/Dirt" + std::to_string(i);
+    EXPECT_GT(flat(b.At(dirt).position(), panel), 1.5f) << dirt << " lies under the step panel";
+  }
 }
 
 }  // namespace
