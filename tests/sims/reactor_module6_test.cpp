@@ -163,6 +163,19 @@ TEST(ReactorModule6, TheSeatWipeTakesTheClothOutOfTheHandAndTheGasketsLieOnTheir
     EXPECT_FALSE(b.At(std::string("Gaskets/") + seat).activeSelf()) << seat;
 }
 
+// Let go of over the crate it came up on (a crew member whose turn went over), the cloth lies on
+// the rags where the next one sees it, not down among them on the crate's floor.
+TEST(ReactorModule6, AClothLetGoOverItsCrateLiesOnTheRags) {
+  Module6Bench b;
+  b.RunToGaskets();
+  ASSERT_NE(b.TakeCloth("Cloth"), nullptr);
+  b.Grip(Hand::Right, false);
+  b.Frames(120);
+  const float top = b.At("RagCrate/Rags").position().y + 0.035f;
+  EXPECT_GT(b.At("Cloth").position().y, top - 0.01f) << "the cloth sank into the crate";
+  EXPECT_LT(b.At("Cloth").position().y, top + 0.1f) << "the cloth stays up over the crate";
+}
+
 TEST(ReactorModule6, ThePassageKeysInEitherOrderThenTheCleanUpRestsOnTheCompletionScreen) {
   Module6Bench b;
   b.RunToGaskets();
