@@ -492,6 +492,89 @@ TEST(PackingPlant, AtTheBeltTheJamQuestionOpensClearOfTheMenu) {
   }
 }
 
+// Each station that asks a question, as the trainee stands there looking at its work (at the belt
+// stepped up to the jam that glows as it is asked): the question opens beside the work at a reading
+// distance, each of its lines at least a degree tall, and neither hides nor is hidden by the step's
+// board or the menu's boards standing there; nor does it stand before the work.
+TEST(PackingPlant, EachQuestionOpensBesideTheWorkClearOfTheStepsBoardAndTheMenu) {
+  struct Station {
+    const char *spot, *work, *menuAt, *boardAt;
+    int question;
+    float stepUp = 0;  // metres across the floor from the work the eyes are walked up to; 0: on the spot
+  };
+  for (const Station& s :
+       {Station{"Stations/JunctionSpot", "Junction/Box", "MenuPlaces/AtJunction", "Stations/JunctionPanel", 0},
+        Station{"Stations/FanSpot", "Fan/Housing/CleaningDoor", "MenuPlaces/AtFan", "Stations/FanPanel", 1},
+        Station{"Stations/CordSpot", "CordConveyor/LooseCord", "MenuPlaces/AtCord", "Stations/CordPanel", 2},
+        Station{"Stations/BeltSpot", "S_JammedBag", "MenuPlaces/AtBelt", "Stations/BeltPanel", 3, 0.85f}}) {
+    Packing p;
+    p.w.Get<XrInput>().SetSource(std::make_unique<DesktopInput>(1280, 720));
+    Node& intro = p.At("PackingPlant/IntroPanel");
+    const Node& board = p.At(std::string("PackingPlant/") + s.boardAt);
+    intro.SetActive(true);
+    intro.SetPositionAndRotation(board.position(), board.rotation());
+    // Brought to the spot, looking at the work: the menu stands where it does for them there.
+    const Vec3 work = Drawn(p.At(std::string("PackingPlant/") + s.work)).mid();
+    const Vec3 spot = p.At(std::string("PackingPlant/") + s.spot).position();
+    RigTeleporter* rig = LocalTeleporter(p.w);
+    ASSERT_NE(rig, nullptr);
+    rig->TeleportTo(spot, glm::degrees(std::atan2(work.x - spot.x, work.z - spot.z)));
+    p.Seconds(0.1);
+    Node& menu = p.At("PackingPlant/PersistentMenu");
+    const Node& place = p.At(std::string("PackingPlant/") + s.menuAt);
+    ASSERT_LT(glm::distance(menu.position(), place.position()), 0.01f) << s.spot << ": the menu is not at " << s.menuAt;
+    if (s.stepUp > 0) {
+      Node& origin = *rig->rigNode();
+      Vec3 to = work - p.w.Get<XrInput>().headWorld().position;
+      to.y = 0;
+      origin.SetPosition(origin.position() + to - glm::normalize(to) * s.stepUp);
+      p.Seconds(0.1);
+    }
+    auto* question = p.At("PackingPlant/Sim").GetComponent<Tessaro_Sim>()->QuestionHandler.tryGet();
+    ASSERT_NE(question, nullptr);
+    question->ShowQuestion(1, 40, s.question);  // as the steps ask it
+    p.Seconds(0.1);
+    const Vec3 eyes = p.w.Get<XrInput>().headWorld().position;
+    const Canvas& asked = *question->node().GetComponent<Canvas>();
+    const std::string at = std::string("at ") + s.spot;
+    const float off = glm::distance(question->node().position(), eyes);
+    EXPECT_TRUE(off >= 0.7f && off <= 1.2f) << at << ": the question opens " << off << " m from the eyes";
+    for (UiText* t : question->node().GetComponentsInChildren<UiText>()) {
+      if (t->text.empty()) continue;
+      const float tall = t->shownSize() / asked.pixelsPerMetre * t->node().lossyScale().y;
+      const float deg = glm::degrees(2 * std::atan(tall / 2 / glm::distance(t->node().position(), eyes)));
+      EXPECT_GE(deg, 1) << at << ": " << t->node().name() << " on the question stands " << deg << " degrees tall";
+    }
+    // Whether `front` stands between the eyes and `point`, or within `behind` metres behind it
+    // (where a hand's ray from lower down meets it first).
+    const auto hides = [&](const Canvas& front, const Vec3& point, float behind = 0) {
+      const Vec3 to = point - eyes;
+      Vec2 on;
+      float d;
+      return front.RayToCanvas(eyes, glm::normalize(to), on, d) && front.box().Contains(on) &&
+             d < glm::length(to) + behind;
+    };
+    const auto points = [](const Canvas& c) {
+      std::vector<Vec3> out;
+      const UiBox box = c.box();
+      for (float fx : {0.05f, 0.5f, 0.95f})
+        for (float fy : {0.05f, 0.5f, 0.95f}) out.push_back(c.CanvasToWorld(box.min + box.size() * Vec2(fx, fy)));
+      return out;
+    };
+    std::vector<const Canvas*> boards = {intro.GetComponent<Canvas>()};
+    for (const char* name : {"ModulePanel", "SideIcons"}) boards.push_back(menu.FindDeep(name)->GetComponent<Canvas>());
+    for (const Canvas* b : boards) {
+      ASSERT_TRUE(b->isActiveAndEnabled()) << at << ": " << b->node().name() << " is not shown";
+      int hidden = 0, over = 0;
+      for (const Vec3& q : points(*b)) hidden += hides(asked, q);
+      for (const Vec3& q : points(asked)) over += hides(*b, q, 0.3f);
+      EXPECT_EQ(hidden, 0) << at << ": the question hides " << hidden << " of 9 points of " << b->node().name();
+      EXPECT_EQ(over, 0) << at << ": " << b->node().name() << " stands over " << over << " of 9 points of the question";
+    }
+    EXPECT_FALSE(hides(asked, work)) << at << ": the question stands before " << s.work;
+  }
+}
+
 // The conveyor guard glows while its voice still speaks, and the step listens for its touch only
 // after it: a hand put on the glowing guard meanwhile and kept there has touched it once the step
 // listens, while one taken off again before then has not.
