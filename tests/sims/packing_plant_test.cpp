@@ -1,10 +1,11 @@
 // The packing plant made as the menu makes it: the questionnaire board in practice and graded
 // use (the graded run asks every question and totals them, a fail retries from the first), one
 // press per poke, the jam's trigger, which takes the rod only once a step waits for it, and the
-// junction box's closing lines heard out, the jam's question clear of the menu at the belt, a hand
-// kept on the glowing conveyor guard counted once the guard step listens, the jam's bag to push
-// the one that lies crooked, the loader's bags waiting print up, the one on offer on top, and the
-// step panel read past the packer from where its bags are hung.
+// junction box's closing lines heard out, each station's question opened beside its work at a
+// reading distance clear of the step's board and the menu, the jam's question clear of the menu
+// at the belt, a hand kept on the glowing conveyor guard counted once the guard step listens, the
+// jam's bag to push the one that lies crooked, the loader's bags waiting print up, the one on
+// offer on top, and the step panel read past the packer from where its bags are hung.
 #include "sims/cement/packing_plant.h"
 
 #include <gtest/gtest.h>
@@ -489,6 +490,89 @@ TEST(PackingPlant, AtTheBeltTheJamQuestionOpensClearOfTheMenu) {
     EXPECT_GT(buttons, 0) << "no option shown";
     p.w.Destroy(me.rig.tryGet());
     p.Seconds(2.0 / 60);
+  }
+}
+
+// Each station that asks a question, as the trainee stands there looking at its work (at the belt
+// stepped up to the jam that glows as it is asked): the question opens beside the work at a reading
+// distance, each of its lines at least a degree tall, and neither hides nor is hidden by the step's
+// board or the menu's boards standing there; nor does it stand before the work.
+TEST(PackingPlant, EachQuestionOpensBesideTheWorkClearOfTheStepsBoardAndTheMenu) {
+  struct Station {
+    const char *spot, *work, *menuAt, *boardAt;
+    int question;
+    float stepUp = 0;  // metres across the floor from the work the eyes are walked up to; 0: on the spot
+  };
+  for (const Station& s :
+       {Station{"Stations/JunctionSpot", "Junction/Box", "MenuPlaces/AtJunction", "Stations/JunctionPanel", 0},
+        Station{"Stations/FanSpot", "Fan/Housing/CleaningDoor", "MenuPlaces/AtFan", "Stations/FanPanel", 1},
+        Station{"Stations/CordSpot", "CordConveyor/LooseCord", "MenuPlaces/AtCord", "Stations/CordPanel", 2},
+        Station{"Stations/BeltSpot", "S_JammedBag", "MenuPlaces/AtBelt", "Stations/BeltPanel", 3, 0.85f}}) {
+    Packing p;
+    p.w.Get<XrInput>().SetSource(std::make_unique<DesktopInput>(1280, 720));
+    Node& intro = p.At("PackingPlant/IntroPanel");
+    const Node& board = p.At(std::string("PackingPlant/") + s.boardAt);
+    intro.SetActive(true);
+    intro.SetPositionAndRotation(board.position(), board.rotation());
+    // Brought to the spot, looking at the work: the menu stands where it does for them there.
+    const Vec3 work = Drawn(p.At(std::string("PackingPlant/") + s.work)).mid();
+    const Vec3 spot = p.At(std::string("PackingPlant/") + s.spot).position();
+    RigTeleporter* rig = LocalTeleporter(p.w);
+    ASSERT_NE(rig, nullptr);
+    rig->TeleportTo(spot, glm::degrees(std::atan2(work.x - spot.x, work.z - spot.z)));
+    p.Seconds(0.1);
+    Node& menu = p.At("PackingPlant/PersistentMenu");
+    const Node& place = p.At(std::string("PackingPlant/") + s.menuAt);
+    ASSERT_LT(glm::distance(menu.position(), place.position()), 0.01f) << s.spot << ": the menu is not at " << s.menuAt;
+    if (s.stepUp > 0) {
+      Node& origin = *rig->rigNode();
+      Vec3 to = work - p.w.Get<XrInput>().headWorld().position;
+      to.y = 0;
+      origin.SetPosition(origin.position() + to - glm::normalize(to) * s.stepUp);
+      p.Seconds(0.1);
+    }
+    auto* question = p.At("PackingPlant/Sim").GetComponent<Tessaro_Sim>()->QuestionHandler.tryGet();
+    ASSERT_NE(question, nullptr);
+    question->ShowQuestion(1, 40, s.question);  // as the steps ask it
+    p.Seconds(0.1);
+    const Vec3 eyes = p.w.Get<XrInput>().headWorld().position;
+    const Canvas& asked = *question->node().GetComponent<Canvas>();
+    const std::string at = std::string("at ") + s.spot;
+    const float off = glm::distance(question->node().position(), eyes);
+    EXPECT_TRUE(off >= 0.7f && off <= 1.2f) << at << ": the question opens " << off << " m from the eyes";
+    for (UiText* t : question->node().GetComponentsInChildren<UiText>()) {
+      if (t->text.empty()) continue;
+      const float tall = t->shownSize() / asked.pixelsPerMetre * t->node().lossyScale().y;
+      const float deg = glm::degrees(2 * std::atan(tall / 2 / glm::distance(t->node().position(), eyes)));
+      EXPECT_GE(deg, 1) << at << ": " << t->node().name() << " on the question stands " << deg << " degrees tall";
+    }
+    // Whether `front` stands between the eyes and `point`, or within `behind` metres behind it
+    // (where a hand's ray from lower down meets it first).
+    const auto hides = [&](const Canvas& front, const Vec3& point, float behind = 0) {
+      const Vec3 to = point - eyes;
+      Vec2 on;
+      float d;
+      return front.RayToCanvas(eyes, glm::normalize(to), on, d) && front.box().Contains(on) &&
+             d < glm::length(to) + behind;
+    };
+    const auto points = [](const Canvas& c) {
+      std::vector<Vec3> out;
+      const UiBox box = c.box();
+      for (float fx : {0.05f, 0.5f, 0.95f})
+        for (float fy : {0.05f, 0.5f, 0.95f}) out.push_back(c.CanvasToWorld(box.min + box.size() * Vec2(fx, fy)));
+      return out;
+    };
+    std::vector<const Canvas*> boards = {intro.GetComponent<Canvas>()};
+    for (const char* name : {"ModulePanel", "SideIcons"}) boards.push_back(menu.FindDeep(name)->GetComponent<Canvas>());
+    for (const Canvas* b : boards) {
+      ASSERT_TRUE(b->isActiveAndEnabled()) << at << ": " << b->node().name() << " is not shown";
+      int hidden = 0, over = 0;
+      for (const Vec3& q : points(*b)) hidden += hides(asked, q);
+      for (const Vec3& q : points(asked)) over += hides(*b, q, 0.3f);
+      EXPECT_EQ(hidden, 0) << at << ": the question hides " << hidden << " of 9 points of " << b->node().name();
+      EXPECT_EQ(over, 0) << at << ": " << b->node().name() << " stands over " << over << " of 9 points of the question";
+    }
+    EXPECT_FALSE(hides(asked, work)) << at << ": the question stands before " << s.work;
   }
 }
 
