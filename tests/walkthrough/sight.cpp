@@ -376,7 +376,8 @@ bool Sight::SolidOn(const Vec3& eye, const Vec3& point, const Node* n, float sho
   });
 }
 
-bool Sight::SolidAlong(const Vec3& eye, const Vec3& point, float shortBy, const std::function<bool(const Drawn&)>& skip) {
+bool Sight::SolidAlong(const Vec3& eye, const Vec3& point, float shortBy,
+                       const std::function<bool(const Drawn&)>& skip) {
   const Vec3 d = point - eye;
   const float far = glm::length(d);
   if (far < 1e-4f) return false;
