@@ -408,17 +408,14 @@ bool Sight::SolidAlong(const Vec3& eye, const Vec3& point, float shortBy,
   return false;
 }
 
-bool Sight::LiesAgainst(const Bounds& box, std::span<const Node* const> pieces) {
+bool Sight::LiesAgainst(const Bounds& box, const std::function<bool(const Drawn&)>& besides) {
   Refresh();
   const Vec3 c = box.center(), half = box.size() * 0.5f;
-  const auto own = [&](const Drawn& o) {
-    return std::find(pieces.begin(), pieces.end(), o.node) != pieces.end() || OfAPerson(o);
-  };
   for (int axis = 0; axis < 3; ++axis)
     for (float sign : {-1.0f, 1.0f}) {
       Vec3 out(0);
       out[axis] = sign * (half[axis] + 0.02f);
-      if (SolidAlong(c, c + out, 0, own)) return true;
+      if (SolidAlong(c, c + out, 0, besides)) return true;
     }
   return false;
 }

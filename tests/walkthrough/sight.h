@@ -93,11 +93,11 @@ class Sight {
   // Whether something solid that is drawn (but the trainee's own body and what its hands hold)
   // lies on the straight way from `a` to `b`: what a person sees standing in their way.
   bool SolidBetween(const Vec3& a, const Vec3& b);
-  // Whether what is drawn as `pieces`, boxed by `box`, lies against something solid drawn that is
-  // not one of them (nor a person, nor the trainee's own body or what its hands hold): out from
-  // the middle of the box to a little past each of its faces. A bolt come up in its hole, a stand
-  // on the floor, a key in its seam do; a thing held out in the air does not.
-  bool LiesAgainst(const Bounds& box, std::span<const Node* const> pieces);
+  // Whether what is drawn in `box` lies against something solid drawn but what `besides` says
+  // (the thing's own pieces, and the trainee's own body and what its hands hold): out from the
+  // middle of the box to a little past each of its faces. A bolt come up in its hole, a stand on
+  // the floor, a key in its seam do; a thing held out in the air does not.
+  bool LiesAgainst(const Bounds& box, const std::function<bool(const Drawn&)>& besides);
   // Whether a drawn piece is of a person's body (another participant or a co-worker, with the
   // hands drawn beside it): it belongs to a figure drawn as a person stands, a head on a body
   // down to the feet, of a person's height and no wider than one with the arms out. Someone's

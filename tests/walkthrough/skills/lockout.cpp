@@ -458,19 +458,24 @@ bool TakeHandedOver(Body& body) {
       return glm::all(glm::lessThanEqual(a.min, b.max + 0.02f)) && glm::all(glm::lessThanEqual(b.min, a.max + 0.02f));
     };
     Bounds around = d.bounds();
-    std::vector<const Node*> together{d.node};
     for (const Drawn& o : eyes.PiecesOf(d.node->parent() ? *d.node->parent() : *d.node))
       if (auto w = m.firstSeen.find(o.node);
           w != m.firstSeen.end() && std::abs(w->second - seen->second) < 0.5 && touching(d.bounds(), o.bounds()))
-        around.Add(o.bounds()), together.push_back(o.node);
+        around.Add(o.bounds());
     const auto inside = [&](const Vec3& p) { return within(around, p); };
     const Vec3 span = around.size();
     if (std::max({span.x, span.y, span.z}) > 0.5f &&
         (inside(xr.handWorld(Hand::Right).position) || inside(xr.handWorld(Hand::Left).position)))
       continue;
     // Come up against something that was there (a bolt in its hole, a stand on the floor, a key
-    // in its seam), it is fitted or set down where it belongs, not held out to the hand.
-    if (eyes.LiesAgainst(around, together)) continue;
+    // in its seam), it is fitted or set down where it belongs, not held out to the hand: against
+    // nothing but what came up with it and the hand or the figure that holds it out.
+    const double came = seen->second;
+    if (eyes.LiesAgainst(around, [&](const Drawn& o) {
+          auto w = m.firstSeen.find(o.node);
+          return (w != m.firstSeen.end() && std::abs(w->second - came) < 0.5) || OfSomeoneElse(body, o);
+        }))
+      continue;
     body.Shot("handed-" + d.node->name());
     if (!ReachAndClose(body, at)) {
       body.Grip(0);
