@@ -89,6 +89,10 @@ struct SceneRenderer::Impl {
   uint32_t LampsReaching(const Bounds& b) const;  // one bit for each of the view's lamps
   void UseLamps(uint32_t reach);
   void DrawParticles(const Scene& scene, const View& view, const Mat4& viewProj);
+  // The halo round each highlighted thing and each ghost, over what is drawn; `height` is the
+  // view's in pixels, which the halo's width follows.
+  void DrawHalos(const std::vector<DrawGroup>& opaque, const std::vector<DrawGroup>& transparent, const Mat4& viewProj,
+                 int width, int height);
 };
 
 namespace gpu {
