@@ -83,6 +83,8 @@ struct SceneRenderer::Impl {
   // Into the shadow map, the view's depth alone, or the view shaded.
   enum class Pass { Shadow, Depth, Surface };
   void DrawGroups(const std::vector<DrawGroup>& groups, std::vector<Mat4>& instances, Pass pass);
+  // Binds a mesh with its model matrices read from the instance buffer, from instance `first` on.
+  void UseInstances(const gpu::GpuMesh& mesh, size_t first);
   // Makes the program of a look current, giving it the view's uniforms if this view has not.
   void UseSurface(const SurfaceLook& s, bool receive, bool shadows, int lampCount);
   void SetLook(const SurfaceLook& s);

@@ -187,6 +187,16 @@ void SceneRenderer::Impl::SetLook(const SurfaceLook& s) {
   if (s.dirt > 0 || s.dirtOnly) bind(2, s.dirtMap, Resources::Fallback::Dust, p.dirtST);
 }
 
+void SceneRenderer::Impl::UseInstances(const GpuMesh& mesh, size_t first) {
+  glBindVertexArray(mesh.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+  for (GLuint c = 0; c < 4; ++c)
+    // The attribute's offset into the bound buffer goes in as a pointer.
+    glVertexAttribPointer(
+        kModel + c, 4, GL_FLOAT, GL_FALSE, sizeof(Mat4),
+        reinterpret_cast<void*>(first * sizeof(Mat4) + c * sizeof(Vec4)));  // NOLINT(performance-no-int-to-ptr)
+}
+
 void SceneRenderer::Impl::DrawGroups(const std::vector<DrawGroup>& groups, std::vector<Mat4>& instances, Pass pass) {
   const bool depthOnly = pass != Pass::Surface;
   const DepthProgram& d = pass == Pass::Shadow ? shadow : depth;
@@ -227,13 +237,7 @@ void SceneRenderer::Impl::DrawGroups(const std::vector<DrawGroup>& groups, std::
         if (onTop) glEnable(GL_POLYGON_OFFSET_FILL), glPolygonOffset(-1, -4);
       }
     }
-    glBindVertexArray(g.mesh->vao);
-    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-    for (GLuint c = 0; c < 4; ++c)
-      // The attribute's offset into the bound buffer goes in as a pointer.
-      glVertexAttribPointer(
-          kModel + c, 4, GL_FLOAT, GL_FALSE, sizeof(Mat4),
-          reinterpret_cast<void*>(first * sizeof(Mat4) + c * sizeof(Vec4)));  // NOLINT(performance-no-int-to-ptr)
+    UseInstances(*g.mesh, first);
     // A see-through copy's far side goes first, seen through its near one.
     const int passes = farSide ? 2 : 1;
     for (int pass = 0; pass < passes; ++pass) {
@@ -291,12 +295,7 @@ void SceneRenderer::Impl::DrawHalos(const std::vector<DrawGroup>& opaque, const 
   glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(models.size() * sizeof(Mat4)), models.data(), GL_STREAM_DRAW);
   auto draw = [&](const DrawGroup& g, size_t first, int copies) {
-    glBindVertexArray(g.mesh->vao);
-    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-    for (GLuint c = 0; c < 4; ++c)
-      glVertexAttribPointer(
-          kModel + c, 4, GL_FLOAT, GL_FALSE, sizeof(Mat4),
-          reinterpret_cast<void*>(first * sizeof(Mat4) + c * sizeof(Vec4)));  // NOLINT(performance-no-int-to-ptr)
+    UseInstances(*g.mesh, first);
     glDrawElementsInstanced(GL_TRIANGLES, g.mesh->indexCount, GL_UNSIGNED_INT, nullptr,
                             static_cast<GLsizei>(g.models.size()) * copies);
     ++stats.drawCalls;
