@@ -146,18 +146,19 @@ TEST_F(DrawTest, DirtFadesAsTheTransitionRisesAndCleanDirtIsNotSeen) {
   }
   EXPECT_LT(last, 0.005f) << "a clean plate looks as if it never had dirt";
 
-  // A patch of dirt over a surface, highlighted: clean, neither it nor its glow shows.
+  // A patch of dirt over a surface, highlighted as its highlighter lights it, on its own copy:
+  // clean, neither it nor its glow shows, nor the halo round it.
   Material* dirt = Paint(kGrey);
   dirt->SetShader("dirt");
-  dirt->SetColor("_EmissionColor", kCyan);
   dirt->SetFloat("_Transition", 0);
   ShapeParams patch;
   patch.kind = ShapeKind::Quad;
   patch.size = {1.6f, 1.2f, 0};
-  Put("Patch", patch, {0, 1, -0.03f}, dirt);
+  Material* lit = Put("Patch", patch, {0, 1, -0.03f}, dirt)->GetComponent<Renderer>()->material();
+  lit->SetColor("_EmissionColor", kCyan);
   const Vec3 dirty = Mean(Shot(), 0.4f, 0.4f, 0.6f, 0.6f);
   EXPECT_GT(Difference(dirty, clean), 0.1f);
-  dirt->SetFloat("_Transition", 1);
+  lit->SetFloat("_Transition", 1);
   EXPECT_LT(Difference(Mean(Shot(), 0.3f, 0.3f, 0.7f, 0.7f), clean), 0.005f);
 }
 

@@ -271,8 +271,10 @@ struct Halo {
 };
 Halo HaloOf(const SurfaceLook& s) {
   auto peak = [](const Vec3& c) { return std::max({c.r, c.g, c.b}); };
-  if (const float glow = peak(s.highlight); glow > 0.02f)
-    return {glm::mix(s.highlight / glow, Vec3(1), 0.4f), std::min(1.0f, glow * 1.2f)};
+  // Dust that is wiped away goes with its glow, halo and all.
+  const float seen = s.dirtOnly ? std::clamp(s.dirt * 2, 0.0f, 1.0f) : 1.0f;
+  if (const float glow = peak(s.highlight); glow > 0.02f && seen > 0)
+    return {glm::mix(s.highlight / glow, Vec3(1), 0.4f), std::min(1.0f, glow * 1.2f) * seen};
   if (s.seeThrough && s.baseColor.a > 0.02f)
     if (const float glow = peak(s.emission); glow > 0.02f) return {glm::mix(s.emission / glow, Vec3(1), 0.2f), 0.5f};
   return {};
