@@ -283,23 +283,41 @@ Halo HaloOf(const SurfaceLook& s) {
 
 void SceneRenderer::Impl::DrawHalos(const std::vector<DrawGroup>& opaque, const std::vector<DrawGroup>& transparent,
                                     const Mat4& viewProj, int width, int height) {
-  std::vector<std::pair<const DrawGroup*, Halo>> glowing;
+  // What glows, one draw for each mesh for the marks and for each mesh and halo for the rings:
+  // parts lit by one pulse (a bolt circle, a row of keys) each have a material of their own but
+  // share their mesh and their glow.
+  struct Copies {
+    GpuMesh* mesh = nullptr;
+    Halo halo;
+    std::vector<Mat4> models;
+    size_t first = 0;
+  };
+  std::vector<Copies> marks, rings;
+  auto join = [](std::vector<Copies>& into, const DrawGroup& g, const Halo& h, bool byHalo) {
+    auto it = std::find_if(into.begin(), into.end(), [&](const Copies& c) {
+      return c.mesh == g.mesh && (!byHalo || (c.halo.color == h.color && c.halo.alpha == h.alpha));
+    });
+    if (it == into.end()) it = into.insert(into.end(), Copies{g.mesh, h, {}, 0});
+    it->models.insert(it->models.end(), g.models.begin(), g.models.end());
+  };
   for (const auto* list : {&opaque, &transparent})
     for (const DrawGroup& g : *list)
       if (g.material)
-        if (const Halo h = HaloOf(LookOf(*g.material)); h.alpha > 0) glowing.push_back({&g, h});
-  if (glowing.empty()) return;
-  // Every copy of every group in one buffer: each model once for the marks, then kHaloCopies times.
+        if (const Halo h = HaloOf(LookOf(*g.material)); h.alpha > 0) join(marks, g, h, false), join(rings, g, h, true);
+  if (marks.empty()) return;
+  // Every copy in one buffer: each model once for the marks, then kHaloCopies times for the rings.
   std::vector<Mat4> models;
-  for (const auto& [g, h] : glowing) models.insert(models.end(), g->models.begin(), g->models.end());
-  for (const auto& [g, h] : glowing)
-    for (const Mat4& m : g->models) models.insert(models.end(), kHaloCopies, m);
+  for (Copies& c : marks) c.first = models.size(), models.insert(models.end(), c.models.begin(), c.models.end());
+  for (Copies& c : rings) {
+    c.first = models.size();
+    for (const Mat4& m : c.models) models.insert(models.end(), kHaloCopies, m);
+  }
   glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(models.size() * sizeof(Mat4)), models.data(), GL_STREAM_DRAW);
-  auto draw = [&](const DrawGroup& g, size_t first, int copies) {
-    UseInstances(*g.mesh, first);
-    glDrawElementsInstanced(GL_TRIANGLES, g.mesh->indexCount, GL_UNSIGNED_INT, nullptr,
-                            static_cast<GLsizei>(g.models.size()) * copies);
+  auto draw = [&](const Copies& c, int copies) {
+    UseInstances(*c.mesh, c.first);
+    glDrawElementsInstanced(GL_TRIANGLES, c.mesh->indexCount, GL_UNSIGNED_INT, nullptr,
+                            static_cast<GLsizei>(c.models.size()) * copies);
     ++stats.drawCalls;
   };
   glUseProgram(screen.halo);
@@ -316,8 +334,7 @@ void SceneRenderer::Impl::DrawHalos(const std::vector<DrawGroup>& opaque, const 
   glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
   glUniform2f(screen.haloRadius, 0, 0);
   glUniform1i(screen.haloCopies, 1);
-  size_t first = 0;
-  for (const auto& [g, h] : glowing) draw(*g, first, 1), first += g->models.size();
+  for (const Copies& c : marks) draw(c, 1);
   // The rings, where nothing marked is and what is drawn there lies behind; each pixel takes one
   // copy only, the near ring's first, so that copies over one another do not thicken it.
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -328,11 +345,11 @@ void SceneRenderer::Impl::DrawHalos(const std::vector<DrawGroup>& opaque, const 
   // a half and three, or a small view would lose it.
   const float px = static_cast<float>(height) / 720.0f;
   glUniform2f(screen.haloRadius, std::max(2.0f * px, 1.5f), std::max(4.5f * px, 3.0f));
-  for (const auto& [g, h] : glowing) {
+  for (const Copies& c : rings) {
+    const Halo& h = c.halo;
     // The picture is drawn encoded already.
     glUniform4f(screen.haloColor, LinearToSrgb(h.color.r), LinearToSrgb(h.color.g), LinearToSrgb(h.color.b), h.alpha);
-    draw(*g, first, kHaloCopies);
-    first += g->models.size() * kHaloCopies;
+    draw(c, kHaloCopies);
   }
   glDisable(GL_STENCIL_TEST);
   glBindVertexArray(0);
