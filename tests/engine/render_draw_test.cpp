@@ -21,6 +21,8 @@ namespace {
 using test::DrawTest;
 
 const Color kGrey{0.6f, 0.6f, 0.6f, 1}, kCyan{0, 1, 1, 1};
+// What a highlighted or ghostly group adds to the view's draws: the mark under it, and its halo.
+constexpr int kHaloDraws = 2;
 
 TEST_F(DrawTest, AHighlightGlowsOnTheObjectWhoseInstanceItIsOnly) {
   Material* shared = Paint(kGrey);
@@ -31,9 +33,15 @@ TEST_F(DrawTest, AHighlightGlowsOnTheObjectWhoseInstanceItIsOnly) {
   const Image after = Shot();
   const Vec3 l0 = Mean(before, 0.3f, 0.4f, 0.4f, 0.6f), l1 = Mean(after, 0.3f, 0.4f, 0.4f, 0.6f);
   const Vec3 r0 = Mean(before, 0.6f, 0.4f, 0.7f, 0.6f), r1 = Mean(after, 0.6f, 0.4f, 0.7f, 0.6f);
-  EXPECT_GT(l1.b - l0.b, 0.2f) << "the highlighted box glows";
-  EXPECT_GT(l1.b - l1.r, 0.2f) << "in the highlight's colour";
+  // A light tint: the face brightens and leans to the highlight's colour, and keeps its own.
+  EXPECT_GT(l1.b - l0.b, 0.08f) << "the highlighted box glows";
+  EXPECT_GT(l1.b - l1.r, 0.08f) << "in the highlight's colour";
+  EXPECT_LT(l1.b - l1.r, 0.3f) << "lightly, not painted over";
   EXPECT_LT(Difference(r0, r1), 0.01f) << "the box sharing its material does not";
+  // Round it, just outside its top edge, its halo; none round the other.
+  const Vec3 h0 = Mean(before, 0.22f, 0.63f, 0.34f, 0.645f), h1 = Mean(after, 0.22f, 0.63f, 0.34f, 0.645f);
+  EXPECT_GT((h1.b - h1.r) - (h0.b - h0.r), 0.12f) << "a halo of the highlight's colour round its outline";
+  EXPECT_LT(Difference(Mean(before, 0.66f, 0.63f, 0.78f, 0.645f), Mean(after, 0.66f, 0.63f, 0.78f, 0.645f)), 0.01f);
   EXPECT_EQ(shared->GetColor("_EmissionColor"), (Color{0, 0, 0, 1}));
 
   // Intensity scales the glow; an intensity of 0 puts it out.
@@ -138,18 +146,19 @@ TEST_F(DrawTest, DirtFadesAsTheTransitionRisesAndCleanDirtIsNotSeen) {
   }
   EXPECT_LT(last, 0.005f) << "a clean plate looks as if it never had dirt";
 
-  // A patch of dirt over a surface, highlighted: clean, neither it nor its glow shows.
+  // A patch of dirt over a surface, highlighted as its highlighter lights it, on its own copy:
+  // clean, neither it nor its glow shows, nor the halo round it.
   Material* dirt = Paint(kGrey);
   dirt->SetShader("dirt");
-  dirt->SetColor("_EmissionColor", kCyan);
   dirt->SetFloat("_Transition", 0);
   ShapeParams patch;
   patch.kind = ShapeKind::Quad;
   patch.size = {1.6f, 1.2f, 0};
-  Put("Patch", patch, {0, 1, -0.03f}, dirt);
+  Material* lit = Put("Patch", patch, {0, 1, -0.03f}, dirt)->GetComponent<Renderer>()->material();
+  lit->SetColor("_EmissionColor", kCyan);
   const Vec3 dirty = Mean(Shot(), 0.4f, 0.4f, 0.6f, 0.6f);
   EXPECT_GT(Difference(dirty, clean), 0.1f);
-  dirt->SetFloat("_Transition", 1);
+  lit->SetFloat("_Transition", 1);
   EXPECT_LT(Difference(Mean(Shot(), 0.3f, 0.3f, 0.7f, 0.7f), clean), 0.005f);
 }
 
@@ -235,7 +244,8 @@ TEST_F(DrawTest, CullingLeavesOutWhatTheCameraCannotSee) {
   EXPECT_EQ(stats().drawCalls, seen.drawCalls - 1);
   m->SetColor("_EmissionColor", {0, 1, 0.5f, 1});
   Shot();
-  EXPECT_EQ(stats().drawCalls, seen.drawCalls + 1) << "glowing, in two passes: its far side, then its near one";
+  EXPECT_EQ(stats().drawCalls, seen.drawCalls + 1 + kHaloDraws)
+      << "glowing, in two passes, its far side, then its near one, and its halo";
 }
 
 // A scene load makes objects a frame at a time and sets their fields after: what is drawn
@@ -323,10 +333,10 @@ TEST_F(DrawTest, PropsAtRestAreMergedAndPartsUnderOneHighlightWithEachOther) {
   EXPECT_EQ(stats().drawCalls, base + 2) << "at rest: one batch of each material, either side of the origin";
   for (int i : {0, 2}) props[i]->GetComponent<Renderer>()->material()->SetColor("_EmissionColor", kCyan);
   Shot();
-  EXPECT_EQ(stats().drawCalls, base + 4) << "the two lit up leave the yellow batch";
+  EXPECT_EQ(stats().drawCalls, base + 4 + 2 * kHaloDraws) << "the two lit up leave the yellow batch";
   w.Tick(gpu::StaticBatches::kRestingSeconds);
   Shot();
-  EXPECT_EQ(stats().drawCalls, base + 3) << "and rest in one batch of their own";
+  EXPECT_EQ(stats().drawCalls, base + 3 + kHaloDraws) << "and rest in one batch of their own";
 }
 
 // Objects that took their own instances (as highlighted ones do) are drawn with the material they
@@ -345,7 +355,7 @@ TEST_F(DrawTest, OwnInstancesAtRestAreInstancedWithTheirSource) {
   const Color dark = own[3]->GetColor("_EmissionColor");
   own[3]->SetColor("_EmissionColor", kCyan);
   Shot();
-  EXPECT_EQ(stats().drawCalls, base + 2) << "the glowing one is drawn on its own";
+  EXPECT_EQ(stats().drawCalls, base + 2 + kHaloDraws) << "the glowing one is drawn on its own";
   own[3]->SetColor("_EmissionColor", dark);
   Shot();
   EXPECT_EQ(stats().drawCalls, base + 1) << "back at its source's values, it rejoins";

@@ -7,8 +7,9 @@
 //   _DetailAlbedoMap  detail texture, multiplied in       _Metallic, _Roughness (or 1 - _Glossiness)
 //   _EmissionColor    glow colour, times _EmissionIntensity when the material has it. On a
 //                     renderer's own instance, what rises above the emission of the material it
-//                     was copied from is a highlight: a light tint of the lit surface and a rim
-//                     of that colour, so the part keeps its shading while it glows
+//                     was copied from is a highlight: the lit surface a little brighter and
+//                     lightly tinted, and a halo of that colour round its outline, so the part
+//                     keeps its shading and paint while it glows
 //   _Opacity          alpha (1)                           _Cutoff  alpha below this is cut out (0: none)
 //   _Brightness       multiplies the base colour          _ColourSwitch  0 _Color ... 1 _SwitchColor
 //   _LightGlow1       a lamp's glow: the float, or 20 when only the keyword is on; colour _GlowColor

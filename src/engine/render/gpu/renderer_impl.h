@@ -83,12 +83,18 @@ struct SceneRenderer::Impl {
   // Into the shadow map, the view's depth alone, or the view shaded.
   enum class Pass { Shadow, Depth, Surface };
   void DrawGroups(const std::vector<DrawGroup>& groups, std::vector<Mat4>& instances, Pass pass);
+  // Binds a mesh with its model matrices read from the instance buffer, from instance `first` on.
+  void UseInstances(const gpu::GpuMesh& mesh, size_t first);
   // Makes the program of a look current, giving it the view's uniforms if this view has not.
   void UseSurface(const SurfaceLook& s, bool receive, bool shadows, int lampCount);
   void SetLook(const SurfaceLook& s);
   uint32_t LampsReaching(const Bounds& b) const;  // one bit for each of the view's lamps
   void UseLamps(uint32_t reach);
   void DrawParticles(const Scene& scene, const View& view, const Mat4& viewProj);
+  // The halo round each highlighted thing and each ghost, over what is drawn; `height` is the
+  // view's in pixels, which the halo's width follows.
+  void DrawHalos(const std::vector<DrawGroup>& opaque, const std::vector<DrawGroup>& transparent, const Mat4& viewProj,
+                 int width, int height);
 };
 
 namespace gpu {

@@ -42,7 +42,7 @@ SceneRenderer::~SceneRenderer() {
   for (const SurfaceProgram& p : i.surfaces)
     if (p.id) glDeleteProgram(p.id);
   for (GLuint p : {i.shadow.id, i.shadow.plain, i.depth.id, i.depth.plain, i.screen.sky, i.screen.edgesFound,
-                   i.screen.edges, i.screen.fade, i.screen.particles})
+                   i.screen.edges, i.screen.fade, i.screen.particles, i.screen.halo})
     glDeleteProgram(p);
 }
 
@@ -187,6 +187,16 @@ void SceneRenderer::Impl::SetLook(const SurfaceLook& s) {
   if (s.dirt > 0 || s.dirtOnly) bind(2, s.dirtMap, Resources::Fallback::Dust, p.dirtST);
 }
 
+void SceneRenderer::Impl::UseInstances(const GpuMesh& mesh, size_t first) {
+  glBindVertexArray(mesh.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+  for (GLuint c = 0; c < 4; ++c)
+    // The attribute's offset into the bound buffer goes in as a pointer.
+    glVertexAttribPointer(
+        kModel + c, 4, GL_FLOAT, GL_FALSE, sizeof(Mat4),
+        reinterpret_cast<void*>(first * sizeof(Mat4) + c * sizeof(Vec4)));  // NOLINT(performance-no-int-to-ptr)
+}
+
 void SceneRenderer::Impl::DrawGroups(const std::vector<DrawGroup>& groups, std::vector<Mat4>& instances, Pass pass) {
   const bool depthOnly = pass != Pass::Surface;
   const DepthProgram& d = pass == Pass::Shadow ? shadow : depth;
@@ -227,13 +237,7 @@ void SceneRenderer::Impl::DrawGroups(const std::vector<DrawGroup>& groups, std::
         if (onTop) glEnable(GL_POLYGON_OFFSET_FILL), glPolygonOffset(-1, -4);
       }
     }
-    glBindVertexArray(g.mesh->vao);
-    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-    for (GLuint c = 0; c < 4; ++c)
-      // The attribute's offset into the bound buffer goes in as a pointer.
-      glVertexAttribPointer(
-          kModel + c, 4, GL_FLOAT, GL_FALSE, sizeof(Mat4),
-          reinterpret_cast<void*>(first * sizeof(Mat4) + c * sizeof(Vec4)));  // NOLINT(performance-no-int-to-ptr)
+    UseInstances(*g.mesh, first);
     // A see-through copy's far side goes first, seen through its near one.
     const int passes = farSide ? 2 : 1;
     for (int pass = 0; pass < passes; ++pass) {
@@ -255,6 +259,99 @@ void SceneRenderer::Impl::DrawGroups(const std::vector<DrawGroup>& groups, std::
       if (count > 1) stats.instanced += count;
     }
   }
+  glBindVertexArray(0);
+}
+
+namespace {
+// How a thing glows round its outline: the colour and strength of its halo, none when it has none.
+// A highlight's halo is its colour lightened, as light is; a ghost's is its own glow, fainter.
+struct Halo {
+  Vec3 color{0};
+  float alpha = 0;
+};
+Halo HaloOf(const SurfaceLook& s) {
+  auto peak = [](const Vec3& c) { return std::max({c.r, c.g, c.b}); };
+  // Dust that is wiped away goes with its glow, halo and all.
+  const float seen = s.dirtOnly ? std::clamp(s.dirt * 2, 0.0f, 1.0f) : 1.0f;
+  if (const float glow = peak(s.highlight); glow > 0.02f && seen > 0)
+    return {glm::mix(s.highlight / glow, Vec3(1), 0.4f), std::min(1.0f, glow * 1.2f) * seen};
+  if (s.seeThrough && s.baseColor.a > 0.02f)
+    if (const float glow = peak(s.emission); glow > 0.02f) return {glm::mix(s.emission / glow, Vec3(1), 0.2f), 0.5f};
+  return {};
+}
+}  // namespace
+
+void SceneRenderer::Impl::DrawHalos(const std::vector<DrawGroup>& opaque, const std::vector<DrawGroup>& transparent,
+                                    const Mat4& viewProj, int width, int height) {
+  // What glows, one draw for each mesh for the marks and for each mesh and halo for the rings:
+  // parts lit by one pulse (a bolt circle, a row of keys) each have a material of their own but
+  // share their mesh and their glow.
+  struct Copies {
+    GpuMesh* mesh = nullptr;
+    Halo halo;
+    std::vector<Mat4> models;
+    size_t first = 0;
+  };
+  std::vector<Copies> marks, rings;
+  auto join = [](std::vector<Copies>& into, const DrawGroup& g, const Halo& h, bool byHalo) {
+    auto it = std::find_if(into.begin(), into.end(), [&](const Copies& c) {
+      return c.mesh == g.mesh && (!byHalo || (c.halo.color == h.color && c.halo.alpha == h.alpha));
+    });
+    if (it == into.end()) it = into.insert(into.end(), Copies{g.mesh, h, {}, 0});
+    it->models.insert(it->models.end(), g.models.begin(), g.models.end());
+  };
+  for (const auto* list : {&opaque, &transparent})
+    for (const DrawGroup& g : *list)
+      if (g.material)
+        if (const Halo h = HaloOf(LookOf(*g.material)); h.alpha > 0) join(marks, g, h, false), join(rings, g, h, true);
+  if (marks.empty()) return;
+  // Every copy in one buffer: each model once for the marks, then kHaloCopies times for the rings.
+  std::vector<Mat4> models;
+  for (Copies& c : marks) c.first = models.size(), models.insert(models.end(), c.models.begin(), c.models.end());
+  for (Copies& c : rings) {
+    c.first = models.size();
+    for (const Mat4& m : c.models) models.insert(models.end(), kHaloCopies, m);
+  }
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(models.size() * sizeof(Mat4)), models.data(), GL_STREAM_DRAW);
+  auto draw = [&](const Copies& c, int copies) {
+    UseInstances(*c.mesh, c.first);
+    glDrawElementsInstanced(GL_TRIANGLES, c.mesh->indexCount, GL_UNSIGNED_INT, nullptr,
+                            static_cast<GLsizei>(c.models.size()) * copies);
+    ++stats.drawCalls;
+  };
+  glUseProgram(screen.halo);
+  glUniformMatrix4fv(screen.haloViewProj, 1, GL_FALSE, &viewProj[0][0]);
+  glUniform2f(screen.haloPixel, 2.0f / static_cast<float>(width), 2.0f / static_cast<float>(height));
+  glDisable(GL_CULL_FACE);
+  glDepthMask(GL_FALSE);
+  glEnable(GL_STENCIL_TEST);
+  // The marks: the whole of each thing, its holes and what stands in front of it included, so the
+  // halo goes only round it.
+  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+  glDepthFunc(GL_ALWAYS);
+  glStencilFunc(GL_ALWAYS, 1, 0xFF);
+  glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+  glUniform2f(screen.haloRadius, 0, 0);
+  glUniform1i(screen.haloCopies, 1);
+  for (const Copies& c : marks) draw(c, 1);
+  // The rings, where nothing marked is and what is drawn there lies behind; each pixel takes one
+  // copy only, the near ring's first, so that copies over one another do not thicken it.
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glDepthFunc(GL_LEQUAL);
+  glStencilFunc(GL_NOTEQUAL, 1, 0xFF);
+  glUniform1i(screen.haloCopies, kHaloCopies);
+  // About a tenth and a quarter of a degree out, at the view's field; never less than a pixel and
+  // a half and three, or a small view would lose it.
+  const float px = static_cast<float>(height) / 720.0f;
+  glUniform2f(screen.haloRadius, std::max(2.0f * px, 1.5f), std::max(4.5f * px, 3.0f));
+  for (const Copies& c : rings) {
+    const Halo& h = c.halo;
+    // The picture is drawn encoded already.
+    glUniform4f(screen.haloColor, LinearToSrgb(h.color.r), LinearToSrgb(h.color.g), LinearToSrgb(h.color.b), h.alpha);
+    draw(c, kHaloCopies);
+  }
+  glDisable(GL_STENCIL_TEST);
   glBindVertexArray(0);
 }
 
@@ -308,7 +405,8 @@ void SceneRenderer::Impl::Draw(World& w, const View& view, const RenderTarget& t
   const Color cc = view.clear == ClearMode::Color ? view.clearColor : Color{0, 0, 0, 1};
   glClearColor(cc.r, cc.g, cc.b, cc.a);
   glDepthMask(GL_TRUE);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glStencilMask(0xFF);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 
   const Frustum fr(viewProj);
   std::vector<DrawGroup> opaque, transparent;
@@ -385,6 +483,7 @@ void SceneRenderer::Impl::Draw(World& w, const View& view, const RenderTarget& t
   surface = nullptr;  // the sky's program is in use
   DrawGroups(transparent, inst, Pass::Surface);
   DrawParticles(scene, view, viewProj);
+  DrawHalos(opaque, transparent, viewProj, target.width, target.height);
   if (filter) {
     // The scene's edges are smoothed before the panels go on, whose letters stay sharp: the
     // picture copied and the edges marked, then only the marked pixels blended.

@@ -155,7 +155,8 @@ void main() {
   }
 #endif
 #if CUTOUT
-  if (base.a < uCutoff) discard;
+  // Holes are the texture's: a see-through copy of a perforated plate keeps them.
+  if (base.a < uCutoff * uBaseColor.a) discard;
 #endif
 
   // The far side of a see-through surface is lit as seen from inside.
@@ -198,12 +199,18 @@ void main() {
     emission *= 0.35 + 0.65 * rim;
   }
 #endif
-  // A highlight tints what is lit and rims it, so the part keeps its shading while it glows. The
-  // rim is where the surface bends away from the eye, at the part's outline: a flat face seen
-  // edge-on (a plate held low) has none, or its whole face would be flooded with the glow.
+  // A highlight lights what is lit, a little brighter and lightly tinted, so the part keeps its
+  // shading, texture and paint while it glows; a halo is drawn round its outline afterwards.
+  // Where the surface bends away from the eye it is rimmed too: a flat face seen edge-on (a plate
+  // held low) has no rim, or its whole face would be flooded with the glow.
 #if HIGHLIGHT
-  float bend = length(fwidth(n)) / max(length(fwidth(vWorld)), 1e-5);
-  color += color * highlight * 0.7 + highlight * (0.12 + 0.6 * rim * smoothstep(0.1, 0.5, bend));
+  {
+    float glow = max(highlight.r, max(highlight.g, highlight.b));
+    vec3 hue = highlight / max(glow, 1e-4);
+    float bend = length(fwidth(n)) / max(length(fwidth(vWorld)), 1e-5);
+    color = color * mix(vec3(1.0), hue, 0.25 * glow) * (1.0 + 0.45 * glow) +
+            highlight * (0.03 + 0.45 * rim * smoothstep(0.1, 0.5, bend));
+  }
 #endif
   color += emission;
   oColor = vec4(EncodeSrgb(ToneMap(color * uExposure)), alpha);
@@ -398,6 +405,40 @@ void main() {
 }
 )";
 
+// The halo round what glows: copies of the thing, each moved a few pixels out on the screen in
+// one of kHaloRing directions, where the thing itself is not (the stencil marks it). Together
+// they trace its outline whatever its shape, a box's flat faces as well as a cylinder's curve.
+// The first ring of copies lies close and bright, the second farther out and fainter.
+constexpr const char* kHaloVs = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 3) in vec4 aM0;
+layout(location = 4) in vec4 aM1;
+layout(location = 5) in vec4 aM2;
+layout(location = 6) in vec4 aM3;
+uniform mat4 uViewProj;
+uniform vec2 uPixel;
+uniform vec2 uRadius;
+uniform int uCopies;
+out float vStrength;
+void main() {
+  vec4 p = uViewProj * mat4(aM0, aM1, aM2, aM3) * vec4(aPos, 1.0);
+  int k = gl_InstanceID % uCopies;
+  int ring = k / HALO_RING;
+  float a = (float(k % HALO_RING) + 0.5 * float(ring)) * (6.2831853 / float(HALO_RING));
+  p.xy += vec2(cos(a), sin(a)) * uPixel * (ring == 0 ? uRadius.x : uRadius.y) * p.w;
+  vStrength = ring == 0 ? 1.0 : 0.45;
+  gl_Position = p;
+}
+)";
+
+constexpr const char* kHaloFs = R"(#version 300 es
+precision mediump float;
+in float vStrength;
+out vec4 oColor;
+uniform vec4 uColor;
+void main() { oColor = vec4(uColor.rgb, uColor.a * vStrength); }
+)";
+
 std::string Fragment(const char* body, const std::string& defines = "") {
   return "#version 300 es\n" + defines + "precision highp float;\n" + kEncode + body;
 }
@@ -487,6 +528,12 @@ void BuildPrograms(DepthProgram& sh, DepthProgram& depth, ScreenProgram& sc) {
   sc.edgesTexel = glGetUniformLocation(sc.edges, "uTexel");
   sc.fade = Link(kScreenVs, kFadeFs, "fade");
   sc.fadeColor = glGetUniformLocation(sc.fade, "uColor");
+  sc.halo = Link("#version 300 es\n#define HALO_RING " + std::to_string(kHaloRing) + "\n" + kHaloVs, kHaloFs, "halo");
+  sc.haloViewProj = glGetUniformLocation(sc.halo, "uViewProj");
+  sc.haloPixel = glGetUniformLocation(sc.halo, "uPixel");
+  sc.haloRadius = glGetUniformLocation(sc.halo, "uRadius");
+  sc.haloCopies = glGetUniformLocation(sc.halo, "uCopies");
+  sc.haloColor = glGetUniformLocation(sc.halo, "uColor");
   sc.particles = Link(kParticleVs, Fragment(kParticleFs), "particle");
   sc.partViewProj = glGetUniformLocation(sc.particles, "uViewProj");
   sc.partMap = glGetUniformLocation(sc.particles, "uMap");

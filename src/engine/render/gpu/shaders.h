@@ -9,6 +9,10 @@ namespace mw::gpu {
 // Vertex inputs shared by every mesh program; an instance's model matrix takes four.
 enum Attrib : GLuint { kPosition = 0, kNormal = 1, kUv = 2, kModel = 3, kColor = 7 };
 
+// A halo is drawn as copies of a thing moved outwards on the screen, kHaloRing a ring, in two
+// rings: the near one bright, the far one fainter.
+constexpr int kHaloRing = 8, kHaloCopies = 2 * kHaloRing;
+
 // What a surface's fragments may need beyond lighting. The software rasteriser runs both sides
 // of every branch, and a loop over the lamps costs it more than the same lamps counted out, so
 // each set of these is compiled as its own program and a group is drawn with the set it uses.
@@ -42,16 +46,17 @@ struct DepthProgram {
   GLint viewProj, cutoff, alpha = -1, baseMap, baseST, plainViewProj;
 };
 
-struct ScreenProgram {  // sky, edge filter, fade and particles
-  GLuint sky = 0, edgesFound = 0, edges = 0, fade = 0, particles = 0;
+struct ScreenProgram {  // sky, edge filter, fade, particles and the halo round what glows
+  GLuint sky = 0, edgesFound = 0, edges = 0, fade = 0, particles = 0, halo = 0;
+  GLint haloViewProj, haloPixel, haloRadius, haloCopies, haloColor;
   GLint skyInvViewProj, skyCamPos, skyTop, skyHorizon, skyBottom, skyExposure;
   GLint foundPicture, foundDepth, edgesPicture, edgesTexel;
   GLint fadeColor;
   GLint partViewProj, partMap, partExposure;
 };
 
-// Compiles the shadow's and the view's depth programs and the sky, edge filter, fade and particle
-// programs; throws GpuError with the driver's log when one does not build.
+// Compiles the shadow's and the view's depth programs and the sky, edge filter, fade, particle and
+// halo programs; throws GpuError with the driver's log when one does not build.
 void BuildPrograms(DepthProgram& shadow, DepthProgram& depth, ScreenProgram& screen);
 // Compiles the surface program of a set of SurfaceFeature bits, likewise.
 SurfaceProgram BuildSurfaceProgram(unsigned features);
