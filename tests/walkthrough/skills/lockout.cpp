@@ -469,11 +469,18 @@ bool TakeHandedOver(Body& body) {
       continue;
     // Come up against something that was there (a bolt in its hole, a stand on the floor, a key
     // in its seam), it is fitted or set down where it belongs, not held out to the hand: against
-    // nothing but what came up with it and the hand or the figure that holds it out.
+    // nothing but what came up with it, the hand or the figure that holds it out, and what that
+    // hand holds (the co-worker's own copy of a permit).
     const double came = seen->second;
+    const auto heldBySomeone = [&](const Drawn& o) {
+      for (const Drawn& p : shown)
+        if (touching(o.box, p.box) && OfSomeoneElse(body, p)) return true;
+      return false;
+    };
     if (eyes.LiesAgainst(around, [&](const Drawn& o) {
           auto w = m.firstSeen.find(o.node);
-          return (w != m.firstSeen.end() && std::abs(w->second - came) < 0.5) || OfSomeoneElse(body, o);
+          return (w != m.firstSeen.end() && std::abs(w->second - came) < 0.5) || OfSomeoneElse(body, o) ||
+                 heldBySomeone(o);
         }))
       continue;
     body.Shot("handed-" + d.node->name());
