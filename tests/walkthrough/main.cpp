@@ -750,9 +750,10 @@ class Run : public walkthrough::Body {
     const bool finished = Finished(why);
     // The sim's end, once judged: told it is done, a careful trainee turns to the panel that says
     // so (opened behind it, say, as it looked round during the last line) and reads it; the
-    // picture of the end is what it then sees, its empty hands let down from the last deed.
+    // picture of the end is what it then sees, straightened up from the last deed and its empty
+    // hands let down.
     if (progress_.endShotDue && !o_.shots.empty()) {
-      trainee_->LowerHands();
+      trainee_->Straighten();
       walkthrough::ReadChangedPanel(*this);
       recorder_->Shot("sim-end");
     }

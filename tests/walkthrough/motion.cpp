@@ -192,11 +192,6 @@ Posture Trainee::HandsDown(Posture p, const Quat& facing) const {
   return p;
 }
 
-void Trainee::LowerHands() {
-  const Posture from = posture();
-  MoveTo([&] { return HandsDown(from, Heading(from.look)); });
-}
-
 void Trainee::Straighten() {
   const Posture from = posture();
   const Posture stood = StoodUp(from);

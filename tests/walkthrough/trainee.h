@@ -112,9 +112,6 @@ class Trainee {
   // standing looks down) and the empty hands let down to the sides: what a person does who has
   // done their part and waits for what comes. Standing already, only the hands come down.
   void Straighten();
-  // Lets an empty hand down to its side where the trainee stands, as a person does who is done
-  // with what they reached for; what a hand holds stays where it is.
-  void LowerHands();
   // Types on the keyboard, a key at a time.
   void Type(const std::string& text);
   void Tap(Key k);
