@@ -323,7 +323,9 @@ void SceneRenderer::Impl::DrawHalos(const std::vector<DrawGroup>& opaque, const 
   glUseProgram(screen.halo);
   glUniformMatrix4fv(screen.haloViewProj, 1, GL_FALSE, &viewProj[0][0]);
   glUniform2f(screen.haloPixel, 2.0f / static_cast<float>(width), 2.0f / static_cast<float>(height));
-  glDisable(GL_CULL_FACE);
+  // A thing's front faces make its outline as well as all of it does, at half the cost.
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
   glDepthMask(GL_FALSE);
   glEnable(GL_STENCIL_TEST);
   // The marks: the whole of each thing, its holes and what stands in front of it included, so the
@@ -332,19 +334,19 @@ void SceneRenderer::Impl::DrawHalos(const std::vector<DrawGroup>& opaque, const 
   glDepthFunc(GL_ALWAYS);
   glStencilFunc(GL_ALWAYS, 1, 0xFF);
   glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
-  glUniform2f(screen.haloRadius, 0, 0);
+  glUniform1f(screen.haloRadius, 0);
   glUniform1i(screen.haloCopies, 1);
   for (const Copies& c : marks) draw(c, 1);
-  // The rings, where nothing marked is and what is drawn there lies behind; each pixel takes one
-  // copy only, the near ring's first, so that copies over one another do not thicken it.
+  // The ring, where nothing marked is and what is drawn there lies behind; each pixel takes one
+  // copy only, so that copies over one another do not thicken it.
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glDepthFunc(GL_LEQUAL);
   glStencilFunc(GL_NOTEQUAL, 1, 0xFF);
   glUniform1i(screen.haloCopies, kHaloCopies);
-  // About a tenth and a quarter of a degree out, at the view's field; never less than a pixel and
-  // a half and three, or a small view would lose it.
+  // Three pixels out at 720 lines, and as many more as the view has more; never less than two, or
+  // a small view would lose it.
   const float px = static_cast<float>(height) / 720.0f;
-  glUniform2f(screen.haloRadius, std::max(2.0f * px, 1.5f), std::max(4.5f * px, 3.0f));
+  glUniform1f(screen.haloRadius, std::max(3.0f * px, 2.0f));
   for (const Copies& c : rings) {
     const Halo& h = c.halo;
     // The picture is drawn encoded already.
@@ -352,6 +354,7 @@ void SceneRenderer::Impl::DrawHalos(const std::vector<DrawGroup>& opaque, const 
     draw(c, kHaloCopies);
   }
   glDisable(GL_STENCIL_TEST);
+  glDisable(GL_CULL_FACE);
   glBindVertexArray(0);
 }
 

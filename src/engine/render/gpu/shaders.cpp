@@ -417,26 +417,21 @@ layout(location = 5) in vec4 aM2;
 layout(location = 6) in vec4 aM3;
 uniform mat4 uViewProj;
 uniform vec2 uPixel;
-uniform vec2 uRadius;
+uniform float uRadius;
 uniform int uCopies;
-out float vStrength;
 void main() {
   vec4 p = uViewProj * mat4(aM0, aM1, aM2, aM3) * vec4(aPos, 1.0);
-  int k = gl_InstanceID % uCopies;
-  int ring = k / HALO_RING;
-  float a = (float(k % HALO_RING) + 0.5 * float(ring)) * (6.2831853 / float(HALO_RING));
-  p.xy += vec2(cos(a), sin(a)) * uPixel * (ring == 0 ? uRadius.x : uRadius.y) * p.w;
-  vStrength = ring == 0 ? 1.0 : 0.45;
+  float a = float(gl_InstanceID % uCopies) * (6.2831853 / float(HALO_RING));
+  p.xy += vec2(cos(a), sin(a)) * uPixel * uRadius * p.w;
   gl_Position = p;
 }
 )";
 
 constexpr const char* kHaloFs = R"(#version 300 es
 precision mediump float;
-in float vStrength;
 out vec4 oColor;
 uniform vec4 uColor;
-void main() { oColor = vec4(uColor.rgb, uColor.a * vStrength); }
+void main() { oColor = uColor; }
 )";
 
 std::string Fragment(const char* body, const std::string& defines = "") {

@@ -9,9 +9,10 @@ namespace mw::gpu {
 // Vertex inputs shared by every mesh program; an instance's model matrix takes four.
 enum Attrib : GLuint { kPosition = 0, kNormal = 1, kUv = 2, kModel = 3, kColor = 7 };
 
-// A halo is drawn as copies of a thing moved outwards on the screen, kHaloRing a ring, in two
-// rings: the near one bright, the far one fainter.
-constexpr int kHaloRing = 8, kHaloCopies = 2 * kHaloRing;
+// A halo is drawn as copies of a thing's front faces moved outwards on the screen, one ring of
+// kHaloRing. On the software rasteriser each copy costs as much as the thing itself: two rings of
+// eight, both faces drawn, took module 4's busiest view to 14 frames a second.
+constexpr int kHaloRing = 6, kHaloCopies = kHaloRing;
 
 // What a surface's fragments may need beyond lighting. The software rasteriser runs both sides
 // of every branch, and a loop over the lamps costs it more than the same lamps counted out, so
