@@ -101,7 +101,9 @@ TEST(PerforatedRims, EveryPerforatedPlateOfTheKitTheSimsAndTheScenesHasAWholeRim
     LoadOptions options;
     options.awaken = false;
     const std::string file = "scenes/" + e.path().filename().string();
-    for (const std::string& err : loader.Load(world, file, options)->errors()) ADD_FAILURE() << file << ": " << err;
+    // Held while its errors are read: a range over what the temporary owns would outlive it.
+    const auto loaded = loader.Load(world, file, options);
+    for (const std::string& err : loaded->errors()) ADD_FAILURE() << file << ": " << err;
     for (Node* root : world.roots())
       for (const std::string& p : OpenRims(*root)) ADD_FAILURE() << file << ": " << p;
   }
