@@ -408,7 +408,6 @@ void main() {
 // The halo round what glows: copies of the thing, each moved a few pixels out on the screen in
 // one of kHaloRing directions, where the thing itself is not (the stencil marks it). Together
 // they trace its outline whatever its shape, a box's flat faces as well as a cylinder's curve.
-// The first ring of copies lies close and bright, the second farther out and fainter.
 constexpr const char* kHaloVs = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 3) in vec4 aM0;
