@@ -217,6 +217,40 @@ TEST(TraineeHands, AHandHeldOutIsNotTakenForWhatItHandsOver) {
   EXPECT_EQ(body.breach(), "");
 }
 
+// A key comes up before the eyes set in the lock that stood there from the start: it is put where
+// it belongs, not held out, and is not reached for (held out in the air, it is: the tests above).
+TEST(TraineeHands, WhatComesUpSetInSomethingIsNotTakenForHandedOver) {
+  World w;
+  World::Scope scope(w);
+  BenchBody body(w);
+  ASSERT_TRUE(body.ok());
+  Material steel;
+  Ref<Node> key = KeyToHoldOut(w);
+  ASSERT_TRUE(key.valid());
+  body.Step(2);
+  // Where the key will be, measured where it is held out; then put away again.
+  HoldOut(w, *key);
+  Bounds box;
+  for (const walkthrough::Drawn& d : body.sight().PiecesOf(*key)) box.Add(d.box);
+  key->SetActive(false);
+  ASSERT_GT(box.size().y, 0.0f);
+  // The lock's face against the far side of the key, the key's bit in it.
+  const Vec3 ahead = w.Get<XrInput>().headWorld().forward();
+  Block(w, "Lock", box.center() + ahead * (glm::length(box.size()) * 0.5f + 0.03f), {0.1f, 0.1f, 0.1f}, steel);
+  body.Step(2);
+  walkthrough::NoteWhatIsHeldOut(body);  // the lock is there from the start
+  body.Step(60);
+  key->SetActive(true);
+  body.Step(2);
+  walkthrough::NoteWhatIsHeldOut(body);  // seen as it comes up
+  body.Step(70);
+  for (int tries = 0; tries < 6; ++tries)
+    if (!walkthrough::TakeHandedOver(body)) body.Step(10);
+  for (const std::string& shot : body.shots)
+    EXPECT_NE(shot.rfind("handed-", 0), 0u) << "reached for " << shot.substr(7) << ", set in the lock";
+  EXPECT_EQ(body.breach(), "");
+}
+
 // The trainee stands listening to the voice as the sim begins, its eyes open, and a key is held
 // out before it meanwhile. When it next looks for something to do, it takes the key: the key
 // came up after its first look.

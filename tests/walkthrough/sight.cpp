@@ -370,9 +370,17 @@ bool Sight::SolidBetween(const Vec3& a, const Vec3& b) {
 }
 
 bool Sight::SolidOn(const Vec3& eye, const Vec3& point, const Node* n, float shortBy, bool throughPeople) {
+  if (glm::length(point - eye) < 0.05f) return false;
+  return SolidAlong(eye, point, shortBy, [&](const Drawn& o) {
+    return (n && (Under(o.node, *n) || Under(n, *o.node))) || (throughPeople && OfAPerson(o));
+  });
+}
+
+bool Sight::SolidAlong(const Vec3& eye, const Vec3& point, float shortBy,
+                       const std::function<bool(const Drawn&)>& skip) {
   const Vec3 d = point - eye;
   const float far = glm::length(d);
-  if (far < 0.05f) return false;
+  if (far < 1e-4f) return false;
   const Node* held[2] = {w_.Get<XrInput>().held(Hand::Left), w_.Get<XrInput>().held(Hand::Right)};
   Node* rig = w_.Get<XrInput>().origin();
   const Node* rigRoot = rig ? rig->root() : nullptr;
@@ -385,11 +393,10 @@ bool Sight::SolidOn(const Vec3& eye, const Vec3& point, const Node* n, float sho
   for (const Drawn& o : drawn_) {
     if (o.translucent || !SegmentHitsBox(eye, d, until, o.box)) continue;
     const Node* at = o.node;
-    // The thing itself, the trainee's own body and what its hands hold do not hide it.
-    if ((n && (Under(at, *n) || Under(n, *at))) || (rigRoot && Under(at, *rigRoot))) continue;
-    if (seenBy && Under(at, *seenBy)) continue;
+    // The trainee's own body and what its hands hold do not hide anything.
+    if ((rigRoot && Under(at, *rigRoot)) || (seenBy && Under(at, *seenBy))) continue;
     if ((held[0] && Under(at, *held[0])) || (held[1] && Under(at, *held[1]))) continue;
-    if (throughPeople && OfAPerson(o)) continue;
+    if (skip(o)) continue;
     // Into the piece's own space, where its triangles are.
     const Mat4 toLocal = glm::inverse(at->localToWorld());
     const Vec3 from = Vec3(toLocal * Vec4(eye, 1)), along = Vec3(toLocal * Vec4(d, 0));
@@ -398,6 +405,18 @@ bool Sight::SolidOn(const Vec3& eye, const Vec3& point, const Node* n, float sho
     for (size_t i = 0; i + 2 < ix.size(); i += 3)
       if (SegmentHitsTriangle(from, along, until, p[ix[i]], p[ix[i + 1]], p[ix[i + 2]])) return true;
   }
+  return false;
+}
+
+bool Sight::LiesAgainst(const Bounds& box, const std::function<bool(const Drawn&)>& besides) {
+  Refresh();
+  const Vec3 c = box.center(), half = box.size() * 0.5f;
+  for (int axis = 0; axis < 3; ++axis)
+    for (float sign : {-1.0f, 1.0f}) {
+      Vec3 out(0);
+      out[axis] = sign * (half[axis] + 0.02f);
+      if (SolidAlong(c, c + out, 0, besides)) return true;
+    }
   return false;
 }
 

@@ -15,6 +15,7 @@
 //
 //   Sight& eyes = body.sight();
 //   for (const Drawn& d : eyes.Glowing()) if (eyes.Unhidden(*d.node)) ...
+#include <functional>
 #include <map>
 #include <memory>
 #include <span>
@@ -92,6 +93,11 @@ class Sight {
   // Whether something solid that is drawn (but the trainee's own body and what its hands hold)
   // lies on the straight way from `a` to `b`: what a person sees standing in their way.
   bool SolidBetween(const Vec3& a, const Vec3& b);
+  // Whether what is drawn in `box` lies against something solid drawn but what `besides` says
+  // (the thing's own pieces, and the trainee's own body and what its hands hold): out from the
+  // middle of the box to a little past each of its faces. A bolt come up in its hole, a stand on
+  // the floor, a key in its seam do; a thing held out in the air does not.
+  bool LiesAgainst(const Bounds& box, const std::function<bool(const Drawn&)>& besides);
   // Whether a drawn piece is of a person's body (another participant or a co-worker, with the
   // hands drawn beside it): it belongs to a figure drawn as a person stands, a head on a body
   // down to the feet, of a person's height and no wider than one with the arms out. Someone's
@@ -128,6 +134,8 @@ class Sight {
   // `throughPeople`, other people's bodies), lies on the way from `eye` to `shortBy` short of
   // `point`.
   bool SolidOn(const Vec3& eye, const Vec3& point, const Node* n, float shortBy, bool throughPeople);
+  // The same, leaving out what `skip` says.
+  bool SolidAlong(const Vec3& eye, const Vec3& point, float shortBy, const std::function<bool(const Drawn&)>& skip);
   // Whether the pieces of a thing, with their box, make a person's figure.
   static bool Figure(std::span<const Drawn> pieces, const Bounds& all);
 

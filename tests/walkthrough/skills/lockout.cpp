@@ -467,6 +467,22 @@ bool TakeHandedOver(Body& body) {
     if (std::max({span.x, span.y, span.z}) > 0.5f &&
         (inside(xr.handWorld(Hand::Right).position) || inside(xr.handWorld(Hand::Left).position)))
       continue;
+    // Come up against something that was there (a bolt in its hole, a stand on the floor, a key
+    // in its seam), it is fitted or set down where it belongs, not held out to the hand: against
+    // nothing but what came up with it, the hand or the figure that holds it out, and what that
+    // hand holds (the co-worker's own copy of a permit).
+    const double came = seen->second;
+    const auto heldBySomeone = [&](const Drawn& o) {
+      for (const Drawn& p : shown)
+        if (touching(o.box, p.box) && OfSomeoneElse(body, p)) return true;
+      return false;
+    };
+    if (eyes.LiesAgainst(around, [&](const Drawn& o) {
+          auto w = m.firstSeen.find(o.node);
+          return (w != m.firstSeen.end() && std::abs(w->second - came) < 0.5) || OfSomeoneElse(body, o) ||
+                 heldBySomeone(o);
+        }))
+      continue;
     body.Shot("handed-" + d.node->name());
     if (!ReachAndClose(body, at)) {
       body.Grip(0);
