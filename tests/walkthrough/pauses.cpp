@@ -21,10 +21,17 @@
 // first device heard the same sound there, as a peer's event that came late over a lossy link).
 // Its peers finish the same run that much earlier, and their end of it may rightly end its own;
 // a device on time has no such allowance, so an end that comes early to it is still found.
+//
+// A sound the sim repeats at its own period (a reminder every fifteen seconds while a stage
+// waits) is timed from its last time, not from whatever came before it: the pause from a grab's
+// pop to the next reminder says when the trainee grabbed, though both lone trainees may have
+// grabbed at the same moment of the reminder's round. Such a pair is not the sim's own; the
+// reminder's pause from its last time is, where nothing else came between.
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -56,14 +63,33 @@ struct Pause {
   std::string step;         // the step the second came in
   std::vector<Mark> marks;  // where the sim stood from the first sound to the second
   Heard first;              // the first sound
+  Mark where() const { return marks.empty() ? Mark{-2, -2} : marks.back(); }  // where the second came
 };
 
 // What a device heard and when it stood where.
 struct Trace {
-  std::vector<Pause> pauses;       // with nothing done by its trainee between
-  std::map<Mark, double> entered;  // when it first stood in each place
-  std::map<Heard, double> heard;   // when it heard each sound
+  std::vector<Pause> pauses;                                          // with nothing done by its trainee between
+  std::map<Mark, double> entered;                                     // when it first stood in each place
+  std::map<Heard, double> heard;                                      // when it heard each sound
+  std::map<std::pair<Mark, std::string>, std::vector<double>> times;  // when each sound came where
 };
+
+constexpr double kSame = 0.05;  // about three frames
+
+// The sounds a trace heard repeat at a period in one place: three times or more there, two
+// rounds in a row the same length.
+std::set<std::pair<Mark, std::string>> Periodic(const Trace& t) {
+  std::set<std::pair<Mark, std::string>> out;
+  for (const auto& [at, when] : t.times)
+    for (size_t i = 2; i < when.size(); ++i)
+      if (std::abs((when[i] - when[i - 1]) - (when[i - 1] - when[i - 2])) <= kSame) out.insert(at);
+  return out;
+}
+
+// Whether a pause ends in a repeating sound that another sound came before.
+bool EndsInRound(const Pause& p, const std::set<std::pair<Mark, std::string>>& periodic) {
+  return p.from != p.to && periodic.count({p.where(), p.to});
+}
 
 // A device's trace. Lines are `SECONDS DEVICE KIND NAME`; the sounds are `voice` and `effect`,
 // the trainee's deeds `act` (with, as each skill returns, its name), where the sim stands
@@ -101,6 +127,7 @@ bool ReadTrace(const fs::path& file, Trace& out) {
       const Mark at = since.empty() ? Mark{-2, -2} : since.back();
       lastHeard = {at, name, times[{at, name}]++};
       out.heard.emplace(lastHeard, t);
+      out.times[{at, name}].push_back(t);
       if (!since.empty()) since.erase(since.begin(), since.end() - 1);
     }
   }
@@ -121,11 +148,12 @@ Key InPlace(const Pause& p) { return {p.before.empty() ? "-" : p.before, p.from,
 
 // The pauses the sim alone decides: heard by both lone trainees, the same every time, of a pair
 // wherever it is heard and of a pair after the sound before it.
-std::map<Key, double> SimsOwn(const std::vector<Pause>& careful, const std::vector<Pause>& hasty) {
-  constexpr double kSame = 0.05;  // about three frames
+std::map<Key, double> SimsOwn(const std::vector<Pause>& careful, const std::vector<Pause>& hasty,
+                              const std::set<std::pair<Mark, std::string>>& periodic) {
   std::map<Key, std::vector<double>> heard[2];
   for (int i = 0; i < 2; ++i)
     for (const Pause& p : i == 0 ? careful : hasty) {
+      if (EndsInRound(p, periodic)) continue;
       heard[i][Pair(p)].push_back(p.seconds);
       heard[i][InPlace(p)].push_back(p.seconds);
     }
@@ -160,7 +188,9 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "walkthrough-pauses: cannot read %s\n", file);
       return 2;
     }
-  const std::map<Key, double> own = SimsOwn(careful.pauses, hasty.pauses);
+  std::set<std::pair<Mark, std::string>> periodic = Periodic(careful);
+  periodic.merge(Periodic(hasty));
+  const std::map<Key, double> own = SimsOwn(careful.pauses, hasty.pauses, periodic);
   // Where a lone trainee heard a pair with nothing done between: a pair heard again elsewhere in
   // the same place (the second of a row of stages whose waits differ), where both lone trainees
   // acted between, was never heard alone, and its pause there is not known.
@@ -196,7 +226,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> short_;
   for (int d = 0; d < devices; ++d)
     for (const Pause& p : session[d].pauses) {
-      if (!measured.count(p.first)) continue;
+      if (!measured.count(p.first) || EndsInRound(p, periodic)) continue;
       auto alone = own.find(InPlace(p));
       if (alone == own.end()) alone = own.find(Pair(p));
       if (alone == own.end()) continue;

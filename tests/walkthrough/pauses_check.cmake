@@ -83,4 +83,18 @@ function(check_rows session expect_rc expect second)
 endfunction()
 check_rows(rows_unheard_alone 0 "0 shorter than alone" 4.5)
 check_rows(rows_first_early 1 "device 0 at 3.00 s in Rows: Intro to Blink after 1.00 s, alone after 2.50 s \\(after Blink\\)" 3)
+
+# A reminder the stage repeats every 3 s while it waits, and a grab's pop: both lone trainees
+# grabbed 1.5 s before a reminder, but the reminder keeps its own round, so a device that hears a
+# peer's pop 0.5 s before one passes; the round itself is still held to.
+function(rounds file second pop act)
+  file(WRITE "${WORK}/${file}" "0 0 step Rounds\n0 0 internal 0 0\n3 0 voice Reminder\n${second} 0 voice Reminder\n${act}"
+                               "${pop} 0 effect Pop\n9 0 voice Reminder\n10 0 internal 0 1\n")
+endfunction()
+rounds(careful.tsv 6 7.5 "7.5 0 act grab\n")
+rounds(hasty.tsv 6 7.5 "7.5 0 act grab\n")
+rounds(peer_pop.tsv 6 8.5 "")
+expect_exit(peer_pop 0 "0 shorter than alone")
+rounds(round_early.tsv 4 7.5 "7.5 0 act grab\n")
+expect_exit(round_early 1 "device 0 at 4.00 s in Rounds: Reminder to Reminder after 1.00 s, alone after 3.00 s")
 file(REMOVE_RECURSE "${WORK}")
