@@ -320,6 +320,9 @@ class Run : public walkthrough::Body {
     // The last such picture taken: its file, when its step or action began and which step it
     // was of; and that file again while it waits to be taken where the trainee was put.
     std::string taken, retake;
+    // Pictures whose step or action ended while the trainee looked round for what to do, taken
+    // then on the way round: taken again as the look round ends, the eyes back where they were.
+    std::vector<std::string> afterLook;
     double takenSince = 0;
     int takenStep = -1;
     bool completed = false;  // the last step completed
@@ -444,7 +447,9 @@ class Run : public walkthrough::Body {
   // seconds in is taken again there. Pictures change nothing the trainee does.
   void PictureDue(const std::string& what) {
     Progress& p = progress_;
+    const bool due = !p.shotDue.empty();
     TakeDuePicture();
+    if (due && lookingRound_) p.afterLook.push_back(p.taken);
     p.shotDue = what;
     p.shotSince = w_.time();
   }
@@ -483,6 +488,18 @@ class Run : public walkthrough::Body {
     if (!p.taken.empty() && p.takenStep == p.shotStep && w_.time() - p.takenSince <= kOpening) p.retake = p.taken;
     p.taken.clear();
   }
+  // The look round over: what it looked at before it turned away, and turned back to, is the
+  // picture of what ended on the way round, unless the trainee was put elsewhere meanwhile.
+  void LookedRound() {
+    Progress& p = progress_;
+    lookingRound_ = false;
+    if (arrivedAt_ < lookRoundFrom_)
+      for (const std::string& file : p.afterLook)
+        if (!file.empty()) recorder_->Retake(file);
+    p.afterLook.clear();
+  }
+  bool lookingRound_ = false;
+  double lookRoundFrom_ = 0;
   void RetakeAfterArrival() {
     Progress& p = progress_;
     if (p.retake.empty() || !Settled(arrivedAt_)) return;
@@ -1030,14 +1047,17 @@ class Run : public walkthrough::Body {
       walkthrough::NoteWhatIsShown(*this);  // and what comes up
       return false;
     }
-    for (const walkthrough::NamedSkill& skill : walkthrough::Skills())
-      if (skill.run(*this)) {
+    for (const walkthrough::NamedSkill& skill : walkthrough::Skills()) {
+      const bool did = skill.run(*this);
+      if (lookingRound_) LookedRound();
+      if (did) {
         lastSkill_ = skill.run;
         Interactor* hand = RightHand();
         Interactable* held = hand ? hand->grabbedObject() : nullptr;
         recorder_->Note(std::string(skill.name) + (held ? " holding " + held->node().name() : ""));
         return true;
       }
+    }
     return false;
   }
   walkthrough::Skill lastSkill_ = nullptr;
@@ -1061,6 +1081,7 @@ class Run : public walkthrough::Body {
   void Note(const std::string& act) override {
     AboutToAct(act);
     recorder_->Note(act);
+    if (act == "look round") lookingRound_ = true, lookRoundFrom_ = w_.time();
   }
   uint64_t Chance(uint64_t n) override { return n > 1 ? chance_() % n : 0; }
   // What the trainee could not get past; nothing after the sim's end counts.
