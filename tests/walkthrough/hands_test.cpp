@@ -153,6 +153,45 @@ TEST(TraineeHands, APlaceIsRuledOutOnlyWhereThePartWasHeldOverIt) {
   EXPECT_EQ(body.breach(), "");
 }
 
+// A glowing block is held over its ghost and let go of: it goes in, stops glowing and its ghost
+// goes. The glow the eyes still remember a moment is not the block asking to be taken again.
+TEST(TraineeHands, APartJustPutInPlaceIsNotReachedForAgainForTheGlowItHad) {
+  World w;
+  World::Scope scope(w);
+  BenchBody body(w);
+  ASSERT_TRUE(body.ok());
+  Material solid, clear;
+  clear.SetColor("_Color", Color{0.5f, 0.8f, 1.0f, 0.3f});
+  const Vec3 size{0.08f, 0.08f, 0.08f};
+  Node* part = Block(w, "Block", {0.25f, 1.1f, 0.45f}, size, solid);
+  part->AddComponent<CollisionBox>()->size = size;
+  part->AddComponent<Interactable>();
+  const Vec3 place{0.0f, 1.0f, 0.7f};
+  Node* ghost = Block(w, "Ghost", place, size, clear);
+  int frame = 0;
+  bool in = false;
+  body.alongside = [&] {
+    if (!in && !body.RightHand()->grabbedObject() && glm::length(part->position() - place) < 0.08f) {
+      in = true;
+      ghost->SetActive(false);
+      solid.SetColor("_EmissionColor", Color{0, 0, 0, 1});
+    }
+    if (!in) Pulse(solid, frame);
+  };
+  body.Step(2);
+  WatchPulse(body, part->position());
+  body.MoveHandTo(part->position());
+  body.Grip(1);
+  body.Step(6);
+  ASSERT_TRUE(body.RightHand()->grabbedObject()) << "the block did not come into the hand";
+  ASSERT_TRUE(walkthrough::PlaceHeldPart(body));
+  ASSERT_TRUE(in) << "the block was not let go of in its place";
+  const int grips = body.grips;
+  EXPECT_FALSE(walkthrough::TakeGlowingTool(body)) << "the block just put in place was reached for again";
+  EXPECT_EQ(body.grips, grips);
+  EXPECT_EQ(body.breach(), "");
+}
+
 // A lockout key a hand can take, not shown yet: what a co-worker is to hold out.
 Ref<Node> KeyToHoldOut(World& w) {
   Ref<Node> key = SceneLoader(MW_SOURCE_DIR "/content").MakeTemplate(w, "kit/lockout.yaml", "Key");

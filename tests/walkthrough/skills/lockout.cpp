@@ -131,6 +131,10 @@ void TookTool(Body& body, Node& thing) {
 }
 
 constexpr double kRetakeAfter = 10;  // seconds before a glowing thing that would not come is tried again
+// Seconds after the trainee let go of a part in its place in which the part's glow is not taken
+// for asking to be taken again: it stops as the part goes in, and the eyes still remember it a
+// moment (a half of the basket, set in its place, reached for again as it stopped glowing).
+constexpr double kJustPut = 3;
 
 bool TakeGlowingTool(Body& body) {
   Interactor* hand = body.RightHand();
@@ -145,7 +149,7 @@ bool TakeGlowingTool(Body& body) {
     // Not tried again for a while once it would not come: long enough for the other pieces of a
     // glowing thing to be tried, each a walk away (a lever's bar and hub, reached round a crew).
     if (auto r = m.refused.find(d.node); r != m.refused.end() && now - r->second < kRetakeAfter) continue;
-    if (RoomSized(d)) continue;
+    if (RoomSized(d) || JustPutInPlace(body, *d.node, kJustPut)) continue;
     // Hidden from here: stepped back from when the face is at it, else stepped up to.
     if (!eyes.Unhidden(*d.node) && !SteppedBackToSee(body, *d.node) &&
         !eyes.SeenOnApproach(body.trainee(), *d.node, d.bounds().center()))
