@@ -191,6 +191,28 @@ TEST(LegacyBasketSteps, TheStepPanelFacesTheTraineeAtTheBasket) {
   }
 }
 
+// The feeler gauge waits on its stand on the side of the ring away from the menu: whoever kneels
+// at the gap it goes into has the step panel across the basket, not at their face, and the stand
+// stands on no one's spot on the deck.
+TEST(LegacyBasketSteps, TheGaugesStandKeepsClearOfTheMenuAndTheCrewsSpots) {
+  StepsBench b;
+  Node& menu = b.At("PersistentMenu");
+  menu.SetPosition(b.At("Spots/MenuVessel").position());
+  menu.SetRotation(b.At("Spots/MenuVessel").rotation());
+  const auto flat = [](const Vec3& a, const Vec3& c) { return std::hypot(a.x - c.x, a.z - c.z); };
+  const Vec3 panel(menu.FindDeep("ModulePanel")->localToWorld() * Vec4(0, 0, 0, 1));
+  for (const char* work : {"GaugeZone", "GaugeStand"})
+    EXPECT_GT(flat(b.At(work).position(), panel), 1.5f)
+        << work << " is " << flat(b.At(work).position(), panel) << " m from the step panel";
+  const DrawnBox stand = Drawn(b.At("GaugeStand"));
+  for (const char* spot : {"Spots/Solo", "Spots/Trainer", "Spots/Trainee0", "Spots/Trainee1", "Spots/Trainee2"}) {
+    const Vec3 at = b.At(spot).position();
+    const Vec2 nearest(std::clamp(at.x, stand.min.x, stand.max.x), std::clamp(at.z, stand.min.z, stand.max.z));
+    EXPECT_GT(glm::length(nearest - Vec2(at.x, at.z)), 0.5f)
+        << "the gauge's stand comes " << glm::length(nearest - Vec2(at.x, at.z)) << " m from " << spot;
+  }
+}
+
 // The basket's wipe: the dust lies on the seated basket's grid, just over it, and the progress
 // bar the step puts out over the right half, leant down towards the deck, stands clear above the
 // dust with all its edges: no corner of it dips into the dust it measures.
