@@ -244,11 +244,11 @@ TEST(ReactorModule7, TheBeamsTrestlesAreClearedAwayOnceTheBeamsAreIn) {
   EXPECT_FALSE(trestles.activeInHierarchy()) << "still on the boards when the crew is back from the gallery";
 }
 
-// Each round's wedge stays or keys wait on rests of their own, which stand on the tray until that
-// round's parts are in and are then cleared off it, not left standing empty about the seams just
-// fitted; the later rounds' rests stand meanwhile, and any left go as the crew comes back for the
-// clean-up, not standing about the dirt.
-TEST(ReactorModule7, TheKeysRestsAreClearedAwayAsTheirRoundsAreDone) {
+// Each round's wedge stays or keys wait on stands of their own, which come with that round's parts
+// and are cleared off the tray once they are in: no stand stands empty about the tray, before its
+// round among the seams being fitted or after it beside those just fitted, and none is left for
+// the clean-up.
+TEST(ReactorModule7, TheKeysRestsStandOnlyWhileTheirRoundsAreOffered) {
   Module7Bench b;
   Node& rests = b.At("ToolBox/Rests");
   ASSERT_EQ(rests.children().size(), 8u);
@@ -259,28 +259,23 @@ TEST(ReactorModule7, TheKeysRestsAreClearedAwayAsTheirRoundsAreDone) {
       if (!best || Flat(r->position(), at) < Flat(best->position(), at)) best = r;
     return best;
   };
-  std::vector<Node*> cleared;
   for (auto& pair : kRounds) {
     b.UntilOffered(pair[1], 200);
     const bool securing = std::string(pair[0]).rfind("Securing/", 0) == 0;
     std::vector<Node*> used;
-    for (const char* side : pair) {
-      if (!securing) break;
-      Node* rest = restUnder(b.At(std::string(side) + "/Part").position());
-      EXPECT_TRUE(rest->activeInHierarchy()) << side << " waits on nothing";
-      used.push_back(rest);
+    for (const char* side : pair)
+      if (securing) used.push_back(restUnder(b.At(std::string(side) + "/Part").position()));
+    for (Node* r : rests.children()) {
+      const bool in = std::find(used.begin(), used.end(), r) != used.end();
+      EXPECT_EQ(r->activeInHierarchy(), in)
+          << pair[0] << ": " << r->name() << (in ? " is not out for the part that waits on it" : " stands empty");
     }
     b.Zone(pair[0]).Snap();
     b.Zone(pair[1]).Snap();
     if (!securing) continue;
     b.Seconds(1.5);
-    cleared.insert(cleared.end(), used.begin(), used.end());
-    for (Node* r : rests.children()) {
-      const bool done = std::find(cleared.begin(), cleared.end(), r) != cleared.end();
-      EXPECT_EQ(r->activeSelf(), !done) << pair[0] << ": " << r->name()
-                                        << (done ? " left standing by the seam fitted from it"
-                                                 : " gone before its round");
-    }
+    for (Node* r : used)
+      EXPECT_FALSE(r->activeSelf()) << pair[0] << ": " << r->name() << " left by the seam fitted from it";
   }
   b.UntilStep(6);
   InteractableEventSync& cloth = *b.sim().cleaningCloth;
