@@ -283,6 +283,24 @@ TEST(ReactorModule7, TheKeysRestsStandOnlyWhileTheirRoundsAreOffered) {
   EXPECT_FALSE(rests.activeInHierarchy()) << "still on the tray when the cloth is offered";
 }
 
+// Each stand is one turned piece from its foot on the panel up under its dish, not a dish held up
+// on a post of its own: so it reads as set down on the tray, not as a tray held out in the air.
+TEST(ReactorModule7, EachKeyStandIsOnePieceFromItsFootToItsDish) {
+  Module7Bench b;
+  for (Node* rest : b.At("ToolBox/Rests").children()) {
+    const DrawnBox face = Drawn(*rest->FindDeep("Plate"));
+    bool borne = false;
+    for (Node* piece : rest->children()) {
+      if (piece->name() == "Plate") continue;
+      const DrawnBox d = Drawn(*piece);
+      borne = borne ||
+              (d.min.y < rest->position().y + 0.002f && d.max.y > face.min.y - 0.002f && d.min.x < face.min.x + 0.01f &&
+               d.max.x > face.max.x - 0.01f && d.min.z < face.min.z + 0.01f && d.max.z > face.max.z - 0.01f);
+    }
+    EXPECT_TRUE(borne) << rest->name() << ": no one piece reaches from its foot up under the whole of its dish";
+  }
+}
+
 // The walk boards laid again for the clean-up lie on the beams clear of every key and wedge stay
 // that the securing set: none pokes up through a board under the crew's feet.
 TEST(ReactorModule7, TheWalkBoardsLaidForTheCleanUpLieClearOfTheKeys) {
