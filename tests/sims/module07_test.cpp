@@ -244,11 +244,11 @@ TEST(ReactorModule7, TheBeamsTrestlesAreClearedAwayOnceTheBeamsAreIn) {
   EXPECT_FALSE(trestles.activeInHierarchy()) << "still on the boards when the crew is back from the gallery";
 }
 
-// Each round's wedge stays or keys wait on rests of their own, which stand on the tray until that
-// round's parts are in and are then cleared off it, not left standing empty about the seams just
-// fitted; the later rounds' rests stand meanwhile, and any left go as the crew comes back for the
-// clean-up, not standing about the dirt.
-TEST(ReactorModule7, TheKeysRestsAreClearedAwayAsTheirRoundsAreDone) {
+// Each round's wedge stays or keys wait on stands of their own, which come with that round's parts
+// and are cleared off the tray once they are in: no stand stands empty about the tray, before its
+// round among the seams being fitted or after it beside those just fitted, and none is left for
+// the clean-up.
+TEST(ReactorModule7, TheKeysRestsStandOnlyWhileTheirRoundsAreOffered) {
   Module7Bench b;
   Node& rests = b.At("ToolBox/Rests");
   ASSERT_EQ(rests.children().size(), 8u);
@@ -259,33 +259,46 @@ TEST(ReactorModule7, TheKeysRestsAreClearedAwayAsTheirRoundsAreDone) {
       if (!best || Flat(r->position(), at) < Flat(best->position(), at)) best = r;
     return best;
   };
-  std::vector<Node*> cleared;
   for (auto& pair : kRounds) {
     b.UntilOffered(pair[1], 200);
     const bool securing = std::string(pair[0]).rfind("Securing/", 0) == 0;
     std::vector<Node*> used;
-    for (const char* side : pair) {
-      if (!securing) break;
-      Node* rest = restUnder(b.At(std::string(side) + "/Part").position());
-      EXPECT_TRUE(rest->activeInHierarchy()) << side << " waits on nothing";
-      used.push_back(rest);
+    for (const char* side : pair)
+      if (securing) used.push_back(restUnder(b.At(std::string(side) + "/Part").position()));
+    for (Node* r : rests.children()) {
+      const bool in = std::find(used.begin(), used.end(), r) != used.end();
+      EXPECT_EQ(r->activeInHierarchy(), in)
+          << pair[0] << ": " << r->name() << (in ? " is not out for the part that waits on it" : " stands empty");
     }
     b.Zone(pair[0]).Snap();
     b.Zone(pair[1]).Snap();
     if (!securing) continue;
     b.Seconds(1.5);
-    cleared.insert(cleared.end(), used.begin(), used.end());
-    for (Node* r : rests.children()) {
-      const bool done = std::find(cleared.begin(), cleared.end(), r) != cleared.end();
-      EXPECT_EQ(r->activeSelf(), !done) << pair[0] << ": " << r->name()
-                                        << (done ? " left standing by the seam fitted from it"
-                                                 : " gone before its round");
-    }
+    for (Node* r : used)
+      EXPECT_FALSE(r->activeSelf()) << pair[0] << ": " << r->name() << " left by the seam fitted from it";
   }
   b.UntilStep(6);
   InteractableEventSync& cloth = *b.sim().cleaningCloth;
   for (int i = 0; i < 60 * 60 && cloth.Grabbed.ListenerCount() < 2; ++i) b.Frames(1);
   EXPECT_FALSE(rests.activeInHierarchy()) << "still on the tray when the cloth is offered";
+}
+
+// Each stand is one turned piece from its foot on the panel up under its dish, not a dish held up
+// on a post of its own: so it reads as set down on the tray, not as a tray held out in the air.
+TEST(ReactorModule7, EachKeyStandIsOnePieceFromItsFootToItsDish) {
+  Module7Bench b;
+  for (Node* rest : b.At("ToolBox/Rests").children()) {
+    const DrawnBox face = Drawn(*rest->FindDeep("Plate"));
+    bool borne = false;
+    for (Node* piece : rest->children()) {
+      if (piece->name() == "Plate") continue;
+      const DrawnBox d = Drawn(*piece);
+      borne = borne ||
+              (d.min.y < rest->position().y + 0.002f && d.max.y > face.min.y - 0.002f && d.min.x < face.min.x + 0.01f &&
+               d.max.x > face.max.x - 0.01f && d.min.z < face.min.z + 0.01f && d.max.z > face.max.z - 0.01f);
+    }
+    EXPECT_TRUE(borne) << rest->name() << ": no one piece reaches from its foot up under the whole of its dish";
+  }
 }
 
 // The walk boards laid again for the clean-up lie on the beams clear of every key and wedge stay

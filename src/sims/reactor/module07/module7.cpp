@@ -477,8 +477,10 @@ bool& M7_S4_Securing_VeskPanels::Flag(int round, int side) {
 
 void M7_S4_Securing_VeskPanels::OnEnter() {
   StepScriptBase::OnEnter();
-  // The tool box stands on the laid panels: before they are in it would hang over the open bay.
+  // The stands go on the laid panels: before they are in they would hang over the open bay.
+  // The first round's are set out as the step begins, the others come with their rounds' parts.
   SetShown(sim->ToolBox.tryGet(), true);
+  SetRestsShown(0, true);
   InitializeInternalSteps();
   WedgeLeftSnapped = WedgeRightSnapped = SPVeskLeftSnapped = SPVeskRightSnapped = false;
   SPMainLeftBeamSnapped = SPMainRightBeamSnapped = SPSupportringLeftSnapped = SpSupportringRightSnapped = false;
@@ -526,6 +528,7 @@ Routine M7_S4_Securing_VeskPanels::Round(int round) {
       break;
   }
   const RoundPart left = Part(round, 0), right = Part(round, 1);
+  SetRestsShown(round, true);
   for (const RoundPart& p : {left, right})
     if (p.part) p.part->node().SetActive(true);
   Effect(s, fx.Introduction_SE);
@@ -640,13 +643,18 @@ void M7_S4_Securing_VeskPanels::OnInternalStepComplete(InternalStepsHandler&, co
   Tidy(a.CompletedStepIndex);
 }
 
+void M7_S4_Securing_VeskPanels::SetRestsShown(int round, bool shown) {
+  // Two a round, in the rounds' order.
+  if (Node* rests = sim->PartRests.tryGet())
+    for (int i = 2 * round; i < 2 * round + 2 && i < static_cast<int>(rests->children().size()); ++i)
+      rests->child(i)->SetActive(shown);
+}
+
 Routine M7_S4_Securing_VeskPanels::Tidy(int step) {
   if (step < 0 || step % 2 != 0 || step > splitKeysBtwSupportRings) co_return;
-  // The round's two rests, two a round in the rounds' order, are taken off the tray once both its
-  // parts are in, so that empty stands do not stand about the seams just fitted.
-  if (Node* rests = sim->PartRests.tryGet())
-    for (int i = step; i < step + 2 && i < static_cast<int>(rests->children().size()); ++i)
-      rests->child(i)->SetActive(false);
+  // The round's stands are taken off the tray once both its parts are in, so that empty stands do
+  // not stand about the seams just fitted.
+  SetRestsShown(step / 2, false);
   StopReminder(*sim);
   if (step != InstallWedgeStay) co_await Wait(1000);
   Effect(*sim, sim->shared().BB_Chime);

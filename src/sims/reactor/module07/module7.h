@@ -305,6 +305,8 @@ class M7_S4_Securing_VeskPanels : public Module7Step {
   static Listeners ListenersOf(int round, int side);
   bool& Flag(int round, int side);
   void Snapped(int round, int side, Node* snapped);
+  // Shows or clears away the two stands round r's parts wait on.
+  void SetRestsShown(int round, bool shown);
   Routine Run(int step);
   Routine Round(int round);
   Routine Tidy(int step);
