@@ -246,7 +246,7 @@ TEST(ReactorModule5, TheSeatedInsertKeepsABodyOutOfItsShell) {
 }
 
 // A lower split key let go of at its place under the insert, or up to a hand's breadth under it,
-// the hand still moving down, falls 1.9 m: each floor the crew stands on down there stops it on
+// the hand still moving down, falls 1.7 m: each floor the crew stands on down there stops it on
 // the boards (a thin floor lets a key through from some of those heights).
 TEST(ReactorModule5, AKeyLetFallUnderTheInsertStopsOnTheFloorBelow) {
   for (const char* floor : {"Environment/Surfaces4", "ReactorModule5/Floors/BelowMiddle"}) {
@@ -266,9 +266,25 @@ TEST(ReactorModule5, AKeyLetFallUnderTheInsertStopsOnTheFloorBelow) {
       body.SetKinematic(false);
       body.SetVelocity(Vec3(0, -3, 0));
       b.Seconds(3);
-      EXPECT_NEAR(key.position().y, 7.8f, 0.06f) << "let go " << cm << " cm under its place; the boards are at 7.75 m";
+      EXPECT_NEAR(key.position().y, 8.0f, 0.06f) << "let go " << cm << " cm under its place; the boards are at 7.95 m";
     }
   }
+}
+
+// The crew below the tray turns and keys the insert's lower bars at their eyes, seen across from
+// the side rather than looked up at from under the insert's floor, and walks the deck under the
+// tray's main beam without meeting it.
+TEST(ReactorModule5, TheLowerBarsAreAtTheEyesOfTheCrewOnTheDeckBelowTheBeam) {
+  Module5Bench b;
+  constexpr float kEyes = 1.7f, kHead = 1.85f;
+  const float bars = b.At("Insert/Body/Zone").position().y + b.At("Insert/Body/Part/LowerBar2").localPosition().y;
+  for (const char* spot : {"Spots/Below0", "Spots/Below1", "Spots/Below2"}) {
+    const float eyes = b.At(spot).position().y + kEyes;
+    EXPECT_NEAR(bars, eyes, 0.12f) << "from " << spot << " the lower bars are " << bars - eyes << " m off the eyes";
+  }
+  const float boards = Drawn(b.Object("Environment/Surfaces4/LowerDeck")).max.y;
+  const float beam = Drawn(b.Object("Environment/Stage1/MainBeam")).min.y;
+  EXPECT_LE(boards + kHead, beam) << "a head on the deck at " << boards << " m meets the beam under the tray";
 }
 
 // The menu goes down to the deck below the tray with the trainer, beside the work there, and

@@ -13,6 +13,7 @@
 #include "core/step_manager.h"
 #include "engine/content/scene_loader.h"
 #include "engine/render/renderer.h"
+#include "engine/render/shape.h"
 #include "engine/scene/node.h"
 #include "engine/toolkit/interactable.h"
 #include "engine/toolkit/interactor.h"
@@ -202,6 +203,20 @@ TEST(ReactorModule6, ThePassageKeysInEitherOrderThenTheCleanUpRestsOnTheCompleti
   }
   EXPECT_NEAR(b.At("Passage/CPanel2").position().y, 11.6535f, 1e-4);
   EXPECT_NEAR(glm::length(b.At("Passage/AutoKey1").position() - Vec3(-1.331f, 11.6755f, -0.1486f)), 0.0f, 1e-4);
+  // Every key driven in beside the block sits on a C-gasket, between the sleeve and the collar,
+  // not in the air over the grid.
+  const Vec3 axis = b.At("Passage/Nozzle").position();
+  for (const char* key : {"Passage/Key1/Part", "Passage/Key2/Part", "Passage/AutoKey0", "Passage/AutoKey1"}) {
+    const DrawnBox k = Drawn(b.At(key));
+    const float r = Flat(k.mid(), axis);
+    bool sits = false;
+    for (const char* gasket : {"Passage/CGasket0", "Passage/CGasket1"}) {
+      const Shape& ring = *b.At(gasket).GetComponent<Shape>();
+      const float gap = k.min.y - Drawn(b.At(gasket)).max.y;
+      sits = sits || (r > ring.innerRadius && r < ring.radius && gap > -0.002f && gap < 0.004f);
+    }
+    EXPECT_TRUE(sits) << key << " is " << r << " m from the nozzle's axis, on no C-gasket";
+  }
 
   bool completed = false;
   Lifetime ears;
@@ -219,7 +234,7 @@ TEST(ReactorModule6, ThePassageKeysInEitherOrderThenTheCleanUpRestsOnTheCompleti
   EXPECT_FALSE(completed);
 }
 
-// Each wipe is worked where what it needs is seen together: the seat dirt on the ring beyond the
+// Each wipe is worked where what it needs is seen together: the seat dirt on the ring beside the
 // crate its cloth comes up on, within a reach and a step of it, and the boards' debris a stride
 // and more across the floor from the step panel, so that the completion screen that opens as the
 // wipe ends is read whole from where it was wiped, not from under it.
