@@ -1,6 +1,6 @@
 // Reactor module 8 on its own, solo, as the menu makes it in the reactor: the start and the
 // checklist, the outer panels' pair completion, the split keys with the four driven home, and the
-// clean-up that rests on the completion screen.
+// clean-up, whose wiping area lies over the grit, that rests on the completion screen.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -96,6 +96,15 @@ TEST(ReactorModule8, TheWipeReleasesTheClothAndTheModuleRestsOnTheCompletionScre
   ASSERT_EQ(mats.size(), b.sim().DirtHighligters.size());
   for (size_t i = 0; i < mats.size(); ++i)
     EXPECT_EQ(mats[i].tryGet(), b.sim().DirtHighligters[i]->node().GetComponent<Renderer>()->material());
+  // And lies over that dirt, on the panel as it sits in its zone: a cloth rubbed on the grit wipes it.
+  Node& panel = b.At("Tray/Middle1/Part");
+  panel.SetPosition(b.At("Tray/Middle1/Zone").position());
+  panel.SetLocalScale(Vec3(1));
+  const Vec3 grit = Drawn(b.At("Tray/Middle1/Part/Look/Grit")).mid();
+  const Vec3 half = handler.GetComponent<CollisionBox>()->size * 0.5f;
+  for (int axis : {0, 1, 2})
+    EXPECT_LT(std::abs(grit[axis] - handler.position()[axis]), half[axis])
+        << "the grit lies " << grit[axis] - handler.position()[axis] << " m off the wiping area along axis " << axis;
   InteractableEventSync& cloth = *b.sim().cleaningCloth;
   cloth.Grabbed.RaiseMirrored(Ref<Interactor>());
   EXPECT_EQ(b.internal(), 1);
