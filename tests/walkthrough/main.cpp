@@ -768,10 +768,15 @@ class Run : public walkthrough::Body {
     // The sim's end, once judged: told it is done, a careful trainee turns to the panel that says
     // so (opened behind it, say, as it looked round during the last line) and reads it; the
     // picture of the end is what it then sees, straightened up from the last deed and its empty
-    // hands let down.
+    // hands let down. Where it sees the panel only edge-on or from behind (its last work took it
+    // round the far side of the board), it goes back to where it was put, as it does to press the
+    // panel, and reads it from there.
     if (progress_.endShotDue && !o_.shots.empty()) {
       trainee_->Straighten();
-      walkthrough::ReadChangedPanel(*this);
+      if (!walkthrough::ReadChangedPanel(*this)) {
+        trainee_->StandBack();
+        walkthrough::ReadChangedPanel(*this);
+      }
       recorder_->Shot("sim-end");
     }
     return finished;
