@@ -282,6 +282,16 @@ INSTANTIATE_TEST_SUITE_P(
                       {"Cloth", "Gauge"}},
                      {"Spots/AtScenePanel", {"ScenePanel", "ReactorBand"}, {}, {{"ScenePanel", 0.7f}}},
                      {"Spots/AtBasketPanel", {"BasketPanel", "ReactorBand"}, {}, {{"BasketPanel", 0.7f}}}}},
+        // The manway insert's walkthrough on the bathtub tray: the bench with the halves waiting
+        // at its ends, taken at the waist; the joined insert on its bearers, from a stride and a
+        // half off; the insert's place in the manway from near the wall, with the screen of the
+        // film beyond it.
+        SimArrivals{"legacy-tours",
+                    "reactor_legacy_manway_tour",
+                    "ManwayTour",
+                    {{"Spots/AtHalves", {"Tray/Bench"}, {"Halves/First", "Halves/Second"}},
+                     {"Spots/AtBearers", {"Halves/FirstZone/Ghost", "Halves/SecondZone/Ghost"}, {}},
+                     {"Spots/AtManway", {"WholeZone/Ghost", "FilmScreen"}, {}}}},
         // Module 6 put on the crawl boards: the step panel against the wall past the thermocouple
         // passage, whole in the view and near enough to read its checklist; the crew beside and
         // behind, the panel in view past the trainer, and the outline of the first panel they set.
