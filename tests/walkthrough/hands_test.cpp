@@ -113,6 +113,15 @@ void WatchPulse(BenchBody& body, const Vec3& at) {
   }
 }
 
+// A block a hand can take, beside the trainee at a table's height, drawn in `look`.
+constexpr Vec3 kBlockSize{0.08f, 0.08f, 0.08f};
+Node* BlockToTake(World& w, Material& look) {
+  Node* part = Block(w, "Block", {0.25f, 1.1f, 0.45f}, kBlockSize, look);
+  part->AddComponent<CollisionBox>()->size = kBlockSize;
+  part->AddComponent<Interactable>();
+  return part;
+}
+
 // A glowing block held in the hand and two see-through copies of it, neither of which takes it:
 // one high over the trainee's head, nearer the eyes than the other but out of any reach, and one
 // on a table's height before it. What the hand could not bring over the high one says nothing of
@@ -124,13 +133,10 @@ TEST(TraineeHands, APlaceIsRuledOutOnlyWhereThePartWasHeldOverIt) {
   ASSERT_TRUE(body.ok());
   Material solid, clear;
   clear.SetColor("_Color", Color{0.5f, 0.8f, 1.0f, 0.3f});
-  const Vec3 size{0.08f, 0.08f, 0.08f};
-  Node* part = Block(w, "Block", {0.25f, 1.1f, 0.45f}, size, solid);
-  part->AddComponent<CollisionBox>()->size = size;
-  part->AddComponent<Interactable>();
+  Node* part = BlockToTake(w, solid);
   const Vec3 high{0.0f, 3.0f, 0.3f}, low{0.6f, 1.0f, 1.7f};
-  Block(w, "HighGhost", high, size, clear);
-  Block(w, "LowGhost", low, size, clear);
+  Block(w, "HighGhost", high, kBlockSize, clear);
+  Block(w, "LowGhost", low, kBlockSize, clear);
   int frame = 0;
   body.alongside = [&] { Pulse(solid, frame); };
   body.Step(2);
@@ -162,12 +168,9 @@ TEST(TraineeHands, APartJustPutInPlaceIsNotReachedForAgainForTheGlowItHad) {
   ASSERT_TRUE(body.ok());
   Material solid, clear;
   clear.SetColor("_Color", Color{0.5f, 0.8f, 1.0f, 0.3f});
-  const Vec3 size{0.08f, 0.08f, 0.08f};
-  Node* part = Block(w, "Block", {0.25f, 1.1f, 0.45f}, size, solid);
-  part->AddComponent<CollisionBox>()->size = size;
-  part->AddComponent<Interactable>();
+  Node* part = BlockToTake(w, solid);
   const Vec3 place{0.0f, 1.0f, 0.7f};
-  Node* ghost = Block(w, "Ghost", place, size, clear);
+  Node* ghost = Block(w, "Ghost", place, kBlockSize, clear);
   int frame = 0;
   bool in = false;
   body.alongside = [&] {
