@@ -5,7 +5,9 @@
 // taken, looked at and let go of.
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
+#include <unordered_set>
 
 #include "engine/render/look.h"
 #include "engine/render/renderer.h"
@@ -375,12 +377,16 @@ bool LikeOwnHand(Sight& eyes, const std::set<uint64_t>& hand, const Drawn& d) {
 }
 }  // namespace
 
-bool OfSomeoneElse(Body& body, const Drawn& d) {
+namespace {
+bool OfSomeoneElse(Body& body, const Drawn& d, const std::set<uint64_t>& hands) {
   Sight& eyes = body.sight();
   if (OwnBody(body, *d.node)) return false;
   if (eyes.OfAPerson(d)) return true;
-  return LikeOwnHand(eyes, OwnHandShapes(body), d);
+  return LikeOwnHand(eyes, hands, d);
 }
+}  // namespace
+
+bool OfSomeoneElse(Body& body, const Drawn& d) { return OfSomeoneElse(body, d, OwnHandShapes(body)); }
 
 bool OfACoWorker(Body& body, const Drawn& d) {
   Sight& eyes = body.sight();
@@ -432,6 +438,22 @@ bool TakeHandedOver(Body& body) {
   const Pose head = xr.headWorld();
   // A copy: a reach moves on the frames, and what is drawn is gathered anew.
   const std::vector<Drawn> shown = eyes.drawn();
+  // Someone else's pieces among them (a hand held out, a co-worker), found once a look, not once
+  // for each piece every other is weighed against; found again after a reach, the hands moved.
+  struct Others {
+    std::unordered_set<const Renderer*> pieces;
+    std::vector<Bounds> boxes;
+  };
+  std::optional<Others> others;
+  const auto someoneElses = [&]() -> const Others& {
+    if (!others) {
+      others.emplace();
+      const std::set<uint64_t> hands = OwnHandShapes(body);
+      for (const Drawn& p : shown)
+        if (OfSomeoneElse(body, p, hands)) others->pieces.insert(p.renderer), others->boxes.push_back(p.box);
+    }
+    return *others;
+  };
   for (const Drawn& d : shown) {
     if (d.translucent || !d.node->activeInHierarchy() || OwnBody(body, *d.node)) continue;
     auto [seen, fresh] = m.firstSeen.try_emplace(d.node, now);
@@ -450,7 +472,7 @@ bool TakeHandedOver(Body& body) {
     if (glm::length(to) > 1.2f) continue;
     if (m.refused.count(d.node) && m.refused[d.node] >= seen->second) continue;
     // Someone else's hand held out, or a co-worker's arm, is not a thing handed over.
-    if (OfSomeoneElse(body, d)) continue;
+    if (someoneElses().pieces.count(d.renderer)) continue;
     if (!eyes.InView(*d.node)) body.LookAt(at);
     if (!eyes.InView(*d.node)) continue;
     // A sheet or a tool is held out to the hand; something bigger that comes to be drawn round a
@@ -478,17 +500,17 @@ bool TakeHandedOver(Body& body) {
     // hand holds (the co-worker's own copy of a permit).
     const double came = seen->second;
     const auto heldBySomeone = [&](const Drawn& o) {
-      for (const Drawn& p : shown)
-        if (touching(o.box, p.box) && OfSomeoneElse(body, p)) return true;
-      return false;
+      const std::vector<Bounds>& boxes = someoneElses().boxes;
+      return std::any_of(boxes.begin(), boxes.end(), [&](const Bounds& b) { return touching(o.box, b); });
     };
     if (eyes.LiesAgainst(around, [&](const Drawn& o) {
           auto w = m.firstSeen.find(o.node);
-          return (w != m.firstSeen.end() && std::abs(w->second - came) < 0.5) || OfSomeoneElse(body, o) ||
-                 heldBySomeone(o);
+          return (w != m.firstSeen.end() && std::abs(w->second - came) < 0.5) ||
+                 someoneElses().pieces.count(o.renderer) || heldBySomeone(o);
         }))
       continue;
     body.Shot("handed-" + d.node->name());
+    others.reset();
     if (!ReachAndClose(body, at)) {
       body.Grip(0);
       body.Step(2);
