@@ -253,8 +253,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"Spots/TrainerTray", {"Spots/MenuTray"}, {"Tray/MainBeam0/Part", "Tray/MainBeam1/Part"}},
                      {"Spots/PanelsTray", {"Spots/MenuTray", "Tray/Outer0/Zone/Ghost"}, {}}}},
         // Module 14 alone, put on the top deck before the inlet nozzle: its flange and the arrow
-        // of its measuring ahead, and the step panel ahead and to the left over the flange's edge,
-        // turned to the trainee.
+        // of its measuring ahead, and the step panel to the left beside the nozzle, turned to the
+        // trainee.
         SimArrivals{"reactor",
                     "reactor_module14",
                     "ReactorModule14",

@@ -435,8 +435,12 @@ INSTANTIATE_TEST_SUITE_P(
         SimRow{"reactor", "reactor_module13", "ReactorModule13", 12,
                WithLobby({{"Spots/MenuReactor", {"Spots/TrainerReactor"}},
                           {"Spots/MenuReactor", Crew("TraineeReactor"), 75, 2.8f}})},
+        // Module 14's work is done leaning in over the nozzle's flange, and the step panel is read
+        // from there as each step begins: it stands beside the nozzle, not over it, read from over
+        // the nozzle's axis as from the trainer's spot.
         SimRow{"reactor", "reactor_module14", "ReactorModule14", 13,
-               WithLobby({{"Spots/MenuTop", {"Spots/TrainerTop"}}, {"Spots/MenuTop", Crew("TraineeTop"), 75, 2.8f}})},
+               WithLobby({{"Spots/MenuTop", {"Spots/TrainerTop", "Spots/TopOfReactor"}},
+                          {"Spots/MenuTop", Crew("TraineeTop"), 75, 2.8f}})},
         // The Vesk tray's menu stands over the west bay, where the side panel and the wedge stay
         // are fitted from the walk board under it.
         SimRow{"legacy-tours",
