@@ -770,12 +770,17 @@ class Run : public walkthrough::Body {
     // picture of the end is what it then sees, straightened up from the last deed and its empty
     // hands let down. Where it sees the panel only edge-on or from behind (its last work took it
     // round the far side of the board), it goes back to where it was put, as it does to press the
-    // panel, and reads it from there.
+    // panel, and reads it from there; seen from there at a slant, it turns to it all the same.
     if (progress_.endShotDue && !o_.shots.empty()) {
       trainee_->Straighten();
       if (!walkthrough::ReadChangedPanel(*this)) {
         trainee_->StandBack();
-        walkthrough::ReadChangedPanel(*this);
+        if (!walkthrough::ReadChangedPanel(*this))
+          for (const walkthrough::ShownPanel& p : walkthrough::ShownPanels(*this))
+            if (SaysComplete(p)) {
+              LookAt(p.canvas->node().position());
+              break;
+            }
       }
       recorder_->Shot("sim-end");
     }
