@@ -102,7 +102,6 @@ bool ReadTrace(const fs::path& file, Trace& out) {
   bool acted = true;        // nothing before the first sound to pair it with
   std::vector<Mark> since;  // where the sim stood since the last sound
   Heard lastHeard;
-  std::map<std::pair<Mark, std::string>, int> times;
   while (std::getline(in, line)) {
     std::istringstream row(line);
     double t = 0;
@@ -125,9 +124,10 @@ bool ReadTrace(const fs::path& file, Trace& out) {
       if (!acted) out.pauses.push_back({before, last, name, t, t - lastAt, step, since, lastHeard});
       before = last, last = name, lastAt = t, acted = false;
       const Mark at = since.empty() ? Mark{-2, -2} : since.back();
-      lastHeard = {at, name, times[{at, name}]++};
+      std::vector<double>& there = out.times[{at, name}];
+      lastHeard = {at, name, static_cast<int>(there.size())};
       out.heard.emplace(lastHeard, t);
-      out.times[{at, name}].push_back(t);
+      there.push_back(t);
       if (!since.empty()) since.erase(since.begin(), since.end() - 1);
     }
   }
