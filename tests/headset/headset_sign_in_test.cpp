@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <regex>
 
 #include "engine/content/scene_loader.h"
@@ -161,6 +162,35 @@ class HeadsetSignInTest : public ::testing::Test {
     }
     return ReadFile(p.outputPath()).find(text) != std::string::npos;
   }
+  // Waits until the program has printed `first` (0) or `second` (1), for up to `seconds`; -1 if
+  // neither.
+  int WaitForEither(const test::Process& p, const std::string& first, const std::string& second, double seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+      const std::string out = ReadFile(p.outputPath());
+      if (out.find(first) != std::string::npos) return 0;
+      if (out.find(second) != std::string::npos) return 1;
+      usleep(50000);
+    }
+    return -1;
+  }
+  // Whether the runtime's service is still there (a process that has ended and not yet been
+  // reaped is not).
+  bool ServiceRunning() const {
+    pid_t pid = 0;
+    std::ifstream(dir_ / "service.pid") >> pid;
+    if (pid <= 0) return false;
+    const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+    const size_t close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
+  }
+  // The last lines of the service's log.
+  std::string ServiceLog() const {
+    const std::string all = ReadFile(dir_ / "service.log");
+    size_t at = all.size();
+    for (int lines = 0; lines < 40 && at > 0; ++lines) at = all.rfind('\n', at - 1);
+    return at == std::string::npos ? all : all.substr(at);
+  }
   Vec3 Head() const { return PositionOf(hands_->head); }
   // The right hand a little below and before the head, its ray on `target` (tracking space).
   void Aim(const Vec3& target) {
@@ -241,15 +271,32 @@ TEST_F(HeadsetSignInTest, ATraineeSignsInWithTheKeyboardAndPlacesModuleThreesFir
   ASSERT_TRUE(std::regex_search(otp.output, code, std::regex("[0-9]{6}"))) << otp.output;
 
   Board board(content);
-  // The player's own process id goes to a file, for the test to end it as a person would.
-  const std::string line = "echo $$ > " + (dir_ / "player.pid").string() + "; exec " + MW_PLAYER + " --content " +
-                           content.string() + " --data " + (dir_ / "device").string();
-  test::Process player({kRuntime.string(), "/bin/sh", "-c", line}, {{"XR_API_LAYER_PATH", dir_.string()},
-                                                                    {"XR_ENABLE_API_LAYERS", kLayerName},
-                                                                    {"MW_XR_HANDS", (dir_ / "hands").string()}});
-  auto log = [&] { return ReadFile(player.outputPath()); };
-  ASSERT_TRUE(WaitFor(player, "headset: focused", 40)) << log();
-  ASSERT_TRUE(WaitFor(player, "Authentication Response Received False", 40)) << log();
+  // The player's own process id goes to a file, for the test to end it as a person would, and so
+  // does the runtime's service's, to tell a runtime that died under it from a player that failed.
+  const std::string line = "echo $MONADO_SERVICE_PID > " + (dir_ / "service.pid").string() + "; echo $$ > " +
+                           (dir_ / "player.pid").string() + "; exec " + MW_PLAYER + " --content " + content.string() +
+                           " --data " + (dir_ / "device").string();
+  std::optional<test::Process> player;
+  auto log = [&] { return ReadFile(player->outputPath()) + "\nthe runtime's service:\n" + ServiceLog(); };
+  // The runtime is not ours: should its service end before the headset is focused (seen once, on
+  // a loaded machine, within 50 ms of the session's start), that is said and the run made once
+  // more. A service that is still there, or a second loss, fails the test.
+  for (int attempt = 0;; ++attempt) {
+    fs::remove(dir_ / "service.pid");
+    player.emplace(std::vector<std::string>{kRuntime.string(), "/bin/sh", "-c", line},
+                   std::map<std::string, std::string>{{"XR_API_LAYER_PATH", dir_.string()},
+                                                      {"XR_ENABLE_API_LAYERS", kLayerName},
+                                                      {"MW_XR_HANDS", (dir_ / "hands").string()},
+                                                      {"MONADO_LOG", (dir_ / "service.log").string()}});
+    if (WaitForEither(*player, "headset: focused", "headset: the runtime was lost", 40) == 0) break;
+    ASSERT_TRUE(attempt == 0 && !ServiceRunning()) << log();
+    std::printf("the runtime's service ended before the headset was focused; the run is made once more\n%s\n",
+                ServiceLog().c_str());
+    player.reset();
+    hands_ = new (hands_) testhands::Shared();
+    Rest();
+  }
+  ASSERT_TRUE(WaitFor(*player, "Authentication Response Received False", 40)) << log();
   ASSERT_TRUE(Frames(10)) << log();
   ASSERT_TRUE(hands_->headLocated) << "the layer saw no head";
   const auto t0 = std::chrono::steady_clock::now();
@@ -267,20 +314,20 @@ TEST_F(HeadsetSignInTest, ATraineeSignsInWithTheKeyboardAndPlacesModuleThreesFir
   board.menu->OpenScreen(e_ScreenNames::loginDevicePanel);
   type("MainMenu/DeviceLoginPanel/UserName", "trainee1", false);
   Press(board.Middle("MainMenu/DeviceLoginPanel/Next"));
-  ASSERT_TRUE(WaitFor(player, "Seems to be a fresh account", 20)) << log();
+  ASSERT_TRUE(WaitFor(*player, "Seems to be a fresh account", 20)) << log();
   std::printf("signed in at %.1f frames a second\n", rate());
 
   board.menu->OpenScreen(e_ScreenNames::otp);
   ASSERT_TRUE(Frames(10));
   type("MainMenu/OtpPanel/Code", code.str(), false);
   Press(board.Middle("MainMenu/OtpPanel/Next"));
-  ASSERT_TRUE(WaitFor(player, "/auth/user/device/register/trainee1", 20)) << log();
+  ASSERT_TRUE(WaitFor(*player, "/auth/user/device/register/trainee1", 20)) << log();
 
   board.menu->OpenScreen(e_ScreenNames::applicationPIN);
   ASSERT_TRUE(Frames(10));
   type("MainMenu/PinPanel/Pin", "1357", false);
   Press(board.Middle("MainMenu/PinPanel/Submit"));
-  ASSERT_TRUE(WaitFor(player, "Content answer received", 20)) << log();
+  ASSERT_TRUE(WaitFor(*player, "Content answer received", 20)) << log();
 
   // The list of sims: module 3's entry, the third.
   board.menu->OpenScreen(e_ScreenNames::simList);
@@ -289,7 +336,7 @@ TEST_F(HeadsetSignInTest, ATraineeSignsInWithTheKeyboardAndPlacesModuleThreesFir
   ASSERT_GE(rows.children().size(), 2u);
   ASSERT_TRUE(Frames(10));
   Press(board.Middle(*rows.children()[1]->children()[0]));
-  ASSERT_TRUE(WaitFor(player, "This is Module: 2", 40)) << log();
+  ASSERT_TRUE(WaitFor(*player, "This is Module: 2", 40)) << log();
 
   // Module 3 moves the trainee onto the tray (its last jump of the view before the panels glow):
   // the head comes to stand on the spot, the play area turned so that it looks the spot's way.
@@ -305,7 +352,7 @@ TEST_F(HeadsetSignInTest, ATraineeSignsInWithTheKeyboardAndPlacesModuleThreesFir
   Node& spot = find("Spots/TrainerReactor");
   const Vec3 partAt = find("Tray/OuterRight/Part").position();
   const Vec3 zoneAt = find("Tray/OuterRight/Zone").position() + Vec3(0, 0.03f, 0);
-  ASSERT_TRUE(WaitForPlayerTime(player, "Play Reminder", 90)) << log();
+  ASSERT_TRUE(WaitForPlayerTime(*player, "Play Reminder", 90)) << log();
   std::printf("the panel glows at %.1f frames a second\n", rate());
   std::printf("the view jumped %d times\n", static_cast<int>(hands_->jumps));
   ASSERT_GT(hands_->jumps, 0u) << "the view never jumped";
@@ -339,7 +386,7 @@ TEST_F(HeadsetSignInTest, ATraineeSignsInWithTheKeyboardAndPlacesModuleThreesFir
   ASSERT_TRUE(Frames(2));  // over the outline before it opens
   hands_->squeeze[1] = 0;
   // The snap stops the reminder within a frame or two of the player's, however slow its frames.
-  ASSERT_TRUE(WaitForPlayerTime(player, "Stop Reminder", 10))
+  ASSERT_TRUE(WaitForPlayerTime(*player, "Stop Reminder", 10))
       << "the panel, taken at " << Text(part) << " and let go at " << Text(zone) << " in the play area, did not snap ("
       << hands_->jumps << " jumps of the view, the last with the head at " << Text(headThen) << ")\n"
       << log();
@@ -347,7 +394,7 @@ TEST_F(HeadsetSignInTest, ATraineeSignsInWithTheKeyboardAndPlacesModuleThreesFir
   std::ifstream(dir_ / "player.pid") >> pid;
   ASSERT_GT(pid, 0);
   kill(pid, SIGTERM);
-  test::Run r = player.Wait(30);
+  test::Run r = player->Wait(30);
   EXPECT_EQ(r.status, 0) << r.output;
 }
 
