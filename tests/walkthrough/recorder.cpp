@@ -101,6 +101,7 @@ void Recorder::Retake(const std::string& file) {
   if (file.empty() || !renderer_) return;
   Draw();
   SavePng(file, image_->Read());
+  Line("retake", fs::path(file).filename().string());
 }
 
 void Recorder::ShotToward(const std::string& what, const Vec3& at) {
@@ -166,6 +167,7 @@ std::string Recorder::Save(const std::string& what) {
   std::snprintf(name, sizeof name, "%03d-%s.png", ++shots_, what.c_str());
   const std::string file = (o_.shots / name).string();
   SavePng(file, image_->Read());
+  Line("shot", name);
   return file;
 }
 
