@@ -2,7 +2,8 @@
 // use (the graded run asks every question and totals them, a fail retries from the first), one
 // press per poke, the jam's trigger, which takes the rod only once a step waits for it, and the
 // junction box's closing lines heard out, each station's question opened beside its work at a
-// reading distance clear of the step's board and the menu, the jam's question clear of the menu
+// reading distance clear of the step's board and the menu, neither of which hides any of the
+// work, the jam's question clear of the menu
 // at the belt, a hand kept on the glowing conveyor guard counted once the guard step listens, the
 // jam's bag to push the one that lies crooked, the loader's bags waiting print up, the one on
 // offer on top, and the step panel read past the packer from where its bags are hung.
