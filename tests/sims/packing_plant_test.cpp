@@ -2,7 +2,8 @@
 // use (the graded run asks every question and totals them, a fail retries from the first), one
 // press per poke, the jam's trigger, which takes the rod only once a step waits for it, and the
 // junction box's closing lines heard out, each station's question opened beside its work at a
-// reading distance clear of the step's board and the menu, the jam's question clear of the menu
+// reading distance clear of the step's board and the menu, neither of which hides any of the
+// work, the jam's question clear of the menu
 // at the belt, a hand kept on the glowing conveyor guard counted once the guard step listens, the
 // jam's bag to push the one that lies crooked, the loader's bags waiting print up, the one on
 // offer on top, and the step panel read past the packer from where its bags are hung.
@@ -496,7 +497,8 @@ TEST(PackingPlant, AtTheBeltTheJamQuestionOpensClearOfTheMenu) {
 // Each station that asks a question, as the trainee stands there looking at its work (at the belt
 // stepped up to the jam that glows as it is asked): the question opens beside the work at a reading
 // distance, each of its lines at least a degree tall, and neither hides nor is hidden by the step's
-// board or the menu's boards standing there; nor does it stand before the work.
+// board or the menu's boards standing there; nor does it stand before the work, nor do those boards
+// before any of it (the pull cord runs the conveyor's length across the view).
 TEST(PackingPlant, EachQuestionOpensBesideTheWorkClearOfTheStepsBoardAndTheMenu) {
   struct Station {
     const char *spot, *work, *menuAt, *boardAt;
@@ -573,6 +575,22 @@ TEST(PackingPlant, EachQuestionOpensBesideTheWorkClearOfTheStepsBoardAndTheMenu)
       EXPECT_EQ(over, 0) << at << ": " << b->node().name() << " stands over " << over << " of 9 points of the question";
     }
     EXPECT_FALSE(hides(asked, work)) << at << ": the question stands before " << s.work;
+    // The work as it is drawn, every point of its mesh.
+    std::vector<Vec3> drawn;
+    const std::function<void(Node&)> gather = [&](Node& n) {
+      if (!n.activeInHierarchy()) return;
+      if (auto* shape = n.GetComponent<Shape>(); shape && n.GetComponent<Renderer>())
+        for (const Vec3& v : shape->mesh()->positions) drawn.push_back(Vec3(n.localToWorld() * Vec4(v, 1)));
+      for (Node* c : n.children()) gather(*c);
+    };
+    gather(p.At(std::string("PackingPlant/") + s.work));
+    ASSERT_FALSE(drawn.empty()) << at << ": " << s.work << " draws nothing";
+    for (const Canvas* b : boards) {
+      int before = 0;
+      for (const Vec3& q : drawn) before += hides(*b, q);
+      EXPECT_EQ(before, 0) << at << ": " << b->node().name() << " stands before " << before << " of " << drawn.size()
+                           << " points of " << s.work;
+    }
   }
 }
 
