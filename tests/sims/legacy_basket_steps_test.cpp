@@ -191,6 +191,34 @@ TEST(LegacyBasketSteps, TheStepPanelFacesTheTraineeAtTheBasket) {
   }
 }
 
+// Between steps the next one is read from where the last was done: at the ring's edge on the tray's
+// side, where the basket is set down. Looked at from there, the step panel has the seated basket
+// in view below it (a good part of its rim), not the wall beside the tray alone.
+TEST(LegacyBasketSteps, TheSeatedBasketIsInViewWithTheStepPanel) {
+  StepsBench b;
+  Node& menu = b.At("PersistentMenu");
+  menu.SetPosition(b.At("Spots/MenuVessel").position());
+  menu.SetRotation(b.At("Spots/MenuVessel").rotation());
+  const Vec3 panel(menu.FindDeep("ModulePanel")->localToWorld() * Vec4(0, 0, 0, 1));
+  const Vec3 seat = b.At("Seat").position();
+  const float deck = b.At("Spots/Solo").position().y;
+  for (const Vec2& at : {Vec2(-0.3f, -0.95f), Vec2(-0.8f, -0.85f)}) {
+    const Vec3 eye(at.x, deck + 1.7f, at.y);
+    const Vec3 to = panel - eye;
+    const Quat look = AngleAxis(glm::degrees(std::atan2(to.x, to.z)), Vec3(0, 1, 0)) *
+                      AngleAxis(-glm::degrees(std::atan2(to.y, std::hypot(to.x, to.z))), Vec3(1, 0, 0));
+    int seen = 0;
+    constexpr int kAround = 48;
+    for (int i = 0; i < kAround; ++i) {
+      const float a = glm::radians(360.0f * static_cast<float>(i) / kAround);
+      const Vec3 v = glm::inverse(look) * (seat + Vec3(0.9f * std::sin(a), 0.25f, 0.9f * std::cos(a)) - eye);
+      seen += v.z > 0 && InFrame({glm::degrees(std::atan2(v.x, v.z)), glm::degrees(std::atan2(v.y, v.z))});
+    }
+    EXPECT_GE(seen, kAround / 6) << "from (" << at.x << ", " << at.y << ") the step panel's view holds " << seen
+                                 << " of " << kAround << " points of the basket's rim";
+  }
+}
+
 // The feeler gauge waits on its stand on the side of the ring away from the menu: whoever kneels
 // at the gap it goes into has the step panel across the basket, not at their face, and the stand
 // stands on no one's spot on the deck.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "core/step_manager.h"
@@ -113,6 +114,30 @@ TEST(LegacyBottomBasket, TheToolTableStandsClearOfTheBasketsRim) {
     const Vec2 nearest(std::clamp(0.0f, box.min.x, box.max.x), std::clamp(0.0f, box.min.z, box.max.z));
     EXPECT_GT(glm::length(nearest), rim + 0.02f)
         << piece->name() << " comes " << glm::length(nearest) << " m from the axis, the rim is " << rim << " m";
+  }
+}
+
+// The gap is checked a little past the tool table from the deck's spot: whoever kneels there, come
+// from the table, has the basket before them rather than the shell. The guide lugs stand round
+// the shell a quarter apart, and none of them under the feet of whoever stands on the spot.
+TEST(LegacyBottomBasket, TheGaugesGapLiesPastTheToolTableAndNoLugStandsOnTheSpot) {
+  BasketBench b;
+  const auto bearing = [](const Vec3& p) { return glm::degrees(std::atan2(p.x, p.z)); };
+  const Vec3 spot = b.At("Spots/BasketDeck").position();
+  const float table = bearing(b.At("ToolTray").position()), gap = bearing(b.At("GaugeZone").position());
+  // Round the vessel the way from the spot to the table, and on past it.
+  const float fromSpot = std::remainder(table - bearing(spot), 360.0f);
+  const float past = std::remainder(gap - table, 360.0f);
+  EXPECT_GT(past * fromSpot, 0.0f) << "the gap, at " << gap << " degrees, is on the spot's side of the table at "
+                                   << table;
+  EXPECT_GT(std::abs(past), 20.0f) << "the gap is only " << past << " degrees round from the table";
+  for (const char* lug : {"GuideLug", "GuideLugBehind", "GuideLugAcross", "GuideLugLeft"}) {
+    // The plate's nearest point to the spot, in the plate's own plan.
+    const Node& plate = b.At(lug);
+    const Vec3 half = 0.5f * plate.GetComponent<Shape>()->size;
+    const Vec3 q(plate.worldToLocal() * Vec4(spot, 1));
+    const Vec2 off(q.x - std::clamp(q.x, -half.x, half.x), q.z - std::clamp(q.z, -half.z, half.z));
+    EXPECT_GT(glm::length(off), 0.25f) << lug << " stands " << glm::length(off) << " m from the deck's spot";
   }
 }
 
