@@ -441,13 +441,13 @@ INSTANTIATE_TEST_SUITE_P(
         SimRow{"reactor", "reactor_module14", "ReactorModule14", 13,
                WithLobby({{"Spots/MenuTop", {"Spots/TrainerTop", "Spots/TopOfReactor"}},
                           {"Spots/MenuTop", Crew("TraineeTop"), 75, 2.8f}})},
-        // The Vesk tray's menu stands over the west bay, where the side panel and the wedge stay
-        // are fitted from the walk board under it.
+        // The Vesk tray's menu stands at eye height over the west beam, beside the west bay's
+        // work, read by the trainer and by the crew along both walk boards.
         SimRow{"legacy-tours",
                "reactor_legacy_vesk",
                "VeskTray",
                1,
-               {{"Spots/MenuTray", {"Spots/TrainerTray"}, 40, 2.0f, true, {}, true}}}),
+               {{"Spots/MenuTray", {"Spots/TrainerTray"}}, {"Spots/MenuTray", Crew("TraineeTray"), 70, 2.7f}}}),
     [](const testing::TestParamInfo<SimRow>& i) { return std::string(i.param.root); });
 
 // The conveyor walkway's menu leaves the PPE room with the trainee and is placed again on every

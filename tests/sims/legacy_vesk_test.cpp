@@ -357,8 +357,8 @@ TEST(LegacyVeskTray, UnderTheTrayTheCrewSeesTheRingKeysPlacesPastTheBeams) {
 
 // When the crew is to take the two side panels, each reads as its steel (the placed panel's
 // colour and shine, half see-through) and not as the green see-through ghost of its place;
-// nothing hangs between a crew member's eyes and either panel; each hangs at the hip over its
-// own outline, clear below the menu; and each outline goes once its
+// nothing hangs between a crew member's eyes and either panel; each hangs at the hip over the
+// middle bay, clear of the crew and not under the menu; and each outline goes once its
 // part is in, the beams' too, so that a placed part is not drawn green through its ghost.
 TEST(LegacyVeskTray, TheSidePanelsWaitInSightAsSteelAndEachOutlineGoesOnceItsPartIsIn) {
   VeskBench b(2);
@@ -393,14 +393,16 @@ TEST(LegacyVeskTray, TheSidePanelsWaitInSightAsSteelAndEachOutlineGoesOnceItsPar
     }
   }
 
-  // Each hangs between knee and shoulder height of the crew on the walk boards, straight over its
-  // outline, so that it is taken standing and let straight down into its place; from the walk
-  // board beside it, the menu's boards over the west bay do not hide its middle.
+  // Each hangs between knee and shoulder height of the crew on the walk boards, over the middle
+  // bay and clear of everyone standing on the boards beside it, and not under the menu's boards:
+  // it is taken from the walk board without going under the menu, which from there does not hide
+  // its middle.
   const float floor = b.At("Spots/TrainerTray").position().y;
   Node& menu = *s.SafetyGuidelineMenu;  // where the introduction put it, over the tray
   menu.SetPosition(s.MenuPositionTwo->position());
   menu.SetRotation(s.MenuPositionTwo->rotation());
   std::vector<DrawnBox> boards;
+  std::vector<std::pair<Vec3, Vec3>> feet;  // each board's two ends across the floor
   for (const char* board : {"ModulePanel", "SideIcons"}) {
     Node* n = menu.FindDeep(board);
     ASSERT_TRUE(n && n->GetComponent<Canvas>()) << board;
@@ -413,16 +415,29 @@ TEST(LegacyVeskTray, TheSidePanelsWaitInSightAsSteelAndEachOutlineGoesOnceItsPar
         e.max = glm::max(e.max, corner);
       }
     boards.push_back(e);
+    feet.emplace_back(n->position() - n->right() * size.x, n->position() + n->right() * size.x);
   }
   const std::pair<const char*, const char*> beside[] = {{"Tray/Outer0", "Spots/TraineeTray0"},
                                                         {"Tray/Outer1", "Spots/TrainerTray"}};
+  const char* crew[] = {"Spots/TraineeTray0", "Spots/TraineeTray1", "Spots/TraineeTray2", "Spots/TrainerTray"};
+  constexpr float kBody = 0.2f;  // half a standing body's width
   for (const auto& [name, spot] : beside) {
-    const DrawnBox p = Drawn(b.Part(name).node()), ghost = Drawn(b.At(std::string(name) + "/Zone/Ghost"));
+    const DrawnBox p = Drawn(b.Part(name).node());
     EXPECT_GE(p.min.y - floor, 0.5f) << name << " lies below the knee";
     EXPECT_LE(p.max.y - floor, 1.45f) << name << " hangs above the shoulder";
-    for (int a : {0, 2}) {
-      EXPECT_NEAR(p.min[a], ghost.min[a], 0.01f) << name << " is not over its outline";
-      EXPECT_NEAR(p.max[a], ghost.max[a], 0.01f) << name << " is not over its outline";
+    for (const char* stand : crew) {
+      const Vec3 at = b.At(stand).position();
+      const Vec2 off(std::max({p.min.x - at.x, at.x - p.max.x, 0.0f}),
+                     std::max({p.min.z - at.z, at.z - p.max.z, 0.0f}));
+      EXPECT_GE(glm::length(off), kBody) << name << " hangs in the way of the one standing on " << stand;
+    }
+    for (const auto& [left, right] : feet) {
+      bool under = false;
+      for (float t = 0; t <= 1 && !under; t += 0.05f) {
+        const Vec3 foot = glm::mix(left, right, t);
+        under = foot.x > p.min.x && foot.x < p.max.x && foot.z > p.min.z && foot.z < p.max.z;
+      }
+      EXPECT_FALSE(under) << name << " hangs under the menu's boards";
     }
     const Vec3 eye = b.At(spot).position() + Vec3(0, 1.7f, 0);
     for (const DrawnBox& board : boards)
