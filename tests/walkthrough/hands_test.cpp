@@ -160,39 +160,78 @@ TEST(TraineeHands, APlaceIsRuledOutOnlyWhereThePartWasHeldOverIt) {
 }
 
 // A glowing block is held over its ghost and let go of: it goes in, stops glowing and its ghost
-// goes. The glow the eyes still remember a moment is not the block asking to be taken again.
+// goes. The glow the eyes still remember a moment is not the block asking to be taken again, nor,
+// where it had once been touched and would not come (a basket's grid before its halves were
+// joined), asking to be pressed.
 TEST(TraineeHands, APartJustPutInPlaceIsNotReachedForAgainForTheGlowItHad) {
+  for (const bool refusedBefore : {false, true}) {
+    SCOPED_TRACE(refusedBefore ? "touched before, when it would not come" : "taken at once");
+    World w;
+    World::Scope scope(w);
+    BenchBody body(w);
+    ASSERT_TRUE(body.ok());
+    Material solid, clear;
+    clear.SetColor("_Color", Color{0.5f, 0.8f, 1.0f, 0.3f});
+    Node* part = BlockToTake(w, solid);
+    const Vec3 place{0.0f, 1.0f, 0.7f};
+    Node* ghost = Block(w, "Ghost", place, kBlockSize, clear);
+    int frame = 0;
+    bool in = false;
+    body.alongside = [&] {
+      if (!in && !body.RightHand()->grabbedObject() && glm::length(part->position() - place) < 0.08f) {
+        in = true;
+        ghost->SetActive(false);
+        solid.SetColor("_EmissionColor", Color{0, 0, 0, 1});
+      }
+      if (!in) Pulse(solid, frame);
+    };
+    body.Step(2);
+    WatchPulse(body, part->position());
+    if (refusedBefore) {  // glowing before its place was shown, and not to be taken yet
+      ghost->SetActive(false);
+      part->GetComponent<Interactable>()->SetEnabled(false);
+      WatchPulse(body, part->position());
+      ASSERT_TRUE(walkthrough::TakeGlowingTool(body));
+      ASSERT_FALSE(body.RightHand()->grabbedObject());
+      part->GetComponent<Interactable>()->SetEnabled(true);
+      ghost->SetActive(true);
+    }
+    body.MoveHandTo(part->position());
+    body.Grip(1);
+    body.Step(6);
+    ASSERT_TRUE(body.RightHand()->grabbedObject()) << "the block did not come into the hand";
+    ASSERT_TRUE(walkthrough::PlaceHeldPart(body));
+    ASSERT_TRUE(in) << "the block was not let go of in its place";
+    const int grips = body.grips;
+    EXPECT_FALSE(walkthrough::TakeGlowingTool(body)) << "the block just put in place was reached for again";
+    EXPECT_FALSE(walkthrough::OperateGlowingSwitch(body)) << "the block just put in place was pressed";
+    EXPECT_EQ(body.grips, grips);
+    EXPECT_FALSE(Noted(body, "press Block"));
+    EXPECT_EQ(body.breach(), "");
+  }
+}
+
+// Looking for whether its hand's pointer is out, the trainee glances along the hand and back: the
+// eyes come back to what they were on (a block on its left, the hand held out to its right), not
+// left where the hand points.
+TEST(TraineeHands, AGlanceAtTheHandForItsPointerComesBackToWhatTheEyesWereOn) {
   World w;
   World::Scope scope(w);
   BenchBody body(w);
   ASSERT_TRUE(body.ok());
-  Material solid, clear;
-  clear.SetColor("_Color", Color{0.5f, 0.8f, 1.0f, 0.3f});
-  Node* part = BlockToTake(w, solid);
-  const Vec3 place{0.0f, 1.0f, 0.7f};
-  Node* ghost = Block(w, "Ghost", place, kBlockSize, clear);
-  int frame = 0;
-  bool in = false;
-  body.alongside = [&] {
-    if (!in && !body.RightHand()->grabbedObject() && glm::length(part->position() - place) < 0.08f) {
-      in = true;
-      ghost->SetActive(false);
-      solid.SetColor("_EmissionColor", Color{0, 0, 0, 1});
-    }
-    if (!in) Pulse(solid, frame);
-  };
+  Material look;
+  const Vec3 at{-0.9f, 1.1f, 1.0f};
+  Block(w, "Block", at, kBlockSize, look);
   body.Step(2);
-  WatchPulse(body, part->position());
-  body.MoveHandTo(part->position());
-  body.Grip(1);
-  body.Step(6);
-  ASSERT_TRUE(body.RightHand()->grabbedObject()) << "the block did not come into the hand";
-  ASSERT_TRUE(walkthrough::PlaceHeldPart(body));
-  ASSERT_TRUE(in) << "the block was not let go of in its place";
-  const int grips = body.grips;
-  EXPECT_FALSE(walkthrough::TakeGlowingTool(body)) << "the block just put in place was reached for again";
-  EXPECT_EQ(body.grips, grips);
-  EXPECT_EQ(body.breach(), "");
+  body.MoveHandTo({0.45f, 1.2f, 0.3f});
+  body.LookAt(at);
+  body.Step(2);
+  const XrInput& xr = w.Get<XrInput>();
+  const Vec3 toBlock = glm::normalize(at - xr.headWorld().position);
+  ASSERT_GT(glm::dot(xr.headWorld().forward(), toBlock), 0.99f);
+  walkthrough::RayOutLookingAtHand(body);
+  ASSERT_TRUE(Noted(body, "look at the hand"));
+  EXPECT_GT(glm::dot(xr.headWorld().forward(), toBlock), 0.99f) << "the eyes stayed along the hand";
 }
 
 // A lockout key a hand can take, not shown yet: what a co-worker is to hold out.

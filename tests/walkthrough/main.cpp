@@ -323,6 +323,12 @@ class Run : public walkthrough::Body {
     // Pictures whose step or action ended while the trainee looked round for what to do, taken
     // then on the way round: taken again as the look round ends, the eyes back where they were.
     std::vector<std::string> afterLook;
+    // The picture taken as the trainee turned to look round, with how large everything drawn
+    // then was.
+    struct {
+      std::string file;
+      std::map<const Node*, float> sizes;
+    } beforeLook;
     double takenSince = 0;
     int takenStep = -1;
     bool completed = false;  // the last step completed
@@ -449,7 +455,7 @@ class Run : public walkthrough::Body {
     Progress& p = progress_;
     const bool due = !p.shotDue.empty();
     TakeDuePicture();
-    if (due && lookingRound_) p.afterLook.push_back(p.taken);
+    if (due && (lookingRound_ || glancing_)) p.afterLook.push_back(p.taken);
     p.shotDue = what;
     p.shotSince = w_.time();
   }
@@ -459,9 +465,16 @@ class Run : public walkthrough::Body {
   // is the picture: a step or action in which it does nothing shows what it saw while it waited,
   // not where its eyes were on the way round when the next began.
   void AboutToAct(const std::string& act) {
-    const Progress& p = progress_;
+    Progress& p = progress_;
     if (p.shotDue.empty()) return;
-    if (act == "look round" && Settled(p.shotSince)) return TakeDuePicture();
+    // Taken again as the look round ends, the eyes back on it, if something has come up there
+    // meanwhile (the beams of the step, growing in on their stands): that is what the trainee
+    // waited before, not the empty stands it turned away from.
+    if (act == "look round" && Settled(p.shotSince)) {
+      TakeDuePicture();
+      if (!p.taken.empty()) p.beforeLook = {p.taken, SizesDrawn()};
+      return;
+    }
     if (arrivedAt_ > p.shotSince - kLookedAfter) return;
     for (const char* looking : {"look", "stand", "step"})
       if (act.rfind(looking, 0) == 0) return;
@@ -493,12 +506,41 @@ class Run : public walkthrough::Body {
   void LookedRound() {
     Progress& p = progress_;
     lookingRound_ = false;
+    if (arrivedAt_ < lookRoundFrom_ && !p.beforeLook.file.empty() && CameUpInView(p.beforeLook.sizes))
+      recorder_->Retake(p.beforeLook.file);
+    p.beforeLook = {};
+    RetakeAfterLook();
+  }
+  // The eyes back where they were before a look round or a glance: what was taken on the way is
+  // taken again, unless the trainee was put elsewhere meanwhile.
+  void RetakeAfterLook() {
+    Progress& p = progress_;
     if (arrivedAt_ < lookRoundFrom_)
       for (const std::string& file : p.afterLook)
         if (!file.empty()) recorder_->Retake(file);
     p.afterLook.clear();
   }
-  bool lookingRound_ = false;
+  // How large each thing drawn is (its longest side).
+  std::map<const Node*, float> SizesDrawn() {
+    std::map<const Node*, float> out;
+    for (const walkthrough::Drawn& d : sight_.drawn()) {
+      const Vec3 size = d.bounds().size();
+      out[d.node] = std::max({out[d.node], size.x, size.y, size.z});
+    }
+    return out;
+  }
+  // Whether something in view now, not the trainee's own, was not drawn at `before`'s time or
+  // has grown to twice its size since.
+  bool CameUpInView(const std::map<const Node*, float>& before) {
+    for (const auto& [node, size] : SizesDrawn()) {
+      const auto was = before.find(node);
+      if ((was == before.end() || size > 2 * was->second) && size > 0.05f && !walkthrough::OwnBody(*this, *node) &&
+          sight_.InView(*node))
+        return true;
+    }
+    return false;
+  }
+  bool lookingRound_ = false, glancing_ = false;
   double lookRoundFrom_ = 0;
   void RetakeAfterArrival() {
     Progress& p = progress_;
@@ -1092,6 +1134,13 @@ class Run : public walkthrough::Body {
     AboutToAct(act);
     recorder_->Note(act);
     if (act == "look round") lookingRound_ = true, lookRoundFrom_ = w_.time();
+    // A glance at the hand for its pointer and back: a picture taken on the way is taken again as
+    // the eyes come back.
+    if (act == "look at the hand" && !lookingRound_) glancing_ = true, lookRoundFrom_ = w_.time();
+    if (act == "look back" && glancing_) {
+      glancing_ = false;
+      RetakeAfterLook();
+    }
   }
   uint64_t Chance(uint64_t n) override { return n > 1 ? chance_() % n : 0; }
   // What the trainee could not get past; nothing after the sim's end counts.
