@@ -59,6 +59,21 @@ TEST(ReactorModule14, SoloStartGoesUpToTheTopDeckAndTheIntroductionEndsByItself)
   ASSERT_TRUE(b.Until([&] { return b.step() == 2; })) << "the introduction ends by itself";
 }
 
+// The bore is measured on the trainer's side of the nozzle, within a lean over the flange from
+// where the trainer stands: whoever watches it stays where the step panel and the nozzle share
+// the view, rather than walking round to the far side, where the panel is read with the nozzle
+// behind them.
+TEST(ReactorModule14, TheBoreIsMeasuredOnTheTrainersSideOfTheNozzle) {
+  Module14Bench b;
+  const Vec3 spot = b.At("Spots/TrainerTop").position();
+  const Vec3 axis = b.At("Nozzle").position();
+  for (const char* path : {"Measuring/Arrow", "Measuring/AcrossBore"}) {
+    const Vec3 at = b.At(path).position();
+    EXPECT_LT(Flat(at, spot), Flat(axis, spot)) << path << " lies past the nozzle's axis";
+    EXPECT_LT(Flat(at, spot), 1.0f) << path << " is " << Flat(at, spot) << " m from the trainer's spot";
+  }
+}
+
 TEST(ReactorModule14, TheNozzleIsWipedWhereTheClothIsOfferedThenMeasuredWithBothTapes) {
   Module14Bench b(2);
   InteractableEventSync& cloth = *b.sim().cleaningCloth;
