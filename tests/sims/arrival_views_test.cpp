@@ -282,6 +282,14 @@ INSTANTIATE_TEST_SUITE_P(
                       {"Cloth", "Gauge"}},
                      {"Spots/AtScenePanel", {"ScenePanel", "ReactorBand"}, {}, {{"ScenePanel", 0.7f}}},
                      {"Spots/AtBasketPanel", {"BasketPanel", "ReactorBand"}, {}, {{"BasketPanel", 0.7f}}}}},
+        // The Vesk tray's walkthrough: under the tray, the bays ahead where its parts come in, the
+        // thermocouple through the right bay among them; on the low scaffold, the support ring's
+        // keys ahead at the back of the opening.
+        SimArrivals{"legacy-tours",
+                    "reactor_legacy_vesk_tour",
+                    "VeskTrayTour",
+                    {{"Spots/UnderTray", {"MainBeams/Mesh", "Manway/Mesh", "Thermocouple/Mesh"}, {}},
+                     {"Spots/UnderRing", {"RingSplitSets/Mesh"}, {}}}},
         // The manway insert's walkthrough on the bathtub tray: the bench with the halves waiting
         // at its ends, taken at the waist; the joined insert on its bearers, from a stride and a
         // half off; the insert's place in the manway from near the wall, with the screen of the
