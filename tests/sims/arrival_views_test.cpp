@@ -310,6 +310,21 @@ INSTANTIATE_TEST_SUITE_P(
                      {"Spots/TraineeGrid0", {"Spots/MenuGrid", "Grid/OuterLeft/Zone/Ghost"}, {}},
                      {"Spots/TraineeGrid1", {"Spots/MenuGrid", "Grid/OuterLeft/Zone/Ghost"}, {}},
                      {"Spots/TraineeGrid2", {"Spots/MenuGrid", "Grid/OuterLeft/Zone/Ghost"}, {}}}},
+        // Module 4 put down round the lowered manway insert to lock it: the insert and the three
+        // bars the crew turns on it, the screen of the film beyond it, and for the trainer the step
+        // panel beside them; the crew with the insert and the screen before them.
+        SimArrivals{"reactor",
+                    "reactor_module04",
+                    "ReactorModule4",
+                    {{"Spots/TrainerVideo",
+                      {"Combined/Zone/Ghost", "Bars/Bar1", "Bars/Bar2", "Bars/Bar3", "FilmScreen"},
+                      {},
+                      {},
+                      {},
+                      "Spots/MenuVideo"},
+                     {"Spots/TraineeVideo0", {"Combined/Zone/Ghost", "Bars/Bar2", "FilmScreen"}, {}},
+                     {"Spots/TraineeVideo1", {"Combined/Zone/Ghost", "Bars/Bar2", "FilmScreen"}, {}},
+                     {"Spots/TraineeVideo2", {"Combined/Zone/Ghost", "Bars/Bar2", "FilmScreen"}, {}}}},
         // Module 5 on the tray, for the trainer coming in from the lobby and back up from below:
         // the step panel ahead near enough to read, the quench ring's segments that the first
         // step sets waiting before it, and the bench the swirl is joined on. Below the tray: the

@@ -26,9 +26,11 @@ struct Module4Bench : SimBench {
     for (int i = 0; i < 120 * 60 && !screen.activeSelf(); ++i) Frames(1);
     ASSERT_TRUE(screen.activeSelf()) << "the film is never shown";
   }
-  // The hand to the middle of a bar and away again.
+  // The hand down onto the middle of a bar and away again, from over it: reached for from across
+  // the insert, it would brush the bars between.
   void Touch(Node& bar) {
     const Vec3 middle = bar.TransformPoint(bar.GetComponent<CollisionBox>()->center);
+    MoveHand(Hand::Right, Tracking(middle + Vec3(0, 0.4f, 0)), 0.6f);
     MoveHand(Hand::Right, Tracking(middle), 0.6f);
     Seconds(0.2);
     MoveHand(Hand::Right, Tracking(middle + Vec3(0, 0.4f, 0)), 0.6f);
