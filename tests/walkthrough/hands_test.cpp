@@ -211,29 +211,6 @@ TEST(TraineeHands, APartJustPutInPlaceIsNotReachedForAgainForTheGlowItHad) {
   }
 }
 
-// Looking for whether its hand's pointer is out, the trainee glances along the hand and back: the
-// eyes come back to what they were on (a block on its left, the hand held out to its right), not
-// left where the hand points.
-TEST(TraineeHands, AGlanceAtTheHandForItsPointerComesBackToWhatTheEyesWereOn) {
-  World w;
-  World::Scope scope(w);
-  BenchBody body(w);
-  ASSERT_TRUE(body.ok());
-  Material look;
-  const Vec3 at{-0.9f, 1.1f, 1.0f};
-  Block(w, "Block", at, kBlockSize, look);
-  body.Step(2);
-  body.MoveHandTo({0.45f, 1.2f, 0.3f});
-  body.LookAt(at);
-  body.Step(2);
-  const XrInput& xr = w.Get<XrInput>();
-  const Vec3 toBlock = glm::normalize(at - xr.headWorld().position);
-  ASSERT_GT(glm::dot(xr.headWorld().forward(), toBlock), 0.99f);
-  walkthrough::RayOutLookingAtHand(body);
-  ASSERT_TRUE(Noted(body, "look at the hand"));
-  EXPECT_GT(glm::dot(xr.headWorld().forward(), toBlock), 0.99f) << "the eyes stayed along the hand";
-}
-
 // A lockout key a hand can take, not shown yet: what a co-worker is to hold out.
 Ref<Node> KeyToHoldOut(World& w) {
   Ref<Node> key = SceneLoader(MW_SOURCE_DIR "/content").MakeTemplate(w, "kit/lockout.yaml", "Key");

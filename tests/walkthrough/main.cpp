@@ -455,7 +455,7 @@ class Run : public walkthrough::Body {
     Progress& p = progress_;
     const bool due = !p.shotDue.empty();
     TakeDuePicture();
-    if (due && (lookingRound_ || glancing_)) p.afterLook.push_back(p.taken);
+    if (due && lookingRound_) p.afterLook.push_back(p.taken);
     p.shotDue = what;
     p.shotSince = w_.time();
   }
@@ -506,18 +506,12 @@ class Run : public walkthrough::Body {
   void LookedRound() {
     Progress& p = progress_;
     lookingRound_ = false;
-    if (arrivedAt_ < lookRoundFrom_ && !p.beforeLook.file.empty() && CameUpInView(p.beforeLook.sizes))
-      recorder_->Retake(p.beforeLook.file);
-    p.beforeLook = {};
-    RetakeAfterLook();
-  }
-  // The eyes back where they were before a look round or a glance: what was taken on the way is
-  // taken again, unless the trainee was put elsewhere meanwhile.
-  void RetakeAfterLook() {
-    Progress& p = progress_;
-    if (arrivedAt_ < lookRoundFrom_)
+    if (arrivedAt_ < lookRoundFrom_) {
+      if (!p.beforeLook.file.empty() && CameUpInView(p.beforeLook.sizes)) recorder_->Retake(p.beforeLook.file);
       for (const std::string& file : p.afterLook)
         if (!file.empty()) recorder_->Retake(file);
+    }
+    p.beforeLook = {};
     p.afterLook.clear();
   }
   // How large each thing drawn is (its longest side).
@@ -540,7 +534,7 @@ class Run : public walkthrough::Body {
     }
     return false;
   }
-  bool lookingRound_ = false, glancing_ = false;
+  bool lookingRound_ = false;
   double lookRoundFrom_ = 0;
   void RetakeAfterArrival() {
     Progress& p = progress_;
@@ -1134,13 +1128,6 @@ class Run : public walkthrough::Body {
     AboutToAct(act);
     recorder_->Note(act);
     if (act == "look round") lookingRound_ = true, lookRoundFrom_ = w_.time();
-    // A glance at the hand for its pointer and back: a picture taken on the way is taken again as
-    // the eyes come back.
-    if (act == "look at the hand" && !lookingRound_) glancing_ = true, lookRoundFrom_ = w_.time();
-    if (act == "look back" && glancing_) {
-      glancing_ = false;
-      RetakeAfterLook();
-    }
   }
   uint64_t Chance(uint64_t n) override { return n > 1 ? chance_() % n : 0; }
   // What the trainee could not get past; nothing after the sim's end counts.

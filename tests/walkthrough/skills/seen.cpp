@@ -272,16 +272,11 @@ bool RayOutLookingAtHand(Body& body) {
   if (ShownRay(body)) return true;
   RaySeen& r = RaysSeen().In(body.world());
   if (body.world().time() - r.knownAt < 3) return false;
-  const XrInput& xr = body.world().Get<XrInput>();
-  const Pose aim = xr.aimWorld(Hand::Right), head = xr.headWorld();
+  const Pose aim = body.world().Get<XrInput>().aimWorld(Hand::Right);
   body.Note("look at the hand");
   body.LookAt(aim.position + aim.forward() * 1.5f);
   body.Step(1);
-  // A glance: the eyes go back to what they were on (a pointer then shown is followed from there).
-  const bool shown = ShownRay(body) != nullptr;
-  body.LookAt(head.position + head.forward() * 2.0f);
-  body.Note("look back");
-  return shown;
+  return ShownRay(body) != nullptr;
 }
 
 RayPointer* LookForRay(Body& body, const Vec3& toward) {
