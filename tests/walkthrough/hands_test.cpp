@@ -160,55 +160,39 @@ TEST(TraineeHands, APlaceIsRuledOutOnlyWhereThePartWasHeldOverIt) {
 }
 
 // A glowing block is held over its ghost and let go of: it goes in, stops glowing and its ghost
-// goes. The glow the eyes still remember a moment is not the block asking to be taken again, nor,
-// where it had once been touched and would not come (a basket's grid before its halves were
-// joined), asking to be pressed.
+// goes. The glow the eyes still remember a moment is not the block asking to be taken again.
 TEST(TraineeHands, APartJustPutInPlaceIsNotReachedForAgainForTheGlowItHad) {
-  for (const bool refusedBefore : {false, true}) {
-    SCOPED_TRACE(refusedBefore ? "touched before, when it would not come" : "taken at once");
-    World w;
-    World::Scope scope(w);
-    BenchBody body(w);
-    ASSERT_TRUE(body.ok());
-    Material solid, clear;
-    clear.SetColor("_Color", Color{0.5f, 0.8f, 1.0f, 0.3f});
-    Node* part = BlockToTake(w, solid);
-    const Vec3 place{0.0f, 1.0f, 0.7f};
-    Node* ghost = Block(w, "Ghost", place, kBlockSize, clear);
-    int frame = 0;
-    bool in = false;
-    body.alongside = [&] {
-      if (!in && !body.RightHand()->grabbedObject() && glm::length(part->position() - place) < 0.08f) {
-        in = true;
-        ghost->SetActive(false);
-        solid.SetColor("_EmissionColor", Color{0, 0, 0, 1});
-      }
-      if (!in) Pulse(solid, frame);
-    };
-    body.Step(2);
-    WatchPulse(body, part->position());
-    if (refusedBefore) {  // glowing before its place was shown, and not to be taken yet
+  World w;
+  World::Scope scope(w);
+  BenchBody body(w);
+  ASSERT_TRUE(body.ok());
+  Material solid, clear;
+  clear.SetColor("_Color", Color{0.5f, 0.8f, 1.0f, 0.3f});
+  Node* part = BlockToTake(w, solid);
+  const Vec3 place{0.0f, 1.0f, 0.7f};
+  Node* ghost = Block(w, "Ghost", place, kBlockSize, clear);
+  int frame = 0;
+  bool in = false;
+  body.alongside = [&] {
+    if (!in && !body.RightHand()->grabbedObject() && glm::length(part->position() - place) < 0.08f) {
+      in = true;
       ghost->SetActive(false);
-      part->GetComponent<Interactable>()->SetEnabled(false);
-      WatchPulse(body, part->position());
-      ASSERT_TRUE(walkthrough::TakeGlowingTool(body));
-      ASSERT_FALSE(body.RightHand()->grabbedObject());
-      part->GetComponent<Interactable>()->SetEnabled(true);
-      ghost->SetActive(true);
+      solid.SetColor("_EmissionColor", Color{0, 0, 0, 1});
     }
-    body.MoveHandTo(part->position());
-    body.Grip(1);
-    body.Step(6);
-    ASSERT_TRUE(body.RightHand()->grabbedObject()) << "the block did not come into the hand";
-    ASSERT_TRUE(walkthrough::PlaceHeldPart(body));
-    ASSERT_TRUE(in) << "the block was not let go of in its place";
-    const int grips = body.grips;
-    EXPECT_FALSE(walkthrough::TakeGlowingTool(body)) << "the block just put in place was reached for again";
-    EXPECT_FALSE(walkthrough::OperateGlowingSwitch(body)) << "the block just put in place was pressed";
-    EXPECT_EQ(body.grips, grips);
-    EXPECT_FALSE(Noted(body, "press Block"));
-    EXPECT_EQ(body.breach(), "");
-  }
+    if (!in) Pulse(solid, frame);
+  };
+  body.Step(2);
+  WatchPulse(body, part->position());
+  body.MoveHandTo(part->position());
+  body.Grip(1);
+  body.Step(6);
+  ASSERT_TRUE(body.RightHand()->grabbedObject()) << "the block did not come into the hand";
+  ASSERT_TRUE(walkthrough::PlaceHeldPart(body));
+  ASSERT_TRUE(in) << "the block was not let go of in its place";
+  const int grips = body.grips;
+  EXPECT_FALSE(walkthrough::TakeGlowingTool(body)) << "the block just put in place was reached for again";
+  EXPECT_EQ(body.grips, grips);
+  EXPECT_EQ(body.breach(), "");
 }
 
 // A lockout key a hand can take, not shown yet: what a co-worker is to hold out.

@@ -185,7 +185,7 @@ bool OperateGlowingSwitch(Body& body) {
   const double now = body.world().time();
   for (const Drawn& d : GlowingThings(body)) {
     auto r = m.refused.find(d.node);
-    if (r == m.refused.end() || now - r->second > 30 || JustPutInPlace(body, *d.node, kJustPut)) continue;
+    if (r == m.refused.end() || now - r->second > 30) continue;
     if (auto t = m.touched.find(d.node); t != m.touched.end() && now - t->second < 3) continue;
     m.touched[d.node] = now;
     const Vec3 at = d.bounds().center();
