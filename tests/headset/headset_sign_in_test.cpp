@@ -133,12 +133,19 @@ class HeadsetSignInTest : public ::testing::Test {
   }
   // Waits until the program has printed `text`, for up to `seconds`.
   bool WaitFor(const test::Process& p, const std::string& text, double seconds) {
+    return WaitForFirst(p, {text}, seconds) == 0;
+  }
+  // Waits until the program has printed one of `texts`, for up to `seconds`: the index of the
+  // first of them it holds, or -1 if none.
+  int WaitForFirst(const test::Process& p, const std::vector<std::string>& texts, double seconds) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (std::chrono::steady_clock::now() < end) {
-      if (ReadFile(p.outputPath()).find(text) != std::string::npos) return true;
+      const std::string out = ReadFile(p.outputPath());
+      for (size_t i = 0; i < texts.size(); ++i)
+        if (out.find(texts[i]) != std::string::npos) return static_cast<int>(i);
       usleep(50000);
     }
-    return false;
+    return -1;
   }
   // Waits until the program has printed `text`, for up to `seconds` of the player's own clock.
   // The player steps its world by the time between frames, but by no more than the frame loop's
@@ -162,18 +169,6 @@ class HeadsetSignInTest : public ::testing::Test {
     }
     return ReadFile(p.outputPath()).find(text) != std::string::npos;
   }
-  // Waits until the program has printed `first` (0) or `second` (1), for up to `seconds`; -1 if
-  // neither.
-  int WaitForEither(const test::Process& p, const std::string& first, const std::string& second, double seconds) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-      const std::string out = ReadFile(p.outputPath());
-      if (out.find(first) != std::string::npos) return 0;
-      if (out.find(second) != std::string::npos) return 1;
-      usleep(50000);
-    }
-    return -1;
-  }
   // Whether the runtime's service is still there (a process that has ended and not yet been
   // reaped is not).
   bool ServiceRunning() const {
@@ -188,7 +183,7 @@ class HeadsetSignInTest : public ::testing::Test {
   std::string ServiceLog() const {
     const std::string all = ReadFile(dir_ / "service.log");
     size_t at = all.size();
-    for (int lines = 0; lines < 40 && at > 0; ++lines) at = all.rfind('\n', at - 1);
+    for (int lines = 0; lines < 40 && at > 0 && at != std::string::npos; ++lines) at = all.rfind('\n', at - 1);
     return at == std::string::npos ? all : all.substr(at);
   }
   Vec3 Head() const { return PositionOf(hands_->head); }
@@ -288,7 +283,7 @@ TEST_F(HeadsetSignInTest, ATraineeSignsInWithTheKeyboardAndPlacesModuleThreesFir
                                                       {"XR_ENABLE_API_LAYERS", kLayerName},
                                                       {"MW_XR_HANDS", (dir_ / "hands").string()},
                                                       {"MONADO_LOG", (dir_ / "service.log").string()}});
-    if (WaitForEither(*player, "headset: focused", "headset: the runtime was lost", 40) == 0) break;
+    if (WaitForFirst(*player, {"headset: focused", "headset: the runtime was lost"}, 40) == 0) break;
     ASSERT_TRUE(attempt == 0 && !ServiceRunning()) << log();
     std::printf("the runtime's service ended before the headset was focused; the run is made once more\n%s\n",
                 ServiceLog().c_str());
