@@ -325,10 +325,15 @@ class Run : public walkthrough::Body {
     std::vector<std::string> afterLook;
     // The picture taken as the trainee turned to look round, with how large everything drawn
     // then was.
-    struct {
+    struct Before {
       std::string file;
       std::map<const Node*, float> sizes;
+      int step = -1, action = 0;
     } beforeLook;
+    // That picture again when nothing came up in view by the look round's end: what it turns to
+    // next in the same step or action may be what came up elsewhere meanwhile (the gauge the
+    // step's line names, laid on the table behind).
+    Before beforeDeed;
     double takenSince = 0;
     int takenStep = -1;
     bool completed = false;  // the last step completed
@@ -466,19 +471,28 @@ class Run : public walkthrough::Body {
   // not where its eyes were on the way round when the next began.
   void AboutToAct(const std::string& act) {
     Progress& p = progress_;
+    if (!p.beforeDeed.file.empty() && !Looking(act)) {
+      if (p.beforeDeed.step == p.shotStep && p.beforeDeed.action == p.action && CameUpInView(p.beforeDeed.sizes))
+        recorder_->Retake(p.beforeDeed.file);
+      p.beforeDeed = {};
+    }
     if (p.shotDue.empty()) return;
     // Taken again as the look round ends, the eyes back on it, if something has come up there
     // meanwhile (the beams of the step, growing in on their stands): that is what the trainee
     // waited before, not the empty stands it turned away from.
     if (act == "look round" && Settled(p.shotSince)) {
       TakeDuePicture();
-      if (!p.taken.empty()) p.beforeLook = {p.taken, SizesDrawn()};
+      if (!p.taken.empty()) p.beforeLook = {p.taken, SizesDrawn(), p.shotStep, p.action};
       return;
     }
-    if (arrivedAt_ > p.shotSince - kLookedAfter) return;
-    for (const char* looking : {"look", "stand", "step"})
-      if (act.rfind(looking, 0) == 0) return;
+    if (arrivedAt_ > p.shotSince - kLookedAfter || Looking(act)) return;
     TakeDuePicture();
+  }
+  // Acts that look, not do: a look round, at the hand or along it, standing up, stepping back.
+  static bool Looking(const std::string& act) {
+    for (const char* looking : {"look", "stand", "step"})
+      if (act.rfind(looking, 0) == 0) return true;
+    return false;
   }
   void TakeDuePicture() {
     Progress& p = progress_;
@@ -506,8 +520,12 @@ class Run : public walkthrough::Body {
   void LookedRound() {
     Progress& p = progress_;
     lookingRound_ = false;
+    p.beforeDeed = {};
     if (arrivedAt_ < lookRoundFrom_) {
-      if (!p.beforeLook.file.empty() && CameUpInView(p.beforeLook.sizes)) recorder_->Retake(p.beforeLook.file);
+      if (!p.beforeLook.file.empty() && CameUpInView(p.beforeLook.sizes))
+        recorder_->Retake(p.beforeLook.file);
+      else if (p.afterLook.empty())
+        p.beforeDeed = p.beforeLook;
       for (const std::string& file : p.afterLook)
         if (!file.empty()) recorder_->Retake(file);
     }
