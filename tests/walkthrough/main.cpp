@@ -480,6 +480,9 @@ class Run : public walkthrough::Body {
     // Taken again as the look round ends, the eyes back on it, if something has come up there
     // meanwhile (the beams of the step, growing in on their stands): that is what the trainee
     // waited before, not the empty stands it turned away from.
+    // Not from where a look along the hand for its pointer left the eyes, which is no view of
+    // the work: the picture waits for what the trainee turns to next.
+    if (act == "look round" && (lastAct_ == "look at the hand" || lastAct_ == "look for the ray")) return;
     if (act == "look round" && Settled(p.shotSince)) {
       TakeDuePicture();
       if (!p.taken.empty()) p.beforeLook = {p.taken, SizesDrawn(), p.shotStep, p.action};
@@ -554,6 +557,7 @@ class Run : public walkthrough::Body {
   }
   bool lookingRound_ = false;
   double lookRoundFrom_ = 0;
+  std::string lastAct_;  // the last act noted
   void RetakeAfterArrival() {
     Progress& p = progress_;
     if (p.retake.empty() || !Settled(arrivedAt_)) return;
@@ -1145,6 +1149,7 @@ class Run : public walkthrough::Body {
   void Note(const std::string& act) override {
     AboutToAct(act);
     recorder_->Note(act);
+    lastAct_ = act;
     if (act == "look round") lookingRound_ = true, lookRoundFrom_ = w_.time();
   }
   uint64_t Chance(uint64_t n) override { return n > 1 ? chance_() % n : 0; }
