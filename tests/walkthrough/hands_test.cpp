@@ -171,6 +171,8 @@ TEST(TraineeHands, APartJustPutInPlaceIsNotReachedForAgainForTheGlowItHad) {
   Node* part = BlockToTake(w, solid);
   const Vec3 place{0.0f, 1.0f, 0.7f};
   Node* ghost = Block(w, "Ghost", place, kBlockSize, clear);
+  // Another place of its shape, still to be filled: the block, in its own, is at none shown.
+  Block(w, "NextGhost", {-0.6f, 1.0f, 0.7f}, kBlockSize, clear);
   int frame = 0;
   bool in = false;
   body.alongside = [&] {
@@ -191,8 +193,40 @@ TEST(TraineeHands, APartJustPutInPlaceIsNotReachedForAgainForTheGlowItHad) {
   ASSERT_TRUE(in) << "the block was not let go of in its place";
   const int grips = body.grips;
   EXPECT_FALSE(walkthrough::TakeGlowingTool(body)) << "the block just put in place was reached for again";
+  EXPECT_FALSE(walkthrough::TakePart(body)) << "the block just put in place was taken for one to place";
   EXPECT_EQ(body.grips, grips);
   EXPECT_EQ(body.breach(), "");
+}
+
+// A key of a ghost's shape that does not glow and will not come (a co-worker fitted it; it is
+// part of what stands): the hand closes on it once and on none of its pieces after, until it
+// has moved.
+TEST(TraineeHands, AFixedPartOfAGhostsShapeIsReachedForOnceUntilItMoves) {
+  World w;
+  World::Scope scope(w);
+  BenchBody body(w);
+  ASSERT_TRUE(body.ok());
+  Material solid, clear;
+  clear.SetColor("_Color", Color{0.5f, 0.8f, 1.0f, 0.3f});
+  Node* key = w.CreateNode("Key");
+  key->SetPosition({0.25f, 1.1f, 0.45f});
+  Block(w, "Head", {0, 0, 0}, kBlockSize, solid)->SetParent(key, false);
+  Block(w, "Tine", {0, -0.08f, 0}, {0.02f, 0.08f, 0.02f}, solid)->SetParent(key, false);
+  Block(w, "GhostHead", {-0.6f, 1.0f, 0.7f}, kBlockSize, clear);
+  Block(w, "GhostTine", {-0.6f, 0.92f, 0.7f}, {0.02f, 0.08f, 0.02f}, clear);
+  body.Step(2);
+
+  EXPECT_FALSE(walkthrough::TakePart(body));
+  ASSERT_EQ(body.grips, 1) << "the hand did not close once on the fixed key (its head and tine are one thing)";
+  for (int second = 0; second < 8; ++second) {
+    EXPECT_FALSE(walkthrough::TakePart(body));
+    body.Step(60);
+  }
+  EXPECT_EQ(body.grips, 1) << "the key found fixed, or its other piece, was reached for again";
+  key->SetPosition(key->position() + Vec3(0.1f, 0, 0));
+  body.Step(2);
+  EXPECT_FALSE(walkthrough::TakePart(body));
+  EXPECT_EQ(body.grips, 2) << "the key was not tried again where it was moved to";
 }
 
 // A lockout key a hand can take, not shown yet: what a co-worker is to hold out.

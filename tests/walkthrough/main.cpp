@@ -441,7 +441,11 @@ class Run : public walkthrough::Body {
                          h->currentStep() == *std::max_element(h->values().begin(), h->values().end()) && !Speaking();
     if (lastBegun && (completionShown() || (p.completed && EndsWithoutScreen()) || closed || resting)) {
       p.done = true;
+      // The last action's picture, when it began on the way round, is taken again as the look
+      // round ends, the eyes back on the work.
+      const bool due = !p.shotDue.empty();
       TakeDuePicture();
+      if (due && lookingRound_) p.afterLook.push_back(p.taken);
       if (alone_)
         p.endShotDue = true;
       else
@@ -828,10 +832,11 @@ class Run : public walkthrough::Body {
     // picture of the end is what it then sees, straightened up from the last deed and its empty
     // hands let down. Where it sees the panel only edge-on or from behind (its last work took it
     // round the far side of the board), it goes back to where it was put, as it does to press the
-    // panel, and reads it from there; seen from there at a slant, it turns to it all the same.
+    // panel, and reads it from there; seen from there at a slant, it turns to it all the same. A
+    // walkthrough that rests in its last action has no panel to read: the eyes stay on the work.
     if (progress_.endShotDue && !o_.shots.empty()) {
       trainee_->Straighten();
-      if (!walkthrough::ReadChangedPanel(*this)) {
+      if (!walkthrough::ReadChangedPanel(*this) && !RestsInLastAction()) {
         trainee_->StandBack();
         if (!walkthrough::ReadChangedPanel(*this))
           for (const walkthrough::ShownPanel& p : walkthrough::ShownPanels(*this))

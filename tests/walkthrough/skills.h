@@ -171,6 +171,11 @@ void TookTool(Body& body, Node& thing);
 // person knows what they have just put in its place, and does not take it for something else
 // while the glow it had fades.
 bool JustPutInPlace(Body& body, const Node& piece, double seconds);
+// Seconds after the trainee let go of a part in its place in which the part's glow is not taken
+// for asking to be taken again: it stops as the part has gone in, up to a second after, and the
+// eyes still remember it two more (a half of the basket, or a wedge stay in its seam, reached for
+// again as it stopped glowing).
+constexpr double kJustPut = 4;
 // Holding what it bent down or knelt to take, the trainee stands up with it where it is, as a
 // person does before going on with it (Trainee::Rise); not with a part it takes to a ghost shown,
 // nor with what does not come up with the hand (a bar fixed in its hub).

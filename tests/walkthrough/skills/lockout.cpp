@@ -133,11 +133,6 @@ void TookTool(Body& body, Node& thing) {
 }
 
 constexpr double kRetakeAfter = 10;  // seconds before a glowing thing that would not come is tried again
-// Seconds after the trainee let go of a part in its place in which the part's glow is not taken
-// for asking to be taken again: it stops as the part has gone in, up to a second after, and the
-// eyes still remember it two more (a half of the basket, or a wedge stay in its seam, reached for
-// again as it stopped glowing).
-constexpr double kJustPut = 4;
 
 bool TakeGlowingTool(Body& body) {
   Interactor* hand = body.RightHand();

@@ -36,6 +36,10 @@ bool CameIn(Sight& eyes, const Node& n) {
 enum class Slip { None, WrongPlace, Drop };
 struct Memory {
   ThingMemory<Node, double> refused;
+  // Where and when a thing that does not glow stood as the hand closed on it and it did not
+  // come: it is fixed there (a key a co-worker fitted, one fitted into the structure), and is not
+  // reached for again while it stays there, for a minute.
+  ThingMemory<Node, std::pair<Vec3, double>> fixedAt;
   ThingMemory<Node, int> slips;
   ThingMemory<Node, std::array<Slip, 2>> slipPlan;  // a clumsy trainee's slips with each part, in order
   // Where a part was let go of at a ghost of its shape and did not go in (parts of one shape,
@@ -119,6 +123,8 @@ const Node* LinedUpPiece(std::span<const Drawn> pieces, const Drawn& ghost, cons
   return best;
 }
 
+constexpr float kGrasp = 0.15f;  // how far from where the hand closes a piece of the same thing is held with it
+
 // Tries to take what is drawn at `at`: the hand goes there and closes.
 bool TryTake(Body& body, Node& thing, const Vec3& at) {
   Interactor* hand = body.RightHand();
@@ -135,7 +141,18 @@ bool TryTake(Body& body, Node& thing, const Vec3& at) {
   }
   body.Grip(0);
   body.Step(2);
-  Remembered(body.world()).refused[&thing] = body.world().time();
+  // What the hand closed on did not come, nor did the other pieces of that thing within its
+  // grasp (a key's head and tines): none of them is tried on its own next.
+  Memory& m = Remembered(body.world());
+  Sight& eyes = body.sight();
+  const bool glowed = eyes.Glows(thing);
+  const std::span<const Drawn> pieces =
+      thing.parent() ? eyes.PiecesOf(*thing.parent()) : std::span<const Drawn>(eyes.PiecesOf(thing));
+  for (const Drawn& d : pieces) {
+    if (d.node != &thing && glm::length(d.bounds().center() - at) > kGrasp) continue;
+    m.refused[d.node] = body.world().time();
+    if (!glowed) m.fixedAt[d.node] = {d.bounds().center(), body.world().time()};
+  }
   return false;
 }
 
@@ -347,6 +364,11 @@ bool TakePart(Body& body) {
     Node& thing = *d.node;
     if (OwnBody(body, thing)) continue;  // what a hand carries already
     if (auto r = m.refused.find(&thing); r != m.refused.end() && now - r->second < 5) continue;
+    // Not what it has just put in its place, glowing as it goes in, nor what it found fixed.
+    if (JustPutInPlace(body, thing, kJustPut)) continue;
+    if (auto f = m.fixedAt.find(&thing); f != m.fixedAt.end() && !eyes.Glows(thing) && now - f->second.second < 60 &&
+                                         glm::length(d.bounds().center() - f->second.first) < 0.02f)
+      continue;
     if (!CameIn(eyes, thing)) continue;
     if (!eyes.Unhidden(thing)) {
       if (!eyes.Glows(thing)) continue;
@@ -385,9 +407,14 @@ bool TakePart(Body& body) {
   // What glows first; what only looks like a ghost shown not while a question is seen waiting
   // to be answered (a railing faded to show what lies behind it looks like the ghost of a railing).
   const bool asked = QuestionUp(body, 30);
+  // Another piece of one that would not come just now is not tried after it.
+  const auto refusedNow = [&](Node* thing) {
+    auto r = m.refused.find(thing);
+    return r != m.refused.end() && r->second >= now;
+  };
   for (bool glowing : {true, false})
     for (auto& [thing, at] : wanted)
-      if ((glowing || !asked) && eyes.Glows(*thing) == glowing &&
+      if ((glowing || !asked) && eyes.Glows(*thing) == glowing && !refusedNow(thing) &&
           (!glowing || eyes.SeenOnApproach(body.trainee(), *thing, at)) && TryTake(body, *thing, at))
         return true;
   for (auto& [thing, at] : outOfSight)
