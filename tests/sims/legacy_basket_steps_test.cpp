@@ -219,6 +219,28 @@ TEST(LegacyBasketSteps, TheSeatedBasketIsInViewWithTheStepPanel) {
   }
 }
 
+// While the whole basket is to be set in its zone it glows on its halves, not on the locating
+// cross lying on them, which glowed on its own as it came in and is not what is taken.
+TEST(LegacyBasketSteps, TheWholeBasketGlowsOnItsHalvesNotOnTheCrossLyingOnThem) {
+  StepsBench b(3);
+  VandryReactor_Sim& s = b.sim();
+  ASSERT_TRUE(b.Until([&] { return s.SnapZone_BB_Right->Snapped.ListenerCount() > 0; }));
+  b.Snap(s.SnapZone_BB_Right.tryGet(), "HalfRight");
+  b.Snap(s.SnapZone_BB_Left.tryGet(), "HalfLeft");
+  ASSERT_TRUE(b.Until([&] { return s.SnapZone_BB_Full->Snapped.ListenerCount() > 0; }, 60));
+  const ObjectHighlighter* glow = s.OH_BB_Full.tryGet();
+  ASSERT_TRUE(glow && glow->pulsing());
+  const auto glows = [&](const char* part) {
+    for (Material* m : b.At(part).GetComponent<Renderer>()->materials())
+      for (const Ref<Material>& g : glow->highlightedMaterials())
+        if (g.tryGet() == m) return true;
+    return false;
+  };
+  EXPECT_TRUE(glows("Basket/Mesh/Left/Grid"));
+  for (const char* cross : {"Basket/Cross", "Basket/Cross/Bar", "Basket/Cross/Hub"})
+    EXPECT_FALSE(glows(cross)) << cross;
+}
+
 // The feeler gauge waits in its case on the tool tray, a step from the gap it goes into: whoever
 // turns to it from the ring's edge has the step panel beside it, and whoever has put its blade
 // into the gap reads the next step from there, near enough for its words and not at their face.
