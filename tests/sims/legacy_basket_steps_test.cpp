@@ -219,26 +219,50 @@ TEST(LegacyBasketSteps, TheSeatedBasketIsInViewWithTheStepPanel) {
   }
 }
 
-// The feeler gauge waits on its stand on the side of the ring away from the menu: whoever kneels
-// at the gap it goes into has the step panel across the basket, not at their face, and the stand
-// stands on no one's spot on the deck.
-TEST(LegacyBasketSteps, TheGaugesStandKeepsClearOfTheMenuAndTheCrewsSpots) {
+// While the whole basket is to be set in its zone it glows on its halves, not on the locating
+// cross lying on them, which glowed on its own as it came in and is not what is taken.
+TEST(LegacyBasketSteps, TheWholeBasketGlowsOnItsHalvesNotOnTheCrossLyingOnThem) {
+  StepsBench b(3);
+  VandryReactor_Sim& s = b.sim();
+  ASSERT_TRUE(b.Until([&] { return s.SnapZone_BB_Right->Snapped.ListenerCount() > 0; }));
+  b.Snap(s.SnapZone_BB_Right.tryGet(), "HalfRight");
+  b.Snap(s.SnapZone_BB_Left.tryGet(), "HalfLeft");
+  ASSERT_TRUE(b.Until([&] { return s.SnapZone_BB_Full->Snapped.ListenerCount() > 0; }, 60));
+  const ObjectHighlighter* glow = s.OH_BB_Full.tryGet();
+  ASSERT_TRUE(glow && glow->pulsing());
+  const auto glows = [&](const char* part) {
+    for (Material* m : b.At(part).GetComponent<Renderer>()->materials())
+      for (const Ref<Material>& g : glow->highlightedMaterials())
+        if (g.tryGet() == m) return true;
+    return false;
+  };
+  EXPECT_TRUE(glows("Basket/Mesh/Left/Grid"));
+  for (const char* cross : {"Basket/Cross", "Basket/Cross/Bar", "Basket/Cross/Hub"})
+    EXPECT_FALSE(glows(cross)) << cross;
+}
+
+// The feeler gauge waits in its case on the tool tray, a step from the gap it goes into: whoever
+// turns to it from the ring's edge has the step panel beside it, and whoever has put its blade
+// into the gap reads the next step from there, near enough for its words and not at their face.
+TEST(LegacyBasketSteps, TheGaugeWaitsOnTheTrayAStepFromItsGapWithThePanelInReadingReach) {
   StepsBench b;
   Node& menu = b.At("PersistentMenu");
   menu.SetPosition(b.At("Spots/MenuVessel").position());
   menu.SetRotation(b.At("Spots/MenuVessel").rotation());
   const auto flat = [](const Vec3& a, const Vec3& c) { return std::hypot(a.x - c.x, a.z - c.z); };
-  const Vec3 panel(menu.FindDeep("ModulePanel")->localToWorld() * Vec4(0, 0, 0, 1));
-  for (const char* work : {"GaugeZone", "GaugeStand"})
-    EXPECT_GT(flat(b.At(work).position(), panel), 1.5f)
-        << work << " is " << flat(b.At(work).position(), panel) << " m from the step panel";
-  const DrawnBox stand = Drawn(b.At("GaugeStand"));
-  for (const char* spot : {"Spots/Solo", "Spots/Trainer", "Spots/Trainee0", "Spots/Trainee1", "Spots/Trainee2"}) {
-    const Vec3 at = b.At(spot).position();
-    const Vec2 nearest(std::clamp(at.x, stand.min.x, stand.max.x), std::clamp(at.z, stand.min.z, stand.max.z));
-    EXPECT_GT(glm::length(nearest - Vec2(at.x, at.z)), 0.5f)
-        << "the gauge's stand comes " << glm::length(nearest - Vec2(at.x, at.z)) << " m from " << spot;
+  const DrawnBox tray = Drawn(b.At("ToolTray"));
+  for (const char* laid : {"Gauge", "GaugeCase"}) {
+    const DrawnBox on = Drawn(b.At(laid));
+    EXPECT_NEAR(on.min.y, tray.max.y, 0.005f) << laid << " does not lie on the tray";
+    const Vec3 mid = on.mid();
+    EXPECT_TRUE(mid.x > tray.min.x && mid.x < tray.max.x && mid.z > tray.min.z && mid.z < tray.max.z)
+        << laid << " is off the tray, at " << mid.x << ", " << mid.z;
   }
+  const Vec3 gap = b.At("GaugeZone").position();
+  EXPECT_LT(flat(Drawn(b.At("Gauge")).mid(), gap), 0.8f) << "the gauge is more than a step from its gap";
+  const Vec3 panel(menu.FindDeep("ModulePanel")->localToWorld() * Vec4(0, 0, 0, 1));
+  EXPECT_GT(flat(gap, panel), 0.8f) << "the step panel is at the face of whoever kneels at the gap";
+  EXPECT_LT(flat(gap, panel), 1.6f) << "the step panel is " << flat(gap, panel) << " m from the gap";
 }
 
 // The basket's wipe: the dust lies on the seated basket's grid, just over it, and the progress
