@@ -260,11 +260,17 @@ TEST(ReactorModule7, TheKeysRestsStandOnlyWhileTheirRoundsAreOffered) {
     return best;
   };
   for (auto& pair : kRounds) {
-    b.UntilOffered(pair[1], 200);
     const bool securing = std::string(pair[0]).rfind("Securing/", 0) == 0;
     std::vector<Node*> used;
     for (const char* side : pair)
       if (securing) used.push_back(restUnder(b.At(std::string(side) + "/Part").position()));
+    // Nor before: a stand set out ahead of its part stands empty through the round's opening lines.
+    for (int i = 0; securing && i < 2000 && !b.At(std::string(pair[0]) + "/Part").activeInHierarchy(); ++i) {
+      for (Node* r : used)
+        ASSERT_FALSE(r->activeInHierarchy()) << pair[0] << ": " << r->name() << " out before its part";
+      b.Seconds(0.1);
+    }
+    b.UntilOffered(pair[1], 200);
     for (Node* r : rests.children()) {
       const bool in = std::find(used.begin(), used.end(), r) != used.end();
       EXPECT_EQ(r->activeInHierarchy(), in)
