@@ -215,16 +215,10 @@ TEST(ReactorModule7, TheGritLiesAStrideFromTheMenuOnTheBoards) {
   menu.SetPosition(b.At("Spots/MenuDeck").position());
   menu.SetRotation(b.At("Spots/MenuDeck").rotation());
   Node& panel = *menu.FindDeep("CompletionPanel");
-  const float half = panel.GetComponent<Canvas>()->size.x * 0.5f;
-  const Mat4 m = panel.localToWorld();
-  const Vec2 from(Vec3(m * Vec4(-half, 0, 0, 1)).x, Vec3(m * Vec4(-half, 0, 0, 1)).z);
-  const Vec2 to(Vec3(m * Vec4(half, 0, 0, 1)).x, Vec3(m * Vec4(half, 0, 0, 1)).z);
+  const float width = panel.GetComponent<Canvas>()->size.x;
   ASSERT_EQ(b.sim().DirtPanelM7.size(), 4u);
   for (const auto& dirt : b.sim().DirtPanelM7) {
-    const Vec3 at = Drawn(dirt->node()).mid();
-    const Vec2 p(at.x, at.z);
-    const float along = glm::clamp(glm::dot(p - from, to - from) / glm::dot(to - from, to - from), 0.0f, 1.0f);
-    const float apart = glm::length(p - glm::mix(from, to, along));
+    const float apart = FlatFromBoard(panel, width, Drawn(dirt->node()).mid());
     EXPECT_GE(apart, 1.0f) << dirt->node().name() << " lies " << apart << " m from the completion panel";
   }
 }
@@ -260,11 +254,17 @@ TEST(ReactorModule7, TheKeysRestsStandOnlyWhileTheirRoundsAreOffered) {
     return best;
   };
   for (auto& pair : kRounds) {
-    b.UntilOffered(pair[1], 200);
     const bool securing = std::string(pair[0]).rfind("Securing/", 0) == 0;
     std::vector<Node*> used;
     for (const char* side : pair)
       if (securing) used.push_back(restUnder(b.At(std::string(side) + "/Part").position()));
+    // Nor before: a stand set out ahead of its part stands empty through the round's opening lines.
+    for (int i = 0; securing && i < 2000 && !b.At(std::string(pair[0]) + "/Part").activeInHierarchy(); ++i) {
+      for (Node* r : used)
+        ASSERT_FALSE(r->activeInHierarchy()) << pair[0] << ": " << r->name() << " out before its part";
+      b.Seconds(0.1);
+    }
+    b.UntilOffered(pair[1], 200);
     for (Node* r : rests.children()) {
       const bool in = std::find(used.begin(), used.end(), r) != used.end();
       EXPECT_EQ(r->activeInHierarchy(), in)

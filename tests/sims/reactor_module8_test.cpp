@@ -13,6 +13,7 @@
 #include "engine/scene/node.h"
 #include "engine/toolkit/interactable.h"
 #include "engine/toolkit/snap_zone.h"
+#include "engine/ui/canvas.h"
 #include "interaction/surface_cleaner.h"
 #include "sim_bench.h"
 #include "sims/reactor/module08/module8.h"
@@ -115,6 +116,23 @@ TEST(ReactorModule8, TheWipeReleasesTheClothAndTheModuleRestsOnTheCompletionScre
   EXPECT_FALSE(handler.activeSelf());
   EXPECT_FALSE(cloth.interactable->isGrabbable);
   b.RestsOnTheCompletionScreen(*b.sim().PersistentMenu, 5, 2);
+}
+
+// The grit lies well short of the menu at the keys' spot, which stands ahead over the manway: lying
+// under its edge, the crew ends the wipe with the panel over its head and reads what follows from
+// under it.
+TEST(ReactorModule8, TheGritLiesClearOfTheMenuAtTheKeys) {
+  Module8Bench b(5);
+  Node& menu = b.At("PersistentMenu");
+  menu.SetPosition(b.At("Spots/MenuSplitKeys").position());
+  menu.SetRotation(b.At("Spots/MenuSplitKeys").rotation());
+  Node& panel = *menu.FindDeep("CompletionPanel");
+  Node& gritty = b.At("Tray/Middle1/Part");  // as it sits in its zone
+  gritty.SetPosition(b.At("Tray/Middle1/Zone").position());
+  gritty.SetLocalScale(Vec3(1));
+  const float grit =
+      FlatFromBoard(panel, panel.GetComponent<Canvas>()->size.x, Drawn(b.At("Tray/Middle1/Part/Look/Grit")).mid());
+  EXPECT_GE(grit, 0.8f) << "the grit lies " << grit << " m from the completion panel";
 }
 
 }  // namespace

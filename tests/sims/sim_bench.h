@@ -39,6 +39,15 @@ struct ChosenModule : MenuLink {
 
 // The distance between two points on the floor, heights aside.
 inline float Flat(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
+// The distance on the floor from `at` to the nearest point across a board `width` wide, standing
+// where `board` stands and turned as it is.
+inline float FlatFromBoard(const Node& board, float width, const Vec3& at) {
+  const Mat4& m = board.localToWorld();
+  const Vec3 l = Vec3(m * Vec4(-width * 0.5f, 0, 0, 1)), r = Vec3(m * Vec4(width * 0.5f, 0, 0, 1));
+  const Vec2 from(l.x, l.z), to(r.x, r.z), p(at.x, at.z);
+  const float along = glm::clamp(glm::dot(p - from, to - from) / glm::dot(to - from, to - from), 0.0f, 1.0f);
+  return glm::length(p - glm::mix(from, to, along));
+}
 
 // The box round what a node and everything below it draws, in world space, whether it shows yet
 // or not.

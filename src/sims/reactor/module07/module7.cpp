@@ -478,9 +478,9 @@ bool& M7_S4_Securing_VeskPanels::Flag(int round, int side) {
 void M7_S4_Securing_VeskPanels::OnEnter() {
   StepScriptBase::OnEnter();
   // The stands go on the laid panels: before they are in they would hang over the open bay.
-  // The first round's are set out as the step begins, the others come with their rounds' parts.
+  // Each round's come with its parts, the first round's too: set out as the step began, they stood
+  // empty through its two opening lines, and were taken for what to reach for.
   SetShown(sim->ToolBox.tryGet(), true);
-  SetRestsShown(0, true);
   InitializeInternalSteps();
   WedgeLeftSnapped = WedgeRightSnapped = SPVeskLeftSnapped = SPVeskRightSnapped = false;
   SPMainLeftBeamSnapped = SPMainRightBeamSnapped = SPSupportringLeftSnapped = SpSupportringRightSnapped = false;
