@@ -4,6 +4,7 @@
 // menu still there.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/step_manager.h"
@@ -249,6 +250,17 @@ TEST(LegacyVeskTour, AnotherDevicesSelectionsLeaveTheBeamsGlowing) {
   selected.RaiseMirrored(hit);
   EXPECT_FALSE(b.Glows("MainBeams"));
   ASSERT_TRUE(b.ReachStep(Vesk_Tray::Step3, 2));
+}
+
+// The thermocouple goes through the right bay beside the manway's place, so that whoever checks
+// it has the opening the manway cover comes into before them, rather than the shell by the wall.
+TEST(LegacyVeskTour, TheThermocoupleGoesInBesideTheManwaysPlace) {
+  VeskBench b;
+  const DrawnBox manway = Drawn(b.At("Manway/Mesh"));
+  const Vec3 rod = b.At("Thermocouple").position();
+  const float off = glm::length(Vec2(std::max({manway.min.x - rod.x, rod.x - manway.max.x, 0.0f}),
+                                     std::max({manway.min.z - rod.z, rod.z - manway.max.z, 0.0f})));
+  EXPECT_LE(off, 0.7f) << "the thermocouple goes in " << off << " m from the manway's place";
 }
 
 }  // namespace
