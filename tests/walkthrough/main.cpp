@@ -475,6 +475,11 @@ class Run : public walkthrough::Body {
   // not where its eyes were on the way round when the next began.
   void AboutToAct(const std::string& act) {
     Progress& p = progress_;
+    // The picture already taken of this step or action, as the trainee arrived: taken again as
+    // a look round ends if something came up in view meanwhile (the board the step sets up).
+    if (act == "look round" && p.shotDue.empty() && !p.taken.empty() && p.takenSince == p.shotSince &&
+        p.takenStep == p.shotStep && p.beforeLook.file.empty())
+      p.beforeLook = {p.taken, SizesDrawn(), p.shotStep, p.action};
     if (!p.beforeDeed.file.empty() && !Looking(act)) {
       if (p.beforeDeed.step == p.shotStep && p.beforeDeed.action == p.action && CameUpInView(p.beforeDeed.sizes))
         recorder_->Retake(p.beforeDeed.file);
