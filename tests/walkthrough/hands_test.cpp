@@ -293,6 +293,32 @@ TEST(TraineeHands, AHandHeldOutIsNotTakenForWhatItHandsOver) {
   EXPECT_EQ(body.breach(), "");
 }
 
+// A key of several pieces is held out that will not come into the hand (it is not this
+// participant's to take): the hand closes on it once, not once on each of its pieces.
+TEST(TraineeHands, WhatIsHeldOutAndWillNotComeIsReachedForOnce) {
+  World w;
+  World::Scope scope(w);
+  BenchBody body(w);
+  ASSERT_TRUE(body.ok());
+  Ref<Node> key = KeyToHoldOut(w);
+  ASSERT_TRUE(key.valid());
+  key->GetComponent<Interactable>()->SetGrabbable(false);
+  body.Step(2);
+  walkthrough::TakeHandedOver(body);  // the first look round: what stands there is scenery
+  body.Step(90);
+  HoldOut(w, *key);
+  body.Step(2);
+  walkthrough::TakeHandedOver(body);  // seen as it comes up
+  body.Step(70);
+  ASSERT_GT(body.sight().PiecesOf(*key).size(), 1u) << "the key is drawn in one piece: nothing to show";
+  for (int tries = 0; tries < 6; ++tries) {
+    walkthrough::TakeHandedOver(body);
+    body.Step(10);
+  }
+  EXPECT_EQ(body.grips, 1) << "the hand closed on each piece of what would not come";
+  EXPECT_EQ(body.breach(), "");
+}
+
 // A key comes up before the eyes set in the lock that stood there from the start: it is put where
 // it belongs, not held out, and is not reached for (held out in the air, it is: the tests above).
 TEST(TraineeHands, WhatComesUpSetInSomethingIsNotTakenForHandedOver) {

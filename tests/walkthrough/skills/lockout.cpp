@@ -480,10 +480,11 @@ bool TakeHandedOver(Body& body) {
       return glm::all(glm::lessThanEqual(a.min, b.max + 0.02f)) && glm::all(glm::lessThanEqual(b.min, a.max + 0.02f));
     };
     Bounds around = d.bounds();
+    std::vector<const Node*> together{d.node};
     for (const Drawn& o : eyes.PiecesOf(d.node->parent() ? *d.node->parent() : *d.node))
       if (auto w = m.firstSeen.find(o.node);
           w != m.firstSeen.end() && std::abs(w->second - seen->second) < 0.5 && touching(d.bounds(), o.bounds()))
-        around.Add(o.bounds());
+        around.Add(o.bounds()), together.push_back(o.node);
     const auto inside = [&](const Vec3& p) { return within(around, p); };
     const Vec3 span = around.size();
     if (std::max({span.x, span.y, span.z}) > 0.5f &&
@@ -509,7 +510,8 @@ bool TakeHandedOver(Body& body) {
     if (!ReachAndClose(body, at)) {
       body.Grip(0);
       body.Step(2);
-      m.refused[d.node] = body.world().time();
+      // Nor any other piece of the one thing that did not come.
+      for (const Node* piece : together) m.refused[piece] = body.world().time();
       continue;
     }
     // Taken once: what has been let go of is no longer new. A part whose ghost shows is kept
