@@ -114,6 +114,20 @@ TEST(ReactorModule5, TheSegmentsRestOnPipeStandsWaitingAndSet) {
   }
 }
 
+// The thigh-high pipe stands the segments and then the U-bolts wait on are solid: a body walking
+// out across the tray to the ring is stopped at a stand, not let through it to stand over the
+// pipe, and one a stride inside it is not.
+TEST(ReactorModule5, TheThighHighPipeStandsStopABody) {
+  Module5Bench b;
+  b.UntilSegmentsOffered();
+  for (int k = 0; k < 4; ++k) {
+    const Vec3 rack = b.At("Ring/Legs/Rack_" + std::to_string(k)).position();
+    const Vec3 in = -glm::normalize(Vec3(rack.x, 0, rack.z)) * 0.4f;
+    EXPECT_TRUE(StoppedOnTray(b, rack, 0, 0, "ReactorModule5/Ring/Legs/")) << "at pipe stand " << k;
+    EXPECT_FALSE(StoppedOnTray(b, rack, in.x, in.z, "ReactorModule5/Ring/Legs/")) << "a stride inside stand " << k;
+  }
+}
+
 // The flanges come down onto the joints of the set ring, where its segments meet over the low
 // stands, not down the vessel past the tray.
 TEST(ReactorModule5, TheFlangesComeDownOntoTheRingsJoints) {
