@@ -3,6 +3,8 @@
 // the insert's halves taken by their lugs, and the floors under the tray.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "core/step_manager.h"
 #include "engine/content/scene_loader.h"
 #include "engine/physics/body.h"
@@ -11,6 +13,7 @@
 #include "engine/toolkit/interactable.h"
 #include "engine/toolkit/snap_zone.h"
 #include "engine/toolkit/teleporter.h"
+#include "engine/ui/canvas.h"
 #include "engine/xr/desktop_input.h"
 #include "engine/xr/input.h"
 #include "interaction/player_rig.h"
@@ -299,6 +302,24 @@ TEST(ReactorModule5, TheLowerBarsAreAtTheEyesOfTheCrewOnTheDeckBelowTheBeam) {
   const float boards = Drawn(b.Object("Environment/Surfaces4/LowerDeck")).max.y;
   const float beam = Drawn(b.Object("Environment/Stage1/MainBeam")).min.y;
   EXPECT_LE(boards + kHead, beam) << "a head on the deck at " << boards << " m meets the beam under the tray";
+}
+
+// The panel that shows how the lower bars turn stands beyond the insert from the trainer's spot
+// below, and from the spot across the insert: read face on, near enough, and whole under the
+// insert's floor (its top below the eyes), not behind the shell or turned away.
+TEST(ReactorModule5, TheLowerBarsPanelIsReadUnderTheInsertFromTheDeck) {
+  Module5Bench b;
+  Node& panel = b.At("BarVideo");
+  const float top = panel.position().y + panel.GetComponent<Canvas>()->size.y * 0.5f;
+  const Vec3 face = panel.rotation() * Vec3(0, 0, -1);
+  for (const char* spot : {"Spots/Below0", "Spots/Below2"}) {
+    const Vec3 to = b.At(spot).position() - panel.position();
+    const float flat = std::hypot(to.x, to.z);
+    EXPECT_LE(flat, 2.8f) << "read from " << spot << " " << flat << " m off";
+    EXPECT_GE((face.x * to.x + face.z * to.z) / (std::hypot(face.x, face.z) * flat), 0.5f)
+        << "turned more than 60 degrees away from " << spot;
+    EXPECT_LE(top, b.At(spot).position().y + 1.7f) << "its top is over the eyes on " << spot << ", behind the shell";
+  }
 }
 
 // The menu goes down to the deck below the tray with the trainer, beside the work there, and
