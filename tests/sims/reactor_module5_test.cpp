@@ -38,18 +38,23 @@ struct Module5Bench : SimBench {
   }
 };
 
-// Whether a body standing on the tray `x`, `z` across the floor from `from` bumps into one of the
-// module's own things under `under` (the scene as loaded here has the grid's deck overhead switched on).
-bool StoppedOnTray(SimBench& b, const Vec3& from, float x, float z, const std::string& under = "ReactorModule5/") {
+// Whether a body standing on the floor at height `floor`, at `x`, `z`, with its eyes `eyes` over it,
+// bumps into one of the module's own things under `under`.
+bool StoppedAt(SimBench& b, float floor, float x, float z, float eyes, const std::string& under) {
   XrInput& xr = b.w.Get<XrInput>();
   InputContext ctx{b.w};
   ctx.trackingToWorld = xr.trackingToWorld();
   ctx.rig = xr.origin();
-  const float tray = b.At("Spots/TrainerReactor").position().y;
-  const Vec3 feet(glm::inverse(ctx.trackingToWorld) * Vec4(from.x + x, tray, from.z + z, 1));
-  for (Collider* c : BodyObstacles(ctx, feet, 1.6f))
+  const Vec3 feet(glm::inverse(ctx.trackingToWorld) * Vec4(x, floor, z, 1));
+  for (Collider* c : BodyObstacles(ctx, feet, eyes))
     if (c->node().path().rfind(under, 0) == 0) return true;
   return false;
+}
+
+// The same on the tray, `x`, `z` across the floor from `from` (the scene as loaded here has the
+// grid's deck overhead switched on).
+bool StoppedOnTray(SimBench& b, const Vec3& from, float x, float z, const std::string& under = "ReactorModule5/") {
+  return StoppedAt(b, b.At("Spots/TrainerReactor").position().y, from.x + x, from.z + z, 1.6f, under);
 }
 
 TEST(ReactorModule5, ChecklistHasItsFourItemsWithOnlyTheFirstEndingInAFullStop) {
@@ -260,6 +265,18 @@ TEST(ReactorModule5, TheSeatedInsertKeepsABodyOutOfItsShell) {
   for (const Vec2 in : {Vec2(0, 0), Vec2(0.25f, 0), Vec2(0, -0.25f), Vec2(-0.2f, 0.2f)})
     EXPECT_TRUE(blocked(in.x, in.y)) << "inside the shell, " << in.x << ", " << in.y << " from its axis";
   EXPECT_FALSE(blocked(0, -0.9f)) << "beside its flange, on the tray";
+}
+
+// Below the tray, the seated insert's shell hangs to the crew's eyes: a body standing on the deck
+// under it is stopped at the shell, its head not let up inside, and one standing clear of its rim
+// at the bars is not.
+TEST(ReactorModule5, TheHungShellKeepsAHeadOnTheDeckOutOfTheInsert) {
+  Module5Bench b;
+  const float deck = b.At("Spots/Below0").position().y;
+  const auto blocked = [&](float x, float z) { return StoppedAt(b, deck, x, z, 1.7f, "ReactorModule5/Insert/"); };
+  for (const Vec2 in : {Vec2(0, 0), Vec2(-0.15f, -0.2f), Vec2(-0.25f, 0), Vec2(0, 0.3f)})
+    EXPECT_TRUE(blocked(in.x, in.y)) << "under the shell, " << in.x << ", " << in.y << " from its axis";
+  EXPECT_FALSE(blocked(0.6f, 0)) << "clear of its rim, at the bars";
 }
 
 // A lower split key let go of at its place under the insert, or up to a hand's breadth under it,
