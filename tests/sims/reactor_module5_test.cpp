@@ -3,6 +3,8 @@
 // the insert's halves taken by their lugs, and the floors under the tray.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "core/step_manager.h"
 #include "engine/content/scene_loader.h"
 #include "engine/physics/body.h"
@@ -11,6 +13,7 @@
 #include "engine/toolkit/interactable.h"
 #include "engine/toolkit/snap_zone.h"
 #include "engine/toolkit/teleporter.h"
+#include "engine/ui/canvas.h"
 #include "engine/xr/desktop_input.h"
 #include "engine/xr/input.h"
 #include "interaction/player_rig.h"
@@ -35,18 +38,23 @@ struct Module5Bench : SimBench {
   }
 };
 
-// Whether a body standing on the tray `x`, `z` across the floor from `from` bumps into one of the
-// module's own things under `under` (the scene as loaded here has the grid's deck overhead switched on).
-bool StoppedOnTray(SimBench& b, const Vec3& from, float x, float z, const std::string& under = "ReactorModule5/") {
+// Whether a body standing on the floor at height `floor`, at `x`, `z`, with its eyes `eyes` over it,
+// bumps into one of the module's own things under `under`.
+bool StoppedAt(SimBench& b, float floor, float x, float z, float eyes, const std::string& under) {
   XrInput& xr = b.w.Get<XrInput>();
   InputContext ctx{b.w};
   ctx.trackingToWorld = xr.trackingToWorld();
   ctx.rig = xr.origin();
-  const float tray = b.At("Spots/TrainerReactor").position().y;
-  const Vec3 feet(glm::inverse(ctx.trackingToWorld) * Vec4(from.x + x, tray, from.z + z, 1));
-  for (Collider* c : BodyObstacles(ctx, feet, 1.6f))
+  const Vec3 feet(glm::inverse(ctx.trackingToWorld) * Vec4(x, floor, z, 1));
+  for (Collider* c : BodyObstacles(ctx, feet, eyes))
     if (c->node().path().rfind(under, 0) == 0) return true;
   return false;
+}
+
+// The same on the tray, `x`, `z` across the floor from `from` (the scene as loaded here has the
+// grid's deck overhead switched on).
+bool StoppedOnTray(SimBench& b, const Vec3& from, float x, float z, const std::string& under = "ReactorModule5/") {
+  return StoppedAt(b, b.At("Spots/TrainerReactor").position().y, from.x + x, from.z + z, 1.6f, under);
 }
 
 TEST(ReactorModule5, ChecklistHasItsFourItemsWithOnlyTheFirstEndingInAFullStop) {
@@ -111,6 +119,20 @@ TEST(ReactorModule5, TheSegmentsRestOnPipeStandsWaitingAndSet) {
     const float joint = Drawn(*b.At("Ring/Legs/Trestle_" + std::to_string(k)).FindDeep("Saddle")).max.y;
     const float set = Drawn(b.At(segment + "/Zone/Ghost/Look/Pipe")).min.y;
     EXPECT_NEAR(set, joint, 0.01f) << segment << " is set " << set - joint << " m over the stands at its joints";
+  }
+}
+
+// The thigh-high pipe stands the segments and then the U-bolts wait on are solid: a body walking
+// out across the tray to the ring is stopped at a stand, not let through it to stand over the
+// pipe, and one a stride inside it is not.
+TEST(ReactorModule5, TheThighHighPipeStandsStopABody) {
+  Module5Bench b;
+  b.UntilSegmentsOffered();
+  for (int k = 0; k < 4; ++k) {
+    const Vec3 rack = b.At("Ring/Legs/Rack_" + std::to_string(k)).position();
+    const Vec3 in = -glm::normalize(Vec3(rack.x, 0, rack.z)) * 0.4f;
+    EXPECT_TRUE(StoppedOnTray(b, rack, 0, 0, "ReactorModule5/Ring/Legs/")) << "at pipe stand " << k;
+    EXPECT_FALSE(StoppedOnTray(b, rack, in.x, in.z, "ReactorModule5/Ring/Legs/")) << "a stride inside stand " << k;
   }
 }
 
@@ -245,6 +267,18 @@ TEST(ReactorModule5, TheSeatedInsertKeepsABodyOutOfItsShell) {
   EXPECT_FALSE(blocked(0, -0.9f)) << "beside its flange, on the tray";
 }
 
+// Below the tray, the seated insert's shell hangs to the crew's eyes: a body standing on the deck
+// under it is stopped at the shell, its head not let up inside, and one standing clear of its rim
+// at the bars is not.
+TEST(ReactorModule5, TheHungShellKeepsAHeadOnTheDeckOutOfTheInsert) {
+  Module5Bench b;
+  const float deck = b.At("Spots/Below0").position().y;
+  const auto blocked = [&](float x, float z) { return StoppedAt(b, deck, x, z, 1.7f, "ReactorModule5/Insert/"); };
+  for (const Vec2 in : {Vec2(0, 0), Vec2(-0.15f, -0.2f), Vec2(-0.25f, 0), Vec2(0, 0.3f)})
+    EXPECT_TRUE(blocked(in.x, in.y)) << "under the shell, " << in.x << ", " << in.y << " from its axis";
+  EXPECT_FALSE(blocked(0.6f, 0)) << "clear of its rim, at the bars";
+}
+
 // A lower split key let go of at its place under the insert, or up to a hand's breadth under it,
 // the hand still moving down, falls 1.7 m: each floor the crew stands on down there stops it on
 // the boards (a thin floor lets a key through from some of those heights).
@@ -285,6 +319,24 @@ TEST(ReactorModule5, TheLowerBarsAreAtTheEyesOfTheCrewOnTheDeckBelowTheBeam) {
   const float boards = Drawn(b.Object("Environment/Surfaces4/LowerDeck")).max.y;
   const float beam = Drawn(b.Object("Environment/Stage1/MainBeam")).min.y;
   EXPECT_LE(boards + kHead, beam) << "a head on the deck at " << boards << " m meets the beam under the tray";
+}
+
+// The panel that shows how the lower bars turn stands beyond the insert from the trainer's spot
+// below, and from the spot across the insert: read face on, near enough, and whole under the
+// insert's floor (its top below the eyes), not behind the shell or turned away.
+TEST(ReactorModule5, TheLowerBarsPanelIsReadUnderTheInsertFromTheDeck) {
+  Module5Bench b;
+  Node& panel = b.At("BarVideo");
+  const float top = panel.position().y + panel.GetComponent<Canvas>()->size.y * 0.5f;
+  const Vec3 face = panel.rotation() * Vec3(0, 0, -1);
+  for (const char* spot : {"Spots/Below0", "Spots/Below2"}) {
+    const Vec3 to = b.At(spot).position() - panel.position();
+    const float flat = std::hypot(to.x, to.z);
+    EXPECT_LE(flat, 2.8f) << "read from " << spot << " " << flat << " m off";
+    EXPECT_GE((face.x * to.x + face.z * to.z) / (std::hypot(face.x, face.z) * flat), 0.5f)
+        << "turned more than 60 degrees away from " << spot;
+    EXPECT_LE(top, b.At(spot).position().y + 1.7f) << "its top is over the eyes on " << spot << ", behind the shell";
+  }
 }
 
 // The menu goes down to the deck below the tray with the trainer, beside the work there, and
