@@ -284,8 +284,6 @@ const Uncovered kNotYetCovered[] = {
     {"ReactorModule11", "ReactorModule11/Grid/Inner2/Part"},
     {"ReactorModule12", "ReactorModule12/Tray/Outer0/Part"},
     {"ReactorModule12", "ReactorModule12/Tray/Outer1/Part"},
-    {"ReactorModule13", "ReactorModule13/Beams/Left/Part"},
-    {"ReactorModule13", "ReactorModule13/Beams/Right/Part"},
     {"ReactorModule13", "ReactorModule13/Tray/Left/Part"},
     {"ReactorModule13", "ReactorModule13/Tray/Right/Part"},
     {"ReactorModule13", "ReactorModule13/Tray/Centre/Part"},

@@ -252,6 +252,16 @@ INSTANTIATE_TEST_SUITE_P(
                     "ReactorModule12",
                     {{"Spots/TrainerTray", {"Spots/MenuTray"}, {"Tray/MainBeam0/Part", "Tray/MainBeam1/Part"}},
                      {"Spots/PanelsTray", {"Spots/MenuTray", "Tray/Outer0/Zone/Ghost"}, {}}}},
+        // Module 13 alone, put on the deck under the filter tray: the two secondary beams waiting
+        // over the side bays, each over its outline between the main beam and the wall. (The step
+        // panel stands beyond the parts that hang over the tray, out of the crew's way as they
+        // carry them, and farther off than a panel read at the work.)
+        SimArrivals{"reactor",
+                    "reactor_module13",
+                    "ReactorModule13",
+                    {{"Spots/TrainerReactor",
+                      {"Beams/Left/Zone/Ghost", "Beams/Right/Zone/Ghost"},
+                      {"Beams/Left/Part", "Beams/Right/Part"}}}},
         // Module 14 alone, put on the top deck before the inlet nozzle: its flange and the arrow
         // of its measuring ahead, and the step panel to the left beside the nozzle, turned to the
         // trainee.

@@ -78,6 +78,37 @@ TEST(ReactorModule13, ATraineeIsAnnouncedToTheLobbyAndKeepsAnEarlyStart) {
   ASSERT_TRUE(b.Until([&] { return b.step() == 1; }, 3)) << "the kept press starts the module";
 }
 
+// Each secondary beam, waiting or in its place, is drawn along X about its own object, and where it
+// sits it spans its bay: the side bays' from the main beam's flange to the seat ring, the centre
+// bay's between the two main beams' flanges.
+TEST(ReactorModule13, TheSecondaryBeamsSpanTheirBaysAboutTheirPlaces) {
+  Module13Bench b;
+  struct Beam {
+    const char *drawn, *place;  // a beam, and where it sits once placed
+    float inner, outer;         // the bay's edges: |X| of a main beam's flange, then the seat ring's
+                                // radius (a side bay) or the other flange's |X| (the centre bay)
+  };
+  for (const Beam& beam : {Beam{"Beams/Left/Part", "Beams/Left/Zone", 0.65f, 1.995f},
+                           Beam{"Beams/Right/Part", "Beams/Right/Zone", 0.65f, 1.995f},
+                           Beam{"Beams/Left/Zone/Ghost", "Beams/Left/Zone", 0.65f, 1.995f},
+                           Beam{"Beams/Right/Zone/Ghost", "Beams/Right/Zone", 0.65f, 1.995f},
+                           Beam{"Beams/Auto/Beam0", "Beams/AutoPlaces/Beam0", 0, 0.55f},
+                           Beam{"Beams/AutoPlaces/Beam1", "Beams/AutoPlaces/Beam1", 0, 0.55f}}) {
+    Node& n = b.At(beam.drawn);
+    const DrawnBox box = Drawn(n);
+    EXPECT_NEAR(box.mid(0), n.position().x, 0.01f) << beam.drawn << " is drawn off its object along the beam";
+    const Vec3 at = b.At(beam.place).position();
+    const float half = (box.max.x - box.min.x) * 0.5f;
+    const float x = std::abs(at.x);
+    if (beam.inner > 0) {
+      EXPECT_GE(x - half, beam.inner) << beam.drawn << " reaches over the main beam";
+      EXPECT_LE(std::hypot(x + half, at.z), beam.outer) << beam.drawn << " reaches into the wall";
+    } else {
+      EXPECT_LE(x + half, beam.outer) << beam.drawn << " reaches over a main beam";
+    }
+  }
+}
+
 TEST(ReactorModule13, BothBeamsSnappedAtOnceCompleteTheirTaskOnceASecondLater) {
   Module13Bench b(2);
   ASSERT_TRUE(b.Offered("Beams/Left") && b.Offered("Beams/Right"));

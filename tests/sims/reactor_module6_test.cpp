@@ -253,5 +253,22 @@ TEST(ReactorModule6, EachWipeLiesByItsClothAndAStrideFromTheStepPanel) {
   }
 }
 
+// The passage's keys are the last work before the clean-up, and the clean-up's cloth comes up where
+// one standing at the passage turns to it with the step panel that says what to do in the same view,
+// not behind them: near the panel's line of sight, below it.
+TEST(ReactorModule6, TheFinalClothComesUpUnderTheStepPanelSeenFromThePassage) {
+  Module6Bench b;
+  // One who has keyed the passage stands a stride in from it towards the vessel's axis.
+  const Vec3 passage = b.At("Passage/Nozzle").position();
+  const Vec3 floor = b.At("Spots/TrainerGrid").position();
+  const float in = 1 - 0.65f / std::hypot(passage.x, passage.z);
+  const Vec3 eye(passage.x * in, floor.y + 1.6f, passage.z * in);
+  const Vec3 toCloth = glm::normalize(b.At("FinalCloth").position() - eye);
+  const Vec3 toPanel = glm::normalize(b.At("Spots/MenuGrid").position() - eye);
+  EXPECT_LT(glm::degrees(std::acos(glm::dot(toCloth, toPanel))), 35.0f)
+      << "the final cloth and the step panel are not in one view from the passage";
+  EXPECT_LT(toCloth.y, toPanel.y) << "the final cloth comes up over the step panel";
+}
+
 }  // namespace
 }  // namespace mw::test
