@@ -788,7 +788,7 @@ TEST(PackingPlant, TheSlidesStandBeforeTheTraineeHoweverTheyAreBroughtThere) {
       n.SetActive(false);
       return at;
     };
-    const Vec3 next = middle("Slides", "Row/Next"), start = middle("EvaluationButton", "Start");
+    const Vec3 next = middle("Slides", "Row/Next"), start = middle("EvaluationButton", "Row/Start");
     const auto apart = [&](const Node& a, const Vec3& b) {
       return std::abs(std::remainder(across(a) - bearing(b), 360.0f));
     };
