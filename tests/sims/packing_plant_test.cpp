@@ -6,7 +6,8 @@
 // work, the jam's question clear of the menu
 // at the belt, a hand kept on the glowing conveyor guard counted once the guard step listens, the
 // jam's bag to push the one that lies crooked, the loader's bags waiting print up, the one on
-// offer on top, and the step panel read past the packer from where its bags are hung.
+// offer on top, the step panel read past the packer from where its bags are hung, and each
+// step's intro board read a degree tall where the step has the trainee.
 #include "sims/cement/packing_plant.h"
 
 #include <gtest/gtest.h>
@@ -266,6 +267,46 @@ TEST(PackingPlant, TheLoadersInstructionsReadFromTheOperatorsPlace) {
     const float tall = line.shownSize() / panel.GetComponent<Canvas>()->pixelsPerMetre * line.node().lossyScale().y;
     const float degrees = glm::degrees(2 * std::atan(tall / 2 / glm::distance(line.node().position(), eyes)));
     EXPECT_GE(degrees, 1) << "\"" << text << "\" is " << degrees << " degrees tall from the eyes";
+  }
+}
+
+// Each step's intro board, put up at its marker, reads from where the step has the trainee: its
+// title, sub-heading and text each a degree tall there. At the loader that is where the bags are
+// hung, a step short of the first hook: brought in, the board stands to their right beyond it.
+TEST(PackingPlant, EachIntroBoardReadsADegreeTallWhereItIsRead) {
+  Packing p;
+  auto& sim = *p.At("PackingPlant/Sim").GetComponent<Tessaro_Sim>();
+  Node& panel = p.At("PackingPlant/IntroPanel");
+  const auto at = [&](const std::string& spot) {
+    return p.At("PackingPlant/Stations/" + spot).position() + Vec3(0, 1.6f, 0);
+  };
+  const Vec3 hook = p.At("PackingPlant/Loader/Carousel/HookMarker0").position(), loader = at("LoaderSpot");
+  const Vec3 hanging = Vec3(hook.x, loader.y, hook.z) + glm::normalize((loader - hook) * Vec3(1, 0, 1)) * 0.25f;
+  const struct {
+    const IntroPanelData& data;
+    const Ref<Node>& marker;
+    const char* where;
+    Vec3 eyes;
+  } stations[] = {{sim.PBJintroData, sim.PJBintroWarpPoint, "the junction box", at("JunctionSpot")},
+                  {sim.SFintroData, sim.SFintroWarpPoint, "the suction fan", at("FanSpot")},
+                  {sim.CBintroData, sim.CBintroWarpPoint, "the pull cord", at("CordSpot")},
+                  {sim.PPGintroData, sim.PPGintroWarpPoint, "the guards", at("GuardSpot")},
+                  {sim.CBPintroData, sim.CBLintroWarpPoint, "the first hook", hanging},
+                  {sim.VCSintroData, sim.VCSintroWarpPoint, "the belt", at("BeltSpot")},
+                  {sim.JMintroData, sim.JMintroWarpPoint, "the jam", at("BeltSpot")},
+                  {sim.WWEintroData, sim.WWEintroWarpPoint, "the slides", at("SlidesSpot")}};
+  for (const auto& s : stations) {
+    sim.introCanvasManager->Show(s.data, s.marker);
+    panel.GetComponent<Canvas>()->MarkDirty();
+    p.Seconds(0.1);
+    for (const char* label : {"StepName", "Heading", "Intro"}) {
+      UiText& line = *p.At(std::string("PackingPlant/IntroPanel/") + label).GetComponent<UiText>();
+      const float tall = line.shownSize() / panel.GetComponent<Canvas>()->pixelsPerMetre * line.node().lossyScale().y;
+      const float off = glm::distance(line.node().position(), s.eyes);
+      const float degrees = glm::degrees(2 * std::atan(tall / 2 / off));
+      EXPECT_GE(degrees, 1) << "at " << s.where << " the intro board's " << label << " \"" << line.text << "\" is "
+                            << degrees << " degrees tall, " << off << " m from the eyes";
+    }
   }
 }
 
@@ -788,7 +829,7 @@ TEST(PackingPlant, TheSlidesStandBeforeTheTraineeHoweverTheyAreBroughtThere) {
       n.SetActive(false);
       return at;
     };
-    const Vec3 next = middle("Slides", "Row/Next"), start = middle("EvaluationButton", "Start");
+    const Vec3 next = middle("Slides", "Row/Next"), start = middle("EvaluationButton", "Row/Start");
     const auto apart = [&](const Node& a, const Vec3& b) {
       return std::abs(std::remainder(across(a) - bearing(b), 360.0f));
     };
