@@ -391,10 +391,17 @@ INSTANTIATE_TEST_SUITE_P(
                {{"Spots/MenuDeck", {"Spots/BasketDeck"}, 40, 2.0f, true, {}, true}}},
         // The other modules' places in the vessel, from the trainer's spot there (solo play's too),
         // and from the crew's where they read it.
-        SimRow{"reactor", "reactor_module03", "ReactorModule3", 2,
+        // Module 3's trainer arrives turned to the menu along the wall, the tray's beam still in
+        // the view.
+        SimRow{"reactor",
+               "reactor_module03",
+               "ReactorModule3",
+               2,
                WithLobby({{"Spots/MenuReactor", {"Spots/TrainerReactor"}, 50},
                           {"Spots/MenuReactor", Crew("TraineeReactor"), 75, 2.8f}},
-                         true)},
+                         true),
+               {"Spots/TrainerReactor"},
+               30},
         SimRow{"reactor", "reactor_module04", "ReactorModule4", 3,
                WithLobby({{"Spots/MenuTray", {"Spots/TrainerTray", "Spots/Solo"}},
                           {"Spots/MenuTray", Crew("TraineeTray"), 75, 2.8f},
