@@ -433,13 +433,15 @@ INSTANTIATE_TEST_SUITE_P(
                WithLobby({{"Spots/MenuReactor", {"Spots/TrainerReactor"}},
                           {"Spots/MenuReactor", Crew("TraineeReactor"), 75, 2.8f}})},
         // Module 11's trainer arrives on the boards turned between the grid and the menu beside
-        // it, the menu whole in the view on arrival.
+        // it, the menu whole in the view on arrival; the crew reads it from the grid's east
+        // half too, where they lay its panels, across the middle and from the front.
         SimRow{"reactor",
                "reactor_module11",
                "ReactorModule11",
                10,
                WithLobby({{"Spots/MenuReactor", {"Spots/TrainerReactor"}},
-                          {"Spots/MenuReactor", Crew("TraineeReactor"), 75, 2.8f}}),
+                          {"Spots/MenuReactor", Crew("TraineeReactor"), 75, 2.8f},
+                          {"Spots/MenuReactor", {"Grid/Outer2/Zone", "Grid/Inner2/Zone"}, 40, 2.5f}}),
                {"Spots/TrainerReactor"},
                30},
         // Module 12's crew stands along both walk boards under the filter tray: inside the tray's
