@@ -69,8 +69,8 @@ struct SimRow {
   // modules left standing; the menu stands inside the shell. -1: a cement sim.
   int module;
   std::vector<Serves> places;  // besides the stops of the sim's MenuStops, if it has one
-  // The stops whose spot the trainee is turned to on arrival, facing the work there, and how far to
-  // the side of that the menu may stand.
+  // The spots the trainee is turned to on arrival, facing the work there (a stop's or a place's
+  // reader), and how far to the side of that the menu may stand.
   std::vector<std::string> facing = {};
   float glance = 60;
 };
@@ -340,7 +340,9 @@ TEST_P(MenuPlaces, EveryPlaceOfTheMenuIsReadAndReachedFromTheSpotsItServes) {
       if (overhead) ExpectOverTheHead(boards, *place, *spot);
       ExpectClearOfTheBoards(boards, *place, *spot);
       ExpectReadSideBoards(views, *place, *spot);
-      if (facing) ExpectWithinAGlance(*place, *spot, row.glance);
+      if (facing ||
+          std::any_of(row.facing.begin(), row.facing.end(), [&](const std::string& f) { return &b.At(f) == spot; }))
+        ExpectWithinAGlance(*place, *spot, row.glance);
       if (inVessel) ExpectInsideTheShell(boards, *place, b.Object("Yard/Vessel"));
       ExpectNothingThroughTheBoards(b.w, boards, *place);
     }
@@ -389,10 +391,17 @@ INSTANTIATE_TEST_SUITE_P(
                {{"Spots/MenuDeck", {"Spots/BasketDeck"}, 40, 2.0f, true, {}, true}}},
         // The other modules' places in the vessel, from the trainer's spot there (solo play's too),
         // and from the crew's where they read it.
-        SimRow{"reactor", "reactor_module03", "ReactorModule3", 2,
+        // Module 3's trainer arrives turned to the menu along the wall, the tray's beam still in
+        // the view.
+        SimRow{"reactor",
+               "reactor_module03",
+               "ReactorModule3",
+               2,
                WithLobby({{"Spots/MenuReactor", {"Spots/TrainerReactor"}, 50},
                           {"Spots/MenuReactor", Crew("TraineeReactor"), 75, 2.8f}},
-                         true)},
+                         true),
+               {"Spots/TrainerReactor"},
+               30},
         SimRow{"reactor", "reactor_module04", "ReactorModule4", 3,
                WithLobby({{"Spots/MenuTray", {"Spots/TrainerTray", "Spots/Solo"}},
                           {"Spots/MenuTray", Crew("TraineeTray"), 75, 2.8f},
@@ -423,9 +432,18 @@ INSTANTIATE_TEST_SUITE_P(
         SimRow{"reactor", "reactor_module10", "ReactorModule10", 9,
                WithLobby({{"Spots/MenuReactor", {"Spots/TrainerReactor"}},
                           {"Spots/MenuReactor", Crew("TraineeReactor"), 75, 2.8f}})},
-        SimRow{"reactor", "reactor_module11", "ReactorModule11", 10,
+        // Module 11's trainer arrives on the boards turned between the grid and the menu beside
+        // it, the menu whole in the view on arrival; the crew reads it from the grid's east
+        // half too, where they lay its panels, across the middle and from the front.
+        SimRow{"reactor",
+               "reactor_module11",
+               "ReactorModule11",
+               10,
                WithLobby({{"Spots/MenuReactor", {"Spots/TrainerReactor"}},
-                          {"Spots/MenuReactor", Crew("TraineeReactor"), 75, 2.8f}})},
+                          {"Spots/MenuReactor", Crew("TraineeReactor"), 75, 2.8f},
+                          {"Spots/MenuReactor", {"Grid/Outer2/Zone", "Grid/Inner2/Zone"}, 40, 2.5f}}),
+               {"Spots/TrainerReactor"},
+               30},
         // Module 12's crew stands along both walk boards under the filter tray: inside the tray's
         // support ring the board with its checklist faces each of them within 70 degrees. The menu
         // is brought up to the tray by its position alone, turned as it stood in the lobby.
