@@ -48,6 +48,23 @@ TEST(ReactorModule10, SoloStartGoesStraightToTheRingWithTheDirtReset) {
   ASSERT_TRUE(b.Until([&] { return b.step() == 2; })) << "the introduction ends by itself";
 }
 
+// Put down inside the ring, the trainer has the step panel whole in the view they arrive with,
+// where the introduction is read before anything comes up.
+TEST(ReactorModule10, TheStepPanelIsWholeInTheViewTheTrainerArrivesWith) {
+  Module10Bench b;
+  Node& spot = b.At("Spots/TrainerReactor");
+  const Vec3 eye = spot.position() + Vec3(0, 1.6f, 0);
+  Node& board = *b.At("PersistentMenu").FindDeep("ModulePanel");
+  const Vec2 size = board.GetComponent<Canvas>()->size;
+  const Mat4 m = board.localToWorld();
+  for (float x : {-0.5f, 0.5f})
+    for (float y : {-0.5f, 0.5f}) {
+      const Vec2 v = InView(eye, HeadingOf(spot.rotation()), Vec3(m * Vec4(x * size.x, y * size.y, 0, 1)));
+      EXPECT_TRUE(InFrame(v)) << "a corner of the step panel is " << v.x << " degrees across and " << v.y
+                              << " up the view";
+    }
+}
+
 // The legs listen from the moment they can be taken: one placed while the highlights come up is
 // counted, and the reminder is not started after it.
 TEST(ReactorModule10, ALegPlacedAsTheHighlightsComeUpCountsAndStopsThePrompting) {

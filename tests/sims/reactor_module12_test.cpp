@@ -4,6 +4,8 @@
 // completion screen.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "core/audio_manager.h"
 #include "core/in_sim_menu.h"
 #include "core/object_highlighter.h"
@@ -116,7 +118,9 @@ TEST(ReactorModule12, SecuringPartsEndWhereTheyBelongAndTheRingComesBackSquare) 
 
 // On the scaffold deck under the tray the crew stand on its floor with their heads clear of the
 // beams' undersides (so that their eyes see across under them), and the ring's keys wait on the
-// bench between knee and shoulder.
+// bench between knee and shoulder. The deck is reached by position only: the trainer comes down
+// still facing along the tray to the ladder's side, as the beams' keys were watched going in, and
+// has both keys on the bench ahead.
 TEST(ReactorModule12, TheCrewUnderTheTrayStandsClearOfTheBeamsWithTheKeysAtHand) {
   Module12Bench b;
   const float beams = std::min(Drawn(b.At("Tray/InstalledBeam0")).min.y, Drawn(b.At("Tray/InstalledBeam1")).min.y);
@@ -127,10 +131,16 @@ TEST(ReactorModule12, TheCrewUnderTheTrayStandsClearOfTheBeamsWithTheKeysAtHand)
     EXPECT_NEAR(feet, deck, 0.01f) << spot << " is not on the deck";
     EXPECT_LT(feet + 1.85f, beams) << spot << ": a head there is in the beams";
   }
+  constexpr float kFromTheBoards = -45;  // degrees: the heading brought down from the boards
+  const Vec3 trainer = b.At("Spots/TrainerDeck").position();
   for (const char* key : {"Securing/RingKey0/Part", "Securing/RingKey1/Part"}) {
-    const float up = b.At(key).position().y - deck;
+    const Vec3 at = b.At(key).position();
+    const float up = at.y - deck;
     EXPECT_GE(up, 0.5f) << key << " lies below the knee";
     EXPECT_LE(up, 1.45f) << key << " waits above the shoulder";
+    const float bearing = glm::degrees(std::atan2(at.x - trainer.x, at.z - trainer.z));
+    EXPECT_LT(std::abs(std::remainder(bearing - kFromTheBoards, 360.0f)), 35.0f)
+        << key << " is out of the view the trainer comes down to the deck with";
   }
 }
 
